@@ -1,0 +1,98 @@
+#include "cli/cli.h"
+
+#include <cstdio>
+
+namespace {
+QList<CliCommand>& registry()
+{
+    static QList<CliCommand> r;
+    return r;
+}
+} // namespace
+
+void Cli::add(const CliCommand& c)
+{
+    registry().append(c);
+}
+
+const QList<CliCommand>& Cli::commands()
+{
+    return registry();
+}
+
+QTextStream& Cli::out()
+{
+    static QTextStream s(stdout);
+    return s;
+}
+
+QTextStream& Cli::err()
+{
+    static QTextStream s(stderr);
+    return s;
+}
+
+QString Cli::option(const QStringList& args, const QString& name, const QString& def)
+{
+    const QString eq = name + QLatin1Char('=');
+    for (int i = 0; i < args.size(); ++i) {
+        if (args.at(i) == name && i + 1 < args.size())
+            return args.at(i + 1);
+        if (args.at(i).startsWith(eq))
+            return args.at(i).mid(eq.size());
+    }
+    return def;
+}
+
+bool Cli::flag(const QStringList& args, const QString& name)
+{
+    return args.contains(name);
+}
+
+int CliDialogs::MyMessageDlg(const QString& msg, DlgType type, Buttons buttons, const QStringList&)
+{
+    if (answer)
+        return answer(msg, type, buttons);
+    Cli::err() << typeCaption(type) << (typeCaption(type).isEmpty() ? "" : ": ") << msg << Qt::endl;
+    if (buttons.testFlag(mbOK) && !buttons.testFlag(mbCancel))
+        return mrOk;
+    if (buttons.testFlag(mbCancel))
+        return mrCancel;
+    if (buttons.testFlag(mbNo))
+        return mrNo;
+    return mrNone;
+}
+
+bool CliDialogs::InputQuery(const QString& caption, const QString& prompt, QString& value, Reference)
+{
+    if (input)
+        return input(caption, prompt, value);
+    Cli::err() << caption << ": " << prompt << " (no answer given)" << Qt::endl;
+    return false;
+}
+
+bool CliDialogs::PasswordQuery(const QString& caption, const QString& prompt, QString& value, Reference ref)
+{
+    return InputQuery(caption, prompt, value, ref);
+}
+
+QString CliDialogs::openFileName(const QString&, const QString&, const QString&)
+{
+    return {};
+}
+
+QString CliDialogs::saveFileName(const QString&, const QString& proposedPath, const QString&)
+{
+    return proposedPath;
+}
+
+void CliDialogs::showError(const QString& text)
+{
+    ++errors;
+    Cli::err() << "error: " << text << Qt::endl;
+}
+
+void CliDialogs::showMessage(const QString& text)
+{
+    Cli::err() << text << Qt::endl;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "core/app/dialogs.h"
+
+#include <QStringList>
+#include <QTextStream>
+#include <functional>
+
+// floka-cli: commands that run without a window. Each command lives in its own cmd_*.cpp and
+// registers itself with a static CliRegistrar.
+struct CliCommand
+{
+    QString name;
+    QString summary; // one line for --help
+    QString usage;   // the options, for "floka-cli help <command>"
+    // args: what follows the command name. Returns the process exit code.
+    std::function<int(const QStringList& args)> run;
+};
+
+namespace Cli {
+void add(const CliCommand& c);
+const QList<CliCommand>& commands();
+
+QTextStream& out();
+QTextStream& err();
+
+// The value of --name VALUE or --name=VALUE in args; def when absent.
+QString option(const QStringList& args, const QString& name, const QString& def = QString());
+bool flag(const QStringList& args, const QString& name);
+} // namespace Cli
+
+struct CliRegistrar
+{
+    explicit CliRegistrar(const CliCommand& c) { Cli::add(c); }
+};
+
+// Dialogs without a person: messages go to stderr, questions get the answers a command set up
+// from its options. A question without a prepared answer is answered No/Cancel and reported.
+class CliDialogs : public Dialogs
+{
+public:
+    // Answer for the next message dialogs with these buttons (e.g. mbYes|mbNo -> mrYes).
+    std::function<int(const QString& msg, DlgType, Buttons)> answer;
+    std::function<bool(const QString& caption, const QString& prompt, QString& value)> input;
+
+    int MyMessageDlg(const QString& msg, DlgType type, Buttons buttons, const QStringList& captions) override;
+    bool InputQuery(const QString& caption, const QString& prompt, QString& value, Reference ref) override;
+    bool PasswordQuery(const QString& caption, const QString& prompt, QString& value, Reference ref) override;
+    QString openFileName(const QString& caption, const QString& dir, const QString& filter) override;
+    QString saveFileName(const QString& caption, const QString& proposedPath, const QString& filter) override;
+    void showError(const QString& text) override;
+    void showMessage(const QString& text) override;
+
+    int errors = 0; // error boxes shown so far
+};

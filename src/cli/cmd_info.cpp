@@ -1,0 +1,25 @@
+#include "cli/cli.h"
+#include "core/app/datadir.h"
+#include "core/db/datamodule.h"
+#include "core/db/schema.h"
+
+#include <QSqlQuery>
+
+// "info": where the data folder and database are, and what the database holds.
+static CliRegistrar reg({QStringLiteral("info"), QStringLiteral("show the data folder, the database and its contents"),
+                         QString(), [](const QStringList&) {
+                             CliDialogs dialogs;
+                             Tdm dm(dialogs);
+                             Cli::out() << "data folder: " << DataDir::path() << '\n'
+                                        << "database:    " << dm.databasePath() << '\n';
+                             if (!dm.isOpen())
+                                 return 1;
+                             QSqlQuery q(dm.con);
+                             q.exec(QStringLiteral("SELECT (SELECT count(*) FROM testseries),"
+                                                   " (SELECT count(*) FROM measurements)"));
+                             q.next();
+                             Cli::out() << "version:     " << Schema::GetDatabaseVersion(dm.con) << '\n'
+                                        << "series:      " << q.value(0).toLongLong() << '\n'
+                                        << "weighings:   " << q.value(1).toLongLong() << Qt::endl;
+                             return 0;
+                         }});

@@ -1,0 +1,93 @@
+#include "cli/cli.h"
+#include "core/app/datadir.h"
+#include "core/app/errors.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+namespace {
+
+void printHelp()
+{
+    auto& o = Cli::out();
+    o << "Usage: floka-cli [--data-dir DIR] <command> [options]\n\n"
+         "Floka without a window: read scales, print statistics, export and upload from scripts.\n\n"
+         "Options:\n"
+         "  --data-dir DIR   the data folder (else $FLOKA_HOME, else ~/.local/share/floka)\n"
+         "  --version        print the version\n"
+         "  --help           this text; \"floka-cli help <command>\" for a command's options\n\n"
+         "Commands:\n";
+    for (const CliCommand& c : Cli::commands())
+        o << "  " << c.name.leftJustified(12) << "  " << c.summary << '\n';
+    o.flush();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Drawing code of the core (histogram, report pages) needs a GUI application object, but
+    // never a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("floka"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(FLOKA_VERSION_TEXT));
+
+    QStringList args = QCoreApplication::arguments().mid(1);
+    // Global options may stand before the command.
+    QString dataDirArg;
+    QStringList rest;
+    for (int i = 0; i < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--data-dir") && i + 1 < args.size()) {
+            dataDirArg = args.at(++i);
+        } else if (args.at(i).startsWith(QLatin1String("--data-dir="))) {
+            dataDirArg = args.at(i).mid(11);
+        } else {
+            rest << args.at(i);
+        }
+    }
+    if (rest.isEmpty() || rest.first() == QLatin1String("--help") || rest.first() == QLatin1String("-h")) {
+        printHelp();
+        return rest.isEmpty() ? 2 : 0;
+    }
+    if (rest.first() == QLatin1String("--version")) {
+        Cli::out() << "floka-cli " << FLOKA_VERSION_TEXT << Qt::endl;
+        return 0;
+    }
+    if (rest.first() == QLatin1String("help") && rest.size() > 1) {
+        for (const CliCommand& c : Cli::commands())
+            if (c.name == rest.at(1)) {
+                Cli::out() << "Usage: floka-cli [--data-dir DIR] " << c.name << ' ' << c.usage << '\n'
+                           << c.summary << Qt::endl;
+                return 0;
+            }
+    }
+
+    QStringList dirArgs;
+    if (!dataDirArg.isEmpty())
+        dirArgs << QStringLiteral("--data-dir") << dataDirArg;
+    const QString dir = DataDir::resolve(dirArgs, QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath());
+    try {
+        DataDir::ensureExists(dir);
+    } catch (const FlokaError& e) {
+        Cli::err() << "error: " << e.text() << Qt::endl;
+        return 1;
+    }
+    DataDir::setPath(dir);
+
+    const QString name = rest.takeFirst();
+    for (const CliCommand& c : Cli::commands()) {
+        if (c.name == name) {
+            try {
+                return c.run(rest);
+            } catch (const FlokaError& e) {
+                Cli::err() << "error: " << e.text() << Qt::endl;
+                return 1;
+            }
+        }
+    }
+    Cli::err() << "floka-cli: unknown command \"" << name << "\"; see floka-cli --help" << Qt::endl;
+    return 2;
+}

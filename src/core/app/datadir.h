@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The one folder that holds settings.ini, the measurement database, Translator.sqlite,
+// Protokoll/, Logos/ and the report folders. Resolved once at start-up.
+class DataDir
+{
+public:
+    // Order: --data-dir DIR (or --data-dir=DIR) in args, then $FLOKA_HOME, then the executable's
+    // folder when it holds settings.ini (portable install), else $XDG_DATA_HOME/floka.
+    static QString resolve(const QStringList& args, const QString& executableDir);
+
+    // Creates the folder if needed; throws IoError naming the folder when it cannot.
+    static void ensureExists(const QString& dir);
+
+    static QString path();               // the folder in use, without trailing slash
+    static void setPath(const QString& dir);
+    static QString file(const QString& name); // path() + "/" + name
+};

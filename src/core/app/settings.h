@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QString>
+
+// One key of settings.ini with its default.
+struct SettingKey
+{
+    const char* section;
+    const char* key;
+    const char* defaultValue;
+};
+
+// The complete table of settings.ini keys and their defaults. Every read of a key goes through
+// one of these, so the defaults live here and nowhere else.
+namespace Keys {
+inline constexpr SettingKey Lang{"General", "lang", "en"};
+inline constexpr SettingKey LangChick{"General", "lang", "de"}; // the chick window's own default
+inline constexpr SettingKey Distributor{"General", "distributor", "tamsel"};
+inline constexpr SettingKey Scalename{"General", "scalename", "tamsel"};
+inline constexpr SettingKey Geschlecht{"General", "geschlecht", "3"};
+inline constexpr SettingKey Unit{"General", "unit", "g"};
+inline constexpr SettingKey Comport{"General", "comport", "COM1"};
+inline constexpr SettingKey Png{"General", "png", ""};
+inline constexpr SettingKey Txt1{"General", "txt1", "Floka Weighing Systems"};
+inline constexpr SettingKey Txt2{"General", "txt2", "Example Street 1"};
+inline constexpr SettingKey Txt3{"General", "txt3", "00000 Sample Town"};
+inline constexpr SettingKey Txt4{"General", "txt4", "www.example.com"};
+inline constexpr SettingKey CloudUrl{"Cloud", "url", "https://cloud.example.com/"};
+inline constexpr SettingKey CloudPw{"Cloud", "pw", "HsgoRkeTnW"};
+inline constexpr SettingKey CloudMode{"Cloud", "mode", "0"};
+// Where the cloud requests go; tests and installations may point it elsewhere.
+inline constexpr SettingKey CloudEndpoint{"Cloud", "endpoint", "https://cloud.example.com/android"};
+inline constexpr SettingKey DbPath{"DB", "path", ""};
+inline constexpr SettingKey DbUpdate{"DB", "update", "0"};
+inline constexpr SettingKey KernComport{"kern", "comport", "1"};
+inline constexpr SettingKey KernStabilkonst{"kern", "stabilkonst", "10"};
+inline constexpr SettingKey KernScale{"kern", "scale", "ds8"};
+inline constexpr SettingKey KernMode{"kern", "mode", "1"};
+} // namespace Keys
+
+// Text access to an INI file. The file is opened, read or written, and closed for each access.
+// Section and key names match without regard to case; a present but empty value reads as empty.
+// Writing keeps every other line of the file (comments, order, unknown keys) as it was.
+class IniFile
+{
+public:
+    explicit IniFile(QString path) : m_path(std::move(path)) {}
+
+    QString path() const { return m_path; }
+    QString read(const QString& section, const QString& key, const QString& def) const;
+    // Throws IoError naming the file when it cannot be written.
+    void write(const QString& section, const QString& key, const QString& value) const;
+
+private:
+    QString m_path;
+};
+
+// settings.ini in the data folder.
+class Settings
+{
+public:
+    Settings();                              // settings.ini of DataDir::path()
+    explicit Settings(const QString& iniPath);
+
+    QString value(const SettingKey& k) const;
+    QString value(const SettingKey& k, const QString& def) const;
+    void setValue(const SettingKey& k, const QString& value) const;
+
+    // Raw access for keys outside the table (there should be none in the program).
+    QString read(const QString& section, const QString& key, const QString& def) const;
+    void write(const QString& section, const QString& key, const QString& value) const;
+
+    QString path() const { return m_ini.path(); }
+
+private:
+    IniFile m_ini;
+};

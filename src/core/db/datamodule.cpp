@@ -1,0 +1,277 @@
+#include "core/db/datamodule.h"
+
+#include "core/app/clock.h"
+#include "core/app/datadir.h"
+#include "core/app/dialogs.h"
+#include "core/app/errors.h"
+#include "core/app/settings.h"
+#include "core/db/schema.h"
+#include "core/db/sqldate.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+
+namespace {
+
+QString lines(std::initializer_list<const char*> parts)
+{
+    QStringList l;
+    for (const char* p : parts)
+        l << QString::fromUtf8(p);
+    return l.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+void execOrThrow(QSqlQuery& q)
+{
+    if (!q.exec())
+        throw DbError(q.lastError().text());
+}
+
+Tdm::Tdm(Dialogs& dialogs, QObject* parent) : QObject(parent), m_dialogs(dialogs)
+{
+    Protokoll1.JedenTagNeueDatei = true;
+    m_dialogs.setTranslate([this](const QString& s) { return Translator1.Uebersetzen(s); });
+    open();
+    WaageNeu = false;
+}
+
+Tdm::~Tdm()
+{
+    fd_testseries.clear();
+    fd_measurements.clear();
+    fd_flocks.clear();
+    fd_houseslist.clear();
+    fd_testkern.clear();
+    fd_measkern.clear();
+    con.close();
+    con = QSqlDatabase();
+    QSqlDatabase::removeDatabase(ConnectionName);
+}
+
+void Tdm::open()
+{
+    QString path = Settings().value(Keys::DbPath);
+    if (path.isEmpty())
+        path = DataDir::file(QStringLiteral("floka.db"));
+    else if (QFileInfo(path).isRelative())
+        path = DataDir::file(path);
+    m_path = path;
+
+    con = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), ConnectionName);
+    con.setDatabaseName(path);
+    try {
+        if (QFileInfo(path).isDir())
+            throw DbError(QStringLiteral("unable to open database file: %1 is a folder").arg(QDir::toNativeSeparators(path)));
+        if (!con.open())
+            throw DbError(con.lastError().text());
+        // SQLite opens lazily: a file that is not a database fails only at the first statement.
+        if (Schema::isEmpty(con))
+            Schema::create(con);
+        Schema::exec(con, QStringLiteral("PRAGMA foreign_keys = false"));
+    } catch (const FlokaError& e) {
+        con.close();
+        m_openError = e.text();
+        m_dialogs.showError(e.text());
+    }
+}
+
+void Tdm::beginTransaction()
+{
+    if (!con.transaction())
+        throw DbError(con.lastError().text());
+}
+
+void Tdm::commit()
+{
+    if (!con.commit())
+        throw DbError(con.lastError().text());
+}
+
+void Tdm::rollback()
+{
+    con.rollback();
+}
+
+QDateTime Tdm::get_datum(const QString& sn)
+{
+    QSqlQuery q(con);
+    q.prepare(lines({"SELECT t.testseries_id ,t.date, t.dev_sn, t.timezone from testseries t", "where dev_sn = :sn",
+                     "ORDER by t.testseries_id", "DESC LIMIT 1"}));
+    q.bindValue(QStringLiteral(":sn"), sn);
+    execOrThrow(q);
+    QDateTime result;
+    const bool found = q.next();
+    if (!found || q.value(QStringLiteral("dev_sn")).toString() != sn) {
+        WaageNeu = true;
+        result = Clock::instance().now().addDays(-80000);
+    } else {
+        WaageNeu = false;
+        result = QDateTime(QDate(1899, 12, 30), QTime(0, 0)); // the zero date: before any real series
+    }
+    if (found) {
+        const QDateTime d = SqlDate::fromVariant(q.value(QStringLiteral("date")));
+        if (d.isValid() && d > QDateTime(QDate(1899, 12, 30), QTime(0, 0)))
+            result = d;
+    }
+    return result;
+}
+
+qint64 Tdm::get_UNIXT(const QString& sn)
+{
+    QSqlQuery q(con);
+    q.prepare(lines({"SELECT t.testseries_id ,t.date, t.dev_sn, t.timezone, t.UTC from testseries t",
+                     "where dev_sn = :sn", "ORDER by t.testseries_id", "DESC LIMIT 1"}));
+    q.bindValue(QStringLiteral(":sn"), sn);
+    execOrThrow(q);
+    if (!q.next()) {
+        WaageNeu = true;
+        return 1;
+    }
+    WaageNeu = false;
+    const qint64 utc = q.value(QStringLiteral("UTC")).toLongLong();
+    return utc > 0 ? utc : 0;
+}
+
+bool Tdm::TestseriesExists(int id, const QString& sn)
+{
+    QSqlQuery q(con);
+    q.prepare(lines({"SELECT count(*) as cnt from testseries", "WHERE testseries_id=:id and dev_sn=:sn"}));
+    q.bindValue(QStringLiteral(":id"), id);
+    q.bindValue(QStringLiteral(":sn"), sn);
+    execOrThrow(q);
+    return q.next() && q.value(QStringLiteral("cnt")).toInt() > 0;
+}
+
+int Tdm::insert_testseries(int testseries_id, int houses_id, const QDateTime& date, const QString& dev_sn,
+                           qint64 utc, int timezone, int farm_nr)
+{
+    QSqlQuery q(con);
+    q.prepare(lines({"INSERT INTO testseries (testseries_id, houses_id, date, dev_sn, utc, timezone, farms_id) VALUES ",
+                     "(:testseries_id, :houses_id, :date, :dev_sn, :utc, :timezone, :farms_id)"}));
+    q.bindValue(QStringLiteral(":testseries_id"), testseries_id);
+    q.bindValue(QStringLiteral(":houses_id"), houses_id);
+    q.bindValue(QStringLiteral(":date"), SqlDate::toText(date));
+    q.bindValue(QStringLiteral(":dev_sn"), dev_sn);
+    q.bindValue(QStringLiteral(":utc"), utc);
+    q.bindValue(QStringLiteral(":timezone"), int(qint8(timezone)));
+    q.bindValue(QStringLiteral(":farms_id"), farm_nr);
+    if (!q.exec()) {
+        m_dialogs.showMessage(q.lastError().text());
+        return 0;
+    }
+    q.finish();
+    if (!q.exec(QStringLiteral("select last_insert_rowid() from testseries limit 1")) || !q.next()) {
+        m_dialogs.showMessage(q.lastError().text());
+        return 0;
+    }
+    return q.value(0).toInt();
+}
+
+bool Tdm::insert_measure(int id_, int value, int gender, int number, int mt, const QDateTime& timestamp)
+{
+    QSqlQuery q(con);
+    q.prepare(lines({"INSERT INTO measurements (testseries_id, value, timestamp, number,mt, gender1) VALUES ",
+                     "(:testseries_id, :value, :timestamp, :number, :mt, :gender1)"}));
+    q.bindValue(QStringLiteral(":testseries_id"), id_);
+    q.bindValue(QStringLiteral(":value"), value);
+    q.bindValue(QStringLiteral(":timestamp"), SqlDate::toText(timestamp));
+    q.bindValue(QStringLiteral(":number"), number);
+    q.bindValue(QStringLiteral(":mt"), mt);
+    q.bindValue(QStringLiteral(":gender1"), gender);
+    if (!q.exec()) {
+        m_dialogs.showMessage(q.lastError().text());
+        return false;
+    }
+    return true;
+}
+
+void Tdm::SendCheck(int lastid)
+{
+    QSqlQuery q(con);
+    q.prepare(lines({"UPDATE testseries", "SET send = 1", "WHERE _id = :t"}));
+    q.bindValue(QStringLiteral(":t"), lastid);
+    execOrThrow(q);
+}
+
+void Tdm::UpdateCheckOut(int _id, const QDate& CheckOutDate)
+{
+    QSqlQuery q(con);
+    q.prepare(lines({"UPDATE flocks", "SET check_out = :k", "WHERE _id = :t"}));
+    q.bindValue(QStringLiteral(":k"), SqlDate::toText(CheckOutDate));
+    q.bindValue(QStringLiteral(":t"), _id);
+    execOrThrow(q);
+}
+
+void Tdm::UpdateDatabase()
+{
+    Schema::UpdateDatabase(con);
+}
+
+void Tdm::setModelQuery(QSqlQueryModel& model, QSqlQuery&& q, bool fetchAll)
+{
+    model.clear();
+    execOrThrow(q);
+    model.setQuery(std::move(q));
+    if (model.lastError().isValid())
+        throw DbError(model.lastError().text());
+    if (fetchAll)
+        while (model.canFetchMore())
+            model.fetchMore();
+}
+
+void Tdm::Showtestseries()
+{
+    QSqlQuery q(con);
+    q.prepare(lines({"SELECT t._id,date(t.date),f.description as description, t.farms_id ,t.dev_sn, t.testseries_id, "
+                     "t.houses_id from testseries t",
+                     "left join flocks f on  t.flocks_id  = f._id", "order by t.date desc"}));
+    setModelQuery(fd_testseries, std::move(q), false);
+}
+
+void Tdm::Measurements(const QString& whereClause, double faktor)
+{
+    QSqlQuery q(con);
+    q.prepare(lines({"SELECT m.number ,m.timestamp, m.value/m.mt * :f as value,m.mt, ", " CASE gender1 WHEN 1 THEN 'f'",
+                     "  WHEN  2 THEN 'm'", "  WHEN  3 THEN 'x'", " ELSE 'x' END AS g,",
+                     "m.gender1,m.testseries_id , m._id from Measurements m ",
+                     "left join testseries t on t._id = m.testseries_id"})
+              + QLatin1Char('\n') + whereClause + QLatin1Char('\n') + QStringLiteral("order by m._id asc"));
+    q.bindValue(QStringLiteral(":f"), faktor);
+    setModelQuery(fd_measurements, std::move(q), true);
+}
+
+void Tdm::ShowFlocks()
+{
+    QSqlQuery q(con);
+    q.prepare(QStringLiteral("SELECT _id ,description as name, number , hatchdate as Schlupfdatum, origin as Herrkunft, "
+                             "race as Tierart, check_in as Checkin , check_out Checkout from flocks"));
+    setModelQuery(fd_flocks, std::move(q), false);
+}
+
+void Tdm::showdbkern()
+{
+    QSqlQuery q(con);
+    q.prepare(lines({"SELECT t._id, date(t.date) as date, t.dev_sn , t.houses_id,f.description as description, "
+                     "t.testseries_id from testseries t",
+                     "left join flocks f on  t.flocks_id  = f._id", "where t.dev_sn = :t", "order by date desc"}));
+    q.bindValue(QStringLiteral(":t"), QStringLiteral("Dari440"));
+    setModelQuery(fd_testkern, std::move(q), false);
+}
+
+void Tdm::showdbkernmeasure(int t, double faktor)
+{
+    QSqlQuery q(con);
+    q.prepare(lines({"SELECT m._id, m.timestamp as Zeitstempel, m.value/m.mt * :f as Gewicht, m.testseries_id, "
+                     "m.number ,m.mt  from measurements m",
+                     "left join testseries t on t._id = m.testseries_id", "WHERE m.testseries_id = :t",
+                     "order by m._id asc"}));
+    q.bindValue(QStringLiteral(":f"), faktor);
+    q.bindValue(QStringLiteral(":t"), t);
+    setModelQuery(fd_measkern, std::move(q), true);
+}

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "core/app/protokoll.h"
+#include "core/i18n/translator.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlQueryModel>
+
+class Dialogs;
+
+// The data module: the one object through which every window reaches the measurement database.
+// It owns the connection, the data sets behind the grids, the translator and the event log.
+// Operations throw DbError when a statement fails, except the inserts, which show the error
+// and report failure by their result.
+class Tdm : public QObject
+{
+    Q_OBJECT
+public:
+    static inline const QString ConnectionName = QStringLiteral("floka");
+
+    // Opens the database named by [DB] path (empty: floka.db in the data folder). A missing file
+    // is created with the current schema. A failure is shown through dialogs.showError and the
+    // module stays usable with the connection closed.
+    explicit Tdm(Dialogs& dialogs, QObject* parent = nullptr);
+    ~Tdm() override;
+
+    // The file the connection was opened on (also when opening failed).
+    QString databasePath() const { return m_path; }
+    bool isOpen() const { return con.isOpen(); }
+    QString openError() const { return m_openError; }
+
+    Dialogs& dialogs() { return m_dialogs; }
+
+    // The translate call every caption and message goes through.
+    QString tr(const QString& german) { return Translator1.Uebersetzen(german); }
+    // One log line; errors reach the caller.
+    void log(const QString& text) { Protokoll1.Schreiben(text); }
+
+    // --- lookups of the readout ---
+    QDateTime get_datum(const QString& sn);
+    qint64 get_UNIXT(const QString& sn);
+    bool TestseriesExists(int id, const QString& sn);
+
+    // --- inserts: show the error and return 0 (false) on failure ---
+    int insert_testseries(int testseries_id, int houses_id, const QDateTime& date, const QString& dev_sn, qint64 utc,
+                          int timezone, int farm_nr);
+    bool insert_measure(int id_, int value, int gender, int number, int mt, const QDateTime& timestamp);
+
+    // --- updates ---
+    void SendCheck(int lastid);
+    void UpdateCheckOut(int _id, const QDate& CheckOutDate);
+
+    // --- the one-time repair (see Schema::UpdateDatabase) ---
+    void UpdateDatabase();
+
+    // --- named data sets ---
+    void Showtestseries();
+    // whereClause: the complete WHERE clause of the selection (Selection::whereClause).
+    void Measurements(const QString& whereClause, double faktor);
+    void ShowFlocks();
+    void showdbkern();
+    void showdbkernmeasure(int t, double faktor);
+
+    // Transactions on the connection, for operations that must store all or nothing.
+    void beginTransaction();
+    void commit();
+    void rollback();
+
+    QSqlDatabase con;
+    QSqlQueryModel fd_testseries;
+    QSqlQueryModel fd_measurements;
+    QSqlQueryModel fd_flocks;
+    QSqlQueryModel fd_houseslist;
+    QSqlQueryModel fd_testkern;
+    QSqlQueryModel fd_measkern;
+
+    TTranslator Translator1;
+    TProtokoll Protokoll1;
+    bool WaageNeu = false;
+
+private:
+    void open();
+    void setModelQuery(QSqlQueryModel& model, QSqlQuery&& q, bool fetchAll);
+
+    Dialogs& m_dialogs;
+    QString m_path;
+    QString m_openError;
+};
+
+// Runs a prepared statement, throwing DbError with the driver's text on failure.
+void execOrThrow(QSqlQuery& q);

@@ -1,0 +1,173 @@
+#include "core/db/schema.h"
+
+#include "core/app/errors.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+namespace {
+
+const char* const kTables[] = {
+    "CREATE TABLE IF NOT EXISTS testseries ("
+    " _id INTEGER PRIMARY KEY,"
+    " testseries_id INTEGER,"
+    " dev_sn TEXT,"
+    " houses_id INTEGER,"
+    " farms_id INTEGER,"
+    " date DATETIME,"
+    " utc INTEGER,"
+    " timezone INTEGER,"
+    " flocks_id INTEGER,"
+    " send INTEGER DEFAULT 0,"
+    " archiv_zaehler INTEGER,"
+    " comment TEXT)",
+    "CREATE TABLE IF NOT EXISTS measurements ("
+    " _id INTEGER PRIMARY KEY,"
+    " testseries_id INTEGER,"
+    " value INTEGER,"
+    " mt INTEGER DEFAULT 1,"
+    " timestamp DATETIME,"
+    " number INTEGER,"
+    " gender1 Integer(1) DEFAULT 3,"
+    " gender CHAR(1) DEFAULT 'f')",
+    "CREATE TABLE IF NOT EXISTS flocks ("
+    " _id INTEGER PRIMARY KEY,"
+    " number INTEGER,"
+    " description TEXT,"
+    " hatchdate DATE,"
+    " origin TEXT,"
+    " race TEXT,"
+    " check_in DATE,"
+    " check_out DATE)",
+    "CREATE TABLE IF NOT EXISTS statistic ("
+    " _id INTEGER PRIMARY KEY,"
+    " date DATE,"
+    " houeses_id INTEGER,"
+    " smin INTEGER,"
+    " smax INTEGER,"
+    " savg REAL,"
+    " sdeviation REAL,"
+    " scv REAL,"
+    " suniformity REAL,"
+    " scount INTEGER,"
+    " sumUp INTEGER)",
+    "CREATE TABLE IF NOT EXISTS houseslist ("
+    " _id INTEGER PRIMARY KEY,"
+    " number INTEGER,"
+    " dev_sn TEXT,"
+    " description TEXT)",
+    "CREATE TABLE IF NOT EXISTS farms ("
+    " number INTEGER,"
+    " description TEXT)",
+    "CREATE INDEX IF NOT EXISTS idx_measurements_series ON measurements(testseries_id)",
+    "CREATE INDEX IF NOT EXISTS idx_testseries_scale ON testseries(dev_sn, testseries_id)",
+    "CREATE INDEX IF NOT EXISTS idx_testseries_date ON testseries(date)",
+    "CREATE INDEX IF NOT EXISTS idx_statistic_house_date ON statistic(houeses_id, date)",
+};
+
+} // namespace
+
+void Schema::exec(QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        throw DbError(q.lastError().text());
+}
+
+bool Schema::isEmpty(QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table'")) || !q.next())
+        throw DbError(q.lastError().text());
+    return q.value(0).toInt() == 0;
+}
+
+void Schema::create(QSqlDatabase& db)
+{
+    if (!db.transaction())
+        throw DbError(db.lastError().text());
+    try {
+        for (const char* sql : kTables)
+            exec(db, QString::fromLatin1(sql));
+        SetDatabaseVersion(db, CurrentVersion);
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    if (!db.commit())
+        throw DbError(db.lastError().text());
+}
+
+int Schema::GetDatabaseVersion(QSqlDatabase& db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("Pragma user_version")))
+        throw DbError(q.lastError().text());
+    return q.next() ? q.value(QStringLiteral("user_version")).toInt() : 0;
+}
+
+void Schema::SetDatabaseVersion(QSqlDatabase& db, int version)
+{
+    exec(db, QStringLiteral("PRAGMA user_version = %1").arg(version));
+}
+
+QString Schema::UpgradeScript(int fromVersion)
+{
+    switch (fromVersion) {
+    case 0:
+        return QStringLiteral("PRAGMA user_version = 1;");
+    case 1:
+        return QStringLiteral("PRAGMA foreign_keys = false;PRAGMA ignore_check_constraints = false;"
+                              "ALTER TABLE \"measurements\" ADD COLUMN \"mt\" INTEGER DEFAULT 1;");
+    case 2:
+        return QStringLiteral("PRAGMA foreign_keys = false;PRAGMA ignore_check_constraints = false;"
+                              "ALTER TABLE \"measurements\" ADD COLUMN \"gender\" CHAR(1) DEFAULT 'f';");
+    case 3:
+        return QStringLiteral("PRAGMA foreign_keys = false;PRAGMA ignore_check_constraints = false;"
+                              "ALTER TABLE \"measurements\" ADD COLUMN \"gender1\" Integer(1) DEFAULT 3;");
+    default:
+        return {};
+    }
+}
+
+void Schema::RunUpgradeScript(QSqlDatabase& db, int fromVersion)
+{
+    // The driver runs one statement per exec, so the batch is split at its semicolons
+    // (none of the scripts has one inside a literal).
+    const QStringList statements = UpgradeScript(fromVersion).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString& s : statements)
+        if (!s.trimmed().isEmpty())
+            exec(db, s);
+}
+
+bool Schema::FieldExist(QSqlDatabase& db, const QString& table, const QString& column)
+{
+    // Only called with the program's own table and column names.
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("SELECT * from %1").arg(table) + QStringLiteral(" WHERE %1 = 'false'").arg(column));
+}
+
+void Schema::CopyGender(QSqlDatabase& db)
+{
+    exec(db, QStringLiteral("UPDATE measurements SET gender1 =1  where gender='f' "));
+    exec(db, QStringLiteral("UPDATE measurements SET gender1 =2  where gender='m' "));
+    exec(db, QStringLiteral("UPDATE measurements SET gender1 =3  where gender='x' "));
+}
+
+void Schema::UpdateDatabase(QSqlDatabase& db)
+{
+    const QString m = QStringLiteral("measurements");
+    SetDatabaseVersion(db, 1);
+    if (!FieldExist(db, m, QStringLiteral("mt")))
+        RunUpgradeScript(db, 1);
+    SetDatabaseVersion(db, 2);
+    if (!FieldExist(db, m, QStringLiteral("gender")))
+        RunUpgradeScript(db, 2);
+    SetDatabaseVersion(db, 3);
+    if (!FieldExist(db, m, QStringLiteral("gender1"))) {
+        RunUpgradeScript(db, 3);
+        CopyGender(db);
+    }
+    SetDatabaseVersion(db, 4);
+}

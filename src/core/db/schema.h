@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+// Schema, version and repair of the measurement database. Every function throws DbError with the
+// driver's text when a statement fails, except FieldExist, for which failing is the answer.
+namespace Schema {
+inline constexpr int CurrentVersion = 4;
+
+// Creates every table and index of the current schema in an empty database and sets
+// user_version to the current version, in one transaction.
+void create(QSqlDatabase& db);
+// True when the file holds no table yet.
+bool isEmpty(QSqlDatabase& db);
+
+int GetDatabaseVersion(QSqlDatabase& db);
+void SetDatabaseVersion(QSqlDatabase& db, int version);
+QString UpgradeScript(int fromVersion); // empty for an unknown version
+void RunUpgradeScript(QSqlDatabase& db, int fromVersion);
+bool FieldExist(QSqlDatabase& db, const QString& table, const QString& column);
+void CopyGender(QSqlDatabase& db);
+// The one-time repair: adds mt, gender and gender1 where missing and sets version 4.
+void UpdateDatabase(QSqlDatabase& db);
+
+// Runs one statement, throwing DbError on failure.
+void exec(QSqlDatabase& db, const QString& sql);
+} // namespace Schema
