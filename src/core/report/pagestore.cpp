@@ -1,0 +1,74 @@
+#include "core/report/pagestore.h"
+
+#include "core/app/dialogs.h"
+#include "core/report/reportcodec.h"
+
+TPageStore::TPageStore() : m_pages(MaxPages + 1) {}
+
+QString TPageStore::page(int n) const
+{
+    if (n < 1 || n > MaxPages)
+        return QString();
+    return m_pages.at(n);
+}
+
+bool TPageStore::refuse()
+{
+    if (!m_refused) {
+        m_refused = true;
+        if (m_dialogs)
+            m_dialogs->MyMessageDlgOK(
+                m_dialogs->tr(QStringLiteral("Der Bericht hat mehr als 5000 Seiten. Die weiteren Seiten werden weggelassen.")),
+                Dialogs::mtWarning);
+    }
+    return false;
+}
+
+bool TPageStore::clearPage(int n)
+{
+    if (n == 1)
+        m_refused = false;
+    return setPage(n, QString());
+}
+
+bool TPageStore::setPage(int n, const QString& stream)
+{
+    if (n < 1)
+        return false;
+    if (n > MaxPages)
+        return refuse();
+    m_pages[n] = stream;
+    return true;
+}
+
+bool TPageStore::appendRecord(int n, const QString& record)
+{
+    if (n < 1)
+        return false;
+    if (n > MaxPages)
+        return refuse();
+    m_pages[n] += record;
+    return true;
+}
+
+bool TPageStore::Printtext(int seite, int x, int y, int groesse, int FontStyle, const QString& FontName,
+                           const QString& Text, const QString& Richtung, const QColor& Farbe)
+{
+    return appendRecord(seite, ReportCodec::textRecord(x, y, groesse, FontStyle, FontName, Text, Richtung, Farbe));
+}
+
+bool TPageStore::PrintLine(int seite, int x1, int y1, int x2, int y2, int pen)
+{
+    return appendRecord(seite, ReportCodec::lineRecord(x1, y1, x2, y2, pen));
+}
+
+bool TPageStore::PrintRectangle(int seite, int x1, int y1, int x2, int y2, const QColor& HFarbe,
+                                const QColor& VFarbe, int Style)
+{
+    return appendRecord(seite, ReportCodec::rectangleRecord(x1, y1, x2, y2, HFarbe, VFarbe, Style));
+}
+
+bool TPageStore::Logo(int seite, int bild, int x1, int y1, int x2, int y2)
+{
+    return appendRecord(seite, ReportCodec::pictureRecord(bild, x1, y1, x2, y2));
+}
