@@ -1,0 +1,853 @@
+#include "core/exchange/myjson.h"
+
+#include <QLocale>
+#include <cmath>
+
+using myjson::Node;
+using myjson::Value;
+using Pairs = Value::object_t;
+
+namespace {
+
+const QString kUnknownKey = QStringLiteral("Unbekannter Key ");
+const QString kUnknownList = QStringLiteral("Unbekannte Liste ");
+const QString kGetInteger = QStringLiteral("Fehlermeldung getInteger ");
+const QString kGetDouble = QStringLiteral("Fehlermeldung getDouble ");
+const QString kGetDatetime = QStringLiteral("Fehlermeldung getDatetimeMysql ");
+const QString kAddIntToArray = QStringLiteral("Fehlermeldung addIntToArray");
+const QString kAddJson = QStringLiteral("addJson: Unbekannter Wert");
+const QString kListHasParent = QStringLiteral("Liste kann nicht hinzugefügt werden! ");
+const QString kVariant = QStringLiteral("Unbekannter Variant Typ ");
+const QString kInvalidCast = QStringLiteral("Invalid class typecast");
+const QString kNoObject = QStringLiteral("Kein JSON-Objekt");
+
+bool stringLike(const Value& v)
+{
+    return v.is_string() || v.is_number() || v.is_null();
+}
+
+QString textOf(const Value& v)
+{
+    if (v.is_string())
+        return QString::fromStdString(v.get_ref<const std::string&>());
+    return QString::fromStdString(myjson::serialize(v));
+}
+
+void writeString(const std::string& s, std::string& out)
+{
+    out += '"';
+    const std::size_t n = s.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c == '\\' && i + 1 < n && s[i + 1] == '"') {
+            // a quote that was stored pre-escaped is written once escaped, not twice
+            out += "\\\"";
+            ++i;
+        } else if (c == '"') {
+            out += "\\\"";
+        } else if (c == '\\') {
+            out += "\\\\";
+        } else if (c < 0x20) {
+            switch (c) {
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            default: {
+                static const char hex[] = "0123456789abcdef";
+                out += "\\u00";
+                out += hex[c >> 4];
+                out += hex[c & 15];
+            }
+            }
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    out += '"';
+}
+
+void write(const Value& v, std::string& out)
+{
+    switch (v.type()) {
+    case Value::value_t::null:
+        out += "null";
+        break;
+    case Value::value_t::boolean:
+        out += v.get<bool>() ? "true" : "false";
+        break;
+    case Value::value_t::number_integer:
+        out += std::to_string(v.get<std::int64_t>());
+        break;
+    case Value::value_t::number_unsigned:
+        out += std::to_string(v.get<std::uint64_t>());
+        break;
+    case Value::value_t::number_float: {
+        const double d = v.get<double>();
+        // JSON has no text for NaN or infinity
+        out += std::isfinite(d) ? QString::number(d, 'g', 15).toStdString() : std::string("null");
+        break;
+    }
+    case Value::value_t::string:
+        writeString(v.get_ref<const std::string&>(), out);
+        break;
+    case Value::value_t::object: {
+        out += '{';
+        bool first = true;
+        for (const auto& [k, e] : v.get_ref<const Pairs&>()) {
+            if (!first)
+                out += ',';
+            first = false;
+            writeString(k, out);
+            out += ':';
+            write(e, out);
+        }
+        out += '}';
+        break;
+    }
+    case Value::value_t::array: {
+        out += '[';
+        bool first = true;
+        for (const Value& e : v.get_ref<const Value::array_t&>()) {
+            if (!first)
+                out += ',';
+            first = false;
+            write(e, out);
+        }
+        out += ']';
+        break;
+    }
+    default:
+        out += "null";
+    }
+}
+
+bool isAncestorOrSelf(const Node* candidate, const Node* n)
+{
+    for (; n; n = n->parent.get())
+        if (n == candidate)
+            return true;
+    return false;
+}
+
+void purge(std::vector<std::weak_ptr<Node>>& v)
+{
+    std::erase_if(v, [](const std::weak_ptr<Node>& w) { return w.expired(); });
+}
+
+// Puts child's value at the end of container (an object under key, or an array): a root that is
+// not an ancestor of the container moves in and then refers into it; anything else is copied.
+template <typename Append>
+void adoptInto(const std::shared_ptr<Node>& container, const std::shared_ptr<Node>& child, Append append)
+{
+    Value* v = child->get();
+    if (child->own && !isAncestorOrSelf(child.get(), container.get())) {
+        const std::size_t idx = append(std::move(*child->own));
+        child->own.reset();
+        child->parent = container;
+        child->index = idx;
+        child->detached = false;
+        purge(container->children);
+        container->children.push_back(child);
+    } else {
+        append(Value(*v));
+    }
+}
+
+QDateTime parseMysql(const QString& text)
+{
+    const QString t = text.trimmed();
+    for (const char* f : {"yyyy-M-d H:m:s", "yyyy-M-d H:m"}) {
+        const QDateTime dt = QDateTime::fromString(t, QLatin1String(f));
+        if (dt.isValid())
+            return dt;
+    }
+    const QDate d = QDate::fromString(t, QStringLiteral("yyyy-M-d"));
+    return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- nodes
+
+Value* Node::get()
+{
+    if (own)
+        return own.get();
+    if (!parent || detached)
+        return nullptr;
+    Value* p = parent->get();
+    if (!p)
+        return nullptr;
+    if (p->is_object()) {
+        Pairs& pairs = p->get_ref<Pairs&>();
+        return index < pairs.size() ? &(pairs.begin() + std::ptrdiff_t(index))->second : nullptr;
+    }
+    if (p->is_array()) {
+        Value::array_t& a = p->get_ref<Value::array_t&>();
+        return index < a.size() ? &a[index] : nullptr;
+    }
+    return nullptr;
+}
+
+std::shared_ptr<Node> Node::childOf(const std::shared_ptr<Node>& parent, std::size_t idx)
+{
+    auto c = std::make_shared<Node>();
+    c->parent = parent;
+    c->index = idx;
+    purge(parent->children);
+    parent->children.push_back(c);
+    return c;
+}
+
+void Node::detachChildren()
+{
+    for (auto& w : children)
+        if (auto c = w.lock())
+            c->detached = true;
+    children.clear();
+}
+
+void Node::removed(std::size_t idx)
+{
+    purge(children);
+    for (auto& w : children) {
+        auto c = w.lock();
+        if (!c || c->detached)
+            continue;
+        if (c->index == idx)
+            c->detached = true;
+        else if (c->index > idx)
+            --c->index;
+    }
+    purge(children);
+}
+
+std::string myjson::serialize(const Value& v)
+{
+    std::string out;
+    write(v, out);
+    return out;
+}
+
+// ---------------------------------------------------------------- tmyjson
+
+tmyjson::tmyjson() : m_node(std::make_shared<Node>())
+{
+    m_node->own = std::make_unique<Value>(Value::object());
+}
+
+tmyjson::tmyjson(const QString& text) : tmyjson()
+{
+    if (!text.isEmpty())
+        parse(text);
+}
+
+bool tmyjson::owns() const
+{
+    return m_node && m_node->own;
+}
+
+bool tmyjson::hasObject() const
+{
+    return obj() != nullptr;
+}
+
+Value* tmyjson::obj() const
+{
+    Value* v = m_node ? m_node->get() : nullptr;
+    return v && v->is_object() ? v : nullptr;
+}
+
+Value& tmyjson::objOrThrow() const
+{
+    Value* v = obj();
+    if (!v)
+        throw JsonError(kNoObject);
+    return *v;
+}
+
+const myjson::Value* tmyjson::getObj() const
+{
+    return obj();
+}
+
+const Value* tmyjson::find(const QString& key) const
+{
+    const Value* v = obj();
+    if (!v)
+        return nullptr;
+    const std::string k = key.toStdString();
+    for (const auto& [name, e] : v->get_ref<const Pairs&>())
+        if (name == k)
+            return &e;
+    return nullptr;
+}
+
+void tmyjson::append(const QString& key, Value v)
+{
+    Pairs& pairs = objOrThrow().get_ref<Pairs&>();
+    // not Pairs::emplace: that would keep an existing pair of the same name instead of adding one
+    pairs.emplace_back(key.toStdString(), std::move(v));
+}
+
+bool tmyjson::remove(const QString& key)
+{
+    Value* v = obj();
+    if (!v)
+        return false;
+    Pairs& pairs = v->get_ref<Pairs&>();
+    const std::string k = key.toStdString();
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        auto it = pairs.begin() + std::ptrdiff_t(i);
+        if (it->first == k) {
+            pairs.erase(it);
+            m_node->removed(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::size_t tmyjson::adopt(const std::shared_ptr<Node>& child, const QString& key)
+{
+    objOrThrow();
+    std::size_t idx = 0;
+    adoptInto(m_node, child, [&](Value&& v) {
+        append(key, std::move(v));
+        idx = obj()->size() - 1;
+        return idx;
+    });
+    return idx;
+}
+
+void tmyjson::addInt(const QString& key, qint64 value)
+{
+    append(key, Value(std::int64_t(value)));
+}
+
+void tmyjson::addDouble(const QString& key, double value)
+{
+    append(key, Value(value));
+}
+
+void tmyjson::addBoolean(const QString& key, bool value)
+{
+    append(key, Value(std::int64_t(value ? 1 : 0)));
+}
+
+void tmyjson::addString(const QString& key, const QString& value)
+{
+    QString v = value;
+    v.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    append(key, Value(v.toStdString()));
+}
+
+void tmyjson::addNull(const QString& key)
+{
+    append(key, Value(nullptr));
+}
+
+void tmyjson::addDate(const QString& key, const QDateTime& value)
+{
+    append(key, Value(value.toString(QStringLiteral("yyyy-MM-dd")).toStdString()));
+}
+
+void tmyjson::addDatetimeMySQL(const QString& key, const QDateTime& value)
+{
+    append(key, Value(value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString()));
+}
+
+void tmyjson::addDatetimeDE(const QString& key, const QDateTime& value)
+{
+    append(key, Value(value.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")).toStdString()));
+}
+
+void tmyjson::addDatetimeUTC(const QString& key, const QDateTime& value)
+{
+    append(key, Value(value.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")).toStdString()));
+}
+
+void tmyjson::addVariant(const QString& key, const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+        append(key, Value(std::int64_t(value.toLongLong())));
+        return;
+    case QMetaType::Float:
+    case QMetaType::Double:
+        append(key, Value(value.toDouble()));
+        return;
+    default:
+        throw JsonError(kVariant + value.toString());
+    }
+}
+
+void tmyjson::addStringArray(const QString& key, const QStringList& values)
+{
+    Value a = Value::array();
+    for (const QString& s : values)
+        a.push_back(s.toStdString());
+    append(key, std::move(a));
+}
+
+void tmyjson::addIntArray(const QString& key, const QList<qint64>& values)
+{
+    Value a = Value::array();
+    for (qint64 i : values)
+        a.push_back(std::int64_t(i));
+    append(key, std::move(a));
+}
+
+void tmyjson::addIntToArray(const QString& key, qint64 value)
+{
+    objOrThrow();
+    Value* a = const_cast<Value*>(find(key));
+    if (!a) {
+        append(key, Value::array({std::int64_t(value)}));
+        return;
+    }
+    if (!a->is_array())
+        throw JsonError(kAddIntToArray);
+    a->push_back(std::int64_t(value));
+}
+
+void tmyjson::addJson(const QString& key, tmyjson& other)
+{
+    if (!other.obj())
+        throw JsonError(kAddJson);
+    adopt(other.m_node, key);
+}
+
+void tmyjson::addJson(const tmyjson& other)
+{
+    const Value* src = other.obj();
+    if (!src)
+        throw JsonError(kAddJson);
+    const Value copy = *src; // other may be this object
+    for (const auto& [k, v] : copy.get_ref<const Pairs&>()) {
+        const QString key = QString::fromStdString(k);
+        if (stringLike(v))
+            addString(key, textOf(v));
+        else if (v.is_array() || v.is_object())
+            append(key, v);
+        else
+            throw JsonError(kAddJson);
+    }
+}
+
+tmyjson tmyjson::newLevel(const QString& key)
+{
+    append(key, Value::object());
+    return tmyjson(Node::childOf(m_node, obj()->size() - 1));
+}
+
+void tmyjson::addList(const QString& key, tmyjsonlist& list)
+{
+    if (list.hasParent())
+        throw JsonError(kListHasParent + key);
+    if (!list.arr())
+        throw JsonError(kUnknownList + key);
+    adopt(list.m_node, key);
+}
+
+void tmyjson::addToList(tmyjsonlist& list)
+{
+    list.add(*this);
+}
+
+void tmyjson::updateInt(const QString& key, qint64 value)
+{
+    remove(key);
+    addInt(key, value);
+}
+
+void tmyjson::updateString(const QString& key, const QString& value)
+{
+    remove(key);
+    addString(key, value);
+}
+
+void tmyjson::updateBoolean(const QString& key, bool value)
+{
+    remove(key);
+    addBoolean(key, value);
+}
+
+bool tmyjson::stringExists(const QString& key) const
+{
+    const Value* v = find(key);
+    return v && stringLike(*v);
+}
+
+bool tmyjson::booleanExists(const QString& key) const
+{
+    const Value* v = find(key);
+    return v && v->is_boolean();
+}
+
+bool tmyjson::jsonExists(const QString& key) const
+{
+    const Value* v = find(key);
+    return v && v->is_object();
+}
+
+bool tmyjson::ListExists(const QString& key) const
+{
+    const Value* v = find(key);
+    return v && v->is_array();
+}
+
+bool tmyjson::isNull(const QString& key) const
+{
+    const Value* v = find(key);
+    if (!v)
+        throw JsonError(kUnknownKey + key);
+    return v->is_null();
+}
+
+bool tmyjson::isEmpty() const
+{
+    const Value* v = obj();
+    return !v || v->empty();
+}
+
+bool tmyjson::getString(const QString& key, QString& value) const
+{
+    const Value* v = find(key);
+    if (!v || !stringLike(*v))
+        return false;
+    value = textOf(*v);
+    return true;
+}
+
+QString tmyjson::getString(const QString& key) const
+{
+    QString s;
+    if (!getString(key, s))
+        throw JsonError(kUnknownKey + key);
+    return s;
+}
+
+bool tmyjson::getInteger(const QString& key, int& value) const
+{
+    QString s;
+    if (!getString(key, s))
+        return false;
+    bool ok = false;
+    const int i = s.toInt(&ok);
+    if (ok)
+        value = i;
+    return ok;
+}
+
+int tmyjson::getInteger(const QString& key) const
+{
+    const QString s = getString(key);
+    bool ok = false;
+    const int i = s.toInt(&ok);
+    if (!ok)
+        throw JsonError(kGetInteger + key);
+    return i;
+}
+
+bool tmyjson::getInt64(const QString& key, qint64& value) const
+{
+    QString s;
+    if (!getString(key, s))
+        return false;
+    bool ok = false;
+    const qint64 i = s.toLongLong(&ok);
+    if (ok)
+        value = i;
+    return ok;
+}
+
+qint64 tmyjson::getInt64(const QString& key) const
+{
+    const QString s = getString(key);
+    bool ok = false;
+    const qint64 i = s.toLongLong(&ok);
+    if (!ok)
+        throw JsonError(kGetInteger + key);
+    return i;
+}
+
+bool tmyjson::getDouble(const QString& key, double& value) const
+{
+    const Value* v = find(key);
+    if (!v || !stringLike(*v))
+        return false;
+    // a JSON number is a number whatever the locale; only texts are read the user's way
+    if (v->is_number()) {
+        value = v->get<double>();
+        return true;
+    }
+    bool ok = false;
+    const double d = QLocale().toDouble(textOf(*v), &ok);
+    if (ok)
+        value = d;
+    return ok;
+}
+
+double tmyjson::getDouble(const QString& key) const
+{
+    getString(key); // an absent key is an unknown key
+    double d = 0;
+    if (!getDouble(key, d))
+        throw JsonError(kGetDouble + key);
+    return d;
+}
+
+bool tmyjson::getFloat(const QString& key, float& value) const
+{
+    double d = 0;
+    if (!getDouble(key, d))
+        return false;
+    value = float(d);
+    return true;
+}
+
+float tmyjson::getFloat(const QString& key) const
+{
+    return float(getDouble(key));
+}
+
+bool tmyjson::getBoolean(const QString& key, bool& value) const
+{
+    const Value* v = find(key);
+    if (v && v->is_boolean()) {
+        value = v->get<bool>();
+        return true;
+    }
+    int i = 0;
+    if (!getInteger(key, i))
+        return false;
+    value = i == 1;
+    return true;
+}
+
+bool tmyjson::getBoolean(const QString& key) const
+{
+    const Value* v = find(key);
+    if (v && v->is_boolean())
+        return v->get<bool>();
+    return getInteger(key) == 1;
+}
+
+QDateTime tmyjson::getDatetimeMysql(const QString& key) const
+{
+    const QDateTime dt = parseMysql(getString(key));
+    if (!dt.isValid() || dt.date() < QDate(1899, 12, 30))
+        throw JsonError(kGetDatetime + key);
+    return dt;
+}
+
+bool tmyjson::getJson(const QString& key, tmyjson& value) const
+{
+    const Value* v = find(key);
+    if (!v || !v->is_object())
+        return false;
+    value = tmyjson(QString::fromStdString(myjson::serialize(*v)));
+    return true;
+}
+
+tmyjson tmyjson::getJson(const QString& key) const
+{
+    tmyjson r;
+    if (!getJson(key, r))
+        throw JsonError(kUnknownKey + key);
+    return r;
+}
+
+bool tmyjson::getList(const QString& key, tmyjsonlist& value)
+{
+    Value* v = obj();
+    if (!v)
+        return false;
+    const std::string k = key.toStdString();
+    Pairs& pairs = v->get_ref<Pairs&>();
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        auto it = pairs.begin() + std::ptrdiff_t(i);
+        if (it->first == k) {
+            if (!it->second.is_array())
+                return false;
+            value = tmyjsonlist(Node::childOf(m_node, i));
+            return true;
+        }
+    }
+    return false;
+}
+
+tmyjsonlist tmyjson::getList(const QString& key)
+{
+    tmyjsonlist r;
+    if (!getList(key, r))
+        throw JsonError(kUnknownList + key);
+    return r;
+}
+
+tmyjsonlist tmyjson::getListCopy(const QString& key) const
+{
+    const Value* v = find(key);
+    if (!v || !v->is_array())
+        throw JsonError(kUnknownList + key);
+    tmyjsonlist r;
+    *r.m_node->own = *v;
+    return r;
+}
+
+QStringList tmyjson::getKeys() const
+{
+    QStringList keys;
+    if (const Value* v = obj())
+        for (const auto& [k, e] : v->get_ref<const Pairs&>())
+            keys << QString::fromStdString(k);
+    return keys;
+}
+
+void tmyjson::parse(const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    Value v = Value::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
+    // The wrapper leaves whatever it referred to (a parent keeps its value) and holds the result.
+    m_node = std::make_shared<Node>();
+    if (v.is_discarded())
+        return;
+    if (!v.is_object())
+        throw JsonError(kInvalidCast);
+    m_node->own = std::make_unique<Value>(std::move(v));
+}
+
+QString tmyjson::ToString() const
+{
+    const Value* v = obj();
+    return v ? QString::fromStdString(myjson::serialize(*v)) : QString();
+}
+
+tmyjson tmyjson::Clone() const
+{
+    tmyjson c;
+    c.parse(ToString());
+    return c;
+}
+
+void tmyjson::setObj(const Value& object)
+{
+    if (!object.is_object())
+        throw JsonError(kInvalidCast);
+    if (!m_node)
+        m_node = std::make_shared<Node>();
+    if (Value* v = m_node->get()) {
+        m_node->detachChildren();
+        *v = object;
+    } else {
+        m_node = std::make_shared<Node>();
+        m_node->own = std::make_unique<Value>(object);
+    }
+}
+
+// ---------------------------------------------------------------- tmyjsonlist
+
+tmyjsonlist::tmyjsonlist() : m_node(std::make_shared<Node>())
+{
+    m_node->own = std::make_unique<Value>(Value::array());
+}
+
+bool tmyjsonlist::owns() const
+{
+    return m_node && m_node->own;
+}
+
+bool tmyjsonlist::hasParent() const
+{
+    return m_node && m_node->parent;
+}
+
+tmyjson tmyjsonlist::getParent() const
+{
+    if (hasParent())
+        return tmyjson(m_node->parent);
+    tmyjson none;
+    none.m_node = std::make_shared<Node>();
+    return none;
+}
+
+Value* tmyjsonlist::arr() const
+{
+    Value* v = m_node ? m_node->get() : nullptr;
+    return v && v->is_array() ? v : nullptr;
+}
+
+Value& tmyjsonlist::arrOrThrow() const
+{
+    Value* v = arr();
+    if (!v)
+        throw JsonError(kUnknownList);
+    return *v;
+}
+
+const myjson::Value* tmyjsonlist::getArr() const
+{
+    return arr();
+}
+
+void tmyjsonlist::clear()
+{
+    setArr(Value::array());
+}
+
+int tmyjsonlist::Count() const
+{
+    const Value* v = arr();
+    return v ? int(v->size()) : 0;
+}
+
+QString tmyjsonlist::ToString() const
+{
+    const Value* v = arr();
+    return v ? QString::fromStdString(myjson::serialize(*v)) : QString();
+}
+
+void tmyjsonlist::setArr(const Value& array)
+{
+    if (!array.is_array())
+        throw JsonError(kInvalidCast);
+    if (!m_node)
+        m_node = std::make_shared<Node>();
+    if (Value* v = m_node->get()) {
+        m_node->detachChildren();
+        *v = array;
+    } else {
+        m_node = std::make_shared<Node>();
+        m_node->own = std::make_unique<Value>(array);
+    }
+}
+
+void tmyjsonlist::add(tmyjson& object)
+{
+    Value& a = arrOrThrow();
+    if (!object.obj())
+        throw JsonError(kNoObject);
+    adoptInto(m_node, object.m_node, [&](Value&& v) {
+        a.push_back(std::move(v));
+        return a.size() - 1;
+    });
+}
+
+tmyjson tmyjsonlist::item(int i)
+{
+    Value& a = arrOrThrow();
+    if (i < 0 || std::size_t(i) >= a.size())
+        throw JsonError(kUnknownList + QString::number(i));
+    return tmyjson(Node::childOf(m_node, std::size_t(i)));
+}
