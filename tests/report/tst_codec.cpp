@@ -1,6 +1,6 @@
 #include "core/report/pagestore.h"
 #include "core/report/reportcodec.h"
-#include "fakedialogs.h"
+#include "support/fakedialogs.h"
 
 #include <QtTest>
 
