@@ -1,0 +1,96 @@
+#pragma once
+
+#include "core/analysis/selection.h"
+
+#include <QImage>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <array>
+
+// The weight histogram of a selection: the interval table, the class scale, the counting of
+// birds into slots tied to absolute weights, and the drawing of the chart and arrow strip.
+class THistogram
+{
+public:
+    static constexpr int SlotCount = 501;
+    static constexpr int ItemCount = 9;
+    static constexpr int InitialItem = 2;
+    static constexpr int ChartHeight = 314;
+    static constexpr int MinChartWidth = 644;
+    static constexpr int ArrowStripHeight = 52;
+    static constexpr int SmallArrowSize = 20;
+
+    struct Range
+    {
+        int start;
+        int end;
+    };
+    // The range in grams of an interval item 0..8.
+    static Range interval(int item);
+    // The caption of an item: "1000g-2000g", or whole pounds "2lbs-5lbs"; unitText is the
+    // translated unit name.
+    static QString caption(int item, const TUnit& unit, const QString& unitText);
+
+    // Applies item 0..8 (checkBorderHisto with 9): sets the range; other items change nothing.
+    void setItem(int item);
+    int item() const { return m_item; }
+    // The arrow panels: one item lower/higher; false when already at the end. The panels of a
+    // side are hidden once the first/last item is reached (atFirst/atLast).
+    bool stepLeft();
+    bool stepRight();
+    bool atFirst() const { return m_item <= 0; }
+    bool atLast() const { return m_item >= ItemCount - 1; }
+    int lastChosenItem = InitialItem;
+
+    // clearhisto: all slots 0, class scale from the range in grams.
+    void clearhisto(int x1, int x2, const TUnit& unit);
+    void clearhisto(const TUnit& unit) { clearhisto(rangeStart, rangeEnd, unit); }
+    // histogramm: one bird with class-scale value v.
+    void histogramm(int v);
+    // GetWeightHisto: counts every bird of the selection (one query, one pass).
+    void GetWeightHisto(QSqlDatabase& db, const QString& whereClause, const TUnit& unit);
+
+    struct Style
+    {
+        QString unitText;      // translated unit name
+        bool pounds = false;
+        int gender = 3;
+        bool orange = false;   // distributor "yo"
+        double avg = 0;        // the selection's mean, display units
+    };
+    // drawhisto: all = true draws the frame on both images, false the bars, labels and marks.
+    void drawhisto(QImage& histo, QImage& arrow, bool all, const Style& style);
+    // The red arrow shape (tip at x0,y0; r = 1 points left, -1 right). Returns true.
+    static bool pfeil(QImage& img, int x0, int y0, int s, int r);
+    // The report's small arrow pictures (r = 1 left, -1 right).
+    void pfeilklein(int x0, int y0, int s, int r);
+    const QImage& smallLeftArrow() const { return m_smallLeft; }
+    const QImage& smallRightArrow() const { return m_smallRight; }
+
+    // The five axis labels left to right: lower end, three inner marks, upper end.
+    static QStringList axisLabels(int lower, int upper, bool pounds, const QString& unitText);
+
+    // The class-scale value under the mouse at x of a chart W pixels wide.
+    int valueAt(int x, int width) const;
+
+    // Bar i (1..n) count.
+    int barCount(int i) const;
+    int barSlot(int i) const { return lower / classWidth + i; }
+    int slot(int index) const { return slots.at(index); }
+    int birds() const { return m_birds; }
+
+    // State read by the report.
+    int rangeStart = 1000, rangeEnd = 2000;
+    int lower = 0, upper = 0, classWidth = 1, n = 0;
+    std::array<int, SlotCount> slots{};
+    int largestCount = 0;
+    int pixelsPerBird = 0;
+    bool leftOverflow = false, rightOverflow = false;
+    // Smallest and largest class-scale value counted (the value list needs no more).
+    int minValue = 0, maxValue = 0;
+
+private:
+    int m_item = InitialItem;
+    int m_birds = 0;
+    QImage m_smallLeft, m_smallRight;
+};

@@ -1,0 +1,66 @@
+#include "core/analysis/selection.h"
+
+#include "core/app/settings.h"
+
+#include <QStringList>
+
+TUnit TUnit::fromName(const QString& name)
+{
+    TUnit u;
+    u.name = name;
+    u.factor = name == QLatin1String("lbs") ? PoundsPerGram : 1.0;
+    return u;
+}
+
+TUnit TUnit::load()
+{
+    return fromName(Settings().value(Keys::Unit));
+}
+
+TUnit TUnit::save(const QString& unitget)
+{
+    const TUnit current = load();
+    if (unitget == QLatin1String("g") && current.isPounds())
+        Settings().setValue(Keys::Unit, QStringLiteral("g"));
+    else if (unitget == QLatin1String("lbs") && !current.isPounds())
+        Settings().setValue(Keys::Unit, QStringLiteral("lbs"));
+    return load();
+}
+
+QString Selection::idList(const QList<int>& ids)
+{
+    QStringList parts;
+    parts.reserve(ids.size());
+    for (int id : ids)
+        parts << QString::number(id);
+    return QLatin1Char('(') + parts.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+QString Selection::buildWhereString() const
+{
+    return selectedIds.isEmpty() ? QString() : idList(selectedIds);
+}
+
+QString Selection::fragment(int t, bool honourSingle) const
+{
+    const QString l = buildWhereString();
+    if (!l.isEmpty() && !(honourSingle && singleSeries))
+        return QStringLiteral("m.testseries_id in %1 and").arg(l);
+    return QStringLiteral("m.testseries_id in (%1) and").arg(t);
+}
+
+QString Selection::Filterparameter(const QString& where1, int gender)
+{
+    QString w = QStringLiteral("where ") + where1;
+    if (gender != 3)
+        w = QStringLiteral("%1 m.gender1= %2 AND").arg(w).arg(gender);
+    w.chop(4);
+    return w;
+}
+
+QList<int> Selection::effectiveIds() const
+{
+    if (!selectedIds.isEmpty())
+        return selectedIds;
+    return {currentId};
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// The display unit of weights: its name as configured ("g", "lbs", or anything else) and the
+// factor every gram value is multiplied with before it is shown.
+struct TUnit
+{
+    static constexpr double PoundsPerGram = 0.00220462;
+
+    QString name = QStringLiteral("g");
+    double factor = 1.0;
+
+    bool isPounds() const { return name == QLatin1String("lbs"); }
+    // Grams, also under the Cyrillic name a translated table may hold.
+    bool isGrams() const { return name == QLatin1String("g") || name == QStringLiteral("\u0433"); }
+
+    // "lbs" -> pounds, "g" and anything else -> factor 1 with the name kept.
+    static TUnit fromName(const QString& name);
+    // einheitladen: the unit of settings.ini ([General] unit).
+    static TUnit load();
+    // einheitspeichern: writes "g" or "lbs" to settings.ini when it differs from the current
+    // unit; any other text changes nothing. Returns the unit now configured.
+    static TUnit save(const QString& unitget);
+};
+
+// What the main window has selected: the rows of the test-series list (in the order they were
+// selected), the row under the cursor, the gender filter and the display unit. From it the WHERE
+// clause of every analysis query is built. Ids reach the SQL text only as integers.
+struct Selection
+{
+    QList<int> selectedIds;   // selected rows' _id, in selection order (may be empty)
+    int currentId = 0;        // _id of the current row, used when nothing is selected
+    int gender = 3;           // 1 female, 2 male, 3 all weighings
+    TUnit unit;
+    bool singleSeries = false; // restrict getValues/getSTDA/getUni to the series they are given
+
+    // The selected _ids as "(5,7)"; empty when no row is selected.
+    QString buildWhereString() const;
+    // The restriction fragment for series t: "m.testseries_id in (5,7) and", or with t alone
+    // when nothing is selected or honourSingle and the single-series flag is set.
+    QString fragment(int t, bool honourSingle) const;
+    // The complete WHERE clause of the statistics queries for series t.
+    QString whereFor(int t) const { return Filterparameter(fragment(t, true), gender); }
+    // The WHERE clause of the weighing list, the histogram and testseriesdata (the single-series
+    // flag does not apply there).
+    QString whereClause() const { return Filterparameter(fragment(currentId, false), gender); }
+
+    // The selected series, or the current one when none is selected (what a deletion or a
+    // report loops over).
+    QList<int> effectiveIds() const;
+    int getAnzahlRow() const { return int(selectedIds.size()); }
+
+    // Prefixes "where ", adds the gender condition unless the code is 3, and cuts the trailing
+    // conjunction (the last four characters).
+    static QString Filterparameter(const QString& where1, int gender);
+    // "(id,id,...)" from integers.
+    static QString idList(const QList<int>& ids);
+};

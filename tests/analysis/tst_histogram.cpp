@@ -1,0 +1,301 @@
+#include "analysisdb.h"
+#include "core/analysis/evaluation.h"
+#include "core/analysis/histogram.h"
+
+#include <QtTest>
+
+// The histogram: interval table, class scale, counting through the real query, drawing.
+class TestHistogram : public QObject
+{
+    Q_OBJECT
+private:
+    static QColor px(const QImage& img, int x, int y) { return QColor(img.pixel(x, y)); }
+
+private Q_SLOTS:
+    void intervals_data()
+    {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("lower");
+        QTest::addColumn<int>("upper");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("n");
+        QTest::newRow("0 g") << 0 << "g" << "0g-1000g" << 0 << 1000 << 50 << 20;
+        QTest::newRow("1 g") << 1 << "g" << "500g-1500g" << 500 << 1500 << 50 << 20;
+        QTest::newRow("2 g") << 2 << "g" << "1000g-2000g" << 1000 << 2000 << 50 << 20;
+        QTest::newRow("3 g") << 3 << "g" << "1000g-3000g" << 1000 << 3000 << 100 << 20;
+        QTest::newRow("4 g") << 4 << "g" << "2000g-6000g" << 2000 << 6000 << 200 << 20;
+        QTest::newRow("5 g") << 5 << "g" << "3000g-9000g" << 3000 << 9000 << 300 << 20;
+        QTest::newRow("6 g") << 6 << "g" << "10000g-20000g" << 10000 << 20000 << 500 << 20;
+        QTest::newRow("7 g") << 7 << "g" << "15000g-30000g" << 15000 << 30000 << 750 << 20;
+        QTest::newRow("8 g") << 8 << "g" << "15000g-40000g" << 15000 << 40000 << 1250 << 20;
+        QTest::newRow("0 lbs") << 0 << "lbs" << "0lbs-3lbs" << 0 << 30 << 1 << 30;
+        QTest::newRow("1 lbs") << 1 << "lbs" << "1lbs-4lbs" << 10 << 40 << 1 << 30;
+        QTest::newRow("2 lbs") << 2 << "lbs" << "2lbs-5lbs" << 20 << 50 << 1 << 30;
+        QTest::newRow("3 lbs") << 3 << "lbs" << "2lbs-7lbs" << 20 << 70 << 2 << 25;
+        QTest::newRow("4 lbs") << 4 << "lbs" << "4lbs-14lbs" << 40 << 140 << 5 << 20;
+        QTest::newRow("5 lbs") << 5 << "lbs" << "6lbs-20lbs" << 60 << 200 << 7 << 20;
+        QTest::newRow("6 lbs") << 6 << "lbs" << "22lbs-45lbs" << 220 << 450 << 11 << 20;
+        QTest::newRow("7 lbs") << 7 << "lbs" << "33lbs-67lbs" << 330 << 670 << 17 << 20;
+        QTest::newRow("8 lbs") << 8 << "lbs" << "33lbs-89lbs" << 330 << 890 << 28 << 20;
+    }
+    void intervals()
+    {
+        QFETCH(int, item);
+        QFETCH(QString, unit);
+        const TUnit u = TUnit::fromName(unit);
+        QTEST(THistogram::caption(item, u, unit), "caption");
+        THistogram h;
+        h.setItem(item);
+        h.clearhisto(u);
+        QTEST(h.lower, "lower");
+        QTEST(h.upper, "upper");
+        QTEST(h.classWidth, "width");
+        QTEST(h.n, "n");
+    }
+
+    void counting_data()
+    {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QList<W>>("weighings");
+        QTest::addColumn<QList<int>>("bars"); // bar index (1..n) per counted bird, 0 = in no bar
+        QTest::addColumn<bool>("left");
+        QTest::addColumn<bool>("right");
+        QTest::newRow("1000 g is bar 1 and raises the left arrow")
+            << 2 << "g" << QList<W>{{1000}, {1500}} << QList<int>{1, 11} << true << false;
+        QTest::newRow("1999 g is bar 20") << 2 << "g" << QList<W>{{1999}, {1049}, {1050}} << QList<int>{20, 1, 2}
+                                          << false << false;
+        QTest::newRow("2000 g is in no bar, right arrow") << 2 << "g" << QList<W>{{2000}, {1500}} << QList<int>{0, 11}
+                                                          << false << true;
+        QTest::newRow("both sides") << 2 << "g" << QList<W>{{400}, {2600}} << QList<int>{0, 0} << true << true;
+        QTest::newRow("6300 g of 3 birds: three birds of 2100 g")
+            << 3 << "g" << QList<W>{{6300, 3}} << QList<int>{12, 12, 12} << false << false;
+        QTest::newRow("pounds: tenths of a pound") << 2 << "lbs" << QList<W>{{1000}, {1500}, {2267}}
+                                                   << QList<int>{3, 14, 30} << false << false;
+        QTest::newRow("30 kg bird with the first interval") << 0 << "g" << QList<W>{{30000}, {500}}
+                                                            << QList<int>{0, 11} << false << true;
+    }
+    void counting()
+    {
+        QFETCH(int, item);
+        QFETCH(QString, unit);
+        QFETCH(QList<W>, weighings);
+        QFETCH(QList<int>, bars);
+        AnalysisDb db;
+        const int t = db.addSeries();
+        db.addWeighings(t, weighings);
+        db.addWeighings(db.addSeries(), {{1500}, {1500}}); // not selected
+        TEvaluation ev(*db.dm);
+        ev.sel.currentId = t;
+        ev.sel.unit = TUnit::fromName(unit);
+        ev.histo.setItem(item);
+        ev.onRowClick(false);
+        const THistogram& h = ev.histo;
+        QList<int> expected(h.n + 1, 0);
+        for (int b : bars)
+            ++expected[b];
+        int shown = 0;
+        for (int i = 1; i <= h.n; ++i) {
+            QCOMPARE(h.barCount(i), expected.at(i));
+            shown += h.barCount(i);
+        }
+        QCOMPARE(h.birds(), int(bars.size()));
+        QCOMPARE(shown, int(bars.size()) - expected.at(0));
+        QTEST(h.leftOverflow, "left");
+        QTEST(h.rightOverflow, "right");
+        QCOMPARE(ev.histo.smallLeftArrow().isNull(), false);
+        // The report's small arrows exist exactly for the flagged sides.
+        auto hasRed = [](const QImage& img) {
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x)
+                    if (QColor(img.pixel(x, y)) == QColor(Qt::red))
+                        return true;
+            return false;
+        };
+        QCOMPARE(hasRed(h.smallLeftArrow()), h.leftOverflow);
+        QCOMPARE(hasRed(h.smallRightArrow()), h.rightOverflow);
+    }
+
+    void outOfRangeGoesToSlotZero()
+    {
+        THistogram h;
+        h.setItem(0);
+        h.clearhisto(TUnit::fromName("g"));
+        h.histogramm(30000); // index 601
+        QCOMPARE(h.slot(0), 1);
+        h.histogramm(-100); // index -1
+        QCOMPARE(h.slot(0), 2);
+        h.histogramm(24999); // index 500, the last slot
+        QCOMPARE(h.slot(500), 1);
+        QCOMPARE(h.minValue, -100);
+        QCOMPARE(h.maxValue, 30000);
+    }
+
+    void genderFilterAndSelection()
+    {
+        AnalysisDb db;
+        const int a = db.addSeries();
+        db.addWeighings(a, {{1010, 1, 1}, {1020, 1, 2}, {1030, 1, 3}});
+        const int b = db.addSeries();
+        db.addWeighings(b, {{3020, 2, 1}});
+        TEvaluation ev(*db.dm);
+        ev.sel.selectedIds = {a, b};
+        ev.sel.currentId = a;
+        ev.sel.gender = 1;
+        ev.onRowClick(false);
+        QCOMPARE(ev.histo.barCount(1), 1);
+        QCOMPARE(ev.histo.barCount(11), 2);
+        QCOMPARE(ev.histo.birds(), 3);
+        ev.sel.gender = 3;
+        ev.onRowClick(false);
+        QCOMPARE(ev.histo.barCount(1), 3);
+        QCOMPARE(ev.histo.birds(), 5);
+    }
+
+    void axisLabels_data()
+    {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("grams") << 2 << "g" << QStringList{"1000g", "1250g", "1500g", "1750g", "2000g"};
+        QTest::newRow("pounds, item 2") << 2 << "lbs" << QStringList{"2lbs", "2,7lbs", "3,5lbs", "4,2lbs", "5lbs"};
+        QTest::newRow("pounds, whole tenths left out") << 4 << "lbs" << QStringList{"4lbs", "6,5lbs", "9lbs", "11,5lbs", "14lbs"};
+    }
+    void axisLabels()
+    {
+        QFETCH(int, item);
+        QFETCH(QString, unit);
+        const TUnit u = TUnit::fromName(unit);
+        THistogram h;
+        h.setItem(item);
+        h.clearhisto(u);
+        QTEST(THistogram::axisLabels(h.lower, h.upper, u.isPounds(), unit), "labels");
+    }
+
+    void valueUnderMouse()
+    {
+        THistogram h;
+        h.setItem(2);
+        h.clearhisto(TUnit::fromName("g"));
+        QCOMPARE(h.valueAt(0, 644), 1000);
+        QCOMPARE(h.valueAt(322, 644), 1500);
+        QCOMPARE(h.valueAt(643, 644), 1998);
+        h.clearhisto(TUnit::fromName("lbs"));
+        QCOMPARE(h.valueAt(322, 644), 35);
+    }
+
+    void stepping()
+    {
+        THistogram h;
+        QCOMPARE(h.item(), 2);
+        QVERIFY(h.stepLeft());
+        QVERIFY(h.stepLeft());
+        QCOMPARE(h.item(), 0);
+        QVERIFY(h.atFirst());
+        QCOMPARE(h.rangeStart, 0);
+        QVERIFY(!h.stepLeft());
+        QCOMPARE(h.lastChosenItem, 0);
+        for (int i = 0; i < 8; ++i)
+            QVERIFY(h.stepRight());
+        QVERIFY(h.atLast());
+        QVERIFY(!h.stepRight());
+        QCOMPARE(h.rangeEnd, 40000);
+        h.setItem(12); // outside the table: unchanged
+        QCOMPARE(h.item(), 8);
+    }
+
+    void drawing_data()
+    {
+        QTest::addColumn<int>("gender");
+        QTest::addColumn<QString>("distributor");
+        QTest::addColumn<QColor>("fill");
+        QTest::addColumn<QColor>("outline");
+        QTest::newRow("female red") << 1 << "tamsel" << QColor(Qt::red) << QColor(Qt::red);
+        QTest::newRow("male blue") << 2 << "tamsel" << QColor(Qt::blue) << QColor(Qt::blue);
+        QTest::newRow("all blue, black outline") << 3 << "tamsel" << QColor(Qt::blue) << QColor(Qt::black);
+        QTest::newRow("distributor orange") << 2 << "yo" << QColor(255, 165, 0) << QColor(255, 165, 0);
+    }
+    void drawing()
+    {
+        QFETCH(int, gender);
+        QFETCH(QString, distributor);
+        QFETCH(QColor, fill);
+        QFETCH(QColor, outline);
+        AnalysisDb db;
+        const int t = db.addSeries();
+        db.addWeighings(t, {{1010, 1, gender}, {1010, 1, gender}, {1010, 1, gender}, {1520, 1, gender},
+                            {2100, 1, gender}});
+        TEvaluation ev(*db.dm);
+        ev.sel.currentId = t;
+        ev.sel.gender = gender;
+        ev.loadDBData(false);
+        QCOMPARE(ev.Auswertung.avg, 1330.0); // 6650 / 5
+        ev.zeichnegrafik(644, distributor);
+        const QImage& img = ev.I_Histo;
+        QCOMPARE(img.size(), QSize(644, 314));
+        QCOMPARE(ev.I_arrow.size(), QSize(644, 52));
+        // 20 bars of 32 pixels; base 281; 3 birds at most: 90 pixels per bird.
+        QCOMPARE(ev.histo.pixelsPerBird, 90);
+        QCOMPARE(px(img, 16, 200), fill);       // inside bar 1 (x 1..31, y 11..280)
+        QCOMPARE(px(img, 1, 200), outline);     // its left edge
+        QCOMPARE(px(img, 31, 200), outline);    // its right edge
+        QCOMPARE(px(img, 32, 200), QColor(Qt::white)); // bar 2 is empty
+        QCOMPARE(px(img, 29, 5), QColor(Qt::white));   // above bar 1, beside its count
+        QCOMPARE(px(img, 336, 250), fill);      // bar 11, one bird: y 191..280
+        QCOMPARE(px(img, 345, 150), QColor(Qt::white));
+        QCOMPARE(px(img, 300, 283), QColor(Qt::black)); // base line at H - 31
+        QCOMPARE(px(img, 300, 2), QColor(Qt::white));   // no top edge
+        QCOMPARE(px(img, 300, 313), QColor(Qt::black)); // bottom edge of the frame
+        // Uniformity band at y = 292 from 0.9 to 1.1 x mean, ticks at both ends and at the mean.
+        const int xm = int((1330.0 - 1000) * 644 / 1000);
+        const int xl = int((0.9 * 1330 - 1000) * 644 / 1000);
+        const int xr = int((1.1 * 1330 - 1000) * 644 / 1000);
+        QCOMPARE(px(img, (xl + xr) / 2, 292), QColor(Qt::black));
+        QCOMPARE(px(img, xl + 5, 289), QColor(Qt::white));
+        QCOMPARE(px(img, xl - 3, 292), QColor(Qt::white));
+        QCOMPARE(px(img, xr + 3, 292), QColor(Qt::white));
+        QCOMPARE(px(img, xm, 296), QColor(Qt::black));
+        QCOMPARE(px(img, xm + 1, 296), QColor(Qt::white));
+        QCOMPARE(px(img, xl, 288), QColor(Qt::black));
+        QCOMPARE(px(img, xr, 288), QColor(Qt::black));
+        // The right arrow (2100 g is beyond the range): tip at the strip's right edge.
+        const QImage& a = ev.I_arrow;
+        QVERIFY(ev.histo.rightOverflow);
+        QVERIFY(!ev.histo.leftOverflow);
+        QCOMPARE(px(a, 634, 26), QColor(Qt::red));  // head
+        QCOMPARE(px(a, 634, 36), QColor(Qt::red));  // head is 10 high at b = 10
+        QCOMPARE(px(a, 634, 37), QColor(Qt::white));
+        QCOMPARE(px(a, 600, 32), QColor(Qt::red));  // shaft, y0 +- 6
+        QCOMPARE(px(a, 600, 33), QColor(Qt::white));
+        QCOMPARE(px(a, 10, 26), QColor(Qt::white)); // no left arrow
+    }
+
+    void arrowShape_data()
+    {
+        QTest::addColumn<int>("r");
+        QTest::newRow("points left") << 1;
+        QTest::newRow("points right") << -1;
+    }
+    void arrowShape()
+    {
+        QFETCH(int, r);
+        QImage img(120, 60, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        const int x0 = r == 1 ? 10 : 110;
+        QVERIFY(THistogram::pfeil(img, x0, 30, 25, r));
+        const QColor red(Qt::red);
+        QCOMPARE(px(img, x0, 30), red);
+        QCOMPARE(px(img, x0, 31), QColor(Qt::white)); // the tip is one pixel
+        QCOMPARE(px(img, x0 + r * 25, 5), red);        // the head is widest at b = s
+        QCOMPARE(px(img, x0 + r * 25, 55), red);
+        QCOMPARE(px(img, x0 + r * 50, 36), red);       // end of the shaft, s div 4 = 6
+        QCOMPARE(px(img, x0 + r * 50, 37), QColor(Qt::white));
+        QCOMPARE(px(img, x0 + r * 51, 30), QColor(Qt::white));
+        QCOMPARE(px(img, x0 - r * 1, 30), QColor(Qt::white));
+    }
+};
+
+QTEST_MAIN(TestHistogram)
+#include "tst_histogram.moc"

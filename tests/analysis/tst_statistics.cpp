@@ -1,0 +1,380 @@
+#include "analysisdb.h"
+#include "core/analysis/evaluation.h"
+#include "core/analysis/statblock.h"
+
+#include <QtTest>
+
+// The statistics of a selection, computed through the real SQL on a real database file.
+class TestStatistics : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void whereClause_data()
+    {
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("gender");
+        QTest::addColumn<bool>("single");
+        QTest::addColumn<QString>("statistics");
+        QTest::addColumn<QString>("list");
+        QTest::newRow("two selected, female") << QList<int>{5, 7} << 9 << 1 << false
+                                              << "where m.testseries_id in (5,7) and m.gender1= 1"
+                                              << "where m.testseries_id in (5,7) and m.gender1= 1";
+        QTest::newRow("two selected, all") << QList<int>{5, 7} << 9 << 3 << false << "where m.testseries_id in (5,7)"
+                                           << "where m.testseries_id in (5,7)";
+        QTest::newRow("selection order kept") << QList<int>{7, 5, 12} << 9 << 2 << false
+                                              << "where m.testseries_id in (7,5,12) and m.gender1= 2"
+                                              << "where m.testseries_id in (7,5,12) and m.gender1= 2";
+        QTest::newRow("nothing selected: current row") << QList<int>{} << 9 << 3 << false
+                                                       << "where m.testseries_id in (9)"
+                                                       << "where m.testseries_id in (9)";
+        QTest::newRow("single-series flag: statistics only") << QList<int>{5, 7} << 9 << 2 << true
+                                                             << "where m.testseries_id in (9) and m.gender1= 2"
+                                                             << "where m.testseries_id in (5,7) and m.gender1= 2";
+    }
+    void whereClause()
+    {
+        QFETCH(QList<int>, selected);
+        QFETCH(int, current);
+        QFETCH(int, gender);
+        QFETCH(bool, single);
+        QFETCH(QString, statistics);
+        QFETCH(QString, list);
+        Selection s;
+        s.selectedIds = selected;
+        s.currentId = current;
+        s.gender = gender;
+        s.singleSeries = single;
+        QCOMPARE(s.whereFor(current), statistics);
+        QCOMPARE(s.whereClause(), list);
+        QCOMPARE(s.buildWhereString().isEmpty(), selected.isEmpty());
+    }
+
+    void statistics_data()
+    {
+        QTest::addColumn<QList<W>>("weighings");
+        QTest::addColumn<int>("gender");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<int>("anzahl");
+        QTest::addColumn<double>("min");
+        QTest::addColumn<double>("max");
+        QTest::addColumn<double>("avg");
+        QTest::addColumn<double>("stda");
+        QTest::addColumn<double>("cv");
+        QTest::addColumn<double>("unif");
+        const double f = 0.00220462;
+        const double sd = 129.09944487358058;
+        const QList<W> four{{900}, {1000}, {1100}, {1200}};
+        QTest::newRow("multi-weighing: no dispersion")
+            << QList<W>{{1800, 1}, {6300, 3}} << 3 << "g" << 4 << 1800.0 << 2100.0 << 2025.0 << 0.0 << 0.0 << 0.0;
+        QTest::newRow("four birds in grams") << four << 3 << "g" << 4 << 900.0 << 1200.0 << 1050.0 << sd << sd / 1050
+                                             << 50.0;
+        QTest::newRow("four birds in pounds") << four << 3 << "lbs" << 4 << 900 * f << 1200 * f << 1050 * f
+                                              << sd * f << sd / 1050 << 50.0;
+        QTest::newRow("unknown unit counts as grams") << four << 3 << "kg" << 4 << 900.0 << 1200.0 << 1050.0 << sd
+                                                      << sd / 1050 << 50.0;
+        const QList<W> mixed{{1000, 1, 1}, {2000, 1, 1}, {3000, 1, 2}, {5000, 1, 3}};
+        QTest::newRow("female only") << mixed << 1 << "g" << 2 << 1000.0 << 2000.0 << 1500.0
+                                     << std::sqrt(2 * 500.0 * 500.0) << std::sqrt(2 * 500.0 * 500.0) / 1500 << 0.0;
+        QTest::newRow("male only") << mixed << 2 << "g" << 1 << 3000.0 << 3000.0 << 3000.0 << 0.0 << 0.0 << 100.0;
+        QTest::newRow("all includes undetermined") << mixed << 3 << "g" << 4 << 1000.0 << 5000.0 << 2750.0
+                                                   << std::sqrt((1750.0 * 1750 + 750 * 750 + 250 * 250 + 2250 * 2250) / 3)
+                                                   << std::sqrt((1750.0 * 1750 + 750 * 750 + 250 * 250 + 2250 * 2250) / 3) / 2750
+                                                   << 25.0;
+        QTest::newRow("band limits inclusive") << QList<W>{{900}, {1100}} << 3 << "g" << 2 << 900.0 << 1100.0 << 1000.0
+                                               << std::sqrt(2 * 100.0 * 100.0) << std::sqrt(2 * 100.0 * 100.0) / 1000
+                                               << 100.0;
+        QTest::newRow("just outside the band") << QList<W>{{899}, {1101}} << 3 << "g" << 2 << 899.0 << 1101.0 << 1000.0
+                                               << std::sqrt(2 * 101.0 * 101.0) << std::sqrt(2 * 101.0 * 101.0) / 1000
+                                               << 0.0;
+        // Whole grams divide as integers: (1001 + 1000) / 2 is 1000, not 1000.5.
+        QTest::newRow("integer mean") << QList<W>{{1001}, {1000}} << 3 << "g" << 2 << 1000.0 << 1001.0 << 1000.0
+                                      << std::sqrt((1.0 + 0.0) / 1) << std::sqrt(1.0) / 1000 << 100.0;
+        QTest::newRow("single bird: no deviation") << QList<W>{{1234}} << 3 << "g" << 1 << 1234.0 << 1234.0 << 1234.0
+                                                   << 0.0 << 0.0 << 100.0;
+        QTest::newRow("all zero: CV 0") << QList<W>{{0}, {0}, {0}} << 3 << "g" << 3 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0
+                                        << 100.0;
+        QTest::newRow("gender filter removes all") << QList<W>{{1000, 1, 3}} << 1 << "g" << 0 << 0.0 << 0.0 << 0.0
+                                                   << 0.0 << 0.0 << 0.0;
+        QTest::newRow("no weighings") << QList<W>{} << 3 << "g" << 0 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0;
+    }
+    void statistics()
+    {
+        QFETCH(QList<W>, weighings);
+        QFETCH(int, gender);
+        QFETCH(QString, unit);
+        AnalysisDb db;
+        const int t = db.addSeries();
+        db.addWeighings(t, weighings);
+        // Another series that must not leak into the selection.
+        db.addWeighings(db.addSeries(), {{50000}, {1}});
+        TEvaluation ev(*db.dm);
+        ev.sel.currentId = t;
+        ev.sel.gender = gender;
+        ev.sel.unit = TUnit::fromName(unit);
+        ev.resetSelectionValues();
+        ev.loadDBData();
+
+        QTEST(ev.DatenbankData.Anzahl, "anzahl");
+        auto near = [](double a, double b) { return std::abs(a - b) <= 1e-9 * std::max(1.0, std::abs(b)); };
+        QFETCH(double, min);
+        QFETCH(double, max);
+        QFETCH(double, avg);
+        QFETCH(double, stda);
+        QFETCH(double, cv);
+        QFETCH(double, unif);
+        QVERIFY2(near(ev.Auswertung.min, min), qPrintable(QString::number(ev.Auswertung.min, 'g', 17)));
+        QVERIFY2(near(ev.Auswertung.max, max), qPrintable(QString::number(ev.Auswertung.max, 'g', 17)));
+        QVERIFY2(near(ev.Auswertung.avg, avg), qPrintable(QString::number(ev.Auswertung.avg, 'g', 17)));
+        QVERIFY2(near(ev.Auswertung.stda, stda), qPrintable(QString::number(ev.Auswertung.stda, 'g', 17)));
+        QVERIFY2(near(ev.Auswertung.varianz, cv), qPrintable(QString::number(ev.Auswertung.varianz, 'g', 17)));
+        QVERIFY2(near(ev.Auswertung.unif, unif), qPrintable(QString::number(ev.Auswertung.unif, 'g', 17)));
+        QVERIFY(std::isfinite(ev.Auswertung.varianz));
+        // The weighing list shows exactly the weighings of the statistics.
+        int weighingsShown = 0;
+        for (const W& w : weighings)
+            weighingsShown += gender == 3 || w.gender == gender;
+        QCOMPARE(db.dm->fd_measurements.rowCount(), weighingsShown);
+        QCOMPARE(ev.hasData(), ev.DatenbankData.Anzahl > 0);
+    }
+
+    // Only the current row's series decides whether dispersion is computed; the values cover
+    // every selected series.
+    void multiGateLooksAtCurrentSeries_data()
+    {
+        QTest::addColumn<bool>("currentIsMulti");
+        QTest::newRow("current without multi-weighing") << false;
+        QTest::newRow("current with multi-weighing") << true;
+    }
+    void multiGateLooksAtCurrentSeries()
+    {
+        QFETCH(bool, currentIsMulti);
+        AnalysisDb db;
+        const int plain = db.addSeries();
+        db.addWeighings(plain, {{900}, {1000}});
+        const int multi = db.addSeries();
+        db.addWeighings(multi, {{2200, 2}, {1200}});
+        const int other = db.addSeries();
+        db.addWeighings(other, {{5000}});
+        TEvaluation ev(*db.dm);
+        ev.sel.selectedIds = {plain, multi};
+        ev.sel.currentId = currentIsMulti ? multi : plain;
+        ev.loadDBData(false);
+        QCOMPARE(ev.DatenbankData.Anzahl, 5);
+        QCOMPARE(ev.Auswertung.max, 1200.0);
+        QCOMPARE(ev.Auswertung.avg, 1060.0); // 5300 / 5
+        QCOMPARE(ev.CheckMulti(multi), false);
+        QCOMPARE(ev.CheckMulti(plain), true);
+        QCOMPARE(ev.Auswertung.stda > 0, !currentIsMulti);
+        QCOMPARE(ev.Auswertung.unif > 0, !currentIsMulti);
+    }
+
+    void labels()
+    {
+        AnalysisDb db;
+        const int t = db.addSeries();
+        db.addWeighings(t, {{1000, 1, 1, "2024-03-05 09:10:00"}, {1000, 1, 1, "2024-03-05 08:00:05"},
+                            {1000, 1, 2, "2024-03-05 07:00:00"}});
+        TEvaluation ev(*db.dm);
+        ev.sel.currentId = t;
+        ev.sel.gender = 1;
+        ev.loadDBData(false);
+        QCOMPARE(ev.lblMinTime, QStringLiteral("08:00:05"));
+        QCOMPARE(ev.lblMaxTime, QStringLiteral("-09:10:00"));
+        QCOMPARE(ev.lbldate, QStringLiteral("Datum 05.03.2024"));
+        // Without data the first two labels keep their texts; the range end becomes "-".
+        ev.sel.currentId = t + 100;
+        ev.loadDBData(false);
+        QCOMPARE(ev.DatenbankData.Anzahl, 0);
+        QCOMPARE(ev.lblMinTime, QStringLiteral("08:00:05"));
+        QCOMPARE(ev.lbldate, QStringLiteral("Datum 05.03.2024"));
+        QCOMPARE(ev.lblMaxTime, QStringLiteral("-"));
+    }
+
+    void singleSeriesFlag()
+    {
+        AnalysisDb db;
+        const int a = db.addSeries();
+        db.addWeighings(a, {{1000}, {1200}});
+        const int b = db.addSeries();
+        db.addWeighings(b, {{3000}});
+        TEvaluation ev(*db.dm);
+        ev.sel.selectedIds = {a, b};
+        ev.sel.currentId = a;
+        ev.sel.singleSeries = true;
+        ev.getValues(b);
+        QCOMPARE(ev.DatenbankData.Anzahl, 1);
+        QCOMPARE(ev.Auswertung.avg, 3000.0);
+        ev.sel.singleSeries = false;
+        ev.getValues(b);
+        QCOMPARE(ev.DatenbankData.Anzahl, 3);
+    }
+
+    void countAndIdentity()
+    {
+        AnalysisDb db;
+        const int t = db.addSeries(1234, 56, QStringLiteral("2313-0124"), QStringLiteral("2024-02-01 06:30:00"));
+        db.addWeighings(t, {{1000, 2}, {1000, 3}});
+        TEvaluation ev(*db.dm);
+        ev.getcount(t);
+        QCOMPARE(ev.DatenbankData.Anzahl, 5);
+        ev.testseriesdata(t);
+        QCOMPARE(ev.DatenbankData.house, 1234);
+        QCOMPARE(ev.DatenbankData.farm, 56);
+        QCOMPARE(ev.DatenbankData.sn, QStringLiteral("2313-0124"));
+        QCOMPARE(ev.DatenbankData.date, QDateTime(QDate(2024, 2, 1), QTime(6, 30)));
+        // A reset clears what a row click resets and nothing else.
+        ev.Auswertung = {5, 6, 7, 8, 9, 10};
+        ev.resetSelectionValues();
+        QCOMPARE(ev.DatenbankData.Anzahl, 0);
+        QCOMPARE(ev.DatenbankData.house, 0);
+        QVERIFY(ev.DatenbankData.sn.isEmpty());
+        QCOMPARE(ev.DatenbankData.farm, 56);
+        QCOMPARE(ev.Auswertung.min, 6.0);
+        QCOMPARE(ev.Auswertung.max, 7.0);
+        QCOMPARE(ev.Auswertung.avg + ev.Auswertung.stda + ev.Auswertung.varianz + ev.Auswertung.unif, 0.0);
+    }
+
+    void block_data()
+    {
+        QTest::addColumn<QList<W>>("weighings");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QStringList>("expected"); // the 20 cells row by row
+        const QList<W> four{{900}, {1000}, {1100}, {1200}};
+        QTest::newRow("grams") << four << "g"
+                               << QStringList{"Min", "900g", "", "Max", "1200g",
+                                              "Durchschnitt", "1050.00g \u00f8", "", "Anzahl", "4",
+                                              "Standardabweichung", "129.10g", "", "Variationskoeffizient", "12.30%",
+                                              "Uniformit\u00e4t", "50.00%", "", "", ""};
+        QTest::newRow("pounds") << four << "lbs"
+                                << QStringList{"Min", "1.984lbs", "", "Max", "2.646lbs",
+                                               "Durchschnitt", "2.315lbs \u00f8", "", "Anzahl", "4",
+                                               "Standardabweichung", "0.28lbs", "", "Variationskoeffizient", "12.30%",
+                                               "Uniformit\u00e4t", "50.00%", "", "", ""};
+        QTest::newRow("empty selection") << QList<W>{} << "g"
+                                         << QStringList{"Min", "0g", "", "Max", "0g",
+                                                        "Durchschnitt", "0.00g \u00f8", "", "Anzahl", "0",
+                                                        "Standardabweichung", "0.00g", "", "Variationskoeffizient", "0.00%",
+                                                        "Uniformit\u00e4t", "0%", "", "", ""};
+        QTest::newRow("multi-weighing") << QList<W>{{1800, 1}, {6300, 3}} << "g"
+                                        << QStringList{"Min", "1800g", "", "Max", "2100g",
+                                                       "Durchschnitt", "2025.00g \u00f8", "", "Anzahl", "4",
+                                                       "Standardabweichung", "0.00g", "", "Variationskoeffizient", "0.00%",
+                                                       "Uniformit\u00e4t", "0.00%", "", "", ""};
+    }
+    void block()
+    {
+        QFETCH(QList<W>, weighings);
+        QFETCH(QString, unit);
+        QFETCH(QStringList, expected);
+        AnalysisDb db;
+        const int t = db.addSeries();
+        db.addWeighings(t, weighings);
+        TEvaluation ev(*db.dm);
+        ev.sel.currentId = t;
+        ev.sel.unit = TUnit::fromName(unit);
+        ev.loadDBData(false);
+        const TStatBlock b = ev.statBlock(2);
+        QCOMPARE(b.rows, 4);
+        QCOMPARE(b.cols, 5);
+        QStringList cells;
+        for (int r = 0; r < b.rows; ++r)
+            for (int c = 0; c < b.cols; ++c)
+                cells << b.cell(r, c);
+        QCOMPARE(cells, expected);
+        const QList<int> widths = b.columnWidths(QFont());
+        QCOMPARE(widths.size(), 5);
+        QCOMPARE(widths.at(2), 13); // the empty column
+        QVERIFY(widths.at(0) > widths.at(2));
+    }
+
+    void flockBlock()
+    {
+        const auto tr = [](const QString& s) { return s; };
+        const TStatBlock b = LoadgridIn(tr, 250, 15, 1, 1200, 2400, 150.5, 8.25, 78.4, 1800.256, TUnit::fromName("g"),
+                                        2, QLocale::c());
+        QCOMPARE(b.rows, 7);
+        QCOMPARE(b.cols, 2);
+        const QStringList labels{"Min", "Max", "Durchschnitt", "Anzahl", "Uniformit\u00e4t", "Standardabweichung",
+                                 "Variationskoeffizient"};
+        const QStringList values{"1200g", "2400g", "1800.26g \u00f8", "250", "78.40%", "150.50g", "8.25%"};
+        for (int r = 0; r < 7; ++r) {
+            QCOMPARE(b.cell(r, 0), labels.at(r));
+            QCOMPARE(b.cell(r, 1), values.at(r));
+        }
+        const TStatBlock none = LoadgridIn(tr, 0, 15, 1, 0, 0, 0, 0, 55, 0, TUnit::fromName("g"), 2, QLocale::c());
+        QCOMPARE(none.cell(4, 1), QStringLiteral("0%"));
+    }
+
+    void fontSize_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<int>("size");
+        QTest::newRow("Russian") << 3 << "g" << 13;
+        QTest::newRow("Russian, pounds") << 3 << "lbs" << 13;
+        QTest::newRow("German, pounds") << 1 << "lbs" << 14;
+        QTest::newRow("German, grams") << 1 << "g" << 15;
+        QTest::newRow("English, pounds") << 2 << "lbs" << 15;
+        QTest::newRow("Chinese") << 0 << "g" << 15;
+    }
+    void fontSize()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, unit);
+        const auto tr = [](const QString& s) { return s; };
+        QTEST(LoadgridIn(tr, 1, 15, 0, 1, 1, 0, 0, 0, 1, TUnit::fromName(unit), language).fontSize, "size");
+    }
+
+    void floatformatierung_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("komma");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("grams, no decimals, rounds") << 1049.6 << 0 << "g" << "C" << "1050";
+        QTest::newRow("grams, 2 decimals") << 1050.0 << 2 << "g" << "C" << "1050.00";
+        QTest::newRow("Cyrillic gram") << 12.345 << 1 << "\u0433" << "C" << "12.3";
+        QTest::newRow("pounds ignore komma") << 2.3148510 << 0 << "lbs" << "C" << "2.315";
+        QTest::newRow("unknown unit") << 1050.0 << 0 << "kg" << "C" << "";
+        QTest::newRow("German separator, no grouping") << 12345.678 << 2 << "g" << "de_DE" << "12345,68";
+        QTest::newRow("German pounds") << 2.0 << 0 << "lbs" << "de_DE" << "2,000";
+    }
+    void floatformatierung()
+    {
+        QFETCH(double, value);
+        QFETCH(int, komma);
+        QFETCH(QString, unit);
+        QFETCH(QString, locale);
+        QTEST(Floatformatierung(value, komma, TUnit::fromName(unit), QLocale(locale)), "expected");
+    }
+
+    void unitSetting_data()
+    {
+        QTest::addColumn<QString>("ini");
+        QTest::addColumn<QString>("switchTo");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<double>("factor");
+        QTest::newRow("default grams") << "" << "" << "g" << 1.0;
+        QTest::newRow("pounds") << "[General]\nunit=lbs\n" << "" << "lbs" << 0.00220462;
+        QTest::newRow("unknown keeps factor 1") << "[General]\nunit=oz\n" << "" << "oz" << 1.0;
+        QTest::newRow("grams to pounds") << "[General]\nunit=g\n" << "lbs" << "lbs" << 0.00220462;
+        QTest::newRow("pounds to grams") << "[General]\nunit=lbs\n" << "g" << "g" << 1.0;
+        QTest::newRow("other text changes nothing") << "[General]\nunit=lbs\n" << "kg" << "lbs" << 0.00220462;
+    }
+    void unitSetting()
+    {
+        QFETCH(QString, ini);
+        QFETCH(QString, switchTo);
+        TempDataDir dir;
+        dir.writeSettings(ini);
+        const TUnit u = switchTo.isEmpty() ? TUnit::load() : TUnit::save(switchTo);
+        QTEST(u.name, "name");
+        QTEST(u.factor, "factor");
+        QCOMPARE(TUnit::load().name, u.name); // what was saved is read back
+    }
+};
+
+QTEST_MAIN(TestStatistics)
+#include "tst_statistics.moc"
