@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+
+class Tdm;
+class Dialogs;
+class ScaleLink;
+
+// One readout of a scale: find and open the port, read serial number, clock, version and
+// number offset, list the series the database lacks, ask what to store, download and store
+// them. The window and floka-cli both drive it; it asks through Dialogs and reports through
+// signals.
+class ReadoutSession : public QObject
+{
+    Q_OBJECT
+public:
+    // How a session ended, for floka-cli's exit code and for tests.
+    enum class Outcome { None, Stored, NothingNew, NoSeries, Declined, Interrupted, Cancelled, Failed, Debug, Parameter };
+
+    ReadoutSession(Tdm& dm, Dialogs& dialogs, ScaleLink& link, QObject* parent = nullptr);
+
+    // Runs the session; returns its end state: 31 (the window stays open) or 99 (closes).
+    int run();
+    // The window closed: port closed, timer stopped, the old-firmware warning done for this process.
+    void sessionClosed();
+
+    // --- the steps, public for the window's debug tools and for tests ---
+    bool opencomport(const QString& s);
+    bool scalesearch();
+    void statuszero();
+    bool safe_and_getdaten();
+    bool safe_and_getdaten_since_date(const QString& s);
+    bool Safedaten(int row);
+    static void splittstall(quint32 nr, int& farm, int& house);
+
+    // Options.
+    bool parameterMode = false;
+    QString portOverride;   // use this port instead of [General] comport (not written)
+
+    // The warning for old scales appears at the first readout after program start only.
+    static bool versionWarning();
+    static void setVersionWarning(bool on);
+
+    // State.
+    int state() const { return m_state; }
+    bool closeRequest() const { return m_closeRequest; }
+    Outcome outcome() const { return m_outcome; }
+    QString configuredPort() const { return m_configuredPort; }
+    QDateTime lastStoredDate() const { return m_lastStoredDate; }
+    int storedSeries() const { return m_storedSeries; }
+    int failedSeries() const { return m_failedSeries; }
+    // Why the last port could not be opened, for the farmer; empty when it opened.
+    QString portProblem() const { return m_portProblem; }
+
+Q_SIGNALS:
+    void statusText(const QString& text);
+    void seriesText(const QString& text);
+    void versionText(const QString& text, bool debugLabel, bool makeVisible);
+    void offsetText(const QString& text);
+    void debugLabel(const QString& text);
+    void newDataLabel(const QString& text);
+    void portsListed(const QStringList& ports);
+    void portSelected(int index);
+    void viewReset();
+    void showTestPanel();
+    void parameterWindowRequested();
+    // Download progress: series k of n, weighings parsed of expected, blocks received.
+    void progress(int k, int n, int parsed, int expected, int blocks);
+    void seriesStored(int id);
+
+private:
+    void step();
+    void decision();
+    bool headerfound();
+    bool headerfoundVersion();
+    bool storeRows(const QList<int>& rows);
+    void afterStoring(bool result);
+    void fillPorts();
+    QString tr(const QString& s) const;
+    void log(const QString& s);
+
+    Tdm& m_dm;
+    Dialogs& m_dialogs;
+    ScaleLink& m_link;
+    int m_state = 0;
+    bool m_closeRequest = false;
+    Outcome m_outcome = Outcome::None;
+    QString m_configuredPort;
+    QDateTime m_lastStoredDate;
+    qint64 m_twoWeekStart = 0;
+    int m_dateAttempts = 0;
+    QString m_dateText;
+    QString m_portProblem;
+    int m_storedSeries = 0;
+    int m_failedSeries = 0;
+    int m_progressK = 0;
+    int m_progressN = 0;
+};

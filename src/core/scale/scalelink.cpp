@@ -1,0 +1,585 @@
+#include "core/scale/scalelink.h"
+
+#include "core/app/appinfo.h"
+#include "core/app/clock.h"
+#include "core/app/dialogs.h"
+#include "core/app/errors.h"
+#include "core/db/datamodule.h"
+#include "core/scale/comports.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QIODevice>
+
+using namespace Telegram;
+
+ScaleLink::ScaleLink(Tdm& dm, Dialogs& dialogs, QObject* parent) : QObject(parent), m_dm(dm), m_dialogs(dialogs)
+{
+    sb_com1.setBaud(115200);
+    sb_com1.setPort(1);
+    sb_com1.setParity(QLatin1Char('n'));
+    sb_com1.setBit(8);
+    sb_com1.setFlags(0);
+    connect(&sb_com1, &Tsb_com::readyRead, this, &ScaleLink::onReadyRead);
+    connect(&sb_com1, &Tsb_com::lost, this, [this] {
+        // The device vanished (USB unplugged): nothing more can come, so end every wait now
+        // instead of letting the countdowns run out.
+        linkStatus = 0;
+        writeLog(QStringLiteral("Verbindung zur Waage verloren: ") + sb_com1.lastErrorText());
+        Q_EMIT wake();
+    });
+    m_timer.setInterval(100);
+    connect(&m_timer, &QTimer::timeout, this, &ScaleLink::Timer1Timer);
+}
+
+ScaleLink::~ScaleLink()
+{
+    m_timer.stop();
+    sb_com1.CloseCom();
+}
+
+void ScaleLink::setDevice(QIODevice* dev)
+{
+    if (m_testDevice)
+        disconnect(m_testDevice, nullptr, this, nullptr);
+    m_testDevice = dev;
+    if (dev)
+        connect(dev, &QIODevice::readyRead, this, &ScaleLink::onReadyRead);
+}
+
+QIODevice* ScaleLink::io()
+{
+    if (m_testDevice)
+        return m_testDevice;
+    return sb_com1.isOpen() ? &sb_com1.serial() : nullptr;
+}
+
+void ScaleLink::writeLog(const QString& text)
+{
+    // A log that cannot be written must not break a download.
+    try {
+        m_dm.log(text);
+    } catch (const FlokaError&) {
+    }
+}
+
+void ScaleLink::startTimer()
+{
+    m_timer.start();
+}
+
+void ScaleLink::stopTimer()
+{
+    m_timer.stop();
+}
+
+void ScaleLink::resetProtocol()
+{
+    m_parser.reset();
+    block = BlockState();
+    clearMonitors();
+}
+
+void ScaleLink::clearMonitors()
+{
+    txCount = 0;
+    txCounter = 0;
+    rxTelegrams = 0;
+    tickCount = 0;
+    Q_EMIT countersChanged();
+}
+
+// ---------------------------------------------------------------- sending
+
+void ScaleLink::send_command(const QByteArray& s)
+{
+    const QByteArray t = frame(s);
+    QString monitor;
+    const bool debug = AppInfo::debugMode();
+    for (const char c : t) {
+        if (m_testDevice) {
+            if (m_testDevice->isOpen())
+                m_testDevice->write(&c, 1);
+        } else {
+            sb_com1.write(QString(QChar(quint8(c))));
+        }
+        ++txCount;
+        ++bytesSent;
+        if (debug) {
+            ++txCounter;
+            monitor += QStringLiteral("%1").arg(quint8(c), 2, 16, QLatin1Char('0')).toUpper() + QLatin1Char(' ');
+        }
+    }
+    if (!m_testDevice)
+        sb_com1.flush();
+    answerCountdown = 50;
+    writeLog(QStringLiteral("Sende Kommando ") + hex(t));
+    if (debug) {
+        ++txCounter;
+        Q_EMIT txMonitor(QString::number(txCounter) + QStringLiteral(": ") + monitor.trimmed());
+    }
+    Q_EMIT countersChanged();
+}
+
+void ScaleLink::AktivateBluetooth(const QByteArray& eingabe)
+{
+    send_command(QByteArray("A") + eingabe + char(0x01));
+}
+
+void ScaleLink::setClock(int tz)
+{
+    QByteArray p("U");
+    p.append(char(0x01));
+    p.append(char(qint8(tz)));
+    putU32(p, quint32(Clock::instance().now().toSecsSinceEpoch()));
+    send_command(p);
+}
+
+// ---------------------------------------------------------------- receiving
+
+void ScaleLink::onReadyRead()
+{
+    if ((linkStatus & 3) != 3 && !m_testDevice)
+        return; // the receiver reads only on a listed, open port; the bytes stay queued
+    if (QIODevice* d = io())
+        readFrom(*d);
+}
+
+void ScaleLink::readFrom(QIODevice& dev)
+{
+    // A handler that shows a modal box lets events run; bytes arriving meanwhile stay queued
+    // and are read when the handler returns.
+    if (m_inReceive)
+        return;
+    m_inReceive = true;
+    try {
+        while (dev.bytesAvailable() > 0 && (linkStatus & 3) == 3) {
+            const QByteArray chunk = dev.read(4096);
+            if (chunk.isEmpty())
+                break;
+            receiveBytes(chunk);
+        }
+    } catch (const FlokaError& e) {
+        m_inReceive = false;
+        writeLog(e.text());
+        m_dialogs.showError(e.text());
+        return;
+    }
+    m_inReceive = false;
+}
+
+void ScaleLink::receiveBytes(const QByteArray& bytes)
+{
+    const bool debug = AppInfo::debugMode();
+    QString monitor;
+    bytesReceived += quint64(bytes.size());
+    for (const char ch : bytes) {
+        const quint8 b = quint8(ch);
+        portWatchCountdown = 30;
+        answerCountdown = 0;
+        if (debug && m_parser.state() == FrameParser::Hunting && b == STX)
+            monitor += QString::asprintf("%llu: ", static_cast<unsigned long long>(rxTelegrams + 1));
+        if (m_parser.state() == FrameParser::Hunting && b == STX)
+            ++rxTelegrams;
+        const bool complete = m_parser.step(b);
+        if (debug)
+            monitor += QStringLiteral("%1 ").arg(b, 2, 16, QLatin1Char('0')).toUpper();
+        if (complete) {
+            if (debug) {
+                monitor += QLatin1Char('\n');
+                Q_EMIT rxMonitor(monitor);
+                monitor.clear();
+            }
+            writeLog(QStringLiteral("Telegramm gelesen"));
+            answerCountdown = 0;
+            linkStatus |= LinkTelegram;
+            const QByteArray payload = m_parser.payload();
+            check_com_data(payload);
+            answerCountdown = 0;
+            Q_EMIT wake();
+        }
+    }
+    if (debug && !monitor.isEmpty())
+        Q_EMIT rxMonitor(monitor);
+}
+
+void ScaleLink::Timer1Timer()
+{
+    m_timer.stop();
+    QIODevice* d = io();
+    const qint64 n = d ? d->bytesAvailable() : 0;
+    Q_EMIT ticked();
+
+    if (answerCountdown > 0) {
+        --answerCountdown;
+        if (answerCountdown == 1) {
+            // An answer 4.9 s overdue counts as a lost connection.
+            linkStatus = 0;
+            writeLog(QStringLiteral("Keine Antwort der Waage"));
+            Q_EMIT wake();
+        }
+    }
+
+    if (portWatchCountdown > 0)
+        --portWatchCountdown;
+    if (portWatchCountdown == 0 && !m_testDevice) {
+        portWatchCountdown = 10;
+        const QStringList ports = ComPorts::systemPortList();
+        const bool gone = watchedPort > 0 && !ports.contains(QStringLiteral("COM") + QString::number(watchedPort));
+        if (int(ports.size()) != listedPorts || n > 2000 || gone) {
+            linkStatus = 0;
+            listedPorts = int(ports.size());
+            Q_EMIT portWatchLost();
+            Q_EMIT wake();
+        }
+    }
+
+    if (d && n > 0 && n < 2000 && (linkStatus & 3) == 3)
+        readFrom(*d);
+
+    ++tickCount;
+    Q_EMIT countersChanged();
+    m_timer.start();
+}
+
+// ---------------------------------------------------------------- answers
+
+void ScaleLink::check_com_data(const QByteArray& p)
+{
+    if (p.isEmpty())
+        return;
+    const char letter = p.at(0);
+    switch (letter) {
+    case 'V':
+        version = QString::fromLatin1(p);
+        break;
+    case 'S':
+        if (p.size() >= 2 && p.at(1) == 0x00) {
+            serialNumber.clear();
+            snAccepted = false;
+            const int n = p.size() >= 3 ? quint8(p.at(2)) : 0;
+            if (n > 3 && p.size() >= 3 + n)
+                serialNumber = QString::fromLatin1(p.mid(3, n));
+            Q_EMIT serialNumberRead(serialNumber);
+            // The scale answered; without a serial number of more than 3 characters it has none.
+            linkStatus |= LinkSerial;
+        } else if (p.size() >= 3 && p.at(1) == 0x01) {
+            if (p.at(2) == 0) {
+                m_dialogs.MyMessageDlgOK(m_dm.tr(QStringLiteral("Fehler: Serienummer wurde nicht übernommen!")),
+                                         Dialogs::mtConfirmation);
+            } else {
+                snAccepted = true;
+                m_dialogs.MyMessageDlgOK(m_dm.tr(QStringLiteral("Serienummer wurde übernommen!")) + QLatin1Char(' ')
+                                             + QStringLiteral("Please restart the scale") + QLatin1Char('.'),
+                                         Dialogs::mtConfirmation);
+            }
+        }
+        break;
+    case 'U':
+        if (p.size() >= 6) {
+            const int tz = s8(p, 1);
+            const qint64 t = u32(p, 2);
+            clockDiff = qAbs(Clock::instance().now().toSecsSinceEpoch() - t);
+            Q_EMIT timeZoneRead(tz);
+            if (clockDiff > 300
+                && m_dialogs.MyMessageDlgYN(m_dm.tr(QStringLiteral("Differenz größer als 5 Min, Zeit neustellen"))
+                                            + QLatin1Char('?'))
+                       == Dialogs::mrYes)
+                setClock(settingsTimeZone);
+        }
+        break;
+    case 'o':
+        if (p.size() >= 5)
+            offset = QString::number(qint64(u32(p, 1)) + 1);
+        break;
+    case 'G':
+        if (p.size() < 2)
+            break;
+        if (p.at(1) == 0x00) {
+            headerCountdown = 50;
+            headers.clear();
+            newDataCount = 0;
+            Q_EMIT statusText(m_dm.tr(QStringLiteral("Waage wird ausgelesen...")));
+            Q_EMIT protocolMemo(QStringLiteral("[0]"));
+        } else if (p.at(1) == 0x01) {
+            Q_EMIT protocolMemo(QStringLiteral("[1]"));
+            headerCountdown = 50;
+            const int n = p.size() >= 3 ? quint8(p.at(2)) : 0;
+            const int off = offset.toInt();
+            for (int i = 0; i < n && 3 + (i + 1) * HeaderSize <= p.size(); ++i) {
+                const HeaderRecord h = parseHeader(p, 3 + i * HeaderSize);
+                const int id = int(h.id) + off;
+                if (h.anzahl == 0 || m_dm.TestseriesExists(id, serialNumber))
+                    continue;
+                HeaderRow r;
+                r.id = id;
+                r.ut = h.ut;
+                r.tz = h.tz;
+                r.zeit = localTime(h.ut, h.tz);
+                r.addr = h.addr;
+                r.anzahl = h.anzahl;
+                r.stall = h.stall;
+                headers.append(r);
+                newDataCount = h.anzahl;
+            }
+        } else if (p.at(1) == 0x02) {
+            Q_EMIT protocolMemo(QStringLiteral("[2]"));
+            headerComplete = true;
+            Q_EMIT statusText(QStringLiteral("%1 %2 %3").arg(m_dm.tr(QStringLiteral("Waage mit der Seriennummer ")),
+                                                             serialNumber,
+                                                             m_dm.tr(QStringLiteral(" wurde erfolgreich ausgelesen"))));
+        }
+        break;
+    case 'i':
+        if (p.size() >= 132)
+            handleBlock(p);
+        break;
+    case 'P':
+        if (p.size() >= 2 && p.at(1) == 0x00) {
+            params = p;
+            paramsReceived = true;
+        } else if (p.size() >= 2 && p.at(1) == 0x01) {
+            m_dialogs.MyMessageDlgOK(m_dm.tr(QStringLiteral("Parameter übermittelt")), Dialogs::mtInformation);
+        }
+        break;
+    case 'B':
+        m_dialogs.MyMessageDlgOK(m_dm.tr(QStringLiteral("BT Init ok => Waage neustarten")), Dialogs::mtInformation);
+        break;
+    case 'A': {
+        QString text;
+        for (int i = 0; i < 3 && i < p.size(); ++i)
+            text += QChar(quint8(p.at(i))) + QLatin1Char(' ');
+        Q_EMIT moduleAnswer(text);
+        m_dialogs.showMessage(text);
+        break;
+    }
+    default:
+        break;
+    }
+    answerCountdown = 0;
+}
+
+void ScaleLink::handleBlock(const QByteArray& p)
+{
+    blockCountdown = 50;
+    const quint32 address = u24(p, 1);
+    const QByteArray D = p.mid(4, 128);
+    int pos = 0;
+    int m = block.m;
+    int g = block.g;
+    ++block.blocks;
+
+    if (block.mode == 0) {
+        const quint8 first = quint8(D.at(0));
+        writeLog(QString::number(first));
+        Q_EMIT debugMemo(QStringLiteral("ORD: ") + QString::number(first));
+        if (first == 0xF0) {
+            seriesComplete = false;
+            const quint16 id = u16(D, 2);
+            Q_EMIT debugMemo(QString::number(id) + QStringLiteral(" TestseriesID = ") + QString::number(block.expectedId));
+            if (id == block.expectedId) {
+                block.mode = 1;
+                pos = 4;
+                block.m = m = 1;
+                block.g = g = 3;
+                weighings.clear();
+            } else {
+                m_dialogs.MyMessageDlgOK(m_dm.tr(QStringLiteral("Fehler: Messreihen-ID des Startblocks falsch")),
+                                         Dialogs::mtConfirmation);
+                return;
+            }
+        } else {
+            m_dialogs.MyMessageDlgOK(m_dm.tr(QStringLiteral("Fehler: Startblock nicht gefunden")), Dialogs::mtConfirmation);
+            return;
+        }
+    }
+    if (block.mode != 1)
+        return;
+
+    bool done = false;
+    QList<WeighingRow> rows;
+    while (pos < 128) {
+        if (quint8(D.at(pos)) == 0xF2) {
+            m = quint8(D.at(pos + 1));
+            pos += 4;
+        } else {
+            m = block.m;
+        }
+        if (pos < 128 && quint8(D.at(pos)) == 0xFE) {
+            g = quint8(D.at(pos + 1));
+            pos += 4;
+        } else if (pos < 128) {
+            g = block.g;
+        }
+        if (pos >= 128) {
+            // A marker in the last word: it applies to the first weighing of the next block.
+            block.m = m;
+            block.g = g;
+            break;
+        }
+        const quint8 kind = quint8(D.at(pos));
+        const quint32 v = u32(D, pos);
+        if (kind == 0xF0 || v == 0) {
+            done = true;
+            break;
+        }
+        if (v == 0xFFFFFFFFu) {
+            pos += 4;
+            continue;
+        }
+        if (kind == 0xF1) {
+            block.dayStart = qint64(u16(D, pos + 2)) * 86400;
+            block.tz = s8(D, pos + 1);
+            pos += 4;
+            continue;
+        }
+        ++block.parsed;
+        WeighingRow r;
+        r.nr = block.parsed;
+        r.addr = address + quint32(pos);
+        r.zeit = int(v >> 16) * 2;
+        r.gewicht = int(v & 0xFFFF);
+        r.ut = block.dayStart + r.zeit;
+        r.tz = block.tz;
+        r.stamp = localTime(r.ut, r.tz);
+        r.data = v;
+        r.multitier = m == 0 ? 1 : m;
+        r.geschlecht = m > 1 ? QLatin1Char('x') : g == 1 ? QLatin1Char('f') : g == 2 ? QLatin1Char('m') : QLatin1Char('x');
+        rows.append(r);
+        block.m = m;
+        block.g = g;
+        pos += 4;
+    }
+    weighings.append(rows);
+
+    if (!done && block.parsed < block.expected) {
+        block.nextAddr += 128;
+        QByteArray cmd("i");
+        putU24(cmd, block.nextAddr);
+        send_command(cmd);
+        Q_EMIT blockRead();
+    } else {
+        block.mode = 255;
+        seriesComplete = true;
+        Q_EMIT blockRead();
+        Q_EMIT seriesFinished();
+    }
+}
+
+// ---------------------------------------------------------------- waits
+
+void ScaleLink::pause(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool ScaleLink::waitUntil(const std::function<bool()>& done, int pollMs, int maxPolls,
+                          const std::function<bool()>& perPoll)
+{
+    for (int i = 0; maxPolls < 0 || i < maxPolls; ++i) {
+        QElapsedTimer t;
+        t.start();
+        while (!done()) {
+            const qint64 left = pollMs - t.elapsed();
+            if (left <= 0)
+                break;
+            QEventLoop loop;
+            QTimer timer;
+            timer.setSingleShot(true);
+            connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+            connect(this, &ScaleLink::wake, &loop, &QEventLoop::quit);
+            timer.start(int(left));
+            loop.exec();
+        }
+        if (done())
+            return true;
+        if (perPoll && !perPoll())
+            return done();
+    }
+    return done();
+}
+
+bool ScaleLink::ReadSN()
+{
+    serialNumber.clear();
+    Q_EMIT serialNumberRead(QString());
+    send_command(QByteArray("S\x00", 2));
+    waitUntil([this] { return !serialNumber.isEmpty(); }, 10, 101);
+    writeLog(QStringLiteral("Lese Seriennummer ") + serialNumber);
+    return !serialNumber.isEmpty();
+}
+
+bool ScaleLink::GetVersion()
+{
+    if ((linkStatus & 3) != 3)
+        return false;
+    version.clear();
+    send_command(QByteArray("V"));
+    return waitUntil([this] { return !version.isEmpty(); }, 100, 101);
+}
+
+bool ScaleLink::getoffset1()
+{
+    if ((linkStatus & 3) != 3)
+        return false;
+    offset.clear();
+    send_command(QByteArray("o"));
+    const bool ok = waitUntil([this] { return !offset.isEmpty(); }, 100, 16);
+    if (!ok)
+        offset = QStringLiteral("0");
+    return ok;
+}
+
+void ScaleLink::requestHeaders(qint64 sinceUnix)
+{
+    headerComplete = false;
+    weighings.clear();
+    headerCountdown = 50;
+    answerCountdown = 50;
+    pause(100);
+    writeLog(QStringLiteral("G Anfordern"));
+    QByteArray cmd("G");
+    putU32(cmd, quint32(sinceUnix));
+    send_command(cmd);
+}
+
+bool ScaleLink::headerWait()
+{
+    headerCountdown = 50;
+    return waitUntil([this] { return headerComplete; }, 100, -1, [this] { return --headerCountdown > 0; });
+}
+
+void ScaleLink::GetMessdaten(int row)
+{
+    if (row < 0 || row >= headers.size())
+        return;
+    const HeaderRow& h = headers.row(row);
+    block = BlockState();
+    block.expected = h.anzahl;
+    block.expectedId = quint16(h.id - offset.toInt());
+    block.dayStart = h.ut - (h.ut % 86400);
+    block.tz = h.tz;
+    block.nextAddr = h.addr;
+    seriesComplete = false;
+    // The wait for this series starts fresh; a countdown left from the last series would
+    // otherwise end it before the first block could arrive.
+    blockCountdown = 50;
+    writeLog(QStringLiteral("i Anfordern"));
+    QByteArray cmd("i");
+    putU24(cmd, block.nextAddr);
+    send_command(cmd);
+    Q_EMIT seriesText(QStringLiteral("%1: %2, %3: %4")
+                          .arg(m_dm.tr(QStringLiteral("Messreihen-ID")))
+                          .arg(block.expectedId)
+                          .arg(m_dm.tr(QStringLiteral("Anzahl")))
+                          .arg(block.expected));
+}
+
+bool ScaleLink::blockWait()
+{
+    return waitUntil([this] { return seriesComplete || linkStatus <= 2; }, 100, -1,
+                     [this] { return --blockCountdown > 0; })
+        && seriesComplete;
+}

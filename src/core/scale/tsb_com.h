@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+
+// The serial port of a scale or balance, opened by COM number. Reading never blocks: callers
+// ask how many bytes wait and read them one at a time, or react to readyRead().
+class Tsb_com : public QObject
+{
+    Q_OBJECT
+public:
+    // Why the last OpenCom failed, so that the farmer can be told what to do.
+    enum class OpenFailure { None, Missing, Busy, NoRights, Other };
+
+    explicit Tsb_com(QObject* parent = nullptr);
+    ~Tsb_com() override;
+
+    int Baud() const { return m_baud; }
+    int Flags() const { return m_flags; }
+    int Port() const { return m_port; }
+    QChar Parity() const { return m_parity; }
+    int Bit() const { return m_bit; }
+    // Setters store the value; an open port keeps its settings until it is closed and reopened.
+    void setBaud(int v);
+    void setFlags(int v) { m_flags = v; }
+    void setPort(int v);
+    void setParity(QChar v);
+    void setBit(int v);
+
+    bool OpenCom();
+    void CloseCom();
+    bool isOpen() const { return m_serial.isOpen(); }
+
+    // Writes the low byte of every character; false when the port is closed or short.
+    bool write(const QString& sData);
+    bool writeBytes(const QByteArray& bytes);
+    // Hands what was written to the driver now instead of at the next event-loop turn.
+    void flush();
+    // Queued input bytes; 0 when closed.
+    int GetInCount();
+    // One queued byte (0..255); 0 when closed or nothing is queued.
+    int ReadChar();
+
+    // The device the port number opens, and why the last opening failed.
+    QString devicePath() const;
+    OpenFailure lastFailure() const { return m_failure; }
+    QString lastErrorText() const { return m_errorText; }
+    // The group that owns the device (for "no rights" messages), e.g. "dialout".
+    QString deviceGroup() const;
+
+    QSerialPort& serial() { return m_serial; }
+
+Q_SIGNALS:
+    void readyRead();
+    // The device went away while open (USB unplugged, pty closed).
+    void lost();
+
+private:
+    QSerialPort m_serial;
+    int m_baud = 9600;
+    int m_flags = 0;
+    int m_port = 1;
+    QChar m_parity = QLatin1Char('n');
+    int m_bit = 8;
+    OpenFailure m_failure = OpenFailure::None;
+    QString m_errorText;
+};

@@ -1,0 +1,106 @@
+#include "scalesim.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+#include <csignal>
+#include <unistd.h>
+
+namespace {
+
+volatile std::sig_atomic_t g_quit = 0;
+
+void onSignal(int)
+{
+    g_quit = 1;
+}
+
+QString option(const QStringList& args, const QString& name, const QString& def = QString())
+{
+    const int i = args.indexOf(name);
+    if (i >= 0 && i + 1 < args.size())
+        return args.at(i + 1);
+    for (const QString& a : args)
+        if (a.startsWith(name + QLatin1Char('=')))
+            return a.mid(name.size() + 1);
+    return def;
+}
+
+const char* kHelp =
+    "Usage: floka-devsim scale --scenario FILE --data-dir DIR --port N [--baud B] [faults]\n"
+    "\n"
+    "Plays a weighing scale on a pseudo-terminal registered as COM<N> in DIR/ports/, until\n"
+    "Ctrl+C. Start Floka (or floka-cli readout) with the same data folder and read the scale.\n"
+    "\n"
+    "Faults: --silent, --bad-checksum N (the N-th answer), --vanish-after-blocks N,\n"
+    "        --silent-after-blocks N, --stray-bytes N (garbage before every answer)\n"
+    "\n"
+    "Scenario file (# starts a comment; times are UTC, 'yyyy-MM-dd HH:mm:ss' or UNIX seconds):\n"
+    "  serial = 2315001          version = V1.8.2        clock = now\n"
+    "  timezone = 1              offset = 0              params = <25 bytes in hex>\n"
+    "  [series]                  one per stored series, numbered 1, 2, ... unless id = N\n"
+    "  start = 2024-03-01 06:00:00\n"
+    "  timezone = 1              stall = 120034 (farm * 10000 + house)\n"
+    "  weighings = 1850f 1902m 3x5400 1795x@600   grams, gender f/m/x, 3x = three birds,\n"
+    "                                             @S = seconds after the start\n"
+    "  generate = 500            adds 500 generated weighings\n"
+    "  anzahl = N                lists N weighings whatever the memory holds\n"
+    "  fault = missing-start | wrong-id\n"
+    "  [faults]                  silent = yes, bad-checksum = N, vanish-after-blocks = N,\n"
+    "                            silent-after-blocks = N, stray-bytes = N\n";
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const QStringList args = app.arguments().mid(1);
+    if (args.isEmpty() || args.contains(QStringLiteral("--help")) || args.first() != QLatin1String("scale")) {
+        out << kHelp;
+        return args.contains(QStringLiteral("--help")) ? 0 : 2;
+    }
+    const QString scenarioFile = option(args, QStringLiteral("--scenario"));
+    const QString dataDir = option(args, QStringLiteral("--data-dir"));
+    const int port = option(args, QStringLiteral("--port"), QStringLiteral("1")).remove(QStringLiteral("COM")).toInt();
+    if (dataDir.isEmpty() || port <= 0) {
+        err << "floka-devsim: --data-dir and --port are needed\n" << kHelp;
+        return 2;
+    }
+    QString error;
+    ScaleScenario sc;
+    if (!scenarioFile.isEmpty()) {
+        sc = ScaleScenario::load(scenarioFile, &error);
+        if (!error.isEmpty()) {
+            err << "floka-devsim: " << scenarioFile << ": " << error << Qt::endl;
+            return 2;
+        }
+    }
+    if (args.contains(QStringLiteral("--silent")))
+        sc.faults.silent = true;
+    auto intOpt = [&](const char* name, int& target) {
+        const QString v = option(args, QLatin1String(name));
+        if (!v.isEmpty())
+            target = v.toInt();
+    };
+    intOpt("--bad-checksum", sc.faults.badChecksumAt);
+    intOpt("--vanish-after-blocks", sc.faults.vanishAfterBlocks);
+    intOpt("--silent-after-blocks", sc.faults.silentAfterBlocks);
+    intOpt("--stray-bytes", sc.faults.strayBytes);
+
+    ScaleSimulator sim(sc);
+    sim.setBaud(option(args, QStringLiteral("--baud"), QStringLiteral("115200")).toInt());
+    if (!sim.start(dataDir, port, &error)) {
+        err << "floka-devsim: " << error << Qt::endl;
+        return 1;
+    }
+    out << "scale " << sc.serial << " (" << sc.version << ", " << sc.series.size() << " series) on COM" << port
+        << " = " << sim.devicePath() << "\nregistered as " << sim.portEntry() << "\nCtrl+C ends." << Qt::endl;
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    while (!g_quit && !sim.vanished())
+        ::usleep(100000);
+    out << "commands received: " << sim.commands().size() << ", bytes sent: " << sim.bytesSent() << Qt::endl;
+    sim.stop();
+    return 0;
+}

@@ -1,0 +1,312 @@
+#include "scalesim.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <cmath>
+#include <ctime>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace Telegram;
+
+ScaleSimulator::ScaleSimulator(ScaleScenario scenario) : m_sc(std::move(scenario))
+{
+    m_memory = m_sc.memory(&m_headers);
+    m_faults = m_sc.faults;
+    if (m_sc.params.size() != 25) {
+        // KalXMax, KalXMin, KalYMax, KalYMin, mode, debug, beep, time-out, tare, -, AD 1 kg,
+        // AD tare, deviation, minimum weight
+        QByteArray p;
+        putU16(p, 52000);
+        putU16(p, 1200);
+        putU16(p, 20000);
+        putU16(p, 0);
+        p.append(char(0)).append(char(0)).append(char(1)).append(char(30)).append(char(1)).append(char(0));
+        putU32(p, 8388608 + 43000);
+        putU32(p, 8388608);
+        p.append(char(10));
+        putU16(p, 200);
+        m_sc.params = p;
+    }
+}
+
+ScaleSimulator::~ScaleSimulator()
+{
+    stop();
+}
+
+double ScaleSimulator::now() const
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+qint64 ScaleSimulator::clockNow() const
+{
+    return m_clockBase + qint64(now() - m_clockStart);
+}
+
+void ScaleSimulator::setFaults(const SimFaults& f)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_faults = f;
+}
+
+QList<QByteArray> ScaleSimulator::commands() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_commands;
+}
+
+bool ScaleSimulator::start(const QString& dataDir, int comNumber, QString* error)
+{
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        stop();
+        return false;
+    };
+    m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
+        return fail(QStringLiteral("cannot create a pseudo-terminal: %1").arg(QString::fromLocal8Bit(strerror(errno))));
+    char name[128] = {};
+    if (::ptsname_r(m_master, name, sizeof name) != 0)
+        return fail(QStringLiteral("ptsname failed"));
+    m_slaveName = QString::fromLocal8Bit(name);
+    // Keep one handle on the terminal side, so that the pty survives the program closing and
+    // reopening the port, and make it raw: no echo, no line editing.
+    m_slave = ::open(name, O_RDWR | O_NOCTTY);
+    if (m_slave < 0)
+        return fail(QStringLiteral("cannot open %1").arg(m_slaveName));
+    termios tio{};
+    ::tcgetattr(m_slave, &tio);
+    ::cfmakeraw(&tio);
+    ::cfsetspeed(&tio, B115200);
+    ::tcsetattr(m_slave, TCSANOW, &tio);
+
+    const QString ports = dataDir + QStringLiteral("/ports");
+    QDir().mkpath(ports);
+    m_entry = ports + QStringLiteral("/COM") + QString::number(comNumber);
+    QFile::remove(m_entry);
+    if (!QFile::link(m_slaveName, m_entry))
+        return fail(QStringLiteral("cannot create %1").arg(m_entry));
+
+    m_clockBase = m_sc.clock > 0 ? m_sc.clock : QDateTime::currentSecsSinceEpoch();
+    m_clockStart = now();
+    m_lineFree = now();
+    m_stop = false;
+    m_vanished = false;
+    m_running = true;
+    m_thread = std::thread([this] { loop(); });
+    return true;
+}
+
+void ScaleSimulator::stop()
+{
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+    m_running = false;
+    if (!m_entry.isEmpty() && !m_vanished)
+        QFile::remove(m_entry);
+    if (m_master >= 0)
+        ::close(m_master);
+    if (m_slave >= 0)
+        ::close(m_slave);
+    m_master = m_slave = -1;
+}
+
+void ScaleSimulator::vanish()
+{
+    // What a pulled USB cable looks like to the program: the device node goes away and the
+    // open handle fails.
+    QFile::remove(m_entry);
+    ::close(m_master);
+    ::close(m_slave);
+    m_master = m_slave = -1;
+    m_vanished = true;
+    m_stop = true;
+}
+
+void ScaleSimulator::loop()
+{
+    FrameParser parser;
+    char buf[512];
+    while (!m_stop) {
+        pollfd pfd{m_master, POLLIN, 0};
+        const int r = ::poll(&pfd, 1, 20);
+        if (r <= 0 || !(pfd.revents & POLLIN))
+            continue;
+        const ssize_t n = ::read(m_master, buf, sizeof buf);
+        if (n <= 0)
+            continue;
+        const double arrival = now();
+        m_received += quint64(n);
+        for (ssize_t i = 0; i < n && !m_stop; ++i) {
+            if (parser.step(quint8(buf[i]))) {
+                {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    m_commands.append(parser.payload());
+                }
+                // The command's bytes need their line time to reach the scale.
+                handle(parser.payload(), arrival + double(parser.payload().size() + 3) * 10.0 / m_baud);
+            }
+        }
+    }
+}
+
+void ScaleSimulator::handle(const QByteArray& c, double arrival)
+{
+    SimFaults f;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        f = m_faults;
+    }
+    if (f.silent || c.isEmpty())
+        return;
+    if (f.silentAfterBlocks > 0 && m_blocks >= f.silentAfterBlocks)
+        return;
+    const char cmd = c.at(0);
+    QByteArray a;
+    a.append(cmd);
+    switch (cmd) {
+    case 'V':
+        answer(m_sc.version.toLatin1(), arrival);
+        return;
+    case 'S':
+        if (c.size() >= 2 && c.at(1) == 0x01) {
+            const int n = c.size() >= 3 ? quint8(c.at(2)) : 0;
+            const bool okSn = n > 3 && c.size() >= 3 + n;
+            if (okSn)
+                m_sc.serial = QString::fromLatin1(c.mid(3, n));
+            a.append(char(0x01)).append(char(okSn ? 1 : 0));
+        } else {
+            const QByteArray sn = m_sc.serial.toLatin1().left(250);
+            a.append(char(0x00)).append(char(sn.size())).append(sn);
+        }
+        break;
+    case 'U':
+        if (c.size() >= 7 && c.at(1) == 0x01) {
+            m_sc.timezone = qint8(c.at(2));
+            m_clockBase = u32(c, 3);
+            m_clockStart = now();
+        }
+        a.append(char(qint8(m_sc.timezone)));
+        putU32(a, quint32(clockNow()));
+        break;
+    case 'o':
+        putU32(a, m_sc.offset);
+        break;
+    case 'G': {
+        const qint64 since = c.size() >= 5 ? qint64(u32(c, 1)) : 0;
+        answer(QByteArray("G\x00", 2), arrival);
+        QList<HeaderRecord> listed;
+        for (const HeaderRecord& h : m_headers)
+            if (qint64(h.ut) >= since)
+                listed << h;
+        for (int i = 0; i < listed.size(); i += 15) {
+            QByteArray p("G\x01", 2);
+            const int n = int(qMin<qsizetype>(15, listed.size() - i));
+            p.append(char(n));
+            for (int k = 0; k < n; ++k)
+                p.append(encodeHeader(listed.at(i + k)));
+            answer(p, arrival);
+        }
+        answer(QByteArray("G\x02", 2), arrival);
+        return;
+    }
+    case 'i': {
+        if (c.size() < 4)
+            return;
+        const quint32 addr = u24(c, 1);
+        putU24(a, addr);
+        QByteArray data = m_memory.mid(int(addr), 128);
+        data.append(QByteArray(128 - data.size(), '\0'));
+        a.append(data);
+        answer(a, arrival);
+        ++m_blocks;
+        if (f.vanishAfterBlocks > 0 && m_blocks >= f.vanishAfterBlocks)
+            vanish();
+        return;
+    }
+    case 'P':
+        if (c.size() >= 2 && c.at(1) == 0x01) {
+            if (c.size() >= 10) {
+                // deviation, time-out, mode, beep, debug, tare, minimum weight
+                m_sc.params[22] = c.at(2);
+                m_sc.params[11] = c.at(3);
+                m_sc.params[8] = c.at(4);
+                m_sc.params[10] = c.at(5);
+                m_sc.params[9] = c.at(6);
+                m_sc.params[12] = c.at(7);
+                m_sc.params[23] = c.at(8);
+                m_sc.params[24] = c.at(9);
+            }
+            a.append(char(0x01));
+        } else {
+            a.append(char(0x00)).append(m_sc.params);
+        }
+        break;
+    case 'B':
+        break;
+    case 'A':
+        a.append("OK");
+        break;
+    default:
+        return; // unknown commands go unanswered
+    }
+    answer(a, arrival);
+}
+
+void ScaleSimulator::answer(const QByteArray& payload, double notBefore)
+{
+    if (m_master < 0)
+        return;
+    SimFaults f;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        f = m_faults;
+    }
+    ++m_answers;
+    QByteArray t;
+    for (int i = 0; i < f.strayBytes; ++i)
+        t.append(char(0x55 + i * 0x22 == 0x02 ? 0x03 : quint8(0x55 + i * 0x22)));
+    QByteArray fr = frame(payload);
+    if (f.badChecksumAt > 0 && m_answers == f.badChecksumAt)
+        fr[fr.size() - 1] = char(quint8(fr.at(fr.size() - 1)) + 1);
+    t.append(fr);
+    writePaced(t, notBefore);
+}
+
+void ScaleSimulator::writePaced(const QByteArray& bytes, double notBefore)
+{
+    // Each chunk leaves when the line would have carried it: 10 bits per byte at the baud rate.
+    const double perByte = 10.0 / m_baud;
+    double t = std::max(m_lineFree, notBefore);
+    int pos = 0;
+    while (pos < bytes.size() && m_master >= 0) {
+        const int n = qMin(16, int(bytes.size()) - pos);
+        t += n * perByte;
+        const double wait = t - now();
+        if (wait > 0) {
+            timespec ts{};
+            ts.tv_sec = time_t(wait);
+            ts.tv_nsec = long((wait - double(ts.tv_sec)) * 1e9);
+            ::nanosleep(&ts, nullptr);
+        }
+        const ssize_t w = ::write(m_master, bytes.constData() + pos, size_t(n));
+        if (w <= 0) {
+            if (errno == EAGAIN || errno == EINTR)
+                continue;
+            return;
+        }
+        pos += int(w);
+        m_sent += quint64(w);
+    }
+    m_lineFree = t;
+}
