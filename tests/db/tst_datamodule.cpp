@@ -1,0 +1,191 @@
+#include "core/app/errors.h"
+#include "core/db/datamodule.h"
+#include "core/db/schema.h"
+#include "fakedialogs.h"
+#include "testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QtTest>
+
+class TestDataModule : public QObject
+{
+    Q_OBJECT
+private:
+    static QDateTime dt(const char* s) { return QDateTime::fromString(QString::fromLatin1(s), QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+
+private Q_SLOTS:
+    void missingFileIsCreated()
+    {
+        TempDataDir dir;
+        FakeDialogs dlg;
+        Tdm dm(dlg);
+        QVERIFY(dm.isOpen());
+        QCOMPARE(dm.databasePath(), dir.file(QStringLiteral("floka.db")));
+        QCOMPARE(Schema::GetDatabaseVersion(dm.con), 4);
+        QVERIFY(dlg.asked.isEmpty());
+        QVERIFY(!dm.WaageNeu);
+    }
+
+    void unopenableDatabase_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("not sqlite") << "garbage";
+    }
+    void unopenableDatabase()
+    {
+        QFETCH(QString, kind);
+        TempDataDir dir;
+        const QString path = dir.file(QStringLiteral("bad.db"));
+        if (kind == QLatin1String("folder")) {
+            QDir().mkpath(path);
+        } else {
+            QFile f(path);
+            f.open(QIODevice::WriteOnly);
+            f.write(QByteArray(4096, 'x'));
+        }
+        dir.writeSettings(QStringLiteral("[DB]\npath=") + path + QLatin1Char('\n'));
+        FakeDialogs dlg;
+        Tdm dm(dlg);
+        QVERIFY(!dm.isOpen());
+        QCOMPARE(dlg.errors().size(), 1);
+        QVERIFY(!dm.openError().isEmpty());
+        // Every later query fails with its own error instead of crashing.
+        QVERIFY_THROWS_EXCEPTION(DbError, dm.Showtestseries());
+        QVERIFY_THROWS_EXCEPTION(DbError, dm.get_UNIXT(QStringLiteral("1234-5678")));
+        QCOMPARE(dm.insert_testseries(1, 1, dt("2024-03-05 10:00:00"), QStringLiteral("x"), 1, 1, 0), 0);
+        QCOMPARE(dlg.errors().size(), 2);
+    }
+
+    void relativeDbPathIsInTheDataFolder()
+    {
+        TempDataDir dir;
+        dir.writeSettings(QStringLiteral("[db]\nPATH=sub.db\n"));
+        FakeDialogs dlg;
+        Tdm dm(dlg);
+        QVERIFY(dm.isOpen());
+        QVERIFY(QFile::exists(dir.file(QStringLiteral("sub.db"))));
+    }
+
+    void lastSeriesOfAScale()
+    {
+        TempDataDir dir;
+        FakeDialogs dlg;
+        FakeClock clock(dt("2024-03-05 12:00:00"));
+        Tdm dm(dlg);
+        const QString sn = QStringLiteral("1234-5678");
+        // The highest testseries_id is the last series, whatever its date or _id.
+        QVERIFY(dm.insert_testseries(7, 1, dt("2024-03-01 08:00:00"), sn, 1709280000, 1, 0) > 0);
+        QVERIFY(dm.insert_testseries(9, 1, dt("2024-02-01 08:00:00"), sn, 1706774400, 1, 0) > 0);
+        QVERIFY(dm.insert_testseries(8, 1, dt("2024-03-04 08:00:00"), sn, 1709539200, 1, 0) > 0);
+        QVERIFY(dm.insert_testseries(50, 1, dt("2024-03-04 09:00:00"), QStringLiteral("9999-0000"), 0, -3, 0) > 0);
+
+        QCOMPARE(dm.get_UNIXT(sn), qint64(1706774400));
+        QVERIFY(!dm.WaageNeu);
+        QCOMPARE(dm.get_datum(sn), dt("2024-02-01 08:00:00"));
+        QVERIFY(!dm.WaageNeu);
+
+        QCOMPARE(dm.get_UNIXT(QStringLiteral("0000-0000")), qint64(1));
+        QVERIFY(dm.WaageNeu);
+        const QDateTime far = dm.get_datum(QStringLiteral("0000-0000"));
+        QVERIFY(dm.WaageNeu);
+        QCOMPARE(far, clock.t.addDays(-80000));
+
+        // A known scale whose last series has no UTC value.
+        QCOMPARE(dm.get_UNIXT(QStringLiteral("9999-0000")), qint64(0));
+        QVERIFY(!dm.WaageNeu);
+
+        QVERIFY(dm.TestseriesExists(9, sn));
+        QVERIFY(!dm.TestseriesExists(9, QStringLiteral("9999-0000")));
+        QVERIFY(!dm.TestseriesExists(10, sn));
+
+        // The negative time zone survives as a signed value.
+        QSqlQuery q(dm.con);
+        q.exec(QStringLiteral("SELECT timezone, date FROM testseries WHERE testseries_id = 50"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), -3);
+        QCOMPARE(q.value(1).toString(), QStringLiteral("2024-03-04 09:00:00"));
+    }
+
+    void weighingListShowsPerBirdWeights()
+    {
+        TempDataDir dir;
+        FakeDialogs dlg;
+        Tdm dm(dlg);
+        const int id = dm.insert_testseries(1, 3, dt("2024-03-05 10:00:00"), QStringLiteral("1234-5678"), 1, 1, 0);
+        const int other = dm.insert_testseries(2, 3, dt("2024-03-05 11:00:00"), QStringLiteral("1234-5678"), 2, 1, 0);
+        QVERIFY(id > 0 && other > 0);
+        struct W { int value, gender, mt; };
+        const QList<W> ws{{1000, 1, 1}, {2500, 2, 2}, {3001, 3, 3}, {1200, 9, 1}};
+        int n = 0;
+        for (const W& w : ws)
+            QVERIFY(dm.insert_measure(id, w.value, w.gender, ++n, w.mt, dt("2024-03-05 10:00:00").addSecs(n)));
+        QVERIFY(dm.insert_measure(other, 5000, 1, 1, 1, dt("2024-03-05 11:00:00")));
+
+        dm.Measurements(QStringLiteral("where m.testseries_id in (%1)").arg(id), 1.0);
+        QCOMPARE(dm.fd_measurements.rowCount(), 4);
+        QStringList letters;
+        QList<double> values;
+        for (int r = 0; r < 4; ++r) {
+            values << dm.fd_measurements.index(r, 2).data().toDouble();
+            letters << dm.fd_measurements.index(r, 4).data().toString();
+        }
+        // value/mt in integer arithmetic, as stored weights are whole grams.
+        QCOMPARE(values, (QList<double>{1000, 1250, 1000, 1200}));
+        QCOMPARE(letters, (QStringList{"f", "m", "x", "x"}));
+
+        dm.Measurements(QStringLiteral("where m.testseries_id in (%1) and m.gender1= 2").arg(id), 0.00220462);
+        QCOMPARE(dm.fd_measurements.rowCount(), 1);
+        QVERIFY(qAbs(dm.fd_measurements.index(0, 2).data().toDouble() - 1250 * 0.00220462) < 1e-9);
+    }
+
+    void failingInsertShowsTheErrorAndReturnsZero()
+    {
+        TempDataDir dir;
+        FakeDialogs dlg;
+        Tdm dm(dlg);
+        QSqlQuery q(dm.con);
+        QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER nope BEFORE INSERT ON testseries BEGIN SELECT RAISE(ABORT, 'disk says no'); END")));
+        QCOMPARE(dm.insert_testseries(1, 1, dt("2024-03-05 10:00:00"), QStringLiteral("x"), 1, 1, 0), 0);
+        QCOMPARE(dlg.errors().size(), 1);
+        QVERIFY(dlg.errors().first().contains(QStringLiteral("disk says no")));
+        q.exec(QStringLiteral("SELECT count(*) FROM testseries"));
+        q.next();
+        QCOMPARE(q.value(0).toInt(), 0);
+    }
+
+    void seriesListAndFlags()
+    {
+        TempDataDir dir;
+        FakeDialogs dlg;
+        Tdm dm(dlg);
+        QSqlQuery q(dm.con);
+        QVERIFY(q.exec(QStringLiteral("INSERT INTO flocks (_id, number, description) VALUES (4, 3, 'Herde A')")));
+        const int a = dm.insert_testseries(1, 3, dt("2024-03-01 10:00:00"), QStringLiteral("S1"), 1, 1, 0);
+        const int b = dm.insert_testseries(2, 3, dt("2024-03-05 10:00:00"), QStringLiteral("S1"), 2, 1, 0);
+        QVERIFY(q.exec(QStringLiteral("UPDATE testseries SET flocks_id = 4 WHERE _id = %1").arg(b)));
+        dm.Showtestseries();
+        QCOMPARE(dm.fd_testseries.rowCount(), 2);
+        // Newest first, with the date alone and the flock's name.
+        QCOMPARE(dm.fd_testseries.index(0, 0).data().toInt(), b);
+        QCOMPARE(dm.fd_testseries.index(0, 1).data().toString(), QStringLiteral("2024-03-05"));
+        QCOMPARE(dm.fd_testseries.index(0, 2).data().toString(), QStringLiteral("Herde A"));
+        QVERIFY(dm.fd_testseries.index(1, 2).data().isNull());
+
+        dm.SendCheck(a);
+        dm.UpdateCheckOut(4, QDate(2024, 4, 1));
+        q.exec(QStringLiteral("SELECT send FROM testseries ORDER BY _id"));
+        q.next();
+        QCOMPARE(q.value(0).toInt(), 1);
+        q.next();
+        QCOMPARE(q.value(0).toInt(), 0);
+        q.exec(QStringLiteral("SELECT check_out FROM flocks"));
+        q.next();
+        QCOMPARE(q.value(0).toString(), QStringLiteral("2024-04-01"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDataModule)
+#include "tst_datamodule.moc"

@@ -1,0 +1,123 @@
+#include "ui/common/widgetdialogs.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+// The widget dialogs, offscreen: translated captions and button texts, order and results.
+class TestDialogs : public QObject
+{
+    Q_OBJECT
+private:
+    // Runs fn on the modal dialog as soon as it is shown.
+    static void onModal(std::function<void(QWidget*)> fn)
+    {
+        QTimer::singleShot(0, [fn] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w) {
+                onModal(fn);
+                return;
+            }
+            fn(w);
+        });
+    }
+    static QStringList buttonTexts(QWidget* box)
+    {
+        // In layout order: left to right.
+        QList<QPushButton*> bs = box->findChildren<QPushButton*>();
+        std::sort(bs.begin(), bs.end(), [](QPushButton* a, QPushButton* b) { return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x(); });
+        QStringList r;
+        for (QPushButton* b : bs)
+            if (b->isVisible())
+                r << b->text();
+        return r;
+    }
+
+private Q_SLOTS:
+    void messageDialog_data()
+    {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<QStringList>("expectedTexts");
+        QTest::addColumn<int>("click");
+        QTest::addColumn<int>("expectedResult");
+        QTest::newRow("yes cancel all") << int(Dialogs::mbYes | Dialogs::mbCancel | Dialogs::mbAll)
+                                        << QStringList{"Ja ab Datum", "Abbrechen", "Ja alle"}
+                                        << QStringList{"Ja ab Datum", "Abbrechen", "Ja alle"} << 2 << 12;
+        QTest::newRow("more captions than buttons") << int(Dialogs::mbOK | Dialogs::mbCancel)
+                                                    << QStringList{"Ok", "Abbrechen", "extra"}
+                                                    << QStringList{"Ok", "Abbrechen"} << 1 << 2;
+        QTest::newRow("fewer captions keep own texts") << int(Dialogs::mbYes | Dialogs::mbNo)
+                                                       << QStringList{"Sí"} << QStringList{"Sí", "&No"} << 0 << 6;
+    }
+    void messageDialog()
+    {
+        QFETCH(int, buttons);
+        QFETCH(QStringList, captions);
+        QFETCH(QStringList, expectedTexts);
+        QFETCH(int, click);
+        QFETCH(int, expectedResult);
+        WidgetDialogs d;
+        QStringList seen;
+        QString title;
+        onModal([&](QWidget* w) {
+            title = w->windowTitle();
+            seen = buttonTexts(w);
+            QList<QPushButton*> bs = w->findChildren<QPushButton*>();
+            std::sort(bs.begin(), bs.end(), [](QPushButton* a, QPushButton* b) { return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x(); });
+            bs.at(click)->click();
+        });
+        const int r = d.MyMessageDlg(QStringLiteral("Frage?"), Dialogs::mtWarning, Dialogs::Buttons(buttons), captions);
+        QCOMPARE(seen, expectedTexts);
+        QCOMPARE(title, QStringLiteral("Warning"));
+        QCOMPARE(r, expectedResult);
+    }
+
+    void yesNoIsTranslated()
+    {
+        WidgetDialogs d;
+        const QHash<QString, QString> en{{"Ja", "Yes"}, {"Nein", "No"}, {"Confirmation", "Please confirm"}};
+        d.setTranslate([&](const QString& s) { return en.value(s, s); });
+        QStringList seen;
+        QString title;
+        onModal([&](QWidget* w) {
+            title = w->windowTitle();
+            seen = buttonTexts(w);
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        QCOMPARE(d.MyMessageDlgYN(QStringLiteral("Löschen?")), int(Dialogs::mrNo));
+        QCOMPARE(seen, (QStringList{"Yes", "No"}));
+        QCOMPARE(title, QStringLiteral("Please confirm"));
+    }
+
+    void inputDialog()
+    {
+        WidgetDialogs d;
+        QString value = QStringLiteral("preset");
+        onModal([](QWidget* w) {
+            auto* edit = w->findChild<QLineEdit*>(QStringLiteral("edit"));
+            QCOMPARE(edit->selectedText(), QStringLiteral("preset"));
+            QCOMPARE(edit->maxLength(), 300);
+            edit->setText(QString(400, QLatin1Char('a')));
+            w->findChild<QPushButton*>(QStringLiteral("ok"))->click();
+        });
+        QVERIFY(d.InputQuery(QStringLiteral("Datum"), QStringLiteral("Ab welchem Datum?"), value, Dialogs::Reference::Main));
+        QCOMPARE(value.size(), 300);
+
+        value = QStringLiteral("keep");
+        onModal([](QWidget* w) {
+            auto* edit = w->findChild<QLineEdit*>(QStringLiteral("edit"));
+            QCOMPARE(edit->echoMode(), QLineEdit::Password);
+            edit->setText(QStringLiteral("secret"));
+            w->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
+        });
+        QVERIFY(!d.PasswordQuery(QStringLiteral("Code"), QStringLiteral("Zugangscode"), value, Dialogs::Reference::Scale));
+        QCOMPARE(value, QStringLiteral("keep"));
+    }
+};
+
+QTEST_MAIN(TestDialogs)
+#include "tst_dialogs.moc"
