@@ -66,6 +66,10 @@ bool CloudSim::parseBehaviour(const QString& text, Behaviour& b)
         b.answer = Answer::Ok;
     else if (t == QLatin1String("success-false"))
         b.answer = Answer::SuccessFalse;
+    else if (t == QLatin1String("success-false-no-error")) {
+        b.answer = Answer::SuccessFalse;
+        b.key = QStringLiteral("error");
+    }
     else if (t == QLatin1String("result-0"))
         b.answer = Answer::ResultZero;
     else if (t.startsWith(QLatin1String("missing:")) && t.size() > 8) {
@@ -194,6 +198,8 @@ void CloudSim::handle(const QHttpServerRequest& req, QHttpServerResponder&& resp
         a.insert(QStringLiteral("success"), false);
         a.insert(QStringLiteral("Result"), 1);
         a.insert(QStringLiteral("error"), QStringLiteral("simulated refusal"));
+        if (!b.key.isEmpty())
+            a.remove(b.key);
         send(responder, QJsonDocument(a).toJson(QJsonDocument::Compact), "application/json",
              QHttpServerResponder::StatusCode::Ok);
         return;
@@ -201,6 +207,8 @@ void CloudSim::handle(const QHttpServerRequest& req, QHttpServerResponder&& resp
     case Answer::ResultZero: {
         QJsonObject a = normalAnswer(r, false);
         a.insert(QStringLiteral("Result"), 0);
+        if (!b.key.isEmpty())
+            a.remove(b.key);
         send(responder, QJsonDocument(a).toJson(QJsonDocument::Compact), "application/json",
              QHttpServerResponder::StatusCode::Ok);
         return;

@@ -37,7 +37,7 @@ public:
     struct Behaviour
     {
         Answer answer = Answer::Ok;
-        QString key;     // for MissingKey
+        QString key;     // a key left out of the answer (MissingKey, SuccessFalse, ResultZero)
         int delayMs = 0; // for Late
     };
 
@@ -74,7 +74,7 @@ public:
     // The answer for every request of a procedure, and answers used first, in order.
     void setAnswer(const QString& procedure, Behaviour b) { m_default[procedure] = b; }
     void script(const QString& procedure, const QList<Behaviour>& answers);
-    // Parses "ok", "success-false", "result-0", "missing:KEY", "late:MS", "hang", "broken",
+    // Parses "ok", "success-false", "success-false-no-error", "result-0", "missing:KEY", "late:MS", "hang", "broken",
     // "http-error", "redirect", "not-json"; false for anything else.
     static bool parseBehaviour(const QString& text, Behaviour& b);
 

@@ -17,7 +17,7 @@ int main(int argc, char** argv)
     p.addOption({QStringLiteral("port"), QStringLiteral("Port to listen on (0: a free one)."), QStringLiteral("N"),
                  QStringLiteral("0")});
     p.addOption({QStringLiteral("answer"),
-                 QStringLiteral("How to answer a procedure: ok, success-false, result-0, missing:KEY, late:MS, "
+                 QStringLiteral("How to answer a procedure: ok, success-false, success-false-no-error, result-0, missing:KEY, late:MS, "
                                 "hang, broken, http-error, redirect, not-json. Repeatable."),
                  QStringLiteral("PROCEDURE=BEHAVIOUR")});
     p.process(app);

@@ -1,0 +1,351 @@
+#include "core/exchange/cloudupload.h"
+
+#include "core/app/dialogs.h"
+#include "core/app/errors.h"
+#include "core/app/shell.h"
+#include "core/db/datamodule.h"
+#include "core/db/sqldate.h"
+
+#include <QCoreApplication>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <cmath>
+
+namespace {
+
+QString lines(std::initializer_list<const char*> parts)
+{
+    QStringList l;
+    for (const char* p : parts)
+        l << QString::fromLatin1(p);
+    return l.join(QLatin1Char('\n'));
+}
+
+struct SeriesRow
+{
+    int id = 0;
+    QString devSn;
+    QVariant farms;
+    QVariant houses;
+    QDateTime date;
+    int testseriesId = 0;
+};
+
+struct WeighingRow
+{
+    double value = 0;
+    QDateTime timestamp;
+    int mt = 0;
+    int gender = 0;
+};
+
+} // namespace
+
+const QString TCloudUpload::PasswordAlphabet =
+    QStringLiteral("abcdefghijklmnpqrstuvwxyzABCDEFGHIJKLMNPQRSTUVWXYZ0123456789");
+
+TCloudUpload::TCloudUpload(Tdm& dm, Dialogs& dialogs, UploadProgress* progress)
+    : m_dm(dm), m_dialogs(dialogs), m_progress(progress), m_client(endpoint(), [&dm](const QString& s) { return dm.tr(s); })
+{
+}
+
+QString TCloudUpload::endpoint() const
+{
+    const QString e = m_settings.value(Keys::CloudEndpoint).trimmed();
+    return e.isEmpty() ? QString::fromLatin1(Keys::CloudEndpoint.defaultValue) : e;
+}
+
+QString TCloudUpload::GetUrl(int mode) const
+{
+    QString url = m_settings.value(Keys::CloudUrl).trimmed();
+    if (url.isEmpty())
+        url = QString::fromLatin1(Keys::CloudUrl.defaultValue);
+    if (mode == 0) {
+        if (url.endsWith(QLatin1Char('/')))
+            url.chop(1);
+        return url + QStringLiteral("/android");
+    }
+    return url;
+}
+
+QString TCloudUpload::GetPw() const
+{
+    const QString pw = m_settings.value(Keys::CloudPw);
+    return pw.isEmpty() ? DefaultPassword : pw;
+}
+
+int TCloudUpload::toInt(const QVariant& v) const
+{
+    bool ok = false;
+    const QString text = v.isNull() ? QString() : v.toString().trimmed();
+    const int i = text.toInt(&ok);
+    if (!ok)
+        throw FlokaError(QStringLiteral("'%1' ").arg(text) + m_dm.tr(QStringLiteral("ist kein gültiger ganzzahliger Wert")));
+    return i;
+}
+
+tmyjson TCloudUpload::testseriesPayload(const QString& devSn, const QVariant& farms, const QVariant& houses,
+                                        const QDateTime& date, int testseriesId) const
+{
+    tmyjson j;
+    j.addString(QStringLiteral("dev_sn"), devSn);
+    j.addInt(QStringLiteral("farm_id"), toInt(farms));
+    j.addInt(QStringLiteral("house_id"), toInt(houses));
+    j.addDate(QStringLiteral("date"), date);
+    j.addInt(QStringLiteral("dev_testseries_id"), testseriesId);
+    return j;
+}
+
+tmyjson TCloudUpload::weighingPayload(int lastId, double value, const QDateTime& timestamp, int mt, int gender)
+{
+    tmyjson j;
+    j.addInt(QStringLiteral("testseries_id"), lastId);
+    // the service takes whole grams; a fraction is cut off, not rounded
+    j.addInt(QStringLiteral("value"), qint64(std::trunc(value)));
+    j.addDatetimeMySQL(QStringLiteral("timestamp"), timestamp);
+    j.addInt(QStringLiteral("mt"), mt);
+    j.addInt(QStringLiteral("gender"), gender);
+    return j;
+}
+
+tmyjson TCloudUpload::devicePayload(const QString& serial, const QString& password)
+{
+    tmyjson j;
+    j.addString(QStringLiteral("dev_sn"), serial);
+    j.addString(QStringLiteral("dev_pw"), password);
+    return j;
+}
+
+tmyjson TCloudUpload::resetPayload(const QString& serial)
+{
+    tmyjson j;
+    j.addString(QStringLiteral("sn"), serial);
+    return j;
+}
+
+tmyjson TCloudUpload::parseReply(const CloudClient::Reply& r)
+{
+    if (!r.ok)
+        m_dialogs.showMessage(r.error);
+    tmyjson resp;
+    try {
+        resp.parse(QString::fromUtf8(r.body));
+    } catch (const JsonError&) {
+        // an answer that is JSON but no object reads like an empty one: its keys are missing
+    }
+    return resp;
+}
+
+TCloudUpload::Outcome TCloudUpload::uploadcloudClick()
+{
+    try {
+        QString mode = m_settings.value(Keys::CloudMode);
+        if (mode == QLatin1String("0")) {
+            const int r = m_dialogs.MyMessageDlg(
+                m_dm.tr(QStringLiteral("Wollen Sie unseren Clouddienst nutzen")) +
+                    QStringLiteral("oder die Daten auf Ihre Datenbank speichern") + QStringLiteral("?"),
+                Dialogs::mtConfirmation, Dialogs::Buttons(Dialogs::mbYes) | Dialogs::mbNo | Dialogs::mbCancel,
+                {m_dm.tr(QStringLiteral("Ja")), m_dm.tr(QStringLiteral("Datenbank")), m_dm.tr(QStringLiteral("Abbrechen"))});
+            if (r == Dialogs::mrYes)
+                mode = QStringLiteral("1");
+            else if (r == Dialogs::mrNo)
+                mode = QStringLiteral("2");
+            else
+                return Outcome::Cancelled;
+            m_settings.setValue(Keys::CloudMode, mode);
+        }
+
+        if (mode == QLatin1String("1")) {
+            if (m_dialogs.MyMessageDlgYN(m_dm.tr(QStringLiteral("Wollen Sie Ihre Daten hochladen?"))) != Dialogs::mrYes)
+                return Outcome::Cancelled;
+            if (!sendDataTestseries())
+                return Outcome::Failed; // the panel stays, showing how far it got
+            const QString msg = m_noData ? m_dm.tr(QStringLiteral("Ihre Datenbank ist auf dem aktuellsten Stand!"))
+                                         : m_dm.tr(QStringLiteral("Die Daten wurden erfolgreich in die Datenbank gespeichert")) +
+                                               QStringLiteral("!");
+            if (m_dialogs.MyMessageDlg(msg, Dialogs::mtConfirmation, Dialogs::mbOK, {m_dm.tr(QStringLiteral("OK"))}) ==
+                Dialogs::mrOk) {
+                if (m_progress)
+                    m_progress->hidePanel();
+                if (Shell* shell = Shell::instance())
+                    shell->openUrl(GetUrl(1));
+            }
+            return m_noData ? Outcome::UpToDate : Outcome::Uploaded;
+        }
+
+        if (mode == QLatin1String("2")) {
+            // the own database has no transfer: the question is asked, nothing is sent
+            m_dialogs.MyMessageDlgYN(m_dm.tr(QStringLiteral("Wollen Sie Ihre Daten hochladen?")));
+            return Outcome::NotSent;
+        }
+        return Outcome::Cancelled;
+    } catch (const FlokaError& e) {
+        m_dialogs.showError(e.text());
+        return Outcome::Failed;
+    }
+}
+
+bool TCloudUpload::sendDataTestseries()
+{
+    m_noData = false;
+    QList<SeriesRow> rows;
+    {
+        QSqlQuery q(m_dm.con);
+        q.prepare(lines({"SELECT * from testseries", "WHERE send = 0"}));
+        execOrThrow(q);
+        while (q.next()) {
+            SeriesRow s;
+            s.id = q.value(QStringLiteral("_id")).toInt();
+            s.devSn = q.value(QStringLiteral("dev_sn")).toString();
+            s.farms = q.value(QStringLiteral("farms_id"));
+            s.houses = q.value(QStringLiteral("houses_id"));
+            s.date = SqlDate::fromVariant(q.value(QStringLiteral("date")));
+            s.testseriesId = q.value(QStringLiteral("testseries_id")).toInt();
+            rows << s;
+        }
+    }
+
+    if (m_progress)
+        m_progress->setMaximum(int(rows.size()));
+    if (rows.isEmpty()) {
+        if (m_progress)
+            m_progress->setMinimum(m_progress->maximum());
+        m_noData = true;
+        return true;
+    }
+
+    bool result = true;
+    for (const SeriesRow& s : rows) {
+        const tmyjson payload = testseriesPayload(s.devSn, s.farms, s.houses, s.date, s.testseriesId);
+        if (m_progress)
+            m_progress->showPanel();
+        const tmyjson resp =
+            parseReply(m_client.post(DefaultPassword, QStringLiteral("insert_testseries"), payload.ToString()));
+        const int res = resp.getInteger(QStringLiteral("Result"));
+        const int lastId = resp.getInteger(QStringLiteral("lastId"));
+        const bool success = resp.getBoolean(QStringLiteral("success"));
+        if (!success) {
+            m_dialogs.showMessage(m_dm.tr(QStringLiteral("Error beim Einlesen der Header")));
+            result = false;
+        } else if (res == 1) {
+            sendWebsitemeasurements(s.id, lastId);
+            if (m_progress)
+                m_progress->stepIt();
+        } else {
+            m_dialogs.showMessage(m_dm.tr(QStringLiteral("Fehler beim Einlesen der Header")));
+            result = false;
+        }
+    }
+    return result;
+}
+
+void TCloudUpload::sendWebsitemeasurements(int testseriesId, int lastId)
+{
+    QList<WeighingRow> rows;
+    try {
+        QSqlQuery q(m_dm.con);
+        q.prepare(lines({"Select testseries_id,value, timestamp, mt,number,gender1 from measurements",
+                         "WHERE testseries_id = :testseriesnumber"}));
+        q.bindValue(QStringLiteral(":testseriesnumber"), testseriesId);
+        execOrThrow(q);
+        while (q.next()) {
+            WeighingRow w;
+            w.value = q.value(1).toDouble();
+            w.timestamp = SqlDate::fromVariant(q.value(2));
+            w.mt = q.value(3).toInt();
+            w.gender = q.value(5).toInt();
+            rows << w;
+        }
+    } catch (const DbError& e) {
+        m_dialogs.showError(e.text());
+        return;
+    }
+
+    const int n = int(rows.size());
+    const int chunks = n > ChunkSize ? (n + ChunkSize - 1) / ChunkSize : 1;
+    int chunk = 0;
+    tmyjsonlist list;
+    for (const WeighingRow& w : rows) {
+        tmyjson item = weighingPayload(lastId, w.value, w.timestamp, w.mt, w.gender);
+        list.add(item);
+        if (m_progress)
+            m_progress->animate();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        const bool last = chunk == chunks - 1;
+        const int size = last ? n - ChunkSize * (chunks - 1) : ChunkSize;
+        if (list.Count() == size) {
+            postChunk(list, testseriesId, last);
+            list.clear();
+            ++chunk;
+        }
+    }
+}
+
+void TCloudUpload::postChunk(tmyjsonlist& chunk, int testseriesId, bool last)
+{
+    const tmyjson resp = parseReply(m_client.post(GetPw(), QStringLiteral("insert_measurements_array"), chunk.ToString()));
+    const bool success = resp.getBoolean(QStringLiteral("success"));
+    const int res = resp.getInteger(QStringLiteral("Result"));
+    if (success && res == 1 && last)
+        m_dm.SendCheck(testseriesId);
+    if (!success) {
+        resp.getString(QStringLiteral("error")); // the service's reason is not shown, but must be there
+        m_dialogs.showMessage(m_dm.tr(QStringLiteral("Fehler beim Einlesen der Messungen")));
+    }
+}
+
+QString TCloudUpload::registerDevice(const QString& serial, const QString& password)
+{
+    const CloudClient::Reply r =
+        m_client.post(GetPw(), QStringLiteral("insert_device"), devicePayload(serial, password).ToString());
+    if (!r.ok) {
+        m_dialogs.showError(r.error);
+        return QString();
+    }
+    tmyjson resp;
+    try {
+        resp.parse(QString::fromUtf8(r.body));
+    } catch (const JsonError&) {
+    }
+    bool success = false;
+    return resp.getBoolean(QStringLiteral("success"), success) && success
+               ? QStringLiteral("Gerät wurde erfolgreich hinzugefügt")
+               : QStringLiteral("Fehler beim hochladen");
+}
+
+QString TCloudUpload::resetScale(const QString& serial)
+{
+    const CloudClient::Reply r = m_client.post(GetPw(), QStringLiteral("reset_scale"), resetPayload(serial).ToString());
+    if (!r.ok) {
+        m_dialogs.showError(r.error);
+        return QString();
+    }
+    tmyjson resp;
+    try {
+        resp.parse(QString::fromUtf8(r.body));
+    } catch (const JsonError&) {
+    }
+    bool success = false;
+    if (resp.getBoolean(QStringLiteral("success"), success) && success)
+        return QStringLiteral("Gerät wurde erfolgreich hinzugefügt");
+    return QString::fromUtf8(r.body);
+}
+
+QString TCloudUpload::newestDeviceSn(Tdm& dm)
+{
+    QSqlQuery q(dm.con);
+    q.prepare(lines({"select _id, dev_sn from houseslist", "order by _id desc limit 1"}));
+    execOrThrow(q);
+    return q.next() ? q.value(1).toString() : QString();
+}
+
+QString TCloudUpload::generatePassword(QString& lengthField, QRandomGenerator& rng)
+{
+    if (lengthField.isEmpty())
+        lengthField = QStringLiteral("8");
+    const int n = lengthField.toInt();
+    QString pw;
+    for (int i = 0; i < n; ++i)
+        pw += PasswordAlphabet.at(int(rng.bounded(quint32(PasswordAlphabet.size()))));
+    return pw;
+}

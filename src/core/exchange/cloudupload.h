@@ -1,0 +1,94 @@
+#pragma once
+
+#include "core/app/settings.h"
+#include "core/exchange/cloudclient.h"
+#include "core/exchange/myjson.h"
+
+#include <QRandomGenerator>
+#include <QVariant>
+
+class Tdm;
+class Dialogs;
+
+// The progress panel as the upload sees it. The main window embeds a widget that implements it;
+// without one (floka-cli, tests) the upload simply runs.
+class UploadProgress
+{
+public:
+    virtual ~UploadProgress() = default;
+    virtual void showPanel() = 0;
+    virtual void hidePanel() = 0;
+    virtual void setMaximum(int max) = 0;
+    virtual void setMinimum(int min) = 0;
+    virtual int maximum() const = 0;
+    virtual void stepIt() = 0;  // one test series done
+    virtual void animate() = 0; // keep the waiting animation going
+};
+
+// The upload of unsent test series and their weighings to the cloud service, and the two
+// administrator requests (register a device, reset a scale).
+class TCloudUpload
+{
+public:
+    enum class Outcome {
+        Cancelled, // the user said no (or the destination question was cancelled)
+        NotSent,   // destination "own database": nothing is transferred
+        UpToDate,  // nothing was unsent
+        Uploaded,  // every header was accepted
+        Failed,    // a header was refused, or an error stopped the run
+    };
+
+    // The password the service expects with insert_testseries, whatever [Cloud] pw says.
+    static inline const QString DefaultPassword = QString::fromLatin1(Keys::CloudPw.defaultValue);
+    static constexpr int ChunkSize = 100;
+
+    TCloudUpload(Tdm& dm, Dialogs& dialogs, UploadProgress* progress = nullptr);
+
+    // The menu command: asks for the destination once, then whether to upload, uploads, reports,
+    // and opens the portal after the success message. Errors that stop the run are shown here.
+    Outcome uploadcloudClick();
+    // Uploads every unsent test series; true when every header was accepted. Throws FlokaError
+    // (an unreadable response, a database error, a house or farm that is not a number).
+    bool sendDataTestseries();
+    // Uploads one series' weighings in chunks and marks it sent when the last chunk is accepted.
+    void sendWebsitemeasurements(int testseriesId, int lastId);
+    bool noData() const { return m_noData; }
+
+    QString GetUrl(int mode) const; // 0: the service address shown to administrators, 1: the portal
+    QString GetPw() const;
+    QString endpoint() const;
+
+    // Administrator requests. Both return the text to show, or a null QString when the post
+    // itself failed (its error has then been shown).
+    QString registerDevice(const QString& serial, const QString& password);
+    QString resetScale(const QString& serial);
+
+    CloudClient& client() { return m_client; }
+
+    // --- payloads, exactly as the service receives them ---
+    // farms/houses: the column values; a value that is not an integer raises FlokaError.
+    tmyjson testseriesPayload(const QString& devSn, const QVariant& farms, const QVariant& houses,
+                              const QDateTime& date, int testseriesId) const;
+    static tmyjson weighingPayload(int lastId, double value, const QDateTime& timestamp, int mt, int gender);
+    static tmyjson devicePayload(const QString& serial, const QString& password);
+    static tmyjson resetPayload(const QString& serial);
+
+    // --- the device window's helpers ---
+    static QString newestDeviceSn(Tdm& dm);
+    // The proposed password: length characters, each drawn evenly from 60 letters and digits
+    // (no o or O). An empty length field is first set to "8".
+    static QString generatePassword(QString& lengthField, QRandomGenerator& rng);
+    static const QString PasswordAlphabet;
+
+private:
+    int toInt(const QVariant& v) const;
+    tmyjson parseReply(const CloudClient::Reply& r);
+    void postChunk(tmyjsonlist& chunk, int testseriesId, bool last);
+
+    Tdm& m_dm;
+    Dialogs& m_dialogs;
+    UploadProgress* m_progress;
+    Settings m_settings;
+    CloudClient m_client;
+    bool m_noData = false;
+};

@@ -1,0 +1,573 @@
+#include "cloudsim.h"
+#include "core/app/settings.h"
+#include "core/app/shell.h"
+#include "core/db/datamodule.h"
+#include "core/exchange/cloudupload.h"
+#include "support/fakedialogs.h"
+#include "support/testenv.h"
+
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QtTest>
+
+namespace {
+
+struct RecordingShell : Shell
+{
+    QStringList opened;
+    bool openUrl(const QString& url) override
+    {
+        opened << url;
+        return true;
+    }
+};
+
+struct RecordingProgress : UploadProgress
+{
+    bool shown = false;
+    int max = -1;
+    int min = -1;
+    int steps = 0;
+    int ticks = 0;
+    void showPanel() override { shown = true; }
+    void hidePanel() override { shown = false; }
+    void setMaximum(int m) override { max = m; }
+    void setMinimum(int m) override { min = m; }
+    int maximum() const override { return max; }
+    void stepIt() override { ++steps; }
+    void animate() override { ++ticks; }
+};
+
+// One test's world: a data folder pointing at a fresh cloud service, a database, dialogs.
+struct World
+{
+    TempDataDir dir;
+    CloudSim sim;
+    FakeDialogs dialogs;
+    RecordingShell shell;
+    RecordingProgress progress;
+    std::unique_ptr<Tdm> dm;
+
+    explicit World(const QString& extraSettings = QString(), const QString& mode = QStringLiteral("1"))
+    {
+        if (!sim.start())
+            qFatal("cloudsim cannot listen");
+        dir.writeSettings(QStringLiteral("[Cloud]\nendpoint=") + sim.endpoint() + QStringLiteral("\nmode=") + mode +
+                          QStringLiteral("\nurl=https://portal.example.net/farm\n") + extraSettings);
+        dm = std::make_unique<Tdm>(dialogs);
+        Shell::setInstance(&shell);
+    }
+    ~World() { Shell::setInstance(nullptr); }
+
+    // A test series with n weighings of 1000 + i grams; returns its _id.
+    int addSeries(int n, int house = 7, const QString& sn = QStringLiteral("1234-5678"), int farm = 3)
+    {
+        const int id = dm->insert_testseries(17, house, QDateTime(QDate(2024, 3, 5), QTime(6, 30)), sn, 1709620200, 1, farm);
+        dm->beginTransaction();
+        for (int i = 0; i < n; ++i)
+            dm->insert_measure(id, 1000 + i, i % 3 + 1, i + 1, 1, QDateTime(QDate(2024, 3, 5), QTime(6, 30)).addSecs(i));
+        dm->commit();
+        return id;
+    }
+    bool sent(int id)
+    {
+        QSqlQuery q(dm->con);
+        q.exec(QStringLiteral("SELECT send FROM testseries WHERE _id = %1").arg(id));
+        return q.next() && q.value(0).toInt() == 1;
+    }
+    void exec(const QString& sql)
+    {
+        QSqlQuery q(dm->con);
+        if (!q.exec(sql))
+            qFatal("test SQL failed");
+    }
+    // Sizes of the weighing chunks the service received.
+    QList<int> chunkSizes() const
+    {
+        QList<int> r;
+        for (const auto& q : sim.requests(QStringLiteral("insert_measurements_array")))
+            r << int(q.array().size());
+        return r;
+    }
+};
+
+CloudSim::Behaviour answer(const QString& text)
+{
+    CloudSim::Behaviour b;
+    if (!CloudSim::parseBehaviour(text, b))
+        qFatal("bad behaviour in test table");
+    return b;
+}
+
+} // namespace
+
+class TestCloudUpload : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void nothingUnsent();
+    void chunks_data();
+    void chunks();
+    void seriesWithoutWeighingsIsOfferedAgain();
+    void weighingPayloadIsExact();
+    void headerPayloadAndRequestForm();
+    void refusedHeader_data();
+    void refusedHeader();
+    void brokenAnswers_data();
+    void brokenAnswers();
+    void farmThatIsNotANumber();
+    void passwords_data();
+    void passwords();
+    void destinationQuestion_data();
+    void destinationQuestion();
+    void urls_data();
+    void urls();
+    void deviceAndReset_data();
+    void deviceAndReset();
+    void devicePassword();
+};
+
+void TestCloudUpload::nothingUnsent()
+{
+    World w;
+    const int id = w.addSeries(3);
+    w.exec(QStringLiteral("UPDATE testseries SET send = 1 WHERE _id = %1").arg(id));
+    TCloudUpload up(*w.dm, w.dialogs, &w.progress);
+    w.dialogs.answer(Dialogs::mrYes); // upload?
+    QCOMPARE(up.uploadcloudClick(), TCloudUpload::Outcome::UpToDate);
+    QVERIFY(w.sim.requests().isEmpty());
+    QVERIFY(!w.progress.shown);
+    QCOMPARE(w.progress.max, 0);
+    QCOMPARE(w.progress.min, 0);
+    QCOMPARE(w.dialogs.messages(),
+             QStringList({"Wollen Sie Ihre Daten hochladen?", "Ihre Datenbank ist auf dem aktuellsten Stand!"}));
+    QCOMPARE(w.dialogs.asked.last().captions, QStringList({"OK"}));
+    QCOMPARE(w.shell.opened, QStringList({"https://portal.example.net/farm"}));
+}
+
+void TestCloudUpload::chunks_data()
+{
+    QTest::addColumn<int>("weighings");
+    QTest::addColumn<QStringList>("chunkAnswers");
+    QTest::addColumn<QList<int>>("sizes");
+    QTest::addColumn<bool>("sent");
+    QTest::addColumn<int>("refusals"); // "Fehler beim Einlesen der Messungen" shown
+
+    QTest::newRow("250 all accepted") << 250 << QStringList() << QList<int>{100, 100, 50} << true << 0;
+    QTest::newRow("250 third refused") << 250 << QStringList{"ok", "ok", "success-false"} << QList<int>{100, 100, 50}
+                                       << false << 1;
+    QTest::newRow("250 third Result 0") << 250 << QStringList{"ok", "ok", "result-0"} << QList<int>{100, 100, 50}
+                                        << false << 0;
+    QTest::newRow("250 first refused, last accepted")
+        << 250 << QStringList{"success-false"} << QList<int>{100, 100, 50} << true << 1;
+    QTest::newRow("exactly 100") << 100 << QStringList() << QList<int>{100} << true << 0;
+    QTest::newRow("101") << 101 << QStringList() << QList<int>{100, 1} << true << 0;
+    QTest::newRow("200") << 200 << QStringList() << QList<int>{100, 100} << true << 0;
+    QTest::newRow("one") << 1 << QStringList() << QList<int>{1} << true << 0;
+    QTest::newRow("none") << 0 << QStringList() << QList<int>{} << false << 0;
+}
+
+void TestCloudUpload::chunks()
+{
+    QFETCH(int, weighings);
+    QFETCH(QStringList, chunkAnswers);
+    QFETCH(QList<int>, sizes);
+    QFETCH(bool, sent);
+    QFETCH(int, refusals);
+
+    World w;
+    const int id = w.addSeries(weighings);
+    QList<CloudSim::Behaviour> script;
+    for (const QString& a : chunkAnswers)
+        script << answer(a);
+    w.sim.script(QStringLiteral("insert_measurements_array"), script);
+
+    TCloudUpload up(*w.dm, w.dialogs, &w.progress);
+    QVERIFY(up.sendDataTestseries()); // chunk failures do not change the run's result
+    QVERIFY(!up.noData());
+    QCOMPARE(w.chunkSizes(), sizes);
+    QCOMPARE(w.sent(id), sent);
+    QCOMPARE(w.dialogs.errors().count(QStringLiteral("Fehler beim Einlesen der Messungen")), refusals);
+    QCOMPARE(w.progress.max, 1);
+    QCOMPARE(w.progress.steps, 1);
+    QVERIFY(w.progress.shown);
+    QCOMPARE(w.progress.ticks, weighings);
+
+    // every weighing went out once, in database order, carrying the service's id of the series
+    const int lastId = w.sim.requests(QStringLiteral("insert_testseries")).isEmpty() ? -1 : 1001;
+    int expectedValue = 1000;
+    for (const auto& r : w.sim.requests(QStringLiteral("insert_measurements_array")))
+        for (const QJsonValue& v : r.array()) {
+            QCOMPARE(v.toObject().value(QStringLiteral("value")).toInt(), expectedValue++);
+            QCOMPARE(v.toObject().value(QStringLiteral("testseries_id")).toInt(), lastId);
+        }
+    QCOMPARE(expectedValue, 1000 + weighings);
+}
+
+void TestCloudUpload::seriesWithoutWeighingsIsOfferedAgain()
+{
+    World w;
+    const int empty = w.addSeries(0, 1);
+    const int full = w.addSeries(5, 2);
+    TCloudUpload up(*w.dm, w.dialogs, &w.progress);
+    QVERIFY(up.sendDataTestseries());
+    QVERIFY(!w.sent(empty));
+    QVERIFY(w.sent(full));
+    QCOMPARE(w.progress.steps, 2);
+
+    TCloudUpload again(*w.dm, w.dialogs, &w.progress);
+    QVERIFY(again.sendDataTestseries());
+    const auto headers = w.sim.requests(QStringLiteral("insert_testseries"));
+    QCOMPARE(headers.size(), 3); // both, then the empty one again
+    QCOMPARE(headers[2].object().value(QStringLiteral("house_id")).toInt(), 1);
+    QCOMPARE(w.chunkSizes(), QList<int>{5});
+}
+
+void TestCloudUpload::weighingPayloadIsExact()
+{
+    World w;
+    const int id = w.addSeries(0);
+    w.exec(QStringLiteral("INSERT INTO measurements (testseries_id, value, timestamp, number, mt, gender1) VALUES "
+                          "(%1, 1234.9, '2024-03-05 06:31:02', 1, 1, 2),"
+                          "(%1, 4500, '2024-03-05 06:32:00', 2, 3, 3),"
+                          "(%1, 999.99, '2024-03-05 23:59:59', 3, 1, 1)")
+               .arg(id));
+    TCloudUpload up(*w.dm, w.dialogs, &w.progress);
+    QVERIFY(up.sendDataTestseries());
+    const auto chunks = w.sim.requests(QStringLiteral("insert_measurements_array"));
+    QCOMPARE(chunks.size(), 1);
+    QCOMPARE(chunks[0].json,
+             QStringLiteral(R"([{"testseries_id":1001,"value":1234,"timestamp":"2024-03-05 06:31:02","mt":1,"gender":2},)"
+                            R"({"testseries_id":1001,"value":4500,"timestamp":"2024-03-05 06:32:00","mt":3,"gender":3},)"
+                            R"({"testseries_id":1001,"value":999,"timestamp":"2024-03-05 23:59:59","mt":1,"gender":1}])"));
+    QVERIFY(w.sent(id));
+    QCOMPARE(w.sim.seriesById(1001).weighings.size(), 3);
+}
+
+void TestCloudUpload::headerPayloadAndRequestForm()
+{
+    World w;
+    w.addSeries(1, 7, QStringLiteral("SN \"7\" & Co+1"), 3);
+    w.addSeries(1, 8);
+    TCloudUpload up(*w.dm, w.dialogs, &w.progress);
+    QVERIFY(up.sendDataTestseries());
+    const auto all = w.sim.requests();
+    QCOMPARE(all.size(), 4);
+    const auto& h = all[0];
+    QCOMPARE(h.procedure, QStringLiteral("insert_testseries"));
+    const QString expected = QStringLiteral("{\"dev_sn\":\"SN \\\"7\\\" & Co+1\",\"farm_id\":3,\"house_id\":7,"
+                                            "\"date\":\"2024-03-05\",\"dev_testseries_id\":17}");
+    QCOMPARE(h.json, expected);
+    // the three fields in their order, values percent-encoded
+    QVERIFY(h.body.startsWith("password=HsgoRkeTnW&procedure=insert_testseries&json=%7B%22dev_sn%22"));
+    QVERIFY(!h.body.contains(' '));
+    QCOMPARE(h.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
+    QCOMPARE(h.header("Accept"), QByteArray("text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8"));
+    QCOMPARE(h.header("User-Agent"), QByteArray("Mozilla/3.0 (compatible; Indy Library)"));
+    QCOMPARE(h.path, QStringLiteral("/android"));
+    // the session cookie of the first answer comes back with every later request
+    QVERIFY(h.header("Cookie").isEmpty());
+    for (int i = 1; i < all.size(); ++i)
+        QCOMPARE(all[i].header("Cookie"), QByteArray("floka_session=1"));
+}
+
+void TestCloudUpload::refusedHeader_data()
+{
+    QTest::addColumn<QString>("headerAnswer");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("success false") << "success-false" << "Error beim Einlesen der Header";
+    QTest::newRow("Result 0") << "result-0" << "Fehler beim Einlesen der Header";
+}
+
+void TestCloudUpload::refusedHeader()
+{
+    QFETCH(QString, headerAnswer);
+    QFETCH(QString, message);
+    World w;
+    const int refused = w.addSeries(3, 1);
+    const int accepted = w.addSeries(2, 2);
+    w.sim.script(QStringLiteral("insert_testseries"), {answer(headerAnswer)});
+    TCloudUpload up(*w.dm, w.dialogs, &w.progress);
+    w.dialogs.answer(Dialogs::mrYes);
+    QCOMPARE(up.uploadcloudClick(), TCloudUpload::Outcome::Failed);
+    QCOMPARE(w.dialogs.errors(), QStringList{message});
+    // no weighings for the refused one; the next series still goes
+    QCOMPARE(w.chunkSizes(), QList<int>{2});
+    QVERIFY(!w.sent(refused));
+    QVERIFY(w.sent(accepted));
+    QCOMPARE(w.progress.steps, 1);
+    QVERIFY(w.progress.shown); // the panel stays after a failed run
+    QVERIFY(w.shell.opened.isEmpty());
+}
+
+void TestCloudUpload::brokenAnswers_data()
+{
+    QTest::addColumn<QString>("procedure");
+    QTest::addColumn<QString>("behaviour");
+    QTest::addColumn<bool>("postFails");  // the post's own error is shown first
+    QTest::addColumn<QString>("stopError"); // what stops the run
+
+    QTest::newRow("header: Result missing") << "insert_testseries" << "missing:Result" << false << "Unbekannter Key Result";
+    QTest::newRow("header: lastId missing") << "insert_testseries" << "missing:lastId" << false << "Unbekannter Key lastId";
+    QTest::newRow("header: success missing") << "insert_testseries" << "missing:success" << false
+                                             << "Unbekannter Key success";
+    QTest::newRow("header: connection dropped") << "insert_testseries" << "broken" << true << "Unbekannter Key Result";
+    QTest::newRow("header: HTTP 500") << "insert_testseries" << "http-error" << true << "Unbekannter Key Result";
+    QTest::newRow("header: not JSON") << "insert_testseries" << "not-json" << false << "Unbekannter Key Result";
+    QTest::newRow("header: redirect not followed") << "insert_testseries" << "redirect" << false
+                                                   << "Unbekannter Key Result";
+    QTest::newRow("header: hangs") << "insert_testseries" << "hang" << true << "Unbekannter Key Result";
+    QTest::newRow("chunk: success missing") << "insert_measurements_array" << "missing:success" << false
+                                            << "Unbekannter Key success";
+    QTest::newRow("chunk: Result missing") << "insert_measurements_array" << "missing:Result" << false
+                                           << "Unbekannter Key Result";
+    QTest::newRow("chunk: refused without error") << "insert_measurements_array" << "success-false-no-error" << false
+                                                  << "Unbekannter Key error";
+    QTest::newRow("chunk: hangs") << "insert_measurements_array" << "hang" << true << "Unbekannter Key success";
+    QTest::newRow("dead service") << "" << "dead" << true << "Unbekannter Key Result";
+}
+
+void TestCloudUpload::brokenAnswers()
+{
+    QFETCH(QString, procedure);
+    QFETCH(QString, behaviour);
+    QFETCH(bool, postFails);
+    QFETCH(QString, stopError);
+
+    quint16 deadPort = 0;
+    if (behaviour == QLatin1String("dead")) {
+        // a port that was free a moment ago: nothing listens there any more
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        deadPort = probe.serverPort();
+        probe.close();
+    }
+    World w;
+    if (deadPort)
+        Settings().setValue(Keys::CloudEndpoint, QStringLiteral("http://127.0.0.1:%1/android").arg(deadPort));
+    const int id = w.addSeries(3);
+    const int other = w.addSeries(3, 8);
+    if (!deadPort)
+        w.sim.setAnswer(procedure, answer(behaviour));
+
+    TCloudUpload up(*w.dm, w.dialogs, &w.progress);
+    up.client().setTimeoutMs(300); // the hanging service is given up on quickly here
+    w.dialogs.answer(Dialogs::mrYes);
+    {
+        QCOMPARE(up.uploadcloudClick(), TCloudUpload::Outcome::Failed);
+        const QStringList errs = w.dialogs.errors();
+        QCOMPARE(errs.size(), postFails ? 2 : 1);
+        QCOMPARE(errs.last(), stopError);
+        if (behaviour == QLatin1String("hang"))
+            QVERIFY2(errs.first().startsWith(QStringLiteral("Der Clouddienst hat nicht rechtzeitig geantwortet")),
+                     qPrintable(errs.first()));
+        if (postFails)
+            QVERIFY(!errs.first().isEmpty());
+        // the run stopped: the second series was not offered and nothing is marked sent
+        QVERIFY(!w.sent(id));
+        QVERIFY(!w.sent(other));
+        // (the network layer itself may resend a request whose connection dropped before any answer)
+        const auto headers = w.sim.requests(QStringLiteral("insert_testseries"));
+        for (const auto& h : headers)
+            QCOMPARE(h.object().value(QStringLiteral("house_id")).toInt(), 7);
+        if (!deadPort)
+            QVERIFY(!headers.isEmpty());
+        if (procedure == QLatin1String("insert_measurements_array"))
+            QCOMPARE(headers.size(), 1);
+        else
+            QVERIFY(w.sim.requests(QStringLiteral("insert_measurements_array")).isEmpty());
+        QCOMPARE(w.sim.strayRequests(), 0);
+        QVERIFY(w.shell.opened.isEmpty());
+    }
+}
+
+void TestCloudUpload::farmThatIsNotANumber()
+{
+    World w;
+    const int id = w.addSeries(2);
+    w.exec(QStringLiteral("UPDATE testseries SET farms_id = NULL WHERE _id = %1").arg(id));
+    TCloudUpload up(*w.dm, w.dialogs, &w.progress);
+    w.dialogs.answer(Dialogs::mrYes);
+    QCOMPARE(up.uploadcloudClick(), TCloudUpload::Outcome::Failed);
+    QCOMPARE(w.dialogs.errors(), QStringList{"'' ist kein gültiger ganzzahliger Wert"});
+    QVERIFY(w.sim.requests().isEmpty());
+}
+
+void TestCloudUpload::passwords_data()
+{
+    QTest::addColumn<QString>("setting"); // the [Cloud] pw line, or empty for none
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("absent") << "" << "HsgoRkeTnW";
+    QTest::newRow("empty value") << "pw=\n" << "HsgoRkeTnW";
+    QTest::newRow("own password") << "pw=s3cret&+x\n" << "s3cret&+x";
+}
+
+void TestCloudUpload::passwords()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, expected);
+    World w(setting);
+    w.addSeries(1);
+    TCloudUpload up(*w.dm, w.dialogs, &w.progress);
+    QCOMPARE(up.GetPw(), expected);
+    QVERIFY(up.sendDataTestseries());
+    // the header always goes with the service's own password, the weighings with ours
+    QCOMPARE(w.sim.requests(QStringLiteral("insert_testseries"))[0].password, QStringLiteral("HsgoRkeTnW"));
+    QCOMPARE(w.sim.requests(QStringLiteral("insert_measurements_array"))[0].password, expected);
+    QCOMPARE(up.registerDevice(QStringLiteral("1"), QStringLiteral("2")), QStringLiteral("Gerät wurde erfolgreich hinzugefügt"));
+    QCOMPARE(w.sim.requests(QStringLiteral("insert_device"))[0].password, expected);
+}
+
+void TestCloudUpload::destinationQuestion_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("storedMode");
+    QTest::addColumn<int>("headers");
+
+    QTest::newRow("0: Ja, then upload") << "0" << QList<int>{Dialogs::mrYes, Dialogs::mrYes}
+                                        << int(TCloudUpload::Outcome::Uploaded) << "1" << 1;
+    QTest::newRow("0: Ja, then Nein") << "0" << QList<int>{Dialogs::mrYes, Dialogs::mrNo}
+                                      << int(TCloudUpload::Outcome::Cancelled) << "1" << 0;
+    QTest::newRow("0: Datenbank") << "0" << QList<int>{Dialogs::mrNo, Dialogs::mrYes}
+                                  << int(TCloudUpload::Outcome::NotSent) << "2" << 0;
+    QTest::newRow("0: Abbrechen") << "0" << QList<int>{Dialogs::mrCancel} << int(TCloudUpload::Outcome::Cancelled)
+                                  << "0" << 0;
+    QTest::newRow("2: sends nothing") << "2" << QList<int>{Dialogs::mrYes} << int(TCloudUpload::Outcome::NotSent)
+                                      << "2" << 0;
+    QTest::newRow("1: Nein") << "1" << QList<int>{Dialogs::mrNo} << int(TCloudUpload::Outcome::Cancelled) << "1" << 0;
+}
+
+void TestCloudUpload::destinationQuestion()
+{
+    QFETCH(QString, mode);
+    QFETCH(QList<int>, answers);
+    QFETCH(int, outcome);
+    QFETCH(QString, storedMode);
+    QFETCH(int, headers);
+
+    World w(QString(), mode);
+    const int id = w.addSeries(2);
+    for (int a : answers)
+        w.dialogs.answer(a);
+    TCloudUpload up(*w.dm, w.dialogs, &w.progress);
+    QCOMPARE(int(up.uploadcloudClick()), outcome);
+    QCOMPARE(Settings().value(Keys::CloudMode), storedMode);
+    QCOMPARE(w.sim.requests(QStringLiteral("insert_testseries")).size(), headers);
+    QCOMPARE(w.sent(id), headers > 0);
+    QVERIFY(!w.dialogs.unansweredQuestion);
+    if (mode == QLatin1String("0")) {
+        const auto& q = w.dialogs.asked.first();
+        QCOMPARE(q.text, QStringLiteral("Wollen Sie unseren Clouddienst nutzenoder die Daten auf Ihre Datenbank speichern?"));
+        QCOMPARE(q.captions, QStringList({"Ja", "Datenbank", "Abbrechen"}));
+        QCOMPARE(q.buttons, Dialogs::Buttons(Dialogs::mbYes) | Dialogs::mbNo | Dialogs::mbCancel);
+    }
+    if (outcome == int(TCloudUpload::Outcome::Uploaded)) {
+        QCOMPARE(w.dialogs.messages().last(), QStringLiteral("Die Daten wurden erfolgreich in die Datenbank gespeichert!"));
+        QVERIFY(!w.progress.shown); // OK hides the panel
+        QCOMPARE(w.shell.opened, QStringList{"https://portal.example.net/farm"});
+    }
+    if (storedMode == QLatin1String("2")) {
+        // and every later run transfers nothing either, without asking for the destination again
+        w.dialogs.asked.clear();
+        w.dialogs.answer(Dialogs::mrYes);
+        TCloudUpload later(*w.dm, w.dialogs, &w.progress);
+        QCOMPARE(later.uploadcloudClick(), TCloudUpload::Outcome::NotSent);
+        QCOMPARE(w.dialogs.messages(), QStringList{"Wollen Sie Ihre Daten hochladen?"});
+        QVERIFY(w.sim.requests().isEmpty());
+    }
+}
+
+void TestCloudUpload::urls_data()
+{
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QString>("url0");
+    QTest::addColumn<QString>("url1");
+    QTest::newRow("set") << "url=https://portal.example.net/farm" << "https://portal.example.net/farm/android"
+                         << "https://portal.example.net/farm";
+    QTest::newRow("trailing slash") << "url=https://portal.example.net/" << "https://portal.example.net/android"
+                                    << "https://portal.example.net/";
+    QTest::newRow("empty") << "url=" << "https://cloud.example.com/android" << "https://cloud.example.com/";
+}
+
+void TestCloudUpload::urls()
+{
+    QFETCH(QString, settings);
+    QFETCH(QString, url0);
+    QFETCH(QString, url1);
+    TempDataDir dir;
+    dir.writeSettings(QStringLiteral("[Cloud]\n") + settings + QLatin1Char('\n'));
+    FakeDialogs dlg;
+    Tdm dm(dlg);
+    TCloudUpload up(dm, dlg);
+    QCOMPARE(up.GetUrl(0), url0);
+    QCOMPARE(up.GetUrl(1), url1);
+    QCOMPARE(up.endpoint(), QStringLiteral("https://cloud.example.com/android"));
+}
+
+void TestCloudUpload::deviceAndReset_data()
+{
+    QTest::addColumn<QString>("behaviour");
+    QTest::addColumn<QString>("deviceStatus"); // null: the post failed and its error was shown
+    QTest::addColumn<QString>("resetLine");
+    QTest::newRow("accepted") << "ok" << "Gerät wurde erfolgreich hinzugefügt" << "Gerät wurde erfolgreich hinzugefügt";
+    QTest::newRow("refused") << "success-false" << "Fehler beim hochladen"
+                             << R"({"Result":1,"error":"simulated refusal","success":false})";
+    QTest::newRow("dropped") << "broken" << QString() << QString();
+}
+
+void TestCloudUpload::deviceAndReset()
+{
+    QFETCH(QString, behaviour);
+    QFETCH(QString, deviceStatus);
+    QFETCH(QString, resetLine);
+    World w;
+    w.sim.setAnswer(QStringLiteral("insert_device"), answer(behaviour));
+    w.sim.setAnswer(QStringLiteral("reset_scale"), answer(behaviour));
+    TCloudUpload up(*w.dm, w.dialogs);
+    QCOMPARE(up.registerDevice(QStringLiteral("12\"34"), QStringLiteral("pw x")), deviceStatus);
+    QCOMPARE(up.resetScale(QStringLiteral("5678")), resetLine);
+    QCOMPARE(w.sim.requests(QStringLiteral("insert_device"))[0].json, QStringLiteral(R"({"dev_sn":"12\"34","dev_pw":"pw x"})"));
+    QCOMPARE(w.sim.requests(QStringLiteral("reset_scale"))[0].json, QStringLiteral(R"({"sn":"5678"})"));
+    QCOMPARE(w.dialogs.errors().size(), deviceStatus.isNull() ? 2 : 0);
+    if (behaviour == QLatin1String("ok")) {
+        QCOMPARE(w.sim.devices().size(), 1);
+        QCOMPARE(w.sim.devices()[0].value(QStringLiteral("dev_sn")).toString(), QStringLiteral("12\"34"));
+        QCOMPARE(w.sim.resets(), QStringList{"5678"});
+    }
+}
+
+void TestCloudUpload::devicePassword()
+{
+    QRandomGenerator rng(42);
+    QString len;
+    const QString pw = TCloudUpload::generatePassword(len, rng);
+    QCOMPARE(len, QStringLiteral("8"));
+    QCOMPARE(pw.size(), 8);
+    len = QStringLiteral("9");
+    QCOMPARE(TCloudUpload::generatePassword(len, rng).size(), 9);
+    QCOMPARE(TCloudUpload::PasswordAlphabet.size(), 60);
+    // every character of the alphabet can come, o and O never
+    QSet<QChar> seen;
+    len = QStringLiteral("3000");
+    for (QChar c : TCloudUpload::generatePassword(len, rng)) {
+        QVERIFY(TCloudUpload::PasswordAlphabet.contains(c));
+        seen.insert(c);
+    }
+    QCOMPARE(seen.size(), 60);
+    QVERIFY(!seen.contains(QLatin1Char('o')) && !seen.contains(QLatin1Char('O')));
+
+    // the newest device row proposes the serial number
+    TempDataDir dir;
+    FakeDialogs dlg;
+    Tdm dm(dlg);
+    QCOMPARE(TCloudUpload::newestDeviceSn(dm), QString());
+    QSqlQuery q(dm.con);
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO houseslist (number, dev_sn) VALUES (1, 'A-1'), (2, 'B-2'), (3, 'C-3')")));
+    QVERIFY(q.exec(QStringLiteral("DELETE FROM houseslist WHERE dev_sn = 'C-3'")));
+    QCOMPARE(TCloudUpload::newestDeviceSn(dm), QStringLiteral("B-2"));
+}
+
+QTEST_GUILESS_MAIN(TestCloudUpload)
+#include "tst_cloudupload.moc"
