@@ -1,0 +1,147 @@
+#include "core/analysis/maintenance.h"
+
+#include "core/app/dialogs.h"
+#include "core/app/errors.h"
+#include "core/db/datamodule.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+void execBound(QSqlDatabase& db, const QString& sql, const QString& name = QString(), const QVariant& v = QVariant(),
+               const QString& name2 = QString(), const QVariant& v2 = QVariant())
+{
+    QSqlQuery q(db);
+    if (!q.prepare(sql))
+        throw DbError(q.lastError().text());
+    if (!name.isEmpty())
+        q.bindValue(name, v);
+    if (!name2.isEmpty())
+        q.bindValue(name2, v2);
+    if (!q.exec())
+        throw DbError(q.lastError().text());
+}
+
+} // namespace
+
+TMaintenance::TMaintenance(Tdm& dm, Dialogs& dialogs) : m_dm(dm), m_dialogs(dialogs) {}
+
+template <typename F>
+void TMaintenance::inTransaction(F&& f)
+{
+    m_dm.beginTransaction();
+    try {
+        f();
+        m_dm.commit();
+    } catch (...) {
+        m_dm.rollback();
+        throw;
+    }
+}
+
+bool TMaintenance::Gender1Click(int currentSeriesId, int measurementId)
+{
+    if (currentSeriesId <= 0 || measurementId <= 0)
+        return false;
+    const int answer = m_dialogs.MyMessageDlg(m_dm.tr(QStringLiteral("Wollen Sie die Messung bearbeiten")) + QStringLiteral("?"),
+                                              Dialogs::mtConfirmation, Dialogs::Buttons(Dialogs::mbYes) | Dialogs::mbNo,
+                                              {m_dm.tr(QStringLiteral("Ja")), m_dm.tr(QStringLiteral("Nein"))});
+    if (answer != Dialogs::mrYes)
+        return false;
+    return Genderaendern(getgender(), measurementId);
+}
+
+int TMaintenance::getgender()
+{
+    const int r = m_dialogs.MyMessageDlg(
+        m_dm.tr(QStringLiteral("Wählen Sie das gewünschte Geschlecht aus")), Dialogs::mtConfirmation,
+        Dialogs::Buttons(Dialogs::mbYes) | Dialogs::mbNo | Dialogs::mbAll,
+        {m_dm.tr(QStringLiteral("Männlich")), m_dm.tr(QStringLiteral("Weiblich")), m_dm.tr(QStringLiteral("Undefiniert"))});
+    switch (r) {
+    case Dialogs::mrYes:
+        return 2;
+    case Dialogs::mrNo:
+        return 1;
+    case Dialogs::mrAll:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+bool TMaintenance::Genderaendern(int s1, int t)
+{
+    if (s1 == 0)
+        return false;
+    inTransaction([&] {
+        execBound(m_dm.con, QStringLiteral("Update measurements\nSet gender1 = :k\nWHERE _id =:t"), QStringLiteral(":k"),
+                  s1, QStringLiteral(":t"), t);
+    });
+    return true;
+}
+
+bool TMaintenance::loeschenClick(int currentSeriesId, int measurementId)
+{
+    if (currentSeriesId <= 0 || measurementId <= 0)
+        return false;
+    if (m_dialogs.MyMessageDlg(m_dm.tr(QStringLiteral("Wollen Sie die ausgewählte Messung wirklich löschen")) + QStringLiteral("?"),
+                               Dialogs::mtWarning, Dialogs::Buttons(Dialogs::mbYes) | Dialogs::mbNo | Dialogs::mbCancel,
+                               {m_dm.tr(QStringLiteral("Ja")), m_dm.tr(QStringLiteral("Nein")),
+                                m_dm.tr(QStringLiteral("Abbrechen"))})
+        != Dialogs::mrYes)
+        return false;
+    if (m_dialogs.MyMessageDlgYN(m_dm.tr(QStringLiteral("Sind Sie Sich sicher, dass Sie die Messung löschen wollen"))
+                                 + QStringLiteral(" ") + QStringLiteral("?"))
+        != Dialogs::mrYes)
+        return false;
+    inTransaction([&] { DeleteRowMeasure(measurementId); });
+    return true;
+}
+
+void TMaintenance::DeleteRowMeasure(int t)
+{
+    execBound(m_dm.con, QStringLiteral("DELETE FROM measurements\nWHERE _id =:t"), QStringLiteral(":t"), t);
+}
+
+bool TMaintenance::loeschen1Click(const Selection& sel)
+{
+    if (sel.currentId <= 0)
+        return false;
+    if (m_dialogs.MyMessageDlg(m_dm.tr(QStringLiteral("Wollen Sie die ausgewählte Messung wirklich löschen")) + QStringLiteral("?"),
+                               Dialogs::mtWarning, Dialogs::Buttons(Dialogs::mbYes) | Dialogs::mbNo,
+                               {m_dm.tr(QStringLiteral("Ja")), m_dm.tr(QStringLiteral("Nein"))})
+        != Dialogs::mrYes)
+        return false;
+    // Taken once before the first deletion.
+    const QList<int> ids = sel.effectiveIds();
+    inTransaction([&] {
+        for (int t : ids)
+            DeleteRow(t);
+    });
+    m_dm.log(QStringLiteral("Löschen aller Messreihen"));
+    return true;
+}
+
+void TMaintenance::DeleteRow(int t)
+{
+    execBound(m_dm.con, QStringLiteral("DELETE FROM measurements \nWHERE testseries_id =:t"), QStringLiteral(":t"), t);
+    execBound(m_dm.con, QStringLiteral("DELETE FROM testseries \nWHERE _id =:t"), QStringLiteral(":t"), t);
+}
+
+bool TMaintenance::AlleLschen1Click()
+{
+    if (m_dialogs.MyMessageDlgYN(
+            m_dm.tr(QStringLiteral("Sind Sie Sich sicher, dass Sie ALLE Messreihen aus der Datenbank löschen wollen?")))
+        != Dialogs::mrYes)
+        return false;
+    inTransaction([&] { DeleteAllDB(); });
+    m_dm.log(QStringLiteral("Löschen aller Messreihen"));
+    return true;
+}
+
+void TMaintenance::DeleteAllDB()
+{
+    execBound(m_dm.con, QStringLiteral("DELETE FROM measurements"));
+    execBound(m_dm.con, QStringLiteral("DELETE FROM testseries"));
+}

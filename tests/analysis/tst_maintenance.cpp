@@ -1,0 +1,211 @@
+#include "analysisdb.h"
+#include "core/analysis/maintenance.h"
+#include "core/app/datadir.h"
+#include "core/app/errors.h"
+
+#include <QDir>
+#include <QtTest>
+
+// Corrections and deletions on a real database file, confirmed through scripted dialogs.
+class TestMaintenance : public QObject
+{
+    Q_OBJECT
+private:
+    static QString logText()
+    {
+        QString all;
+        const QDir d(DataDir::path() + QStringLiteral("/Protokoll"));
+        for (const QString& f : d.entryList(QDir::Files)) {
+            QFile file(d.filePath(f));
+            file.open(QIODevice::ReadOnly);
+            all += QString::fromUtf8(file.readAll());
+        }
+        return all;
+    }
+    // Flocks and daily statistics that no deletion may touch.
+    static void addFlockAndStatistic(AnalysisDb& db)
+    {
+        db.exec(QStringLiteral("INSERT INTO flocks (number, description) VALUES (7, 'Herde 7')"));
+        db.exec(QStringLiteral("INSERT INTO statistic (date, houeses_id, scount) VALUES ('2024-03-05', 7, 4)"));
+    }
+
+private Q_SLOTS:
+    void changeGender_data()
+    {
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<int>("questions");
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("male") << QList<int>{Dialogs::mrYes, Dialogs::mrYes} << 2 << 2 << true;
+        QTest::newRow("female") << QList<int>{Dialogs::mrYes, Dialogs::mrNo} << 1 << 2 << true;
+        QTest::newRow("undetermined") << QList<int>{Dialogs::mrYes, Dialogs::mrAll} << 3 << 2 << true;
+        QTest::newRow("choice closed") << QList<int>{Dialogs::mrYes, Dialogs::mrCancel} << 2 << 2 << false;
+        QTest::newRow("not confirmed") << QList<int>{Dialogs::mrNo} << 2 << 1 << false;
+    }
+    void changeGender()
+    {
+        QFETCH(QList<int>, answers);
+        QFETCH(int, expected);
+        QFETCH(int, questions);
+        AnalysisDb db;
+        const int t = db.addSeries();
+        db.addWeighings(t, {{1000, 1, 1}, {1100, 1, 2}});
+        for (int a : answers)
+            db.dialogs.answer(a);
+        TMaintenance m(*db.dm, db.dialogs);
+        QTEST(m.Gender1Click(t, 2), "changed");
+        QCOMPARE(db.count("SELECT gender1 FROM measurements WHERE _id = 2"), qint64(expected));
+        QCOMPARE(db.count("SELECT gender1 FROM measurements WHERE _id = 1"), qint64(1));
+        QCOMPARE(db.dialogs.asked.size(), questions);
+        QCOMPARE(db.dialogs.asked.at(0).text, QStringLiteral("Wollen Sie die Messung bearbeiten?"));
+        QCOMPARE(db.dialogs.asked.at(0).captions, (QStringList{"Ja", "Nein"}));
+        if (questions > 1) {
+            const auto& q = db.dialogs.asked.at(1);
+            QCOMPARE(q.text, QStringLiteral("Wählen Sie das gewünschte Geschlecht aus"));
+            QCOMPARE(q.buttons, Dialogs::Buttons(Dialogs::mbYes) | Dialogs::mbNo | Dialogs::mbAll);
+            QCOMPARE(q.captions, (QStringList{"Männlich", "Weiblich", "Undefiniert"}));
+        }
+    }
+
+    void noCurrentSeriesDoesNothing()
+    {
+        AnalysisDb db;
+        db.addWeighings(db.addSeries(), {{1000}});
+        TMaintenance m(*db.dm, db.dialogs);
+        QVERIFY(!m.Gender1Click(0, 1));
+        QVERIFY(!m.loeschenClick(0, 1));
+        Selection none;
+        QVERIFY(!m.loeschen1Click(none));
+        QVERIFY(db.dialogs.asked.isEmpty());
+        QCOMPARE(db.count("SELECT count(*) FROM measurements"), qint64(1));
+    }
+
+    void deleteWeighing_data()
+    {
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<bool>("deleted");
+        QTest::newRow("yes, yes") << QList<int>{Dialogs::mrYes, Dialogs::mrYes} << true;
+        QTest::newRow("yes, no") << QList<int>{Dialogs::mrYes, Dialogs::mrNo} << false;
+        QTest::newRow("no") << QList<int>{Dialogs::mrNo} << false;
+        QTest::newRow("cancel") << QList<int>{Dialogs::mrCancel} << false;
+    }
+    void deleteWeighing()
+    {
+        QFETCH(QList<int>, answers);
+        QFETCH(bool, deleted);
+        AnalysisDb db;
+        const int t = db.addSeries();
+        db.addWeighings(t, {{1000}, {1100}, {1200}});
+        for (int a : answers)
+            db.dialogs.answer(a);
+        TMaintenance m(*db.dm, db.dialogs);
+        QCOMPARE(m.loeschenClick(t, 2), deleted);
+        QCOMPARE(db.count("SELECT count(*) FROM measurements WHERE _id = 2"), qint64(deleted ? 0 : 1));
+        QCOMPARE(db.count("SELECT count(*) FROM measurements"), qint64(deleted ? 2 : 3));
+        QCOMPARE(db.dialogs.asked.at(0).text, QStringLiteral("Wollen Sie die ausgewählte Messung wirklich löschen?"));
+        QCOMPARE(db.dialogs.asked.at(0).type, int(Dialogs::mtWarning));
+        QCOMPARE(db.dialogs.asked.at(0).captions, (QStringList{"Ja", "Nein", "Abbrechen"}));
+        if (answers.size() > 1)
+            QCOMPARE(db.dialogs.asked.at(1).text,
+                     QStringLiteral("Sind Sie Sich sicher, dass Sie die Messung löschen wollen ?"));
+    }
+
+    void deleteSeries_data()
+    {
+        QTest::addColumn<QList<int>>("selectedIdx"); // indexes into the five series
+        QTest::addColumn<int>("currentIdx");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QList<int>>("remainingIdx");
+        QTest::newRow("three selected") << QList<int>{0, 2, 3} << 2 << int(Dialogs::mrYes) << QList<int>{1, 4};
+        QTest::newRow("none selected: the current row") << QList<int>{} << 4 << int(Dialogs::mrYes)
+                                                        << QList<int>{0, 1, 2, 3};
+        QTest::newRow("not confirmed") << QList<int>{0, 1} << 0 << int(Dialogs::mrNo) << QList<int>{0, 1, 2, 3, 4};
+    }
+    void deleteSeries()
+    {
+        QFETCH(QList<int>, selectedIdx);
+        QFETCH(int, currentIdx);
+        QFETCH(int, answer);
+        QFETCH(QList<int>, remainingIdx);
+        AnalysisDb db;
+        addFlockAndStatistic(db);
+        QList<int> ids;
+        for (int i = 0; i < 5; ++i) {
+            ids << db.addSeries();
+            db.addWeighings(ids.last(), {{1000 + i}, {2000 + i}});
+        }
+        Selection sel;
+        for (int i : selectedIdx)
+            sel.selectedIds << ids.at(i);
+        sel.currentId = ids.at(currentIdx);
+        db.dialogs.answer(answer);
+        TMaintenance m(*db.dm, db.dialogs);
+        QCOMPARE(m.loeschen1Click(sel), answer == Dialogs::mrYes);
+        QStringList remaining;
+        QSqlQuery q = db.exec(QStringLiteral("SELECT _id FROM testseries ORDER BY _id"));
+        while (q.next())
+            remaining << q.value(0).toString();
+        QStringList expected;
+        for (int i : remainingIdx)
+            expected << QString::number(ids.at(i));
+        QCOMPARE(remaining, expected);
+        QCOMPARE(db.count("SELECT count(*) FROM measurements"), qint64(2 * remainingIdx.size()));
+        QCOMPARE(db.count("SELECT count(*) FROM measurements WHERE testseries_id NOT IN (SELECT _id FROM testseries)"),
+                 qint64(0));
+        QCOMPARE(db.count("SELECT count(*) FROM flocks"), qint64(1));
+        QCOMPARE(db.count("SELECT count(*) FROM statistic"), qint64(1));
+        QCOMPARE(db.dialogs.asked.size(), 1);
+        QCOMPARE(db.dialogs.asked.at(0).captions, (QStringList{"Ja", "Nein"}));
+        QCOMPARE(logText().contains(QStringLiteral("Löschen aller Messreihen")), answer == Dialogs::mrYes);
+    }
+
+    // A failure in the middle of deleting several series leaves all of them in place.
+    void deleteSeriesIsAllOrNothing()
+    {
+        AnalysisDb db;
+        const int a = db.addSeries();
+        db.addWeighings(a, {{1000}});
+        const int b = db.addSeries();
+        db.addWeighings(b, {{1000}});
+        db.exec(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON testseries WHEN old._id = %1 "
+                               "BEGIN SELECT RAISE(ABORT, 'series is locked'); END").arg(b));
+        Selection sel;
+        sel.selectedIds = {a, b};
+        sel.currentId = a;
+        db.dialogs.answer(Dialogs::mrYes);
+        TMaintenance m(*db.dm, db.dialogs);
+        QVERIFY_THROWS_EXCEPTION(DbError, m.loeschen1Click(sel));
+        QCOMPARE(db.count("SELECT count(*) FROM testseries"), qint64(2));
+        QCOMPARE(db.count("SELECT count(*) FROM measurements"), qint64(2));
+        QVERIFY(!logText().contains(QStringLiteral("Löschen aller Messreihen")));
+    }
+
+    void deleteAll_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("yes") << int(Dialogs::mrYes);
+        QTest::newRow("no") << int(Dialogs::mrNo);
+    }
+    void deleteAll()
+    {
+        QFETCH(int, answer);
+        AnalysisDb db;
+        addFlockAndStatistic(db);
+        db.addWeighings(db.addSeries(), {{1000}, {1100}});
+        db.addWeighings(db.addSeries(), {{1200}});
+        db.dialogs.answer(answer);
+        TMaintenance m(*db.dm, db.dialogs);
+        const bool yes = answer == Dialogs::mrYes;
+        QCOMPARE(m.AlleLschen1Click(), yes);
+        QCOMPARE(db.count("SELECT count(*) FROM testseries"), qint64(yes ? 0 : 2));
+        QCOMPARE(db.count("SELECT count(*) FROM measurements"), qint64(yes ? 0 : 3));
+        QCOMPARE(db.count("SELECT count(*) FROM flocks"), qint64(1));
+        QCOMPARE(db.count("SELECT count(*) FROM statistic"), qint64(1));
+        QCOMPARE(db.dialogs.asked.at(0).text,
+                 QStringLiteral("Sind Sie Sich sicher, dass Sie ALLE Messreihen aus der Datenbank löschen wollen?"));
+        QCOMPARE(logText().contains(QStringLiteral("Löschen aller Messreihen")), yes);
+    }
+};
+
+QTEST_MAIN(TestMaintenance)
+#include "tst_maintenance.moc"
