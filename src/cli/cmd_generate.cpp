@@ -1,0 +1,58 @@
+#include "cli/cli.h"
+#include "core/analysis/generators.h"
+#include "core/db/datamodule.h"
+
+#include <QQueue>
+
+// "generate": the service generators of made-up test series, with their answers as options.
+namespace {
+
+int runGenerate(const QStringList& args)
+{
+    const QString which = args.value(0);
+    QStringList names;
+    bool random = false;
+    if (which == QLatin1String("testdaten")) {
+        random = Cli::flag(args, QStringLiteral("--random"));
+        names = random ? QStringList{"--count", "--start"}
+                       : QStringList{"--count", "--series-id", "--house", "--sn", "--start", "--spread", "--mt"};
+    } else if (which == QLatin1String("gaustest")) {
+        names = {"--days", "--per-day", "--house", "--sn", "--mean", "--kind"};
+    } else {
+        Cli::err() << "generate: testdaten or gaustest; see floka-cli help generate" << Qt::endl;
+        return 2;
+    }
+    // The generators ask their questions in a fixed order; a missing option cancels its prompt.
+    QQueue<QString> answers;
+    for (const QString& n : names)
+        answers.enqueue(Cli::option(args, n));
+
+    CliDialogs dialogs;
+    dialogs.answer = [random](const QString&, Dialogs::DlgType, Dialogs::Buttons) {
+        return random ? int(Dialogs::mrYes) : int(Dialogs::mrNo);
+    };
+    dialogs.input = [&answers](const QString&, const QString&, QString& value) {
+        const QString a = answers.isEmpty() ? QString() : answers.dequeue();
+        if (a.isNull())
+            return false;
+        value = a;
+        return true;
+    };
+    Tdm dm(dialogs);
+    if (!dm.isOpen())
+        return 1;
+    TGenerators g(dm, dialogs);
+    const QString seed = Cli::option(args, QStringLiteral("--seed"));
+    if (!seed.isEmpty())
+        g.seed = seed.toUInt();
+    const bool ok = which == QLatin1String("testdaten") ? g.testdaten() : g.gaustest();
+    return ok && dialogs.errors == 0 ? 0 : 1;
+}
+
+CliRegistrar reg({QStringLiteral("generate"), QStringLiteral("write made-up test series (testdaten, gaustest)"),
+                  QStringLiteral("testdaten --count N --series-id N --house NR --sn SN --start G --spread 1-10 --mt N [--seed N]\n"
+                                 "       testdaten --random --count N --start G [--seed N]\n"
+                                 "       gaustest --days N --per-day N --house NR --sn SN --mean G --kind M|L [--seed N]"),
+                  runGenerate});
+
+} // namespace

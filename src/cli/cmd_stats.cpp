@@ -1,0 +1,86 @@
+#include "cli/cli.h"
+#include "core/analysis/evaluation.h"
+#include "core/app/settings.h"
+#include "core/db/datamodule.h"
+
+#include <QStringList>
+
+// "stats": the statistics block and histogram of one or more test series, as the main window
+// shows them.
+namespace {
+
+QString classText(int v, bool pounds)
+{
+    return pounds ? QString::number(v / 10.0, 'f', 1) : QString::number(v);
+}
+
+int runStats(const QStringList& args)
+{
+    QList<int> ids;
+    for (const QString& part : Cli::option(args, QStringLiteral("--series")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int id = part.trimmed().toInt(&ok);
+        if (!ok || id <= 0) {
+            Cli::err() << "stats: --series takes test-series ids (the _id column), e.g. --series 5,7" << Qt::endl;
+            return 2;
+        }
+        ids << id;
+    }
+    if (ids.isEmpty()) {
+        Cli::err() << "stats: --series ID[,ID...] is required" << Qt::endl;
+        return 2;
+    }
+    bool ok = false;
+    const int gender = Cli::option(args, QStringLiteral("--gender"), QStringLiteral("3")).toInt(&ok);
+    if (!ok || gender < 1 || gender > 3) {
+        Cli::err() << "stats: --gender is 1 (female), 2 (male) or 3 (all)" << Qt::endl;
+        return 2;
+    }
+    const int item = Cli::option(args, QStringLiteral("--interval"), QString::number(THistogram::InitialItem)).toInt(&ok);
+    if (!ok || item < 0 || item >= THistogram::ItemCount) {
+        Cli::err() << "stats: --interval is 0 to 8" << Qt::endl;
+        return 2;
+    }
+
+    CliDialogs dialogs;
+    Tdm dm(dialogs);
+    if (!dm.isOpen())
+        return 1;
+    TEvaluation ev(dm);
+    ev.sel.selectedIds = ids;
+    ev.sel.currentId = ids.first();
+    ev.sel.gender = gender;
+    const QString unit = Cli::option(args, QStringLiteral("--unit"));
+    ev.sel.unit = unit.isEmpty() ? TUnit::load() : TUnit::fromName(unit);
+    ev.histo.setItem(item);
+    ev.onRowClick(false);
+
+    auto& o = Cli::out();
+    const TStatBlock block = ev.statBlock(2);
+    for (int r = 0; r < block.rows; ++r) {
+        QStringList cells;
+        for (int c = 0; c < block.cols; ++c)
+            if (!block.cell(r, c).isEmpty())
+                cells << block.cell(r, c);
+        o << cells.join(QLatin1Char('\t')) << '\n';
+    }
+    if (ev.DatenbankData.Anzahl > 0)
+        o << ev.lbldate << '\t' << ev.lblMinTime << ev.lblMaxTime << '\n';
+
+    const THistogram& h = ev.histo;
+    const bool pounds = ev.sel.unit.isPounds();
+    o << '\n' << ev.intervalCaptions().at(item) << '\n';
+    for (int i = 1; i <= h.n; ++i) {
+        const int from = (h.lower / h.classWidth + i - 1) * h.classWidth;
+        o << classText(from, pounds) << '-' << classText(from + h.classWidth - 1, pounds) << '\t'
+          << h.barCount(i) << '\n';
+    }
+    o << "below or at the lower end: " << (h.leftOverflow ? "yes" : "no")
+      << "\nat or above the upper end: " << (h.rightOverflow ? "yes" : "no") << Qt::endl;
+    return 0;
+}
+
+CliRegistrar reg({QStringLiteral("stats"), QStringLiteral("statistics and histogram of test series"),
+                  QStringLiteral("--series ID[,ID...] [--gender 1|2|3] [--unit g|lbs] [--interval 0-8]"), runStats});
+
+} // namespace
