@@ -1,0 +1,702 @@
+#include "ui/report/druckvorschau.h"
+
+#include "core/app/dialogs.h"
+#include "core/app/errors.h"
+#include "core/app/username.h"
+#include "core/report/layoutfile.h"
+#include "core/report/reportmail.h"
+#include "core/report/reportrenderer.h"
+#include "ui/report/lineal.h"
+#include "ui/report/pageview.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace {
+
+// A busy cursor for the length of a scope.
+struct BusyCursor
+{
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+int boxValue(const QLabel* l)
+{
+    return l->text().trimmed().toInt();
+}
+
+} // namespace
+
+TDruckVorschau::TDruckVorschau(Dialogs& dialogs, QWidget* parent) : QDialog(parent), m_dialogs(dialogs)
+{
+    setObjectName(QStringLiteral("DruckVorschau"));
+    setWindowTitle(QStringLiteral("Preview (v1.07)"));
+    setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
+    m_store.setDialogs(&m_dialogs);
+    HochDrucken = QImage(695, 983, QImage::Format_RGB32);
+    QuerDrucken = QImage(983, 695, QImage::Format_RGB32);
+    HochDrucken.fill(Qt::white);
+    QuerDrucken.fill(Qt::white);
+    PixelsPerInch = screenPpi();
+    m_designer.PixelsPerInch = PixelsPerInch;
+    m_sampleName = m_designer.normalFontName;
+    m_sampleSize = m_designer.normalFontSize;
+    buildUi();
+}
+
+TDruckVorschau::~TDruckVorschau() = default;
+
+QString TDruckVorschau::tr(const QString& german) const
+{
+    return m_dialogs.tr(german);
+}
+
+double TDruckVorschau::screenPpi() const
+{
+    const QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->logicalDotsPerInchY() : 96.0;
+}
+
+void TDruckVorschau::buildUi()
+{
+    auto* top = new QVBoxLayout(this);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(0);
+
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("ToolBar1"));
+    auto tool = [&](const char* name, const QString& text, const QString& hint, QStyle::StandardPixmap icon) {
+        auto* b = new QToolButton(bar);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(text);
+        b->setToolTip(hint);
+        if (icon != QStyle::SP_CustomBase)
+            b->setIcon(style()->standardIcon(icon));
+        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        bar->addWidget(b);
+        return b;
+    };
+    SpeedButton2 = tool("SpeedButton2", QStringLiteral("<"), tr(QStringLiteral("Vorherige Seite")), QStyle::SP_ArrowLeft);
+    StaticText1 = new QLabel(QStringLiteral("1 "), bar);
+    StaticText1->setObjectName(QStringLiteral("StaticText1"));
+    StaticText1->setMinimumWidth(40);
+    StaticText1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    bar->addWidget(StaticText1);
+    bar->addWidget(new QLabel(QStringLiteral(" / "), bar));
+    StaticText2 = new QLabel(QStringLiteral("1 "), bar);
+    StaticText2->setObjectName(QStringLiteral("StaticText2"));
+    StaticText2->setMinimumWidth(40);
+    bar->addWidget(StaticText2);
+    SpeedButton3 = tool("SpeedButton3", QStringLiteral(">"), tr(QStringLiteral("Nächste Seite")), QStyle::SP_ArrowRight);
+    bar->addSeparator();
+    SpeedButton1 = tool("SpeedButton1", QStringLiteral("P"), tr(QStringLiteral("Drucken")), QStyle::SP_DialogApplyButton);
+    SpeedButtonPdf = tool("SpeedButtonPdf", QStringLiteral("PDF"), tr(QStringLiteral("Als PDF speichern")),
+                          QStyle::SP_CustomBase);
+    SpeedButtonPdf->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    SpeedButton4 = tool("SpeedButton4", QStringLiteral("S"), tr(QStringLiteral("Bericht speichern")),
+                        QStyle::SP_DialogSaveButton);
+    SpeedButton5 = tool("SpeedButton5", QStringLiteral("L"), tr(QStringLiteral("Bericht laden")),
+                        QStyle::SP_DialogOpenButton);
+    SpeedButton6 = tool("SpeedButton6", QStringLiteral("@"), tr(QStringLiteral("Bericht per eMail verschicken")),
+                        QStyle::SP_CustomBase);
+    SpeedButton6->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->addSeparator();
+    SpeedButton10 = tool("SpeedButton10", QStringLiteral("B"), tr(QStringLiteral("Berichtvorlage erstellen")),
+                         QStyle::SP_FileDialogDetailedView);
+    bar->addSeparator();
+    auto* label10 = new QLabel(tr(QStringLiteral("Dateiname:")) + QLatin1Char(' '), bar);
+    label10->setObjectName(QStringLiteral("Label10"));
+    bar->addWidget(label10);
+    LabelDateiname = new QLabel(QStringLiteral("..."), bar);
+    LabelDateiname->setObjectName(QStringLiteral("LabelDateiname"));
+    bar->addWidget(LabelDateiname);
+    top->addWidget(bar);
+    SpeedButton2->setEnabled(false);
+    SpeedButton3->setEnabled(false);
+
+    connect(SpeedButton2, &QToolButton::clicked, this, &TDruckVorschau::vorherigeSeite);
+    connect(SpeedButton3, &QToolButton::clicked, this, &TDruckVorschau::naechsteSeite);
+    connect(SpeedButton1, &QToolButton::clicked, this, &TDruckVorschau::drucken);
+    connect(SpeedButtonPdf, &QToolButton::clicked, this, &TDruckVorschau::alsPdfSpeichern);
+    connect(SpeedButton4, &QToolButton::clicked, this, &TDruckVorschau::berichtSpeichern);
+    connect(SpeedButton5, &QToolButton::clicked, this, &TDruckVorschau::berichtLaden);
+    connect(SpeedButton6, &QToolButton::clicked, this, &TDruckVorschau::berichtMailen);
+    connect(SpeedButton10, &QToolButton::clicked, this, &TDruckVorschau::berichtvorlageErstellen);
+
+    // Page Up / Page Down, as the hidden menu entries "Vor" and "zurück".
+    auto* vor = new QAction(QStringLiteral("Vor"), this);
+    vor->setObjectName(QStringLiteral("Vor"));
+    vor->setShortcut(QKeySequence(Qt::Key_PageUp));
+    connect(vor, &QAction::triggered, this, [this] {
+        if (SpeedButton2->isEnabled())
+            vorherigeSeite();
+    });
+    addAction(vor);
+    auto* zurueck = new QAction(QStringLiteral("zurück"), this);
+    zurueck->setObjectName(QStringLiteral("zurueck"));
+    zurueck->setShortcut(QKeySequence(Qt::Key_PageDown));
+    connect(zurueck, &QAction::triggered, this, [this] {
+        if (SpeedButton3->isEnabled())
+            naechsteSeite();
+    });
+    addAction(zurueck);
+
+    auto* middle = new QHBoxLayout;
+    middle->setSpacing(0);
+    DruckForm = new QScrollArea(this);
+    DruckForm->setObjectName(QStringLiteral("DruckForm"));
+    DruckForm->setBackgroundRole(QPalette::Dark);
+    DruckForm->setStyleSheet(QStringLiteral("QScrollArea#DruckForm > QWidget > QWidget { background: grey; }"));
+    auto* area = new QWidget;
+    area->setObjectName(QStringLiteral("Frame1"));
+    auto* grid = new QGridLayout(area);
+    grid->setSpacing(0);
+    grid->setContentsMargins(8, 8, 8, 8);
+    Panel14 = new QToolButton(area);
+    Panel14->setObjectName(QStringLiteral("Panel14"));
+    Panel14->setText(QStringLiteral("cm"));
+    Panel14->setFixedSize(17, 17);
+    Panel14->setStyleSheet(QStringLiteral("font-size: 7pt; padding: 0px;"));
+    connect(Panel14, &QToolButton::clicked, this, [this] {
+        Panel14->setText(Panel14->text() == QLatin1String("cm") ? QStringLiteral("pix") : QStringLiteral("cm"));
+        Lineal(m_store.ausrichtung, Panel14->text());
+    });
+    LinealOben = new TLineal(TLineal::Kind::Oben, area);
+    LinealOben->setObjectName(QStringLiteral("LinealOben"));
+    LinealLinks = new TLineal(TLineal::Kind::Links, area);
+    LinealLinks->setObjectName(QStringLiteral("LinealLinks"));
+    PaintBox1 = new TPageView(area);
+    PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
+    PaintBox1->setImage(nullptr);
+    grid->addWidget(Panel14, 0, 0);
+    grid->addWidget(LinealOben, 0, 1, Qt::AlignLeft | Qt::AlignBottom);
+    grid->addWidget(LinealLinks, 1, 0, Qt::AlignRight | Qt::AlignTop);
+    grid->addWidget(PaintBox1, 1, 1, Qt::AlignLeft | Qt::AlignTop);
+    grid->setColumnStretch(2, 1);
+    grid->setRowStretch(2, 1);
+    DruckForm->setWidget(area);
+    DruckForm->setWidgetResizable(true);
+    DruckForm->viewport()->installEventFilter(this);
+    middle->addWidget(DruckForm, 1);
+    Panel5 = qobject_cast<QFrame*>(buildDesignerPanel());
+    middle->addWidget(Panel5);
+    Panel5->hide();
+    top->addLayout(middle, 1);
+
+    connect(PaintBox1, &TPageView::mouseDown, this, [this](Qt::MouseButton b, QPoint p) {
+        if (b == Qt::LeftButton || b == Qt::RightButton)
+            pageMouseDown(p);
+    });
+    connect(PaintBox1, &TPageView::mouseMoved, this, &TDruckVorschau::pageMouseMove);
+    connect(PaintBox1, &TPageView::mouseUp, this, [this](Qt::MouseButton, QPoint p) { pageMouseUp(p); });
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    const int widths[3] = {70, 70, 50};
+    for (int i = 0; i < 3; ++i) {
+        m_status[i] = new QLabel(StatusBar1);
+        m_status[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        m_status[i]->setMinimumWidth(widths[i]);
+        StatusBar1->addWidget(m_status[i]);
+    }
+    top->addWidget(StatusBar1);
+    resize(1200, 900);
+}
+
+// --- engine operations ----------------------------------------------------------------------
+
+void TDruckVorschau::Printtext(bool Speichern, QPainter* Canvas, int seite, int x, int y, int groesse, int FontStyle,
+                               const QString& FontName, const QString& Text, const QString& Richtung,
+                               const QColor& Farbe)
+{
+    const QString rec = ReportCodec::textRecord(x, y, groesse, FontStyle, FontName, Text, Richtung, Farbe);
+    if (Speichern) {
+        m_store.appendRecord(seite, rec);
+    } else if (Canvas) {
+        RenderContext ctx{FaktorX, FaktorY, PixelsPerInch, QString::number(pageCountBox()), m_store.max};
+        ReportRenderer::render(*Canvas, rec, ctx);
+    }
+}
+
+void TDruckVorschau::PrintLine(bool Speichern, QPainter* Canvas, int seite, int x1, int y1, int x2, int y2, int pen)
+{
+    const QString rec = ReportCodec::lineRecord(x1, y1, x2, y2, pen);
+    if (Speichern) {
+        m_store.appendRecord(seite, rec);
+    } else if (Canvas) {
+        RenderContext ctx{FaktorX, FaktorY, PixelsPerInch, QString(), m_store.max};
+        ReportRenderer::render(*Canvas, rec, ctx);
+    }
+}
+
+void TDruckVorschau::PrintRectangle(bool Speichern, QPainter* Canvas, int seite, int x1, int y1, int x2, int y2,
+                                    const QColor& HFarbe, const QColor& VFarbe, int Style)
+{
+    const QString rec = ReportCodec::rectangleRecord(x1, y1, x2, y2, HFarbe, VFarbe, Style);
+    if (Speichern) {
+        m_store.appendRecord(seite, rec);
+    } else if (Canvas) {
+        RenderContext ctx{FaktorX, FaktorY, PixelsPerInch, QString(), m_store.max};
+        ReportRenderer::render(*Canvas, rec, ctx);
+    }
+}
+
+void TDruckVorschau::Logo(int seite, int bild, int x1, int y1, int x2, int y2)
+{
+    m_store.Logo(seite, bild, x1, y1, x2, y2);
+}
+
+const QImage* TDruckVorschau::visibleImage() const
+{
+    if (m_querVisible)
+        return &QuerDrucken;
+    if (m_hochVisible)
+        return &HochDrucken;
+    return nullptr;
+}
+
+bool TDruckVorschau::designerOffen() const
+{
+    return !Panel5->isHidden();
+}
+
+void TDruckVorschau::SpeicherLesen(int seite, const QString& Modus, bool BerichtLaden)
+{
+    if (Modus != QLatin1String("Bildschirm"))
+        return; // printing goes through drucken(), which draws every page with the printer's factors
+    FaktorX = FaktorY = 1.0;
+    PixelsPerInch = screenPpi();
+    const bool quer = m_store.ausrichtung == QLatin1String("Quer");
+    m_querVisible = quer;
+    m_hochVisible = !quer;
+    QImage& img = quer ? QuerDrucken : HochDrucken;
+    img.fill(Qt::white);
+    Lineal(m_store.ausrichtung, Panel14->text());
+    RenderContext ctx{1.0, 1.0, PixelsPerInch, StaticText2->text().trimmed(), m_store.max};
+    QList<ReportCodec::Record> records;
+    {
+        QPainter p(&img);
+        records = ReportRenderer::render(p, m_store.page(seite), ctx);
+    }
+    if (BerichtLaden) {
+        m_designer.PixelsPerInch = PixelsPerInch;
+        m_designer.loadRecords(records, ctx.anzahl, ctx.max);
+        m_designer.objektnummer = -1;
+        refreshList();
+    }
+    PaintBox1->setImage(&img);
+}
+
+void TDruckVorschau::Initialisieren(const QString& s, bool init)
+{
+    m_initialisiert = true;
+    m_store.ausrichtung = s;
+    if (init) {
+        if (const QScreen* sc = QGuiApplication::primaryScreen()) {
+            move(sc->geometry().topLeft());
+            resize(sc->geometry().width(), sc->geometry().height() - 30);
+        }
+    }
+    Lineal(s, Panel14->text());
+    FaktorX = FaktorY = 1.0;
+    PixelsPerInch = screenPpi();
+}
+
+void TDruckVorschau::Lineal(const QString& ausrichtung, const QString& einheit)
+{
+    const bool quer = ausrichtung == QLatin1String("Quer");
+    const bool cm = einheit == QLatin1String("cm");
+    const int width = quer ? 983 : 695;
+    const int height = quer ? 695 : 983;
+    double spacing;
+    int topTicks, leftTicks;
+    if (cm) {
+        spacing = (quer ? 983 / 297.0 : 695 / 210.0) * 2.5;
+        topTicks = quer ? 119 : 85;
+        leftTicks = quer ? 85 : 119;
+    } else {
+        spacing = 25;
+        topTicks = quer ? 40 : 28;
+        leftTicks = quer ? 28 : 40;
+    }
+    LinealOben->zeichnen(width, cm, spacing, topTicks);
+    LinealLinks->zeichnen(height, cm, spacing, leftTicks);
+}
+
+void TDruckVorschau::LinealZeichnen(int x, int y)
+{
+    if (m_markerBusy)
+        return;
+    m_markerBusy = true;
+    LinealOben->marker(x);
+    LinealLinks->marker(y);
+    updateStatus(x, y);
+    m_markerBusy = false;
+}
+
+void TDruckVorschau::updateStatus(int x, int y)
+{
+    const QLocale loc;
+    if (Panel14->text() != QLatin1String("cm")) {
+        m_status[0]->setText(QStringLiteral(" X: ") + QString::number(x) + QStringLiteral(" Pixel"));
+        m_status[1]->setText(QStringLiteral(" Y: ") + QString::number(y) + QStringLiteral(" Pixel"));
+        return;
+    }
+    double cx, cy;
+    if (LinealOben->image().width() == 983) {
+        cx = x / 983.0 * 297 / 10;
+        cy = y / 695.0 * 210 / 10;
+    } else {
+        cx = x / 695.0 * 210 / 10;
+        cy = y / 983.0 * 297 / 10;
+    }
+    m_status[0]->setText(QStringLiteral(" X: ") + loc.toString(cx, 'f', 2) + QStringLiteral(" cm"));
+    m_status[1]->setText(QStringLiteral(" Y: ") + loc.toString(cy, 'f', 2) + QStringLiteral(" cm"));
+}
+
+QString TDruckVorschau::WinBenutzername()
+{
+    return currentUserName();
+}
+
+int TDruckVorschau::SendMailMAPI(const QString& Subject, const QString& Body, const QString& FileName,
+                                 const QString& /*SenderName*/, const QString& /*SenderEMail*/,
+                                 const QString& /*RecepientName*/, const QString& RecepientEMail)
+{
+    // The desktop's mail program takes the sender from its own account settings.
+    const int result = ReportMail::send(Subject, Body, FileName, RecepientEMail);
+    if (result != 0)
+        m_dialogs.MyMessageDlgOK(tr(QStringLiteral("Fehler beim Versenden der eMail: (%1)!!")).arg(result),
+                                 Dialogs::mtError);
+    return result;
+}
+
+void TDruckVorschau::setPageCountBox(int n)
+{
+    StaticText2->setText(QString::number(n) + QLatin1Char(' '));
+    m_store.pageCount = n;
+}
+
+int TDruckVorschau::pageCountBox() const
+{
+    return boxValue(StaticText2);
+}
+
+int TDruckVorschau::currentPageBox() const
+{
+    return boxValue(StaticText1);
+}
+
+void TDruckVorschau::setButtons(int pages)
+{
+    SpeedButton2->setEnabled(false);
+    SpeedButton3->setEnabled(pages > 1);
+    SpeedButton1->setEnabled(pages != 0);
+    SpeedButtonPdf->setEnabled(pages != 0);
+    SpeedButton4->setEnabled(pages != 0);
+}
+
+int TDruckVorschau::zeigen()
+{
+    StaticText1->setText(QStringLiteral("1 "));
+    setButtons(pageCountBox());
+    SpeicherLesen(1, QStringLiteral("Bildschirm"), false);
+    return exec();
+}
+
+void TDruckVorschau::showPage(int n)
+{
+    StaticText1->setText(QString::number(n) + QLatin1Char(' '));
+    SpeicherLesen(n, QStringLiteral("Bildschirm"), false);
+}
+
+void TDruckVorschau::naechsteSeite()
+{
+    SpeedButton2->setEnabled(true);
+    int page = qMin(currentPageBox() + 1, TPageStore::MaxPages);
+    if (page >= pageCountBox()) {
+        page = qMax(pageCountBox(), 1);
+        SpeedButton3->setEnabled(false);
+    }
+    showPage(page);
+}
+
+void TDruckVorschau::vorherigeSeite()
+{
+    SpeedButton3->setEnabled(true);
+    int page = currentPageBox() - 1;
+    if (page <= 1) {
+        page = 1;
+        SpeedButton2->setEnabled(false);
+    }
+    showPage(page);
+}
+
+// --- printing ----------------------------------------------------------------------------
+
+bool TDruckVorschau::PrintFormat(QPrinter& printer)
+{
+    const int count = pageCountBox();
+    printer.setFromTo(1, qMax(1, count));
+    if (printDialog)
+        return printDialog(printer);
+    QPrintDialog dlg(&printer, this);
+    dlg.setOption(QAbstractPrintDialog::PrintPageRange, true);
+    dlg.setOption(QAbstractPrintDialog::PrintToFile, false);
+    dlg.setMinMax(1, qMax(1, count));
+    dlg.setFromTo(1, qMax(1, count));
+    return dlg.exec() == QDialog::Accepted;
+}
+
+void TDruckVorschau::printPages(QPrinter& printer, int from, int to)
+{
+    m_store.pageCount = pageCountBox();
+    ReportRenderer::print(printer, m_store, from, to);
+    // Back to the screen whether or not anything was printed.
+    FaktorX = FaktorY = 1.0;
+    PixelsPerInch = screenPpi();
+}
+
+void TDruckVorschau::drucken()
+{
+    BerichtvorlageSpeichern();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(m_store.ausrichtung == QLatin1String("Quer") ? QPageLayout::Landscape
+                                                                            : QPageLayout::Portrait);
+    if (!PrintFormat(printer))
+        return;
+    m_mussdrucken = false;
+    int from = 1, to = pageCountBox();
+    if (printer.printRange() == QPrinter::PageRange) {
+        from = qMax(1, printer.fromPage());
+        to = printer.toPage() > 0 ? printer.toPage() : to;
+    }
+    printPages(printer, from, to); // the to-page is capped at the page count there
+}
+
+void TDruckVorschau::alsPdfSpeichern()
+{
+    BerichtvorlageSpeichern();
+    QString dir;
+    try {
+        dir = LayoutFile::ensureUserFolder(Benutzer.isEmpty() ? WinBenutzername() : Benutzer);
+    } catch (const FlokaError& e) {
+        m_dialogs.showError(e.text());
+        return;
+    }
+    QString proposed = dir + QLatin1Char('/') +
+                       (dateiname.isEmpty() ? QStringLiteral("bericht") : QFileInfo(dateiname).completeBaseName()) +
+                       QStringLiteral(".pdf");
+    QString path = m_dialogs.saveFileName(tr(QStringLiteral("Als PDF speichern")), proposed,
+                                          tr(QStringLiteral("PDF-Dateien")) + QStringLiteral(" (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        path += QStringLiteral(".pdf");
+    BusyCursor busy;
+    m_store.pageCount = pageCountBox();
+    int pages = 0;
+    {
+        QPdfWriter pdf(path);
+        pdf.setResolution(600);
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        pdf.setCreator(QStringLiteral("Floka"));
+        pages = ReportRenderer::print(pdf, m_store, 1, pageCountBox()).pages;
+    }
+    if (pages == 0 || !QFileInfo(path).exists()) {
+        m_dialogs.showError(tr(QStringLiteral("Die PDF-Datei konnte nicht geschrieben werden: %1")).arg(path));
+        return;
+    }
+    // Most users print to PDF: a saved PDF counts as printed.
+    m_mussdrucken = false;
+}
+
+// --- layout files -------------------------------------------------------------------------
+
+void TDruckVorschau::berichtSpeichern()
+{
+    BerichtvorlageSpeichern();
+    QString dir;
+    try {
+        dir = LayoutFile::ensureUserFolder(Benutzer);
+    } catch (const FlokaError& e) {
+        m_dialogs.showError(e.text());
+        return;
+    }
+    const QString chosen = m_dialogs.saveFileName(tr(QStringLiteral("Bericht speichern")), dir,
+                                                  tr(QStringLiteral("QDx Berichte")) + QStringLiteral(" (*.qdx)"));
+    if (chosen.isEmpty())
+        return;
+    const int count = pageCountBox();
+    if (!m_lossWarned && LayoutFile::wouldLoseCharacters(m_store, count)) {
+        m_lossWarned = true;
+        m_dialogs.MyMessageDlgOK(
+            tr(QStringLiteral("Zeichen wie chinesische Schrift oder die Geschlechtszeichen können in Berichtdateien "
+                              "nicht gespeichert werden und gehen verloren.")),
+            Dialogs::mtWarning);
+    }
+    BusyCursor busy;
+    LabelDateiname->setText(QFileInfo(chosen).fileName());
+    const QString path = LayoutFile::withExtension(chosen);
+    try {
+        LayoutFile::save(m_store, path, m_querVisible, count);
+        dateiname = path;
+    } catch (const FlokaError& e) {
+        m_dialogs.showError(e.text());
+    }
+}
+
+int TDruckVorschau::ladeBerichtdatei(const QString& path)
+{
+    BusyCursor busy;
+    int pages = 0;
+    try {
+        pages = LayoutFile::DateiLaden(m_store, path, &m_dialogs, windowTitle());
+    } catch (const FlokaError& e) {
+        m_dialogs.showError(e.text());
+        return 0;
+    }
+    dateiname = path;
+    LabelDateiname->setText(QFileInfo(path).fileName());
+    Initialisieren(m_store.ausrichtung, false);
+    StaticText1->setText(QStringLiteral("1 "));
+    setPageCountBox(pages);
+    setButtons(pages);
+    SpeicherLesen(1, QStringLiteral("Bildschirm"), designerOffen());
+    return pages;
+}
+
+void TDruckVorschau::berichtLaden()
+{
+    QString dir;
+    try {
+        dir = LayoutFile::ensureUserFolder(Benutzer);
+    } catch (const FlokaError& e) {
+        m_dialogs.showError(e.text());
+        return;
+    }
+    const QString path = m_dialogs.openFileName(tr(QStringLiteral("Bericht laden")), dir,
+                                                tr(QStringLiteral("QDx Berichte")) + QStringLiteral(" (*.qdx)"));
+    if (path.isEmpty())
+        return;
+    if (!QFileInfo::exists(path)) {
+        m_dialogs.showMessage(tr(QStringLiteral("Die Datei wurde nicht gefunden!")));
+        return;
+    }
+    ladeBerichtdatei(path);
+}
+
+void TDruckVorschau::berichtMailen()
+{
+    QString dir;
+    try {
+        dir = LayoutFile::ensureUserFolder(Benutzer);
+    } catch (const FlokaError& e) {
+        m_dialogs.showError(e.text());
+        return;
+    }
+    const QString path = m_dialogs.openFileName(tr(QStringLiteral("Bericht per eMail verschicken")), dir,
+                                                tr(QStringLiteral("QDx Berichte")) + QStringLiteral(" (*.qdx)"));
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return;
+    SendMailMAPI(tr(QStringLiteral("Druckvorschau: ")) + QFileInfo(path).fileName(), QString(), path, QString(),
+                 QString(), QString(), QString());
+}
+
+QString TDruckVorschau::startFileFromArguments(const QStringList& args)
+{
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args.at(i);
+        if (a == QLatin1String("--data-dir")) {
+            ++i; // its value
+            continue;
+        }
+        if (a.startsWith(QLatin1Char('-')))
+            continue;
+        return a;
+    }
+    return QString();
+}
+
+// --- window lifecycle ---------------------------------------------------------------------
+
+void TDruckVorschau::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!m_initialisiert) {
+        Initialisieren(QStringLiteral("Quer"), false);
+        m_mussdrucken = false;
+        StaticText1->setText(QStringLiteral("0 "));
+        setPageCountBox(0);
+        SpeedButton1->setEnabled(false);
+        SpeedButtonPdf->setEnabled(false);
+        SpeedButton4->setEnabled(false);
+        SpeedButton3->setEnabled(false);
+    }
+    LabelDateiname->setText(dateiname.isEmpty() ? QString() : QFileInfo(dateiname).fileName());
+    // A file named on the command line is shown once, at the first activation; later
+    // activations show the report a client has just built.
+    if (!m_startLoaded && !m_startFile.isEmpty()) {
+        m_startLoaded = true;
+        ladeBerichtdatei(m_startFile);
+    }
+    Benutzer = WinBenutzername();
+}
+
+void TDruckVorschau::closeEvent(QCloseEvent* e)
+{
+    if (m_mussdrucken) {
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
+}
+
+void TDruckVorschau::reject()
+{
+    if (m_mussdrucken)
+        return;
+    QDialog::reject();
+}
+
+bool TDruckVorschau::eventFilter(QObject* o, QEvent* e)
+{
+    if (designerKey(o, e))
+        return true;
+    if (o == DruckForm->viewport() && e->type() == QEvent::Wheel) {
+        auto* w = static_cast<QWheelEvent*>(e);
+        const bool down = w->angleDelta().y() < 0;
+        if (w->modifiers() == Qt::ControlModifier) {
+            if (down && SpeedButton3->isEnabled())
+                naechsteSeite();
+            else if (!down && SpeedButton2->isEnabled())
+                vorherigeSeite();
+        } else {
+            QScrollBar* bar = DruckForm->verticalScrollBar();
+            bar->setValue(bar->value() + (down ? 50 : -50));
+        }
+        return true;
+    }
+    return QDialog::eventFilter(o, e);
+}

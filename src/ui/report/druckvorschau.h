@@ -1,0 +1,217 @@
+#pragma once
+
+#include "core/report/designer.h"
+#include "core/report/pagestore.h"
+
+#include <QDialog>
+#include <QImage>
+#include <functional>
+
+class Dialogs;
+class QAction;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPrinter;
+class QPushButton;
+class QScrollArea;
+class QStatusBar;
+class QToolButton;
+class TLineal;
+class TPageView;
+
+// The print preview: owns the page store of the report being built, shows one page at a
+// time with rulers, prints a page range, saves and loads layout files, and hosts the layout
+// designer (Panel5).
+//
+// A client builds a report like this:
+//   auto& s = preview.store();
+//   s.clearPage(1);
+//   preview.Initialisieren("Hoch", false);
+//   s.seite = 1; s.max = n; preview.setPageCountBox(1);
+//   s.Printtext(s.seite, ...); s.PrintLine(...); ...
+//   ++s.seite; s.clearPage(s.seite); preview.setPageCountBox(s.seite); ...
+//   preview.zeigen();   // page 1 on screen, window modal
+class TDruckVorschau : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TDruckVorschau(Dialogs& dialogs, QWidget* parent = nullptr);
+    ~TDruckVorschau() override;
+
+    TPageStore& store() { return m_store; }
+    TDesigner& designer() { return m_designer; }
+
+    // --- the engine's operations ---
+    // Speichern = true appends a record to page `seite`; false draws it now on Canvas in the
+    // current factors.
+    void Printtext(bool Speichern, QPainter* Canvas, int seite, int x, int y, int groesse, int FontStyle,
+                   const QString& FontName, const QString& Text, const QString& Richtung, const QColor& Farbe);
+    void PrintLine(bool Speichern, QPainter* Canvas, int seite, int x1, int y1, int x2, int y2, int pen);
+    void PrintRectangle(bool Speichern, QPainter* Canvas, int seite, int x1, int y1, int x2, int y2,
+                        const QColor& HFarbe, const QColor& VFarbe, int Style);
+    void Logo(int seite, int bild, int x1, int y1, int x2, int y2);
+
+    // Renders page `seite` on screen ("Bildschirm"); other modes print it on the printer that a
+    // print job set up. BerichtLaden: the records also become designer objects.
+    void SpeicherLesen(int seite, const QString& Modus, bool BerichtLaden);
+    void Initialisieren(const QString& s, bool init);
+    // Runs the print dialog; false when it was cancelled.
+    bool PrintFormat(QPrinter& printer);
+    void Lineal(const QString& ausrichtung, const QString& einheit);
+    void LinealZeichnen(int x, int y);
+    QString WinBenutzername();
+    int SendMailMAPI(const QString& Subject, const QString& Body, const QString& FileName,
+                     const QString& SenderName, const QString& SenderEMail, const QString& RecepientName,
+                     const QString& RecepientEMail);
+    bool MussAusgedrucktWerden() const { return m_mussdrucken; }
+    void setMussAusgedrucktWerden(bool v) { m_mussdrucken = v; }
+    void BerichtvorlageSpeichern();
+
+    // The two page boxes ("n "): the page on screen and the number of pages.
+    void setPageCountBox(int n);
+    int pageCountBox() const;
+    int currentPageBox() const;
+
+    // Shows page 1 with the navigation set for the page count and runs the window modally.
+    int zeigen();
+
+    // A layout file named on the command line: loaded at the first activation.
+    void setStartFile(const QString& path) { m_startFile = path; }
+    // Loads a layout file and shows its page 1 (the steps of the load button after the choice).
+    int ladeBerichtdatei(const QString& path);
+    // The first argument that is no option (arguments after the program name), or empty.
+    static QString startFileFromArguments(const QStringList& args);
+
+    // Actions of the tool bar, also for the main window and tests.
+    void naechsteSeite();
+    void vorherigeSeite();
+    void drucken();
+    void alsPdfSpeichern();
+    void berichtSpeichern();
+    void berichtLaden();
+    void berichtMailen();
+    void berichtvorlageErstellen();
+
+    // Designer tool bar.
+    void neuerText();
+    void neueLinie();
+    void neuesRechteck();
+    void hochformat();
+    void querformat();
+    void designerSchliessen();
+    void objektLoeschen();
+    void speichernButton();
+    void schriftart();
+    void rahmenfarbe();
+    void fuellfarbe();
+    void schriftfarbe();
+
+    // Designer mouse handling (page units = pixels of the page image).
+    void pageMouseDown(QPoint p);
+    void pageMouseMove(Qt::MouseButtons b, QPoint p);
+    void pageMouseUp(QPoint p);
+
+    // The visible page image, or nullptr.
+    const QImage* visibleImage() const;
+    bool designerOffen() const;
+    QString ausrichtung() const { return m_store.ausrichtung; }
+    QString dateiname;
+    QString Benutzer;
+
+    // Replaceable dialogs of the platform, for tests: print (sets up the printer, false when
+    // cancelled), font (false when cancelled), colour (invalid when cancelled).
+    std::function<bool(QPrinter&)> printDialog;
+    std::function<bool(QFont&)> fontDialog;
+    std::function<QColor(const QColor&)> colourDialog;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void reject() override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    QString tr(const QString& german) const;
+    void buildUi();
+    QWidget* buildDesignerPanel();
+    void showPage(int n);
+    void setButtons(int pages);
+    void updateStatus(int x, int y);
+    void refreshList();
+    void redraw();
+    void showGroups(int n);
+    bool designerKey(QObject* o, QEvent* e);
+    void EingabefelderAktualisieren(int n);
+    void applyField(int which);
+    void setSample(const QString& name, int size, int style, const QColor& colour);
+    bool fieldValue(QLineEdit* e, int& v);
+    double screenPpi() const;
+    void printPages(QPrinter& printer, int from, int to);
+
+    Dialogs& m_dialogs;
+    TPageStore m_store;
+    TDesigner m_designer;
+    bool m_initialisiert = false;
+    bool m_mussdrucken = false;
+    bool m_lossWarned = false;
+    bool m_startLoaded = false;
+    QString m_startFile;
+    double FaktorX = 1.0;
+    double FaktorY = 1.0;
+    double PixelsPerInch = 96.0;
+
+    QImage HochDrucken;
+    QImage QuerDrucken;
+    bool m_hochVisible = false;
+    bool m_querVisible = false;
+
+    // designer state
+    QPoint m_anfang;
+    QPoint m_temp;
+    bool selektieren = false;
+    bool Zeichnenoch = false;
+    bool m_markerBusy = false;
+    QString m_sampleName;
+    int m_sampleSize = 8;
+    int m_sampleStyle = 0;
+    QColor m_sampleColour = Qt::black;
+
+public:
+    // Widgets, named as tests and the main window find them.
+    QToolButton* SpeedButton1 = nullptr;  // print
+    QToolButton* SpeedButton2 = nullptr;  // previous page
+    QToolButton* SpeedButton3 = nullptr;  // next page
+    QToolButton* SpeedButton4 = nullptr;  // save layout file
+    QToolButton* SpeedButton5 = nullptr;  // load layout file
+    QToolButton* SpeedButton6 = nullptr;  // mail layout file
+    QToolButton* SpeedButton10 = nullptr; // designer
+    QToolButton* SpeedButtonPdf = nullptr;
+    QLabel* StaticText1 = nullptr;
+    QLabel* StaticText2 = nullptr;
+    QLabel* LabelDateiname = nullptr;
+    QToolButton* Panel14 = nullptr; // unit box
+    TLineal* LinealOben = nullptr;
+    TLineal* LinealLinks = nullptr;
+    TPageView* PaintBox1 = nullptr;
+    QScrollArea* DruckForm = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QLabel* m_status[3] = {};
+    QFrame* Panel5 = nullptr;
+    QListWidget* ListBox1 = nullptr;
+    QAction* LoeschenAction = nullptr;
+    QGroupBox* GroupPos = nullptr;
+    QGroupBox* GroupFont = nullptr;
+    QGroupBox* GroupColour = nullptr;
+    QPushButton* SpeichernBtn = nullptr;
+    QLineEdit* Edit1 = nullptr; // X
+    QLineEdit* Edit2 = nullptr; // Y
+    QLineEdit* Edit3 = nullptr; // height
+    QLineEdit* Edit4 = nullptr; // width
+    QLineEdit* TextEdit = nullptr;
+    QLabel* FontSample = nullptr;
+    QLabel* RahmenSwatch = nullptr;
+    QLabel* FuellSwatch = nullptr;
+};

@@ -1,0 +1,626 @@
+// The layout designer hosted by the preview: its panel, its tool bar and the mouse work on
+// the page image. The rules on the objects live in TDesigner.
+#include "core/app/dialogs.h"
+#include "ui/report/druckvorschau.h"
+#include "ui/report/lineal.h"
+#include "ui/report/pageview.h"
+
+#include <QAction>
+#include <QColorDialog>
+#include <QFontDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+void setSwatch(QLabel* l, const QColor& c)
+{
+    l->setStyleSheet(QStringLiteral("background: %1; border: 1px solid black;").arg(c.name()));
+    l->setProperty("colour", c);
+}
+
+} // namespace
+
+QWidget* TDruckVorschau::buildDesignerPanel()
+{
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("Panel5"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    panel->setFixedWidth(270);
+    auto* v = new QVBoxLayout(panel);
+    auto* heading = new QLabel(tr(QStringLiteral(" Berichtvorlage")), panel);
+    heading->setObjectName(QStringLiteral("Berichtvorlage"));
+    QFont hf = heading->font();
+    hf.setBold(true);
+    heading->setFont(hf);
+    v->addWidget(heading);
+
+    auto* tools = new QHBoxLayout;
+    tools->setSpacing(2);
+    auto tool = [&](const char* name, const QString& text, const QString& hint) {
+        auto* b = new QToolButton(panel);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setText(text);
+        b->setToolTip(hint);
+        tools->addWidget(b);
+        return b;
+    };
+    connect(tool("SpeedButton13", QStringLiteral("A"), tr(QStringLiteral("Neuer Text"))), &QToolButton::clicked, this,
+            &TDruckVorschau::neuerText);
+    connect(tool("SpeedButton14", QStringLiteral("—"), tr(QStringLiteral("Neue Linie"))), &QToolButton::clicked,
+            this, &TDruckVorschau::neueLinie);
+    connect(tool("SpeedButton15", QStringLiteral("□"), tr(QStringLiteral("Neues Rechteck"))), &QToolButton::clicked,
+            this, &TDruckVorschau::neuesRechteck);
+    // Pictures are shown from loaded pages but cannot be placed here.
+    tool("SpeedButton16", QStringLiteral("▣"), tr(QStringLiteral("Neues Bild")))->setEnabled(false);
+    tools->addSpacing(8);
+    connect(tool("SpeedButton17", QStringLiteral("H"), tr(QStringLiteral("Hochformat"))), &QToolButton::clicked, this,
+            &TDruckVorschau::hochformat);
+    connect(tool("SpeedButton18", QStringLiteral("Q"), tr(QStringLiteral("Querformat"))), &QToolButton::clicked, this,
+            &TDruckVorschau::querformat);
+    tools->addStretch(1);
+    connect(tool("SpeedButton11", QStringLiteral("X"), tr(QStringLiteral("Berichtvorlage schließen"))),
+            &QToolButton::clicked, this, &TDruckVorschau::designerSchliessen);
+    v->addLayout(tools);
+
+    ListBox1 = new QListWidget(panel);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    ListBox1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    LoeschenAction = new QAction(tr(QStringLiteral("Objekt löschen")), ListBox1);
+    LoeschenAction->setObjectName(QStringLiteral("ObjektLoeschen"));
+    LoeschenAction->setEnabled(false);
+    ListBox1->addAction(LoeschenAction);
+    connect(LoeschenAction, &QAction::triggered, this, &TDruckVorschau::objektLoeschen);
+    connect(ListBox1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        const int n = ListBox1->row(item);
+        showGroups(n);
+        m_designer.MausDown(m_anfang.x(), m_anfang.y(), n);
+        redraw();
+        EingabefelderAktualisieren(n);
+    });
+    v->addWidget(ListBox1, 1);
+
+    GroupPos = new QGroupBox(tr(QStringLiteral("Position")), panel);
+    GroupPos->setObjectName(QStringLiteral("GroupPos"));
+    auto* pf = new QFormLayout(GroupPos);
+    auto edit = [&](const char* name) {
+        auto* e = new QLineEdit(GroupPos);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setMaxLength(3);
+        e->installEventFilter(this);
+        return e;
+    };
+    Edit1 = edit("Edit1");
+    Edit2 = edit("Edit2");
+    Edit3 = edit("Edit3");
+    Edit4 = edit("Edit4");
+    pf->addRow(QStringLiteral("X"), Edit1);
+    pf->addRow(QStringLiteral("Y"), Edit2);
+    pf->addRow(tr(QStringLiteral("Höhe")), Edit3);
+    pf->addRow(tr(QStringLiteral("Breite")), Edit4);
+    v->addWidget(GroupPos);
+
+    GroupFont = new QGroupBox(tr(QStringLiteral("Schrift")), panel);
+    GroupFont->setObjectName(QStringLiteral("GroupFont"));
+    auto* ff = new QFormLayout(GroupFont);
+    auto* fontRow = new QHBoxLayout;
+    FontSample = new QLabel(GroupFont);
+    FontSample->setObjectName(QStringLiteral("FontSample"));
+    auto* fontBtn = new QToolButton(GroupFont);
+    fontBtn->setObjectName(QStringLiteral("FontButton"));
+    fontBtn->setText(QStringLiteral("..."));
+    connect(fontBtn, &QToolButton::clicked, this, &TDruckVorschau::schriftart);
+    fontRow->addWidget(FontSample, 1);
+    fontRow->addWidget(fontBtn);
+    ff->addRow(tr(QStringLiteral("Schriftart")), fontRow);
+    auto* fontColourBtn = new QToolButton(GroupFont);
+    fontColourBtn->setObjectName(QStringLiteral("FontColourButton"));
+    fontColourBtn->setText(QStringLiteral("..."));
+    connect(fontColourBtn, &QToolButton::clicked, this, &TDruckVorschau::schriftfarbe);
+    ff->addRow(tr(QStringLiteral("Schriftfarbe")), fontColourBtn);
+    TextEdit = new QLineEdit(GroupFont);
+    TextEdit->setObjectName(QStringLiteral("TextEdit"));
+    TextEdit->setMaxLength(250);
+    ff->addRow(tr(QStringLiteral("Text")), TextEdit);
+    v->addWidget(GroupFont);
+
+    GroupColour = new QGroupBox(tr(QStringLiteral("Farben")), panel);
+    GroupColour->setObjectName(QStringLiteral("GroupColour"));
+    auto* cf = new QFormLayout(GroupColour);
+    auto swatchRow = [&](const char* name, QLabel*& swatch, void (TDruckVorschau::*slot)()) {
+        auto* row = new QHBoxLayout;
+        swatch = new QLabel(GroupColour);
+        swatch->setObjectName(QString::fromLatin1(name));
+        swatch->setFixedSize(40, 16);
+        auto* b = new QToolButton(GroupColour);
+        b->setObjectName(QString::fromLatin1(name) + QStringLiteral("Button"));
+        b->setText(QStringLiteral("..."));
+        connect(b, &QToolButton::clicked, this, slot);
+        row->addWidget(swatch);
+        row->addWidget(b);
+        row->addStretch(1);
+        return row;
+    };
+    cf->addRow(tr(QStringLiteral("Rahmenfarbe")), swatchRow("RahmenSwatch", RahmenSwatch, &TDruckVorschau::rahmenfarbe));
+    cf->addRow(tr(QStringLiteral("Füllfarbe")), swatchRow("FuellSwatch", FuellSwatch, &TDruckVorschau::fuellfarbe));
+    setSwatch(RahmenSwatch, Qt::black);
+    setSwatch(FuellSwatch, Qt::white);
+    v->addWidget(GroupColour);
+
+    SpeichernBtn = new QPushButton(tr(QStringLiteral("Speichern")), panel);
+    SpeichernBtn->setObjectName(QStringLiteral("SpeichernButton"));
+    connect(SpeichernBtn, &QPushButton::clicked, this, &TDruckVorschau::speichernButton);
+    v->addWidget(SpeichernBtn);
+
+    setSample(m_designer.normalFontName, m_designer.normalFontSize, 0, Qt::black);
+    showGroups(-1);
+    return panel;
+}
+
+void TDruckVorschau::setSample(const QString& name, int size, int style, const QColor& colour)
+{
+    m_sampleName = name;
+    m_sampleSize = size;
+    m_sampleStyle = style;
+    m_sampleColour = colour;
+    QFont f(name);
+    f.setPointSize(qMax(1, size));
+    ReportCodec::applyFontStyle(f, style);
+    FontSample->setFont(f);
+    FontSample->setText(name);
+    QPalette pal = FontSample->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    FontSample->setPalette(pal);
+}
+
+void TDruckVorschau::showGroups(int n)
+{
+    if (n < 0 || n >= m_designer.Objekte.size()) {
+        GroupPos->hide();
+        SpeichernBtn->hide();
+        GroupFont->hide();
+        GroupColour->hide();
+        return;
+    }
+    GroupPos->show();
+    SpeichernBtn->show();
+    const bool text = m_designer.Objekte.at(n).ObjektTyp == QLatin1String("T");
+    GroupFont->setVisible(text);
+    GroupColour->setVisible(!text);
+}
+
+void TDruckVorschau::refreshList()
+{
+    ListBox1->clear();
+    for (const tObjekte& o : m_designer.Objekte) {
+        QString word;
+        if (o.ObjektTyp == QLatin1String("T"))
+            word = tr(QStringLiteral("Textobjekt"));
+        else if (o.ObjektTyp == QLatin1String("L"))
+            word = tr(QStringLiteral("Linienobjekt"));
+        else
+            word = tr(QStringLiteral("Rechteckobjekt"));
+        ListBox1->addItem(word + QLatin1Char(' ') + QString::number(o.listNumber));
+    }
+    ListBox1->setCurrentRow(m_designer.objektnummer);
+    LoeschenAction->setEnabled(ListBox1->count() > 0);
+}
+
+void TDruckVorschau::redraw()
+{
+    QImage* img = m_querVisible ? &QuerDrucken : (m_hochVisible ? &HochDrucken : nullptr);
+    if (!img)
+        return;
+    {
+        QPainter p(img);
+        m_designer.AllesNeuZeichnen(p, img->size(), selektieren);
+    }
+    PaintBox1->update();
+}
+
+void TDruckVorschau::EingabefelderAktualisieren(int n)
+{
+    if (n < 0 || n >= m_designer.Objekte.size())
+        return;
+    const tObjekte& o = m_designer.Objekte.at(n);
+    Edit1->setText(QString::number(o.PosX));
+    Edit2->setText(QString::number(o.PosY));
+    Edit3->setText(QString::number(o.Hoehe));
+    Edit4->setText(QString::number(o.Breite));
+    TextEdit->setText(o.Text);
+    setSample(o.FontName, o.FontSize, o.FontStyle, o.FontColor);
+    setSwatch(RahmenSwatch, o.PenColor);
+    setSwatch(FuellSwatch, o.BrushColor);
+}
+
+bool TDruckVorschau::fieldValue(QLineEdit* e, int& v)
+{
+    bool ok = false;
+    v = e->text().toInt(&ok);
+    if (!ok)
+        m_dialogs.showError(tr(QStringLiteral("'%1' ist kein gültiger Ganzzahlwert.")).arg(e->text()));
+    return ok;
+}
+
+void TDruckVorschau::applyField(int which)
+{
+    QLineEdit* edits[4] = {Edit1, Edit2, Edit3, Edit4};
+    QLineEdit* e = edits[which];
+    if (e->text().isEmpty())
+        return;
+    int v = 0;
+    if (!fieldValue(e, v))
+        return;
+    for (tObjekte& o : m_designer.Objekte) {
+        if (!o.Selektiert)
+            continue;
+        const bool shape = o.ObjektTyp != QLatin1String("T");
+        switch (which) {
+        case 0: o.PosX = v; break;
+        case 1: o.PosY = v; break;
+        case 2:
+            if (shape)
+                o.Hoehe = v;
+            break;
+        case 3:
+            if (shape)
+                o.Breite = v;
+            break;
+        }
+    }
+    redraw();
+}
+
+// --- tool bar of the designer ----------------------------------------------------------------
+
+void TDruckVorschau::berichtvorlageErstellen()
+{
+    dateiname.clear();
+    LabelDateiname->clear();
+    Panel5->show();
+    hochformat();
+    StaticText1->setText(QStringLiteral("1 "));
+    setPageCountBox(1);
+    SpeedButton1->setEnabled(true);
+    SpeedButtonPdf->setEnabled(true);
+    SpeedButton4->setEnabled(true);
+    SpeedButton3->setEnabled(false);
+}
+
+void TDruckVorschau::hochformat()
+{
+    m_designer.clear();
+    ListBox1->clear();
+    LoeschenAction->setEnabled(false);
+    showGroups(-1);
+    Panel14->setText(QStringLiteral("pix"));
+    HochDrucken.fill(Qt::white);
+    m_hochVisible = true;
+    m_querVisible = false;
+    PaintBox1->setImage(&HochDrucken);
+    Initialisieren(QStringLiteral("Hoch"), false);
+}
+
+void TDruckVorschau::querformat()
+{
+    m_designer.clear();
+    ListBox1->clear();
+    LoeschenAction->setEnabled(false);
+    showGroups(-1);
+    Panel14->setText(QStringLiteral("pix"));
+    QuerDrucken.fill(Qt::white);
+    m_querVisible = true;
+    m_hochVisible = false;
+    PaintBox1->setImage(&QuerDrucken);
+    Initialisieren(QStringLiteral("Quer"), false);
+}
+
+void TDruckVorschau::designerSchliessen()
+{
+    dateiname.clear();
+    LabelDateiname->clear();
+    Panel5->hide();
+    Panel14->setText(QStringLiteral("cm"));
+    m_hochVisible = m_querVisible = false;
+    PaintBox1->setImage(nullptr);
+    Initialisieren(m_store.ausrichtung, false);
+}
+
+void TDruckVorschau::neuerText()
+{
+    const QImage* img = visibleImage();
+    if (!img)
+        return;
+    GroupFont->show();
+    GroupPos->show();
+    SpeichernBtn->show();
+    GroupColour->hide();
+    const QString text = tr(QStringLiteral("Neues Textfeld"));
+    tObjekte probe;
+    probe.FontName = m_designer.normalFontName;
+    probe.FontSize = m_designer.normalFontSize;
+    const int tw = QFontMetrics(m_designer.FontSetzen(probe)).horizontalAdvance(text);
+    const int x = img->width() / 2 - tw / 2;
+    const int y = img->height() / 2;
+    const int n = m_designer.NeuestextObjekt(x, y, m_designer.normalFontSize, 0, m_designer.normalFontName, text,
+                                             Qt::black, true);
+    refreshList();
+    redraw();
+    EingabefelderAktualisieren(n);
+}
+
+void TDruckVorschau::neueLinie()
+{
+    const QImage* img = visibleImage();
+    if (!img)
+        return;
+    GroupPos->show();
+    GroupColour->show();
+    SpeichernBtn->show();
+    GroupFont->hide();
+    const int w = img->width(), h = img->height();
+    const int n = m_designer.NeuesLinienObjekt(w / 2 - 100, h / 2, w / 2 + 100, h / 2, true);
+    refreshList();
+    redraw();
+    EingabefelderAktualisieren(n);
+}
+
+void TDruckVorschau::neuesRechteck()
+{
+    const QImage* img = visibleImage();
+    if (!img)
+        return;
+    GroupPos->show();
+    GroupColour->show();
+    SpeichernBtn->show();
+    GroupFont->hide();
+    setSwatch(RahmenSwatch, Qt::black);
+    setSwatch(FuellSwatch, Qt::white);
+    const int w = img->width(), h = img->height();
+    // The new rectangle takes the colours its swatches show; it is drawn in the selection
+    // colour only while it is selected.
+    const int n = m_designer.NeuesRechteckObjekt(w / 2 - 100, h / 2 - 100, w / 2 + 100, h / 2 + 100, Qt::black,
+                                                 Qt::white, true);
+    refreshList();
+    redraw();
+    EingabefelderAktualisieren(n);
+}
+
+void TDruckVorschau::objektLoeschen()
+{
+    const int row = ListBox1->currentRow();
+    if (row < 0 || row >= m_designer.Objekte.size())
+        return;
+    if (m_dialogs.MyMessageDlgYN(tr(QStringLiteral("Möchten Sie das Objekt wirklich löschen?"))) != Dialogs::mrYes)
+        return;
+    m_designer.removeObject(row);
+    refreshList();
+    showGroups(-1);
+    redraw();
+}
+
+void TDruckVorschau::speichernButton()
+{
+    for (tObjekte& o : m_designer.Objekte) {
+        if (!o.Selektiert)
+            continue;
+        o.FontName = m_sampleName.left(100);
+        o.FontSize = m_sampleSize;
+        o.FontStyle = m_sampleStyle;
+        o.FontColor = m_sampleColour;
+        if (o.ObjektTyp == QLatin1String("T")) {
+            o.Text = TextEdit->text().left(250);
+            m_designer.measure(o);
+        } else {
+            int w = 0, h = 0;
+            if (!fieldValue(Edit4, w) || !fieldValue(Edit3, h))
+                break; // objects handled before keep their changes
+            o.Breite = w;
+            o.Hoehe = h;
+        }
+    }
+    redraw();
+}
+
+void TDruckVorschau::schriftart()
+{
+    QFont f(m_sampleName);
+    f.setPointSize(qMax(1, m_sampleSize));
+    ReportCodec::applyFontStyle(f, m_sampleStyle);
+    bool ok = false;
+    if (fontDialog) {
+        ok = fontDialog(f);
+    } else {
+        f = QFontDialog::getFont(&ok, f, this);
+    }
+    if (ok) {
+        setSample(f.family(), f.pointSize() > 0 ? f.pointSize() : m_sampleSize, ReportCodec::fontStyleOf(f),
+                  m_sampleColour);
+        for (tObjekte& o : m_designer.Objekte) {
+            if (!o.Selektiert)
+                continue;
+            o.FontName = m_sampleName.left(100);
+            o.FontSize = m_sampleSize;
+            o.FontStyle = m_sampleStyle;
+            o.FontColor = m_sampleColour;
+            if (o.ObjektTyp == QLatin1String("T")) {
+                m_designer.measure(o);
+            } else {
+                int w = 0, h = 0;
+                if (!fieldValue(Edit4, w) || !fieldValue(Edit3, h))
+                    break;
+                o.Breite = w;
+                o.Hoehe = h;
+            }
+        }
+    }
+    redraw();
+}
+
+void TDruckVorschau::schriftfarbe()
+{
+    // The platform's font dialog has no colour, so text colour has a button of its own.
+    const QColor c = colourDialog ? colourDialog(m_sampleColour) : QColorDialog::getColor(m_sampleColour, this);
+    if (c.isValid()) {
+        setSample(m_sampleName, m_sampleSize, m_sampleStyle, c);
+        for (tObjekte& o : m_designer.Objekte)
+            if (o.Selektiert && o.ObjektTyp == QLatin1String("T"))
+                o.FontColor = c;
+    }
+    redraw();
+}
+
+void TDruckVorschau::rahmenfarbe()
+{
+    const int n = m_designer.objektnummer;
+    if (n < 0 || n >= m_designer.Objekte.size())
+        return;
+    const QColor start = RahmenSwatch->property("colour").value<QColor>();
+    const QColor c = colourDialog ? colourDialog(start) : QColorDialog::getColor(start, this);
+    if (c.isValid()) {
+        setSwatch(RahmenSwatch, c);
+        m_designer.Objekte[n].PenColor = c;
+    }
+    redraw();
+}
+
+void TDruckVorschau::fuellfarbe()
+{
+    const int n = m_designer.objektnummer;
+    if (n < 0 || n >= m_designer.Objekte.size())
+        return;
+    const QColor start = FuellSwatch->property("colour").value<QColor>();
+    const QColor c = colourDialog ? colourDialog(start) : QColorDialog::getColor(start, this);
+    if (c.isValid()) {
+        setSwatch(FuellSwatch, c);
+        m_designer.Objekte[n].BrushColor = c;
+    }
+    redraw();
+}
+
+void TDruckVorschau::BerichtvorlageSpeichern()
+{
+    if (!designerOffen())
+        return;
+    m_store.ausrichtung = m_querVisible ? QStringLiteral("Quer") : QStringLiteral("Hoch");
+    m_designer.BerichtvorlageSpeichern(m_store);
+}
+
+// --- mouse on the page ------------------------------------------------------------------------
+
+void TDruckVorschau::pageMouseDown(QPoint p)
+{
+    if (!designerOffen())
+        return;
+    PaintBox1->setFocus();
+    m_anfang = m_temp = p;
+    const int n = m_designer.ObjektGefunden(p.x(), p.y());
+    if (n >= 0) {
+        m_temp = QPoint(m_designer.Objekte.at(n).PosX, m_designer.Objekte.at(n).PosY);
+        ListBox1->setCurrentRow(n);
+    } else {
+        ListBox1->setCurrentRow(-1);
+    }
+    showGroups(n);
+    m_designer.MausDown(p.x(), p.y(), n);
+    redraw();
+    EingabefelderAktualisieren(n);
+}
+
+void TDruckVorschau::pageMouseMove(Qt::MouseButtons b, QPoint p)
+{
+    LinealZeichnen(p.x(), p.y());
+    if (!designerOffen() || Zeichnenoch || b != Qt::LeftButton)
+        return;
+    Zeichnenoch = true;
+    if (m_designer.objektnummer < 0) {
+        selektieren = true;
+        m_temp = p;
+        PaintBox1->setBand(QRect(m_anfang, p));
+    } else {
+        PaintBox1->setCursor(Qt::SizeAllCursor);
+        m_designer.dragTo(p.x(), p.y());
+        PaintBox1->setOverlay([this](QPainter& painter) {
+            for (const tObjekte& o : m_designer.Objekte)
+                if (o.Selektiert)
+                    m_designer.drawObject(painter, o, TDesigner::VerschobenesObjekt, Qt::white);
+        });
+        EingabefelderAktualisieren(m_designer.objektnummer);
+    }
+    Zeichnenoch = false;
+}
+
+void TDruckVorschau::pageMouseUp(QPoint)
+{
+    if (!designerOffen())
+        return;
+    if (selektieren) {
+        const QList<int> chosen = m_designer.selectInBand(m_anfang, m_temp);
+        for (int k = 0; k < chosen.size(); ++k) {
+            const tObjekte& o = m_designer.Objekte.at(chosen.at(k));
+            if (k == 0) {
+                GroupPos->show();
+                GroupFont->show();
+                SpeichernBtn->show();
+                Edit1->setText(QString::number(o.PosX));
+                Edit2->setText(QString::number(o.PosY));
+                Edit3->clear();
+                Edit4->clear();
+                setSample(o.FontName, o.FontSize, o.FontStyle, o.FontColor);
+                continue;
+            }
+            if (Edit1->text() != QString::number(o.PosX))
+                Edit1->clear();
+            if (Edit2->text() != QString::number(o.PosY))
+                Edit2->clear();
+            if (o.FontName != m_sampleName || o.FontSize != m_sampleSize || o.FontStyle != m_sampleStyle ||
+                o.FontColor != m_sampleColour) {
+                setSample(m_designer.normalFontName, m_designer.normalFontSize, 0, Qt::black);
+                FontSample->clear();
+            }
+        }
+        PaintBox1->setBand(QRect());
+    }
+    PaintBox1->unsetCursor();
+    PaintBox1->setOverlay({});
+    redraw();
+    selektieren = false;
+}
+
+bool TDruckVorschau::designerKey(QObject* o, QEvent* e)
+{
+    QLineEdit* edits[4] = {Edit1, Edit2, Edit3, Edit4};
+    int which = -1;
+    for (int i = 0; i < 4; ++i)
+        if (o == edits[i])
+            which = i;
+    if (which < 0)
+        return false;
+    if (e->type() == QEvent::FocusOut) {
+        applyField(which);
+        return false;
+    }
+    if (e->type() != QEvent::KeyPress)
+        return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+        const bool back = k->modifiers() & Qt::ShiftModifier;
+        edits[(which + (back ? 3 : 1)) % 4]->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+        return true;
+    }
+    if (k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab)
+        return false;
+    const QString t = k->text();
+    if (t.size() == 1 && t.at(0).isDigit() && t.at(0).unicode() < 128)
+        return false;
+    return true; // any other key is swallowed
+}
