@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QTextStream>
