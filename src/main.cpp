@@ -2,6 +2,7 @@
 #include "core/app/errors.h"
 #include "core/app/shell.h"
 #include "core/db/datamodule.h"
+#include "core/i18n/translator.h"
 #include "ui/common/widgetdialogs.h"
 #include "ui/main/mainwindow.h"
 
@@ -61,6 +62,8 @@ int main(int argc, char** argv)
         return 1;
     }
     DataDir::setPath(dataDir);
+    // A new data folder gets the shipped translations; the user's own file is left alone.
+    TranslatorFile::installShipped(dataDir, executableDir());
 
     DesktopShell shell;
     Shell::setInstance(&shell);

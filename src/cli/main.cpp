@@ -1,6 +1,7 @@
 #include "cli/cli.h"
 #include "core/app/datadir.h"
 #include "core/app/errors.h"
+#include "core/i18n/translator.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -68,7 +69,8 @@ int main(int argc, char** argv)
     QStringList dirArgs;
     if (!dataDirArg.isEmpty())
         dirArgs << QStringLiteral("--data-dir") << dataDirArg;
-    const QString dir = DataDir::resolve(dirArgs, QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath());
+    const QString exeDir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    const QString dir = DataDir::resolve(dirArgs, exeDir);
     try {
         DataDir::ensureExists(dir);
     } catch (const FlokaError& e) {
@@ -76,6 +78,8 @@ int main(int argc, char** argv)
         return 1;
     }
     DataDir::setPath(dir);
+    // A new data folder gets the shipped translations; the user's own file is left alone.
+    TranslatorFile::installShipped(dir, exeDir);
 
     const QString name = rest.takeFirst();
     for (const CliCommand& c : Cli::commands()) {

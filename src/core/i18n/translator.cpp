@@ -1,7 +1,462 @@
 #include "core/i18n/translator.h"
 
+#include "core/app/datadir.h"
+#include "core/app/dialogs.h"
+#include "core/app/errors.h"
+#include "core/app/settings.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+const QString VersionText = QStringLiteral("3.0 (12.02.2020)");
+
+bool isKeyChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || u == u'_';
+}
+
+// Keys hold ASCII only, so lower-casing is the ASCII case fold.
+QString foldKey(const QString& key)
+{
+    return key.toLower();
+}
+
+QString asciiUpper(const QString& s)
+{
+    QString r = s;
+    for (QChar& c : r)
+        if (c.unicode() >= u'a' && c.unicode() <= u'z')
+            c = QChar(c.unicode() - (u'a' - u'A'));
+    return r;
+}
+
+// Table names come from the file: quoted as identifiers, never pasted in raw.
+QString quoted(const QString& table)
+{
+    QString t = table;
+    t.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + t + QLatin1Char('"');
+}
+
+// The hourglass while the file is written, when there is a screen to show it on.
+class WaitCursor
+{
+public:
+    WaitCursor() : m_on(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
+    {
+        if (m_on)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    ~WaitCursor()
+    {
+        if (m_on)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    bool m_on;
+};
+
+// One connection to the translation file for the length of one operation.
+class FileConnection
+{
+public:
+    FileConnection()
+    {
+        static QAtomicInt counter;
+        m_name = QStringLiteral("floka-translator-%1").arg(counter.fetchAndAddRelaxed(1));
+        const QString file = TranslatorFile::path();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+            db.setDatabaseName(file);
+            if (!db.open()) {
+                const QString err = db.lastError().text();
+                db = QSqlDatabase();
+                QSqlDatabase::removeDatabase(m_name);
+                throw DbError(err);
+            }
+        }
+    }
+    ~FileConnection()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    FileConnection(const FileConnection&) = delete;
+    FileConnection& operator=(const FileConnection&) = delete;
+
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+
+private:
+    QString m_name;
+};
+
+void execOrThrow(QSqlQuery& q)
+{
+    if (!q.exec())
+        throw DbError(q.lastError().text());
+}
+
+// The file must exist before a connection is opened on it: opening would create it empty.
+bool fileExists()
+{
+    return QFileInfo(TranslatorFile::path()).isFile();
+}
+
+void requireFile()
+{
+    if (!fileExists())
+        throw DbError(QStringLiteral("%1 not found").arg(QDir::toNativeSeparators(TranslatorFile::path())));
+}
+
+} // namespace
+
+QString BezeichnungBilden(const QString& text)
+{
+    QString key;
+    key.reserve(text.size() + 1);
+    for (const QChar c : text)
+        if (isKeyChar(c))
+            key.append(c);
+    if (!key.isEmpty() && key.at(0).isDigit())
+        key.prepend(QLatin1Char('T'));
+    return key;
+}
+
+// --- the file ---
+
+QString TranslatorFile::path()
+{
+    return DataDir::file(FileName);
+}
+
+bool TranslatorFile::installShipped(const QString& dataDir, const QString& programDir)
+{
+    const QString target = QDir(dataDir).filePath(FileName);
+    const QString source = QDir(programDir).filePath(FileName);
+    const QFileInfo ti(target);
+    // An empty file holds nothing of the user's: it may be replaced.
+    if (ti.exists() && !(ti.isFile() && ti.size() == 0))
+        return false;
+    const QFileInfo si(source);
+    if (!si.isFile() || si.canonicalFilePath() == ti.canonicalFilePath())
+        return false;
+    // Copied under a temporary name first, so that an interrupted copy never looks complete.
+    const QString part = target + QStringLiteral(".part");
+    QFile::remove(part);
+    if (!QFile::copy(source, part))
+        return false;
+    // The shipped file may be read-only where it is installed; the user's copy must be writable.
+    QFile::setPermissions(part, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                    | QFileDevice::ReadOther);
+    QFile::remove(target);
+    if (!QFile::rename(part, target)) {
+        QFile::remove(part);
+        return false;
+    }
+    return true;
+}
+
+// --- the language list ---
+
+void LanguageList::setItems(const QStringList& items)
+{
+    m_items = items;
+    m_current = -1;
+    Q_EMIT itemsChanged();
+    Q_EMIT currentIndexChanged(m_current);
+}
+
+void LanguageList::setCurrentIndex(int i)
+{
+    if (i < 0 || i >= m_items.size())
+        i = -1;
+    if (i == m_current)
+        return;
+    m_current = i;
+    Q_EMIT currentIndexChanged(m_current);
+}
+
+// --- one entry ---
+
+void TSprache::Speichern(const QString& Sprache) const
+{
+    WaitCursor wait;
+    requireFile();
+    FileConnection c;
+    QSqlQuery q(c.db());
+    q.prepare(QStringLiteral("UPDATE ") + quoted(Sprache)
+              + QStringLiteral(" SET Original = :Original, Translation = :Translation, ")
+              + QStringLiteral("Information = :Information WHERE Bezeichnung = :Bezeichnung"));
+    q.bindValue(QStringLiteral(":Original"), Original);
+    q.bindValue(QStringLiteral(":Translation"), Translation);
+    q.bindValue(QStringLiteral(":Information"), Information);
+    q.bindValue(QStringLiteral(":Bezeichnung"), m_name);
+    execOrThrow(q);
+}
+
+// --- the translator ---
+
+TTranslator::TTranslator(QObject* parent) : QObject(parent), m_version(VersionText), m_sprache(&m_ownList)
+{
+    StartSuchItem = 0;
+    SuchDurchlauf = 0;
+}
+
+TTranslator::~TTranslator() = default;
+
+void TTranslator::setVersion(const QString& v)
+{
+    Q_UNUSED(v);
+    m_version = VersionText;
+}
+
+QString TTranslator::currentTable() const
+{
+    return m_sprache ? m_sprache->currentName() : QString();
+}
+
+TSprache* TTranslator::find(const QString& key) const
+{
+    const auto it = m_index.constFind(foldKey(key));
+    return it == m_index.constEnd() ? nullptr : m_liste.at(std::size_t(*it)).get();
+}
+
+TSprache* TTranslator::append(const QString& key)
+{
+    m_liste.push_back(std::make_unique<TSprache>(key));
+    m_index.insert(foldKey(key), int(m_liste.size()) - 1);
+    return m_liste.back().get();
+}
+
 QString TTranslator::Uebersetzen(const QString& Wert, const QString& Information)
 {
-    Q_UNUSED(Information);
-    return Wert.trimmed().isEmpty() ? QString() : Wert;
+    if (Wert.trimmed().isEmpty())
+        return {};
+    const QString key = BezeichnungBilden(Wert);
+    if (key.isEmpty())
+        return {};
+    if (const TSprache* e = find(key))
+        return e->Translation.isEmpty() ? Wert : e->Translation;
+    TSprache* e = append(key);
+    e->Original = Wert;
+    e->Translation = Wert;
+    e->Information = Information;
+    return Wert;
+}
+
+bool TTranslator::Bearbeiten(const QString& Wert, Dialogs& dialogs)
+{
+    TSprache* e = find(BezeichnungBilden(Wert));
+    if (!e)
+        return false;
+    QString value = e->Translation;
+    dialogs.InputQuery(QStringLiteral("Translate"), e->Original, value, Dialogs::Reference::Main);
+    e->Translation = value;
+    const QString table = currentTable();
+    if (!table.isEmpty())
+        e->Speichern(table);
+    return true;
+}
+
+QString TTranslator::AutoTranslate(const QString& ss, const QString& lng)
+{
+    Q_UNUSED(ss);
+    Q_UNUSED(lng);
+    return {};
+}
+
+void TTranslator::Laden()
+{
+    const QString table = currentTable();
+    if (table.isEmpty())
+        return;
+    requireFile();
+    {
+        FileConnection c;
+        QSqlQuery q(c.db());
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT * FROM ") + quoted(table));
+        execOrThrow(q);
+        const QSqlRecord rec = q.record();
+        const int iKey = rec.indexOf(QStringLiteral("Bezeichnung"));
+        const int iOrig = rec.indexOf(QStringLiteral("Original"));
+        const int iTrans = rec.indexOf(QStringLiteral("Translation"));
+        if (iKey < 0 || iOrig < 0 || iTrans < 0)
+            throw DbError(QStringLiteral("%1 is not a language table").arg(table));
+        while (q.next()) {
+            const QString stored = q.value(iKey).toString();
+            if (stored.isEmpty())
+                continue;
+            const QString key = BezeichnungBilden(stored);
+            if (key.isEmpty())
+                continue;
+            TSprache* e = find(key);
+            if (!e)
+                e = append(key);
+            e->Original = q.value(iOrig).toString();
+            e->Translation = q.value(iTrans).toString();
+        }
+    }
+    Q_EMIT loaded();
+}
+
+void TTranslator::Speichern()
+{
+    const QString table = currentTable();
+    if (table.isEmpty())
+        return;
+    WaitCursor wait;
+    requireFile();
+    FileConnection c;
+    QSqlDatabase db = c.db();
+    if (!db.transaction())
+        throw DbError(db.lastError().text());
+    try {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("INSERT OR IGNORE INTO ") + quoted(table)
+                  + QStringLiteral(" (Bezeichnung, Original, Translation, Information) ") + QStringLiteral("VALUES ")
+                  + QStringLiteral("(:Bezeichnung, :Original, :Translation, :Information)"));
+        for (const auto& e : m_liste) {
+            q.bindValue(QStringLiteral(":Bezeichnung"), e->name());
+            q.bindValue(QStringLiteral(":Original"), e->Original);
+            q.bindValue(QStringLiteral(":Translation"), e->Translation);
+            q.bindValue(QStringLiteral(":Information"), e->Information);
+            execOrThrow(q);
+        }
+        if (!db.commit())
+            throw DbError(db.lastError().text());
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+}
+
+void TTranslator::SprachenLaden()
+{
+    if (!m_sprache)
+        return;
+    QStringList names;
+    // A missing file means no languages; it is not created here.
+    if (fileExists()) {
+        FileConnection c;
+        QSqlQuery q(c.db());
+        q.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type= 'table' ORDER BY name"));
+        execOrThrow(q);
+        while (q.next())
+            names << q.value(0).toString();
+    }
+    m_sprache->setItems(names);
+}
+
+void TTranslator::SpracheWaehlen(int pos)
+{
+    if (!m_sprache)
+        return;
+    m_sprache->setCurrentIndex(pos);
+    Laden();
+}
+
+int TTranslator::SpracheStarten(const QString& code)
+{
+    const int pos = UiLanguage::positionOfCode(code);
+    SprachenLaden();
+    SpracheWaehlen(pos);
+    return pos;
+}
+
+int TTranslator::positionOfCaption(const QString& caption) const
+{
+    if (!m_sprache)
+        return -1;
+    QString name = caption;
+    name.remove(QLatin1Char('&'));
+    return int(m_sprache->items().indexOf(name));
+}
+
+void TTranslator::SucheBeginnen(int currentRow)
+{
+    StartSuchItem = currentRow;
+    SuchDurchlauf = 0;
+    m_freshSearch = true;
+}
+
+TTranslator::Fund TTranslator::Weitersuchen(const QStringList& texts, const QString& needle, int currentRow)
+{
+    const int rows = int(texts.size());
+    // A new search includes the first row when it stands there; otherwise it goes on after the
+    // current row, so that repeating the search never finds the same row again.
+    int i = (m_freshSearch && currentRow <= 1) ? 1 : currentRow + 1;
+    m_freshSearch = false;
+    const QString up = asciiUpper(needle);
+    for (;;) {
+        if (i > rows) {
+            if (SuchDurchlauf != 0)
+                break;
+            SuchDurchlauf = 1;
+            i = 1;
+        }
+        if (SuchDurchlauf == 1 && i > StartSuchItem)
+            break;
+        if (asciiUpper(texts.at(i - 1)).contains(up))
+            return {true, i};
+        ++i;
+    }
+    Fund f;
+    if (StartSuchItem + 1 <= rows)
+        f.row = StartSuchItem + 1;
+    // The next search is a new round from the row that is selected now.
+    SucheBeginnen(f.row > 0 ? f.row : currentRow);
+    m_freshSearch = false;
+    return f;
+}
+
+// --- language codes ---
+
+int UiLanguage::positionOfCode(const QString& code)
+{
+    if (code == QLatin1String("de"))
+        return German;
+    if (code == QLatin1String("en"))
+        return English;
+    if (code == QLatin1String("cn"))
+        return Chinese;
+    if (code == QLatin1String("ru"))
+        return Russian;
+    if (code == QLatin1String("es"))
+        return Spanish;
+    return Chinese;
+}
+
+QString UiLanguage::codeOfPosition(int pos)
+{
+    switch (pos) {
+    case Chinese: return QStringLiteral("cn");
+    case German: return QStringLiteral("de");
+    case English: return QStringLiteral("en");
+    case Russian: return QStringLiteral("ru");
+    case Spanish: return QStringLiteral("es");
+    default: return QStringLiteral("en");
+    }
+}
+
+void UiLanguage::SpracheSpeichern(int pos)
+{
+    Settings().setValue(Keys::Lang, codeOfPosition(pos));
 }

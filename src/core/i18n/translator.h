@@ -1,12 +1,169 @@
 #pragma once
 
+#include <QHash>
+#include <QObject>
 #include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
 
-// The translation store. Every caption and message is written in German in the program and
-// passes through Uebersetzen before it is shown.
-// (Placeholder until the translation file is wired in: returns the German text.)
-class TTranslator
+class Dialogs;
+
+// The key of a German text: its ASCII letters, digits and underscores in order; a T in front
+// when that starts with a digit. Different spellings of one word ("Datei", "Datei:") share a key.
+QString BezeichnungBilden(const QString& text);
+
+// The translation file in the data folder, and the copy that ships beside the executables.
+namespace TranslatorFile {
+inline const QString FileName = QStringLiteral("Translator.sqlite");
+
+// The file in DataDir::path().
+QString path();
+
+// Copies programDir/Translator.sqlite into dataDir when dataDir has no such file (or only an
+// empty one). An existing file is never touched: users edit their translations. Returns true
+// when a copy was made.
+bool installShipped(const QString& dataDir, const QString& programDir);
+} // namespace TranslatorFile
+
+// The language list (the names of the language tables) and the current position in it.
+// The main window binds its language menu and combo box to it; the translator reads the name of
+// the current table from it.
+class LanguageList : public QObject
+{
+    Q_OBJECT
+public:
+    explicit LanguageList(QObject* parent = nullptr) : QObject(parent) {}
+
+    QStringList items() const { return m_items; }
+    int count() const { return int(m_items.size()); }
+    QString item(int i) const { return i >= 0 && i < m_items.size() ? m_items.at(i) : QString(); }
+    // Replaces the names; no language is selected afterwards.
+    void setItems(const QStringList& items);
+
+    // -1 when none; an index outside the list selects none.
+    int currentIndex() const { return m_current; }
+    void setCurrentIndex(int i);
+    // The current table's name; empty when none is selected.
+    QString currentName() const { return item(m_current); }
+
+Q_SIGNALS:
+    void itemsChanged();
+    void currentIndexChanged(int index);
+
+private:
+    QStringList m_items;
+    int m_current = -1;
+};
+
+// One translation entry; its name is the key.
+class TSprache
 {
 public:
-    QString Uebersetzen(const QString& Wert, const QString& Information = QString());
+    explicit TSprache(QString name) : m_name(std::move(name)) {}
+    QString name() const { return m_name; }
+
+    QString Original;
+    QString Translation;
+    QString Information;
+
+    // Writes Original, Translation and Information of this key into the table Sprache (a row that
+    // the table lacks stays missing). Throws DbError when the file cannot be written.
+    void Speichern(const QString& Sprache) const;
+
+private:
+    QString m_name;
 };
+
+// The translation store: German text in, text of the current language out. Entries are kept
+// for the life of the process; texts met for the first time are remembered and reach the file
+// when the editor closes (Speichern). Every file operation opens its own connection.
+class TTranslator : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TTranslator(QObject* parent = nullptr);
+    ~TTranslator() override;
+
+    // Always "3.0 (12.02.2020)": assigning stores that text.
+    QString Version() const { return m_version; }
+    void setVersion(const QString& v);
+
+    // The bound language list; the translator starts bound to a list of its own.
+    // nullptr unbinds (then Laden, Speichern and SprachenLaden do nothing).
+    LanguageList* Sprache() const { return m_sprache; }
+    void setSprache(LanguageList* list) { m_sprache = list; }
+    // The name of the current language table; empty when none is bound or selected.
+    QString currentTable() const;
+
+    // The text to show for the German text Wert.
+    QString Uebersetzen(const QString& Wert, const QString& Information = QString());
+    // Asks for the translation of Wert ("Translate") and stores it. False when Wert has no entry.
+    bool Bearbeiten(const QString& Wert, Dialogs& dialogs);
+    // Machine translation is not offered: always empty.
+    QString AutoTranslate(const QString& ss, const QString& lng);
+
+    // Loads the current table into the entries; keys the table lacks keep their texts.
+    void Laden();
+    // Inserts the entries the current table lacks; stored rows keep their texts.
+    void Speichern();
+    // Fills the language list with the table names in name order and selects none.
+    void SprachenLaden();
+
+    // The entries in the order they came into being.
+    int count() const { return int(m_liste.size()); }
+    TSprache* entry(int i) const { return m_liste.at(std::size_t(i)).get(); }
+    // The entry of a key (compared without regard to ASCII case), or nullptr.
+    TSprache* find(const QString& key) const;
+
+    // --- language selection, for the windows that offer it ---
+    // Selects position pos in the bound list and loads that table.
+    void SpracheWaehlen(int pos);
+    // The first activation: the language list from the file, the position of the settings
+    // code, its table loaded. Returns the position.
+    int SpracheStarten(const QString& code);
+    // The position whose table name equals a menu caption once its "&" marks are removed; -1 if none.
+    int positionOfCaption(const QString& caption) const;
+
+    // --- the editor's search over the Translation column (rows counted from 1) ---
+    int StartSuchItem = 0;
+    quint8 SuchDurchlauf = 0;
+    // The search text changed while row currentRow was selected.
+    void SucheBeginnen(int currentRow);
+    struct Fund
+    {
+        bool found = false;
+        int row = 0; // the row to select; 0 keeps the selection
+    };
+    // Looks from currentRow on for the next row whose text contains needle (ASCII letters
+    // compared in upper case), wrapping once to row 1 and ending after StartSuchItem. When
+    // nothing is found the round is over: row is the one after StartSuchItem, and the next call
+    // begins a new round there.
+    Fund Weitersuchen(const QStringList& texts, const QString& needle, int currentRow);
+
+Q_SIGNALS:
+    // A table was loaded: windows retranslate.
+    void loaded();
+
+private:
+    TSprache* append(const QString& key);
+
+    QString m_version;
+    LanguageList m_ownList;
+    LanguageList* m_sprache = nullptr;
+    std::vector<std::unique_ptr<TSprache>> m_liste;
+    QHash<QString, int> m_index; // lower-case key -> position in m_liste
+    bool m_freshSearch = true;
+};
+
+// The UI language codes kept in settings.ini ([General] lang) and their positions in the list.
+namespace UiLanguage {
+enum Position { Chinese = 0, German = 1, English = 2, Russian = 3, Spanish = 4 };
+
+// "cn" 0, "de" 1, "en" 2, "ru" 3, "es" 4; any other code 0.
+int positionOfCode(const QString& code);
+// The code of a position; "en" for any other position.
+QString codeOfPosition(int pos);
+// Writes the code of pos as [General] lang.
+void SpracheSpeichern(int pos);
+} // namespace UiLanguage

@@ -1,0 +1,279 @@
+// Every German text the program passes to the translator must have a complete row in
+// resources/i18n/*.tsv, or the user sees German in every other language. The texts are found
+// by scanning the sources for the translate calls, not from a list kept by hand.
+
+#include "core/i18n/translator.h"
+#include "support/testenv.h"
+#include "tsv.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QtTest>
+
+namespace {
+
+struct Found
+{
+    QString where; // file:line
+    QString text;  // as the program passes it at run time
+    bool literal = true; // false: the call holds something the scan cannot read
+};
+
+// The run-time text of the inside of a C++ string literal.
+QString unescapeCpp(const QString& s)
+{
+    QString r;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (c != QLatin1Char('\\') || i + 1 >= s.size()) {
+            r += c;
+            continue;
+        }
+        const QChar n = s.at(++i);
+        switch (n.unicode()) {
+        case 'n': r += QLatin1Char('\n'); break;
+        case 't': r += QLatin1Char('\t'); break;
+        case 'r': r += QLatin1Char('\r'); break;
+        case '0': r += QChar(0); break;
+        case 'u':
+            r += QChar(char16_t(s.mid(i + 1, 4).toUShort(nullptr, 16)));
+            i += 4;
+            break;
+        default: r += n; break; // \" \\ \' \?
+        }
+    }
+    return r;
+}
+
+QList<Found> scan(const QString& source, const QString& file)
+{
+    // One string literal, or adjacent literals that the compiler joins into one.
+    static const QString seq = QStringLiteral("((?:\"(?:[^\"\\\\\\n]|\\\\.)*\"\\s*)+)");
+    static const QRegularExpression piece(QStringLiteral("\"((?:[^\"\\\\\\n]|\\\\.)*)\""));
+    // tr(QStringLiteral("...")), tr("..."), Uebersetzen(QStringLiteral("...")[, info]), Uebersetzen("...")
+    static const QRegularExpression call(
+        QStringLiteral("\\b(?:tr|Uebersetzen)\\(\\s*(?:QStringLiteral\\(\\s*%1\\)|%1)\\s*[,)]").arg(seq));
+    // Any call whose argument begins with a literal: those the pattern above misses hold more
+    // than one literal.
+    static const QRegularExpression start(QStringLiteral("\\b(?:tr|Uebersetzen)\\(\\s*(?:QStringLiteral\\(\\s*)?\""));
+    auto lineOf = [&](qsizetype pos) -> QString { return file + QLatin1Char(':') + QString::number(source.left(pos).count(QLatin1Char('\n')) + 1); };
+
+    QList<Found> out;
+    QSet<qsizetype> matched;
+    for (auto it = call.globalMatch(source); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QString literals = m.capturedStart(1) >= 0 ? m.captured(1) : m.captured(2);
+        QString text;
+        for (auto p = piece.globalMatch(literals); p.hasNext();)
+            text += unescapeCpp(p.next().captured(1));
+        out.append({lineOf(m.capturedStart()), text, true});
+        matched.insert(m.capturedStart());
+    }
+    for (auto it = start.globalMatch(source); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (!matched.contains(m.capturedStart()))
+            out.append({lineOf(m.capturedStart()), source.mid(m.capturedStart(), 60).section(QLatin1Char('\n'), 0, 0), false});
+    }
+    return out;
+}
+
+QList<TranslationTsv::Row> allRows(QStringList* problems, QStringList* files)
+{
+    QList<TranslationTsv::Row> rows;
+    const QDir dir(sourcePath(QStringLiteral("resources/i18n")));
+    for (const QString& f : dir.entryList({QStringLiteral("*.tsv")}, QDir::Files, QDir::Name)) {
+        const TranslationTsv::Result r = TranslationTsv::read(dir.filePath(f));
+        rows << r.rows;
+        *problems << r.problems;
+        *files << f;
+    }
+    return rows;
+}
+
+QStringList placeholders(const QString& s)
+{
+    static const QRegularExpression re(QStringLiteral("%(?:\\d+|[sdf])"));
+    QStringList l;
+    for (auto it = re.globalMatch(s); it.hasNext();)
+        l << it.next().captured();
+    l.sort();
+    return l;
+}
+
+QString leadingBlanks(const QString& s)
+{
+    qsizetype i = 0;
+    while (i < s.size() && s.at(i).isSpace())
+        ++i;
+    return s.left(i);
+}
+
+QString trailingBlanks(const QString& s)
+{
+    qsizetype i = s.size();
+    while (i > 0 && s.at(i - 1).isSpace())
+        --i;
+    return s.mid(i);
+}
+
+void failWithList(const QString& what, const QStringList& faults)
+{
+    for (const QString& f : faults)
+        qWarning().noquote() << f;
+    if (!faults.isEmpty())
+        QFAIL(qPrintable(QStringLiteral("%1 %2 (listed above; first: %3)").arg(faults.size()).arg(what, faults.first())));
+}
+
+} // namespace
+
+class TstCompleteness : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void scannerFindsTheCallForms_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<int>("unreadable");
+        QTest::newRow("data module") << QStringLiteral("x = dm.tr(QStringLiteral(\"Waage einlesen\"));")
+                                     << QStringList{QStringLiteral("Waage einlesen")} << 0;
+        QTest::newRow("plain literal") << QStringLiteral("dialogs.tr(\"Ja\")") << QStringList{QStringLiteral("Ja")} << 0;
+        QTest::newRow("translator with note")
+            << QStringLiteral("Translator1.Uebersetzen(QStringLiteral(\"Stall\"), QString())")
+            << QStringList{QStringLiteral("Stall")} << 0;
+        QTest::newRow("spread over lines") << QStringLiteral("m_dm.tr(\n    QStringLiteral(\"Gewicht\")\n)")
+                                           << QStringList{QStringLiteral("Gewicht")} << 0;
+        QTest::newRow("escapes") << QStringLiteral("tr(QStringLiteral(\"Zeile 1\\nZeile \\\"2\\\" \\\\ %1 \"))")
+                                 << QStringList{QStringLiteral("Zeile 1\nZeile \"2\" \\ %1 ")} << 0;
+        QTest::newRow("UTF-8 text") << QStringLiteral("tr(QStringLiteral(\"Kükenwiegung\"))")
+                                    << QStringList{QStringLiteral("Kükenwiegung")} << 0;
+        QTest::newRow("adjacent literals are one text")
+            << QStringLiteral("tr(QStringLiteral(\"Waage nicht \"\n    \"gefunden\")) + QLatin1Char('.')")
+            << QStringList{QStringLiteral("Waage nicht gefunden")} << 0;
+        QTest::newRow("two calls on a line") << QStringLiteral("tr(QStringLiteral(\"vom\")) + tr(\"Version\")")
+                                             << QStringList{QStringLiteral("vom"), QStringLiteral("Version")} << 0;
+        QTest::newRow("variable is not a text") << QStringLiteral("tr(german); m_tr(QStringLiteral(\"x\"))")
+                                                << QStringList{} << 0;
+        QTest::newRow("concatenation inside the call is reported")
+            << QStringLiteral("tr(QStringLiteral(\"Stall \") + nr)") << QStringList{} << 1;
+    }
+    void scannerFindsTheCallForms()
+    {
+        QFETCH(QString, code);
+        QFETCH(QStringList, texts);
+        QFETCH(int, unreadable);
+        QStringList got;
+        int bad = 0;
+        for (const Found& f : scan(code, QStringLiteral("x.cpp"))) {
+            if (f.literal)
+                got << f.text;
+            else
+                ++bad;
+        }
+        QCOMPARE(got, texts);
+        QCOMPARE(bad, unreadable);
+    }
+
+    void everyTranslatedTextHasACompleteRow()
+    {
+        QStringList problems, files;
+        const QList<TranslationTsv::Row> rows = allRows(&problems, &files);
+        QHash<QString, TranslationTsv::Row> byKey;
+        for (const TranslationTsv::Row& r : rows)
+            byKey.insert(r.key.toLower(), r);
+
+        const QString src = sourcePath(QStringLiteral("src"));
+        QVERIFY2(QDir(src).exists(), qPrintable(src));
+        QStringList faults;
+        int texts = 0;
+        QDirIterator it(src, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QString rel = QDir(sourcePath(QString())).relativeFilePath(path);
+            for (const Found& found : scan(QString::fromUtf8(f.readAll()), rel)) {
+                if (!found.literal) {
+                    faults << QStringLiteral("%1: the call must hold exactly one literal: %2").arg(found.where, found.text);
+                    continue;
+                }
+                ++texts;
+                const QString key = BezeichnungBilden(found.text);
+                if (found.text.trimmed().isEmpty() || key.isEmpty()) {
+                    faults << QStringLiteral("%1: \"%2\" has no key: the translator shows nothing for it")
+                                  .arg(found.where, found.text);
+                    continue;
+                }
+                const auto row = byKey.constFind(key.toLower());
+                if (row == byKey.constEnd()) {
+                    faults << QStringLiteral("%1: \"%2\" has no row (key %3)").arg(found.where, found.text, key);
+                    continue;
+                }
+                if (row->en.isEmpty() || row->zh.isEmpty() || row->ru.isEmpty() || row->es.isEmpty() || row->de.isEmpty())
+                    faults << QStringLiteral("%1: \"%2\": row %3:%4 lacks a language")
+                                  .arg(found.where, found.text, row->file)
+                                  .arg(row->line);
+            }
+        }
+        // The foundation alone passes more than a handful of texts: an empty scan is a broken scan.
+        QVERIFY2(texts >= 10, qPrintable(QStringLiteral("only %1 texts found").arg(texts)));
+        failWithList(QStringLiteral("translated texts without a complete row"), faults);
+    }
+
+    void rowsAreWellFormed()
+    {
+        QStringList problems, files;
+        const QList<TranslationTsv::Row> rows = allRows(&problems, &files);
+        QVERIFY2(files.contains(QStringLiteral("common.tsv")), qPrintable(files.join(QLatin1Char(' '))));
+        QStringList faults = problems;
+        for (const TranslationTsv::Row& r : rows) {
+            const QString where = r.file + QLatin1Char(':') + QString::number(r.line);
+            const QString key = BezeichnungBilden(r.de);
+            if (r.key != key)
+                faults << QStringLiteral("%1: key %2 should be %3").arg(where, r.key, key);
+            const QList<QPair<QString, QString>> langs = {
+                {QStringLiteral("en"), r.en}, {QStringLiteral("zh"), r.zh}, {QStringLiteral("ru"), r.ru},
+                {QStringLiteral("es"), r.es}};
+            for (const auto& [code, text] : langs) {
+                if (text.trimmed().isEmpty()) {
+                    faults << QStringLiteral("%1: no %2 text for \"%3\"").arg(where, code, r.de);
+                    continue;
+                }
+                if (placeholders(text) != placeholders(r.de))
+                    faults << QStringLiteral("%1: the %2 text \"%3\" has other placeholders than \"%4\"")
+                                  .arg(where, code, text, r.de);
+                if (leadingBlanks(text) != leadingBlanks(r.de) || trailingBlanks(text) != trailingBlanks(r.de))
+                    faults << QStringLiteral("%1: the %2 text \"%3\" does not keep the blanks at the ends of \"%4\"")
+                                  .arg(where, code, text, r.de);
+            }
+        }
+        failWithList(QStringLiteral("faulty rows"), faults);
+    }
+
+    void noKeyIsGivenTwice()
+    {
+        QStringList problems, files;
+        const QList<TranslationTsv::Row> rows = allRows(&problems, &files);
+        QHash<QString, QString> first;
+        QStringList faults;
+        for (const TranslationTsv::Row& r : rows) {
+            const QString where = r.file + QLatin1Char(':') + QString::number(r.line);
+            // Keys match without regard to case, so "OK" and "Ok" are one key.
+            const QString folded = BezeichnungBilden(r.de).toLower();
+            if (first.contains(folded))
+                faults << QStringLiteral("%1: key %2 is already given in %3").arg(where, r.key, first.value(folded));
+            else
+                first.insert(folded, where);
+        }
+        failWithList(QStringLiteral("keys given twice"), faults);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstCompleteness)
+#include "tst_completeness.moc"

@@ -1,0 +1,506 @@
+#include "core/app/settings.h"
+#include "core/app/errors.h"
+#include "core/i18n/translator.h"
+#include "support/fakedialogs.h"
+#include "support/testenv.h"
+#include "translatorfixture.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TstTranslator : public QObject
+{
+    Q_OBJECT
+
+private:
+    // A data folder whose Translator.sqlite holds two small languages.
+    static FixtureTables twoLanguages()
+    {
+        return {
+            {QStringLiteral("English"),
+             {{QStringLiteral("Datei"), QStringLiteral("Datei"), QStringLiteral("File")},
+              {QStringLiteral("Abbrechen"), QStringLiteral("Abbrechen"), QStringLiteral("Cancel")},
+              {QStringLiteral("Gewicht"), QStringLiteral("Gewicht"), QStringLiteral("Weight")},
+              {QStringLiteral("Leer"), QStringLiteral("Leer"), QString()}}},
+            {QStringLiteral("Spanish Español"),
+             {{QStringLiteral("Datei"), QStringLiteral("Datei"), QStringLiteral("Archivo")},
+              {QStringLiteral("Abbrechen"), QStringLiteral("Abbrechen"), QStringLiteral("Cancelar")}}},
+        };
+    }
+
+    static int indexOf(const TTranslator& t, const QString& table) { return int(t.Sprache()->items().indexOf(table)); }
+
+private Q_SLOTS:
+    void keyDerivation_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("umlaut dropped") << QStringLiteral("Kükenwiegung") << QStringLiteral("Kkenwiegung");
+        QTest::newRow("blanks and colon") << QStringLiteral("Fehler: Startblock nicht gefunden")
+                                          << QStringLiteral("FehlerStartblocknichtgefunden");
+        QTest::newRow("leading digit") << QStringLiteral("[1/Stunde]") << QStringLiteral("T1Stunde");
+        QTest::newRow("digit after blank") << QStringLiteral(" 3 Tage") << QStringLiteral("T3Tage");
+        QTest::newRow("underscore kept") << QStringLiteral("max_wert 2") << QStringLiteral("max_wert2");
+        QTest::newRow("sharp s dropped") << QStringLiteral("Größe") << QStringLiteral("Gre");
+        QTest::newRow("placeholder") << QStringLiteral("%1 Tiere") << QStringLiteral("T1Tiere");
+        QTest::newRow("non-ASCII letters only") << QStringLiteral("中文 Äöü") << QString();
+        QTest::newRow("fullwidth digit is not ASCII") << QStringLiteral("１A") << QStringLiteral("A");
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void keyDerivation()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, key);
+        QCOMPARE(BezeichnungBilden(text), key);
+    }
+
+    void textsWithoutKeyGiveNothing_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("blanks") << QStringLiteral("   ");
+        QTest::newRow("tab and newline") << QStringLiteral(" \t\n ");
+        QTest::newRow("punctuation") << QStringLiteral("--- : ---");
+        QTest::newRow("umlauts only") << QStringLiteral("Äö ü ß");
+    }
+    void textsWithoutKeyGiveNothing()
+    {
+        QFETCH(QString, text);
+        TempDataDir dir;
+        TTranslator t;
+        QCOMPARE(t.Uebersetzen(text), QString());
+        QCOMPARE(t.count(), 0);
+    }
+
+    void firstSpellingCreatesSharedEntry()
+    {
+        TempDataDir dir;
+        TTranslator t;
+        QCOMPARE(t.Uebersetzen(QStringLiteral("Datei"), QStringLiteral("note")), QStringLiteral("Datei"));
+        QCOMPARE(t.count(), 1);
+        const TSprache* e = t.entry(0);
+        QCOMPARE(e->name(), QStringLiteral("Datei"));
+        QCOMPARE(e->Original, QStringLiteral("Datei"));
+        QCOMPARE(e->Translation, QStringLiteral("Datei"));
+        QCOMPARE(e->Information, QStringLiteral("note"));
+        // Other spellings of the key show the text of the entry that exists.
+        QCOMPARE(t.Uebersetzen(QStringLiteral("Datei:")), QStringLiteral("Datei"));
+        QCOMPARE(t.Uebersetzen(QStringLiteral("DATEI")), QStringLiteral("Datei"));
+        QCOMPARE(t.count(), 1);
+        // A text whose key begins with a digit.
+        QCOMPARE(t.Uebersetzen(QStringLiteral("1 Stunde")), QStringLiteral("1 Stunde"));
+        QCOMPARE(t.entry(1)->name(), QStringLiteral("T1Stunde"));
+    }
+
+    void loadedTableTranslatesAllSpellings()
+    {
+        TempDataDir dir;
+        writeTranslatorFile(TranslatorFile::path(), twoLanguages());
+        TTranslator t;
+        QSignalSpy loaded(&t, &TTranslator::loaded);
+        t.SprachenLaden();
+        t.SpracheWaehlen(indexOf(t, QStringLiteral("English")));
+        QCOMPARE(loaded.count(), 1);
+        QCOMPARE(t.Uebersetzen(QStringLiteral("Datei")), QStringLiteral("File"));
+        QCOMPARE(t.Uebersetzen(QStringLiteral("Datei:")), QStringLiteral("File"));
+        QCOMPARE(t.Uebersetzen(QStringLiteral("DATEI")), QStringLiteral("File"));
+        // A stored empty translation shows the text the caller passed.
+        QCOMPARE(t.Uebersetzen(QStringLiteral("Leer:")), QStringLiteral("Leer:"));
+        // Texts that are not in the table are shown in German.
+        QCOMPARE(t.Uebersetzen(QStringLiteral("Neuer Text")), QStringLiteral("Neuer Text"));
+    }
+
+    void switchingKeepsKeysTheNewTableLacks()
+    {
+        TempDataDir dir;
+        writeTranslatorFile(TranslatorFile::path(), twoLanguages());
+        TTranslator t;
+        t.SprachenLaden();
+        t.SpracheWaehlen(indexOf(t, QStringLiteral("English")));
+        const int entries = t.count();
+        t.SpracheWaehlen(indexOf(t, QStringLiteral("Spanish Español")));
+        QCOMPARE(t.Uebersetzen(QStringLiteral("Abbrechen")), QStringLiteral("Cancelar"));
+        QCOMPARE(t.Uebersetzen(QStringLiteral("Datei")), QStringLiteral("Archivo"));
+        // The Spanish table has no "Gewicht": it stays English until someone translates it.
+        QCOMPARE(t.Uebersetzen(QStringLiteral("Gewicht")), QStringLiteral("Weight"));
+        QCOMPARE(t.count(), entries);
+    }
+
+    void speichernInsertsOnlyMissingKeys()
+    {
+        TempDataDir dir;
+        const QString file = TranslatorFile::path();
+        writeTranslatorFile(file, twoLanguages());
+        TTranslator t;
+        t.SprachenLaden();
+        t.SpracheWaehlen(indexOf(t, QStringLiteral("English")));
+        t.SpracheWaehlen(indexOf(t, QStringLiteral("Spanish Español")));
+        t.Uebersetzen(QStringLiteral("Neuer Text"), QStringLiteral("from a test"));
+        // In memory only: a stored row keeps its text.
+        t.find(QStringLiteral("Abbrechen"))->Translation = QStringLiteral("changed in memory");
+        t.Speichern();
+
+        const StoredRow added = readStoredRow(file, QStringLiteral("Spanish Español"), QStringLiteral("NeuerText"));
+        QVERIFY(added.found);
+        QCOMPARE(added.original, QStringLiteral("Neuer Text"));
+        QCOMPARE(added.translation, QStringLiteral("Neuer Text"));
+        QCOMPARE(added.information, QStringLiteral("from a test"));
+        // Keys the entries got from the English table are missing in Spanish too: added.
+        QVERIFY(readStoredRow(file, QStringLiteral("Spanish Español"), QStringLiteral("Gewicht")).found);
+        QCOMPARE(readStoredRow(file, QStringLiteral("Spanish Español"), QStringLiteral("Abbrechen")).translation,
+                 QStringLiteral("Cancelar"));
+        // Only the current table is written.
+        QVERIFY(!readStoredRow(file, QStringLiteral("English"), QStringLiteral("NeuerText")).found);
+        // A second save adds nothing.
+        const int rows = storedRowCount(file, QStringLiteral("Spanish Español"));
+        t.Speichern();
+        QCOMPARE(storedRowCount(file, QStringLiteral("Spanish Español")), rows);
+    }
+
+    void bearbeitenWritesThrough_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("answered") << false << QStringLiteral("Cancel (button)");
+        QTest::newRow("cancelled keeps the preset") << true << QStringLiteral("Cancel");
+    }
+    void bearbeitenWritesThrough()
+    {
+        QFETCH(bool, cancel);
+        QFETCH(QString, expected);
+        TempDataDir dir;
+        const QString file = TranslatorFile::path();
+        writeTranslatorFile(file, twoLanguages());
+        TTranslator t;
+        t.SprachenLaden();
+        t.SpracheWaehlen(indexOf(t, QStringLiteral("English")));
+        FakeDialogs dialogs;
+        if (cancel)
+            dialogs.cancelInput();
+        else
+            dialogs.answerText(QStringLiteral("Cancel (button)"));
+        QVERIFY(t.Bearbeiten(QStringLiteral("Abbrechen:"), dialogs));
+        QCOMPARE(dialogs.asked.size(), 1);
+        QCOMPARE(dialogs.asked.first().kind, QStringLiteral("input"));
+        QCOMPARE(dialogs.asked.first().text, QStringLiteral("Translate|Abbrechen"));
+        QCOMPARE(t.Uebersetzen(QStringLiteral("Abbrechen")), expected);
+        QCOMPARE(readStoredRow(file, QStringLiteral("English"), QStringLiteral("Abbrechen")).translation, expected);
+    }
+
+    void bearbeitenOfUnknownOrUnsavedTexts()
+    {
+        TempDataDir dir;
+        const QString file = TranslatorFile::path();
+        writeTranslatorFile(file, twoLanguages());
+        TTranslator t;
+        t.SprachenLaden();
+        t.SpracheWaehlen(indexOf(t, QStringLiteral("English")));
+        FakeDialogs dialogs;
+        QVERIFY(!t.Bearbeiten(QStringLiteral("Nie gesehen"), dialogs));
+        QVERIFY(dialogs.asked.isEmpty());
+
+        // A text the table does not hold yet: edited in memory, written by the next save.
+        t.Uebersetzen(QStringLiteral("Stall"));
+        dialogs.answerText(QStringLiteral("House"));
+        QVERIFY(t.Bearbeiten(QStringLiteral("Stall"), dialogs));
+        QVERIFY(!readStoredRow(file, QStringLiteral("English"), QStringLiteral("Stall")).found);
+        t.Speichern();
+        QCOMPARE(readStoredRow(file, QStringLiteral("English"), QStringLiteral("Stall")).translation,
+                 QStringLiteral("House"));
+    }
+
+    void bearbeitenWithoutLanguageChangesMemoryOnly()
+    {
+        TempDataDir dir;
+        TTranslator t;
+        t.Uebersetzen(QStringLiteral("Stall"));
+        FakeDialogs dialogs;
+        dialogs.answerText(QStringLiteral("House"));
+        QVERIFY(t.Bearbeiten(QStringLiteral("Stall"), dialogs));
+        QCOMPARE(t.Uebersetzen(QStringLiteral("Stall")), QStringLiteral("House"));
+        QVERIFY(!QFileInfo::exists(TranslatorFile::path()));
+    }
+
+    void languageListInNameOrder()
+    {
+        TempDataDir dir;
+        // Created out of order: the list follows the names.
+        writeTranslatorFile(TranslatorFile::path(), {{QStringLiteral("Spanish Español"), {}},
+                                                     {QStringLiteral("Chinese 中文"), {}},
+                                                     {QStringLiteral("English"), {}},
+                                                     {QStringLiteral("Deutsch"), {}},
+                                                     {QStringLiteral("Russian Русский"), {}}});
+        TTranslator t;
+        t.Sprache()->setCurrentIndex(3);
+        QSignalSpy items(t.Sprache(), &LanguageList::itemsChanged);
+        t.SprachenLaden();
+        QCOMPARE(items.count(), 1);
+        QCOMPARE(t.Sprache()->items(),
+                 QStringList({QStringLiteral("Chinese 中文"), QStringLiteral("Deutsch"), QStringLiteral("English"),
+                              QStringLiteral("Russian Русский"), QStringLiteral("Spanish Español")}));
+        QCOMPARE(t.Sprache()->currentIndex(), -1);
+        QCOMPARE(t.currentTable(), QString());
+    }
+
+    void tableNamesAreQuoted()
+    {
+        // Table names come from the file; a name with a quote, a blank and SQL in it is still
+        // just a name.
+        TempDataDir dir;
+        const QString file = TranslatorFile::path();
+        const QString odd = QStringLiteral("Odd \"name\"; DROP TABLE English; --");
+        writeTranslatorFile(file, {{odd, {{QStringLiteral("Datei"), QStringLiteral("Datei"), QStringLiteral("Odd")}}},
+                                   {QStringLiteral("English"), {}}});
+        TTranslator t;
+        t.SprachenLaden();
+        t.SpracheWaehlen(indexOf(t, odd));
+        QCOMPARE(t.currentTable(), odd);
+        QCOMPARE(t.Uebersetzen(QStringLiteral("Datei")), QStringLiteral("Odd"));
+        t.Uebersetzen(QStringLiteral("Neu"));
+        t.Speichern();
+        QVERIFY(readStoredRow(file, odd, QStringLiteral("Neu")).found);
+        FakeDialogs dialogs;
+        dialogs.answerText(QStringLiteral("Odder"));
+        QVERIFY(t.Bearbeiten(QStringLiteral("Datei"), dialogs));
+        QCOMPARE(readStoredRow(file, odd, QStringLiteral("Datei")).translation, QStringLiteral("Odder"));
+        QCOMPARE(storedRowCount(file, QStringLiteral("English")), 0);
+    }
+
+    void missingFileMeansGermanAndNoLanguages()
+    {
+        TempDataDir dir;
+        TTranslator t;
+        t.SprachenLaden();
+        QCOMPARE(t.Sprache()->count(), 0);
+        QCOMPARE(t.Sprache()->currentIndex(), -1);
+        QCOMPARE(t.SpracheStarten(QStringLiteral("en")), int(UiLanguage::English));
+        QCOMPARE(t.currentTable(), QString());
+        t.Laden();
+        QCOMPARE(t.Uebersetzen(QStringLiteral("Abbrechen")), QStringLiteral("Abbrechen"));
+        t.Speichern();
+        // Nothing creates an empty file that would later keep the shipped one out.
+        QVERIFY(!QFileInfo::exists(TranslatorFile::path()));
+    }
+
+    void unboundListDoesNothing()
+    {
+        TempDataDir dir;
+        writeTranslatorFile(TranslatorFile::path(), twoLanguages());
+        TTranslator t;
+        LanguageList* own = t.Sprache();
+        t.setSprache(nullptr);
+        t.SprachenLaden();
+        t.Laden();
+        t.Speichern();
+        QCOMPARE(own->count(), 0);
+        QCOMPARE(t.Uebersetzen(QStringLiteral("Datei")), QStringLiteral("Datei"));
+        QCOMPARE(t.positionOfCaption(QStringLiteral("English")), -1);
+        // Bound to a list of the caller's own.
+        LanguageList mine;
+        t.setSprache(&mine);
+        t.SprachenLaden();
+        QCOMPARE(mine.count(), 2);
+    }
+
+    void indexBeyondListSelectsNone()
+    {
+        TempDataDir dir;
+        writeTranslatorFile(TranslatorFile::path(), twoLanguages());
+        TTranslator t;
+        t.SprachenLaden();
+        // Only two tables: the position of Spanish (4) does not exist.
+        QCOMPARE(t.SpracheStarten(QStringLiteral("es")), int(UiLanguage::Spanish));
+        QCOMPARE(t.Sprache()->currentIndex(), -1);
+        QCOMPARE(t.Uebersetzen(QStringLiteral("Datei")), QStringLiteral("Datei"));
+        // An unknown code selects the first table.
+        QCOMPARE(t.SpracheStarten(QStringLiteral("fr")), 0);
+        QCOMPARE(t.currentTable(), QStringLiteral("English"));
+        QCOMPARE(t.Uebersetzen(QStringLiteral("Datei")), QStringLiteral("File"));
+    }
+
+    void unreadableFileReachesTheCaller()
+    {
+        TempDataDir dir;
+        QFile f(TranslatorFile::path());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+        f.close();
+        TTranslator t;
+        QVERIFY_THROWS_EXCEPTION(DbError, t.SprachenLaden());
+    }
+
+    void codesAndPositions_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("de") << QStringLiteral("de") << 1 << QStringLiteral("de");
+        QTest::newRow("en") << QStringLiteral("en") << 2 << QStringLiteral("en");
+        QTest::newRow("cn") << QStringLiteral("cn") << 0 << QStringLiteral("cn");
+        QTest::newRow("ru") << QStringLiteral("ru") << 3 << QStringLiteral("ru");
+        QTest::newRow("es") << QStringLiteral("es") << 4 << QStringLiteral("es");
+        QTest::newRow("unknown code") << QStringLiteral("fr") << 0 << QStringLiteral("cn");
+        QTest::newRow("upper case is another code") << QStringLiteral("EN") << 0 << QStringLiteral("cn");
+        QTest::newRow("empty") << QString() << 0 << QStringLiteral("cn");
+    }
+    void codesAndPositions()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, position);
+        QFETCH(QString, written);
+        TempDataDir dir;
+        dir.writeSettings(QStringLiteral("[General]\nlang=%1\nunit=lbs\n").arg(code));
+        const int pos = UiLanguage::positionOfCode(Settings().value(Keys::Lang));
+        QCOMPARE(pos, position);
+        // The next language change writes a valid code and keeps the other keys.
+        UiLanguage::SpracheSpeichern(pos);
+        QCOMPARE(Settings().value(Keys::Lang), written);
+        QCOMPARE(Settings().value(Keys::Unit), QStringLiteral("lbs"));
+    }
+
+    void positionsOutsideTheTableWriteEnglish_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::newRow("-1") << -1;
+        QTest::newRow("5") << 5;
+    }
+    void positionsOutsideTheTableWriteEnglish()
+    {
+        QFETCH(int, position);
+        TempDataDir dir;
+        UiLanguage::SpracheSpeichern(position);
+        QCOMPARE(Settings().value(Keys::Lang), QStringLiteral("en"));
+    }
+
+    void defaultSettingsStartInEnglish()
+    {
+        TempDataDir dir;
+        writeTranslatorFile(TranslatorFile::path(), {{QStringLiteral("Chinese 中文"), {}},
+                                                     {QStringLiteral("Deutsch"), {}},
+                                                     {QStringLiteral("English"),
+                                                      {{QStringLiteral("Ja"), QStringLiteral("Ja"), QStringLiteral("Yes")}}}});
+        TTranslator t;
+        QCOMPARE(t.SpracheStarten(Settings().value(Keys::Lang)), int(UiLanguage::English));
+        QCOMPARE(t.Uebersetzen(QStringLiteral("Ja")), QStringLiteral("Yes"));
+    }
+
+    void menuCaptionsFindTheirPosition_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("position");
+        QTest::newRow("as it stands") << QStringLiteral("English") << 0;
+        QTest::newRow("accelerator mark") << QStringLiteral("&English") << 0;
+        QTest::newRow("mark inside") << QStringLiteral("Spa&nish Españ&ol") << 1;
+        QTest::newRow("unknown") << QStringLiteral("Klingon") << -1;
+        QTest::newRow("case differs") << QStringLiteral("english") << -1;
+    }
+    void menuCaptionsFindTheirPosition()
+    {
+        QFETCH(QString, caption);
+        QFETCH(int, position);
+        TempDataDir dir;
+        writeTranslatorFile(TranslatorFile::path(), twoLanguages());
+        TTranslator t;
+        t.SprachenLaden();
+        QCOMPARE(t.positionOfCaption(caption), position);
+    }
+
+    void versionIsFixed()
+    {
+        TTranslator t;
+        QCOMPARE(t.Version(), QStringLiteral("3.0 (12.02.2020)"));
+        t.setVersion(QStringLiteral("9.9"));
+        QCOMPARE(t.Version(), QStringLiteral("3.0 (12.02.2020)"));
+        QCOMPARE(t.AutoTranslate(QStringLiteral("Datei"), QStringLiteral("de|en")), QString());
+    }
+
+    void search_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QString>("needle");
+        QTest::addColumn<int>("startRow");
+        // Each call: the row it finds, or the negated row it selects after "End of file!" (0 keeps).
+        QTest::addColumn<QList<int>>("results");
+        const QStringList fruit = {QStringLiteral("Apple"), QStringLiteral("banana"), QStringLiteral("Cherry"),
+                                   QStringLiteral("apple pie"), QStringLiteral("Date")};
+        QTest::newRow("new search on row 1 includes it") << fruit << QStringLiteral("aPPle") << 1 << QList<int>{1};
+        QTest::newRow("new search below row 1 starts after it") << fruit << QStringLiteral("apple") << 2 << QList<int>{4};
+        QTest::newRow("repeat goes on, wraps once, then ends")
+            << fruit << QStringLiteral("apple") << 1 << QList<int>{1, 4, 1, -2, 4};
+        QTest::newRow("wrap finds the rows above the start") << fruit << QStringLiteral("ban") << 4 << QList<int>{2};
+        QTest::newRow("no match: one round, row after the start") << fruit << QStringLiteral("kiwi") << 2 << QList<int>{-3};
+        QTest::newRow("no match from the last row keeps it") << fruit << QStringLiteral("kiwi") << 5 << QList<int>{0};
+        QTest::newRow("only ASCII letters ignore case")
+            << QStringList{QStringLiteral("Äpfel"), QStringLiteral("äpfel")} << QStringLiteral("äPFEL") << 1
+            << QList<int>{2};
+        QTest::newRow("one empty row") << QStringList{QString()} << QStringLiteral("a") << 1 << QList<int>{0};
+    }
+    void search()
+    {
+        QFETCH(QStringList, texts);
+        QFETCH(QString, needle);
+        QFETCH(int, startRow);
+        QFETCH(QList<int>, results);
+        TTranslator t;
+        t.SucheBeginnen(startRow);
+        int row = startRow;
+        QList<int> got;
+        for (qsizetype i = 0; i < results.size(); ++i) {
+            const TTranslator::Fund f = t.Weitersuchen(texts, needle, row);
+            got << (f.found ? f.row : -f.row);
+            if (f.row > 0)
+                row = f.row;
+        }
+        QCOMPARE(got, results);
+    }
+
+    void shippedFileIsCopiedOnce()
+    {
+        QTemporaryDir program;
+        QTemporaryDir data;
+        const QString shipped = program.filePath(TranslatorFile::FileName);
+        writeTranslatorFile(shipped, twoLanguages());
+        // Installed read-only beside the program: the user's copy must still be writable.
+        QVERIFY(QFile::setPermissions(shipped, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+
+        QVERIFY(TranslatorFile::installShipped(data.path(), program.path()));
+        const QString copy = data.filePath(TranslatorFile::FileName);
+        QCOMPARE(storedRowCount(copy, QStringLiteral("English")), 4);
+        QVERIFY(QFileInfo(copy).isWritable());
+        QVERIFY(!QFileInfo::exists(copy + QStringLiteral(".part")));
+
+        // The user's file survives every later start.
+        QVERIFY(QFile::remove(copy));
+        writeTranslatorFile(copy, {{QStringLiteral("Mine"), {}}});
+        QVERIFY(!TranslatorFile::installShipped(data.path(), program.path()));
+        QCOMPARE(storedRowCount(copy, QStringLiteral("Mine")), 0);
+        QCOMPARE(storedRowCount(copy, QStringLiteral("English")), -1);
+    }
+
+    void emptyFileIsReplacedMissingSourceIsNot()
+    {
+        QTemporaryDir program;
+        QTemporaryDir data;
+        const QString copy = data.filePath(TranslatorFile::FileName);
+        // Without a shipped file nothing happens.
+        QVERIFY(!TranslatorFile::installShipped(data.path(), program.path()));
+        QVERIFY(!QFileInfo::exists(copy));
+
+        writeTranslatorFile(program.filePath(TranslatorFile::FileName), twoLanguages());
+        QFile empty(copy);
+        QVERIFY(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        QVERIFY(TranslatorFile::installShipped(data.path(), program.path()));
+        QCOMPARE(storedRowCount(copy, QStringLiteral("English")), 4);
+
+        // A portable install whose data folder is the program folder has nothing to copy.
+        QVERIFY(!TranslatorFile::installShipped(program.path(), program.path()));
+        QCOMPARE(storedRowCount(program.filePath(TranslatorFile::FileName), QStringLiteral("English")), 4);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstTranslator)
+#include "tst_translator.moc"
