@@ -1,0 +1,115 @@
+#include "ui/exchange/cloudgeraet.h"
+
+#include "core/app/dialogs.h"
+#include "core/app/errors.h"
+#include "core/db/datamodule.h"
+#include "core/exchange/cloudupload.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QVBoxLayout>
+
+TfrmCloudGeraet::TfrmCloudGeraet(Tdm& dm, Dialogs& dialogs, QWidget* parent)
+    : QDialog(parent), m_dm(dm), m_dialogs(dialogs)
+{
+    setObjectName(QStringLiteral("frmCloudGeraet"));
+    setWindowTitle(QStringLiteral("hh"));
+    setFixedSize(477, 191);
+
+    auto* top = new QFrame(this);
+    top->setFrameShape(QFrame::StyledPanel);
+    auto* title = new QLabel(QStringLiteral("FLOKA 3.0 Gerät hinzufügen"), top);
+    title->setAlignment(Qt::AlignCenter);
+    QFont f = title->font();
+    f.setBold(true);
+    title->setFont(f);
+    (new QHBoxLayout(top))->addWidget(title);
+
+    eseriennummer = new QLineEdit(this);
+    eseriennummer->setObjectName(QStringLiteral("eseriennummer"));
+    epasswort = new QLineEdit(this);
+    epasswort->setObjectName(QStringLiteral("epasswort"));
+    btnpwgen = new QPushButton(QStringLiteral("Passwort generieren"), this);
+    btnpwgen->setObjectName(QStringLiteral("btnpwgen"));
+    epwlang = new QLineEdit(QStringLiteral("9"), this);
+    epwlang->setObjectName(QStringLiteral("epwlang"));
+    epwlang->setMaximumWidth(40);
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    lblstatus = new QLabel(this);
+    lblstatus->setObjectName(QStringLiteral("lblstatus"));
+    lblstatus->hide();
+    btnput = new QPushButton(QStringLiteral("Hinzufügen"), this);
+    btnput->setObjectName(QStringLiteral("btnput"));
+    btncancel = new QPushButton(QStringLiteral("Abbrechen"), this);
+    btncancel->setObjectName(QStringLiteral("btncancel"));
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("Seriennummer"), this), 0, 0);
+    grid->addWidget(eseriennummer, 1, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Passwort"), this), 0, 1);
+    grid->addWidget(epasswort, 1, 1);
+    auto* gen = new QHBoxLayout;
+    gen->addWidget(btnpwgen);
+    gen->addWidget(epwlang);
+    grid->addLayout(gen, 2, 1);
+    grid->addWidget(Label1, 2, 0);
+    grid->addWidget(lblstatus, 3, 0, 1, 2);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    bottom->addWidget(btnput);
+    bottom->addWidget(btncancel);
+
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(4, 4, 4, 4);
+    box->addWidget(top);
+    box->addLayout(grid);
+    box->addStretch(1);
+    box->addLayout(bottom);
+
+    // the proposed device password is the serial number
+    connect(eseriennummer, &QLineEdit::textChanged, epasswort, &QLineEdit::setText);
+    connect(btnpwgen, &QPushButton::clicked, this, &TfrmCloudGeraet::btnpwgenClick);
+    connect(btnput, &QPushButton::clicked, this, &TfrmCloudGeraet::btnputClick);
+    connect(btncancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmCloudGeraet::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    try {
+        eseriennummer->setText(TCloudUpload::newestDeviceSn(m_dm));
+    } catch (const FlokaError& err) {
+        m_dialogs.showError(err.text());
+    }
+}
+
+void TfrmCloudGeraet::btnpwgenClick()
+{
+    QString len = epwlang->text();
+    epasswort->setText(TCloudUpload::generatePassword(len, *QRandomGenerator::system()));
+    epwlang->setText(len);
+}
+
+void TfrmCloudGeraet::btnputClick()
+{
+    lblstatus->hide();
+    if (eseriennummer->text().isEmpty() || epasswort->text().isEmpty()) {
+        lblstatus->setText(QStringLiteral("Bitte beide Felder ausfüllen"));
+        lblstatus->show();
+        return;
+    }
+    TCloudUpload up(m_dm, m_dialogs);
+    const QString status = up.registerDevice(eseriennummer->text(), epasswort->text());
+    if (status.isNull())
+        return; // the failed post has been shown; the status stays as it was
+    Label1->setText(up.GetUrl(0));
+    lblstatus->setText(status);
+    lblstatus->show();
+}

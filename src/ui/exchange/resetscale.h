@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDialog>
+
+class Tdm;
+class Dialogs;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+// Administrator window: asks the cloud service to reset a scale. Its texts are not translated.
+class TfrmResetScale : public QDialog
+{
+    Q_OBJECT
+public:
+    TfrmResetScale(Tdm& dm, Dialogs& dialogs, QWidget* parent = nullptr);
+
+public Q_SLOTS:
+    void btnputClick();
+
+private:
+    Tdm& m_dm;
+    Dialogs& m_dialogs;
+    QLineEdit* lb_sn = nullptr;
+    QPlainTextEdit* Memo1 = nullptr;
+    QPushButton* btnput = nullptr;
+    QPushButton* btncancel = nullptr;
+};

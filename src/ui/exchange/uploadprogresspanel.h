@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/exchange/cloudupload.h"
+
+#include <QFrame>
+#include <QPoint>
+
+class QLabel;
+class QProgressBar;
+class QToolButton;
+
+// The upload's progress panel: "Loading...", a waiting animation and the progress bar. The main
+// window embeds it (hidden) over its content; it can be dragged within its parent, and its
+// close button hides it.
+class TUploadProgressPanel : public QFrame, public UploadProgress
+{
+    Q_OBJECT
+public:
+    explicit TUploadProgressPanel(QWidget* parent = nullptr);
+
+    void showPanel() override;
+    void hidePanel() override;
+    void setMaximum(int max) override;
+    void setMinimum(int min) override;
+    int maximum() const override;
+    void stepIt() override;
+    void animate() override;
+
+    QProgressBar* progressupload() const { return m_bar; }
+
+public Q_SLOTS:
+    void bitbcncloseClick();
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+
+private:
+    QLabel* m_loading = nullptr;
+    QProgressBar* m_animation = nullptr;
+    QProgressBar* m_bar = nullptr;
+    QToolButton* m_close = nullptr;
+    QPoint m_dragOffset;
+    int m_max = 0;
+};

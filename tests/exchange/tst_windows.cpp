@@ -1,0 +1,181 @@
+#include "cloudsim.h"
+#include "core/db/datamodule.h"
+#include "support/fakedialogs.h"
+#include "support/testenv.h"
+#include "ui/exchange/cloudgeraet.h"
+#include "ui/exchange/resetscale.h"
+#include "ui/exchange/uploadprogresspanel.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QToolButton>
+#include <QtTest>
+
+// The device and reset windows and the progress panel, driven like a person would, against the
+// local cloud service.
+class TestExchangeWindows : public QObject
+{
+    Q_OBJECT
+private:
+    template <typename T>
+    static T* child(QWidget& w, const char* name)
+    {
+        T* c = w.findChild<T*>(QLatin1String(name));
+        if (!c)
+            qFatal("widget %s not found", name);
+        return c;
+    }
+
+private Q_SLOTS:
+    void deviceWindow_data();
+    void deviceWindow();
+    void resetWindow_data();
+    void resetWindow();
+    void progressPanel();
+};
+
+void TestExchangeWindows::deviceWindow_data()
+{
+    QTest::addColumn<QString>("behaviour");
+    QTest::addColumn<QString>("status"); // empty: the status label stays hidden
+    QTest::newRow("accepted") << "ok" << "Gerät wurde erfolgreich hinzugefügt";
+    QTest::newRow("refused") << "success-false" << "Fehler beim hochladen";
+    QTest::newRow("connection dropped") << "broken" << "";
+}
+
+void TestExchangeWindows::deviceWindow()
+{
+    QFETCH(QString, behaviour);
+    QFETCH(QString, status);
+    TempDataDir dir;
+    CloudSim sim;
+    QVERIFY(sim.start());
+    CloudSim::Behaviour b;
+    QVERIFY(CloudSim::parseBehaviour(behaviour, b));
+    sim.setAnswer(QStringLiteral("insert_device"), b);
+    dir.writeSettings(QStringLiteral("[Cloud]\nendpoint=") + sim.endpoint() + QStringLiteral("\nurl=https://portal.example.net\n"));
+    FakeDialogs dlg;
+    Tdm dm(dlg);
+    QSqlQuery q(dm.con);
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO houseslist (number, dev_sn) VALUES (1, 'OLD-1'), (2, 'NEW-2')")));
+
+    TfrmCloudGeraet w(dm, dlg);
+    w.show();
+    auto* sn = child<QLineEdit>(w, "eseriennummer");
+    auto* pw = child<QLineEdit>(w, "epasswort");
+    auto* len = child<QLineEdit>(w, "epwlang");
+    auto* st = child<QLabel>(w, "lblstatus");
+    QCOMPARE(w.windowTitle(), QStringLiteral("hh"));
+    QCOMPARE(sn->text(), QStringLiteral("NEW-2"));
+    QCOMPARE(pw->text(), QStringLiteral("NEW-2")); // the serial number is the proposed password
+    QCOMPARE(len->text(), QStringLiteral("9"));
+    QVERIFY(st->isHidden());
+
+    // both fields are needed
+    pw->clear();
+    QTest::mouseClick(child<QPushButton>(w, "btnput"), Qt::LeftButton);
+    QVERIFY(st->isVisible());
+    QCOMPARE(st->text(), QStringLiteral("Bitte beide Felder ausfüllen"));
+    QVERIFY(sim.requests().isEmpty());
+
+    len->clear();
+    QTest::mouseClick(child<QPushButton>(w, "btnpwgen"), Qt::LeftButton);
+    QCOMPARE(len->text(), QStringLiteral("8"));
+    QCOMPARE(pw->text().size(), 8);
+    const QString generated = pw->text();
+
+    QTest::mouseClick(child<QPushButton>(w, "btnput"), Qt::LeftButton);
+    QVERIFY(!sim.requests(QStringLiteral("insert_device")).isEmpty());
+    QCOMPARE(sim.requests(QStringLiteral("insert_device"))[0].object().value(QStringLiteral("dev_pw")).toString(), generated);
+    if (status.isEmpty()) {
+        QVERIFY(st->isHidden());
+        QCOMPARE(dlg.errors().size(), 1); // the failed post itself
+        QCOMPARE(child<QLabel>(w, "Label1")->text(), QString());
+    } else {
+        QVERIFY(st->isVisible());
+        QCOMPARE(st->text(), status);
+        QCOMPARE(child<QLabel>(w, "Label1")->text(), QStringLiteral("https://portal.example.net/android"));
+        QVERIFY(dlg.errors().isEmpty());
+    }
+}
+
+void TestExchangeWindows::resetWindow_data()
+{
+    QTest::addColumn<QString>("behaviour");
+    QTest::addColumn<QStringList>("memo");
+    QTest::newRow("accepted") << "ok" << QStringList{"Bitte das Feld ausfüllen!", "Gerät wurde erfolgreich hinzugefügt"};
+    QTest::newRow("refused: the raw answer")
+        << "success-false"
+        << QStringList{"Bitte das Feld ausfüllen!", R"({"Result":1,"error":"simulated refusal","success":false})"};
+    QTest::newRow("connection dropped") << "broken" << QStringList{"Bitte das Feld ausfüllen!"};
+}
+
+void TestExchangeWindows::resetWindow()
+{
+    QFETCH(QString, behaviour);
+    QFETCH(QStringList, memo);
+    TempDataDir dir;
+    CloudSim sim;
+    QVERIFY(sim.start());
+    CloudSim::Behaviour b;
+    QVERIFY(CloudSim::parseBehaviour(behaviour, b));
+    sim.setAnswer(QStringLiteral("reset_scale"), b);
+    dir.writeSettings(QStringLiteral("[Cloud]\nendpoint=") + sim.endpoint() + QLatin1Char('\n'));
+    FakeDialogs dlg;
+    Tdm dm(dlg);
+    TfrmResetScale w(dm, dlg);
+    w.show();
+    QCOMPARE(w.size(), QSize(240, 416));
+    QTest::mouseClick(child<QPushButton>(w, "btnput"), Qt::LeftButton);
+    QVERIFY(sim.requests().isEmpty());
+    child<QLineEdit>(w, "lb_sn")->setText(QStringLiteral("3001-0042"));
+    QTest::mouseClick(child<QPushButton>(w, "btnput"), Qt::LeftButton);
+    QCOMPARE(sim.requests(QStringLiteral("reset_scale"))[0].json, QStringLiteral(R"({"sn":"3001-0042"})"));
+    QCOMPARE(child<QPlainTextEdit>(w, "Memo1")->toPlainText().split(QLatin1Char('\n')), memo);
+    QCOMPARE(dlg.errors().size(), behaviour == QLatin1String("broken") ? 1 : 0);
+}
+
+void TestExchangeWindows::progressPanel()
+{
+    QWidget main;
+    main.resize(800, 600);
+    TUploadProgressPanel panel(&main);
+    main.show();
+    QVERIFY(panel.isHidden());
+    UploadProgress& p = panel;
+    p.setMaximum(3);
+    QCOMPARE(p.maximum(), 3);
+    p.showPanel();
+    QVERIFY(panel.isVisible());
+    QVERIFY(main.rect().contains(panel.geometry()));
+    p.stepIt();
+    p.stepIt();
+    QCOMPARE(panel.progressupload()->value(), 2);
+    QCOMPARE(panel.progressupload()->maximum(), 3);
+    p.stepIt();
+    p.stepIt(); // never past the end
+    QCOMPARE(panel.progressupload()->value(), 3);
+    QTest::mouseClick(child<QToolButton>(panel, "bitbcnclose"), Qt::LeftButton);
+    QVERIFY(panel.isHidden());
+
+    // nothing to send: a full bar
+    p.setMaximum(0);
+    p.setMinimum(p.maximum());
+    QCOMPARE(panel.progressupload()->value(), panel.progressupload()->maximum());
+    QVERIFY(panel.progressupload()->maximum() > 0);
+
+    // dragging keeps it inside the window
+    p.showPanel();
+    QTest::mousePress(&panel, Qt::LeftButton, {}, QPoint(5, 5));
+    QMouseEvent move(QEvent::MouseMove, QPointF(2000, 2000), panel.mapToGlobal(QPointF(2000, 2000)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&panel, &move);
+    QCOMPARE(panel.geometry().bottomRight(), main.rect().bottomRight());
+}
+
+QTEST_MAIN(TestExchangeWindows)
+#include "tst_windows.moc"
