@@ -246,6 +246,71 @@ void Tdm::Measurements(const QString& whereClause, double faktor)
     setModelQuery(fd_measurements, std::move(q), true);
 }
 
+void Tdm::ShowtestseriesBySn(const QString& sn)
+{
+    QSqlQuery q(con);
+    QStringList sql{QStringLiteral("SELECT t._id,date(t.date),t.farms_id, t.dev_sn, t.testseries_id, t.houses_id from testseries t"),
+                    QStringLiteral("left join farms f on  t.farms_id  = f.number")};
+    if (!sn.isEmpty())
+        sql << QStringLiteral("WHERE t.dev_sn = :sn");
+    sql << QStringLiteral("order by t.dev_sn desc");
+    q.prepare(sql.join(QLatin1Char('\n')));
+    if (!sn.isEmpty())
+        q.bindValue(QStringLiteral(":sn"), sn);
+    setModelQuery(fd_testseries, std::move(q), false);
+}
+
+namespace {
+// Listings C and D differ only in their condition.
+QString byColumnSql(const char* condition)
+{
+    QStringList sql{QStringLiteral("SELECT t._id,date(t.date),f.description as description, t.dev_sn, t.testseries_id, "
+                                   "t.houses_id, t.farms_id from testseries t"),
+                    QStringLiteral("left join flocks f on  t.flocks_id  = f._id")};
+    if (condition)
+        sql << QString::fromLatin1(condition);
+    sql << QStringLiteral("order by date(t.date) desc");
+    return sql.join(QLatin1Char('\n'));
+}
+} // namespace
+
+void Tdm::ShowtestseriesByHouse(std::optional<int> house)
+{
+    QSqlQuery q(con);
+    q.prepare(byColumnSql(house ? "WHERE t.houses_id = :stallnr" : nullptr));
+    if (house)
+        q.bindValue(QStringLiteral(":stallnr"), *house);
+    setModelQuery(fd_testseries, std::move(q), false);
+}
+
+void Tdm::ShowtestseriesByFarm(std::optional<int> farm)
+{
+    QSqlQuery q(con);
+    q.prepare(byColumnSql(farm ? "WHERE t.farms_id = :farm" : nullptr));
+    if (farm)
+        q.bindValue(QStringLiteral(":farm"), *farm);
+    setModelQuery(fd_testseries, std::move(q), false);
+}
+
+QStringList Tdm::filterValues(FilterColumn column)
+{
+    const char* sql = column == FilterColumn::SerialNumber ? "SELECT dev_sn from testseries\nORDER BY dev_sn asc"
+                      : column == FilterColumn::House      ? "SELECT houses_id from testseries\nORDER BY houses_id asc"
+                                                           : "SELECT farms_id  from testseries\nORDER BY farms_id asc";
+    QSqlQuery q(con);
+    q.setForwardOnly(true);
+    if (!q.exec(QString::fromLatin1(sql)))
+        throw DbError(q.lastError().text());
+    // Sorted rows: a value is added when it differs from the last one; empty values never.
+    QStringList r;
+    while (q.next()) {
+        const QString v = q.value(0).isNull() ? QString() : q.value(0).toString();
+        if (!v.isEmpty() && (r.isEmpty() || r.last() != v))
+            r << v;
+    }
+    return r;
+}
+
 void Tdm::ShowFlocks()
 {
     QSqlQuery q(con);

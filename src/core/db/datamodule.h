@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QSqlQueryModel>
+#include <optional>
 
 class Dialogs;
 
@@ -59,6 +60,15 @@ public:
     void Showtestseries();
     // whereClause: the complete WHERE clause of the selection (Selection::whereClause).
     void Measurements(const QString& whereClause, double faktor);
+    // The main window's filtered listings (the boxes "Seriennummer", "Stall-Nr", "Farm-Nr");
+    // an empty value or nullopt lists every series in that listing's order.
+    void ShowtestseriesBySn(const QString& sn);
+    void ShowtestseriesByHouse(std::optional<int> house);
+    void ShowtestseriesByFarm(std::optional<int> farm);
+    // The distinct non-empty values of a column of testseries, ascending, for the filter boxes.
+    enum class FilterColumn { SerialNumber, House, Farm };
+    QStringList filterValues(FilterColumn column);
+
     void ShowFlocks();
     void showdbkern();
     void showdbkernmeasure(int t, double faktor);

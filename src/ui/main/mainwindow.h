@@ -1,25 +1,190 @@
 #pragma once
 
+#include "core/analysis/evaluation.h"
+#include "core/analysis/generators.h"
+#include "core/analysis/maintenance.h"
+
 #include <QMainWindow>
+#include <QPointer>
 
 class Tdm;
-class QTableView;
+class Dialogs;
+class FieldTableModel;
+class HistogramView;
+class QAction;
+class QComboBox;
+class QFrame;
 class QLabel;
+class QMenu;
+class QRadioButton;
+class QGroupBox;
+class QTableView;
+class QTableWidget;
+class QToolButton;
+class QWindow;
 
-// The main window: the test-series list of the measurement database.
+// The main window: the list of stored test series with its filters, the statistics of the
+// selection, the weighing list and the histogram, and the menus that lead to every other window.
 class TfrmMain : public QMainWindow
 {
     Q_OBJECT
 public:
     explicit TfrmMain(Tdm& dm, QWidget* parent = nullptr);
+    ~TfrmMain() override;
 
+    // Runs on every activation: the first one reads settings.ini and sets up language, repair,
+    // gender filter; every one logs the start line and reloads the window.
+    void FormActivate();
+    // Re-lists and refreshes the whole window; other windows call it after changing data.
     void reload();
+
+    // The row click on the test-series list.
+    void dbtestseriesCellClick();
+    // Lists all test series and runs the row click on the first row.
+    void Filterauswahl();
+    // Refills the three filter boxes.
+    void Filterauswahl2();
+    // Refills the interval box.
+    void filterauswahl3();
+    // The three filter boxes.
+    void cbfilterboxClick();
+    void cbfilterboxstallClick();
+    void cbfilterfarmClick();
+
+    int CheckGender() const;
+    void einheitladen();
+    void einheitspeichern(const QString& unitget);
+    void schriftgr_anpassen();
+    void translate();
+
+    // Language menu.
+    void SprachItems();
+    void SpracheSetzen(int position);
+    void FastEnglishClick();
+    void SpracheSetzen2();
+    int languagePosition() const { return m_langPos; }
+
+    // Debug mode toggle (hidden entry "Hello World", Ctrl+Y).
+    void HelloWorld1Click();
+
+    // The selection as the report, the export and the flock windows read it.
+    const TEvaluation& evaluation() const { return m_eval; }
+    TEvaluation& evaluation() { return m_eval; }
+    QString buildWhereString() const { return m_eval.sel.buildWhereString(); }
+    QList<int> get_testseriesIDs() const { return m_selectionOrder; }
+    QStringList get_houses() const;
+    int getAnzahlRow() const { return int(m_selectionOrder.size()); }
+    int currentSeriesId() const;
+
+    // Actions other windows plug into (enabled once their window exists).
+    QAction* actScale = nullptr;     // "Waage einlesen"
+    QAction* actPrint = nullptr;     // print button
+    QAction* actExport = nullptr;    // export button MTool
+    QAction* actLogo = nullptr;      // Druckoptionen -> Logo
+    QAction* actCloud = nullptr;     // Upload -> Cloud
+    QAction* actKueken = nullptr;    // Kükenwiegung
+    QAction* actAnalyse = nullptr;   // Gewichtsanalyse
+    QAction* actParameter = nullptr; // Parameter ändern
+    QAction* actAbout = nullptr;
+    QAction* actManual = nullptr;
+    QAction* actUploadDevice = nullptr;
+    QAction* actTranslator = nullptr;
+    QAction* actTestdaten = nullptr;
+    QAction* actGaustest = nullptr;
+    QAction* actResetScale = nullptr;
+    QAction* actHelloWorld = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    void buildUi();
+    void buildMenus();
+    void applyWeighingGridLayout();
+    void showHistogram();
+    void updatePanels();
+    void updateStatusBar();
+    void selectFirstRowOnly();
+    void tenkgClick(int index);
+    void stepInterval(bool left);
+    void applyUnitChecks();
+    void updateLanguageMarks();
+    void seriesPopup(const QPoint& pos);
+    void measurementPopup(const QPoint& pos);
+    int currentMeasurementId() const;
+    // Runs fn and shows a FlokaError or database error in the error box.
+    template <typename F>
+    void guarded(F&& fn);
+    void onFocusWindowChanged(QWindow* w);
+
     Tdm& m_dm;
-    QTableView* m_series = nullptr;
-    QLabel* m_version = nullptr;
+    Dialogs& m_dialogs;
+    TEvaluation m_eval;
+    TMaintenance m_maint;
+    TGenerators m_gen;
+
+    bool m_activated = false;      // the first activation has run
+    QString m_dbUpdate;            // [DB] update as read at the first activation
+    QString m_distributor, m_scalename;
+    int m_langPos = 2;
+    QList<int> m_selectionOrder;   // selected _ids in the order they were selected
+    QPointer<QWindow> m_lastFocusWindow;
+    bool m_inActivation = false;
+    bool m_firstActivationQueued = false;
+
+    // widgets
+    QToolButton* m_btnScale = nullptr;
+    QToolButton* m_btnPrint = nullptr;
+    QToolButton* m_btnExport = nullptr;
+    QToolButton* FastEnglish = nullptr;
+    QLabel* m_lblSn = nullptr;
+    QLabel* m_lblStall = nullptr;
+    QLabel* m_lblFarm = nullptr;
+    QComboBox* cbfilterbox = nullptr;
+    QComboBox* cbfilterboxstall = nullptr;
+    QComboBox* cbfilterfarm = nullptr;
+    QGroupBox* rg_geschlecht = nullptr;
+    QRadioButton* rb_weiblich = nullptr;
+    QRadioButton* rb_mannlich = nullptr;
+    QRadioButton* rb_alle = nullptr;
+    QTableView* dbtestseries = nullptr;
+    FieldTableModel* m_seriesModel = nullptr;
+    QTableView* dbmeasurements = nullptr;
+    FieldTableModel* m_measModel = nullptr;
+    QFrame* Pnlstat = nullptr;
+    QLabel* gbstatistic = nullptr;
+    QTableWidget* statistikgrid1 = nullptr;
+    QLabel* lbldate = nullptr;
+    QLabel* lblMinTime = nullptr;
+    QLabel* lblMaxTime = nullptr;
+    QFrame* pnldbgrid = nullptr;
+    QFrame* Pnl_Grafik_Anzeige = nullptr;
+    QLabel* m_lblIntervall = nullptr;
+    QComboBox* tenkg = nullptr;
+    HistogramView* m_histo = nullptr;
+    QFrame* pnlDebug = nullptr;
+    QToolButton* btnDebug = nullptr;
+    QLabel* m_status0 = nullptr;
+    QLabel* m_status1 = nullptr;
+    QMenu* mnuEinstellungen = nullptr;
+    QMenu* Sprache1 = nullptr;
+    QMenu* mnuDruckoptionen = nullptr;
+    QMenu* mnuUpload = nullptr;
+    QMenu* mnuEinheit = nullptr;
+    QMenu* mnuHilfe = nullptr;
+    QMenu* mnuAdmin = nullptr;
+    QAction* Gramm1 = nullptr;
+    QAction* lbs1 = nullptr;
+    QList<QAction*> m_langActions;
+    QMenu* m_seriesMenu = nullptr;
+    QMenu* m_measMenu = nullptr;
+    QAction* m_actDelSeries = nullptr;
+    QAction* m_actDelAll = nullptr;
+    QAction* m_actDelMeas = nullptr;
+    QAction* m_actGender = nullptr;
+    QPoint m_dragStart;
+    QWidget* m_dragging = nullptr;
 };

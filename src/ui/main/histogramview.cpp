@@ -1,0 +1,146 @@
+#include "ui/main/histogramview.h"
+
+#include "core/analysis/histogram.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+QWidget* makePanel(QWidget* parent, const QString& name)
+{
+    auto* p = new QWidget(parent);
+    p->setObjectName(name);
+    p->setCursor(Qt::PointingHandCursor);
+    p->setAutoFillBackground(true);
+    QPalette pal = p->palette();
+    pal.setColor(QPalette::Window, QColor(Qt::red));
+    p->setPalette(pal);
+    p->hide();
+    return p;
+}
+} // namespace
+
+HistogramView::HistogramView(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Pnl_Grafik"));
+    setMouseTracking(true);
+    pnlpfeilLgerade = makePanel(this, QStringLiteral("pnlpfeilLgerade"));
+    pnlpfeilLhoch = makePanel(this, QStringLiteral("pnlpfeilLhoch"));
+    pnlpfeilRgerade = makePanel(this, QStringLiteral("pnlpfeilRgerade"));
+    pnlpfeilRhoch = makePanel(this, QStringLiteral("pnlpfeilRhoch"));
+    for (QWidget* p : {pnlpfeilLgerade, pnlpfeilLhoch, pnlpfeilRgerade, pnlpfeilRhoch})
+        p->installEventFilter(this);
+    LB_value = new QLabel(this);
+    LB_value->setObjectName(QStringLiteral("LB_value"));
+    LB_value->setStyleSheet(QStringLiteral("background: #fffde7; border: 1px solid #9e9e9e; padding: 1px 3px;"));
+    LB_value->setAttribute(Qt::WA_TransparentForMouseEvents);
+    LB_value->hide();
+}
+
+QSize HistogramView::sizeHint() const
+{
+    return {THistogram::MinChartWidth, THistogram::ChartHeight + THistogram::ArrowStripHeight};
+}
+
+QSize HistogramView::minimumSizeHint() const
+{
+    return {THistogram::MinChartWidth, THistogram::ChartHeight + THistogram::ArrowStripHeight};
+}
+
+int HistogramView::chartWidth() const
+{
+    return qMax(THistogram::MinChartWidth, width());
+}
+
+QRect HistogramView::chartRect() const
+{
+    return {0, THistogram::ArrowStripHeight, m_chart.width(), m_chart.height()};
+}
+
+void HistogramView::setImages(const QImage& chart, const QImage& arrows)
+{
+    m_chart = chart;
+    m_arrows = arrows;
+    update();
+}
+
+void HistogramView::setLeftArrowsVisible(bool on)
+{
+    pnlpfeilLgerade->setVisible(on);
+    pnlpfeilLhoch->setVisible(on);
+}
+
+void HistogramView::setRightArrowsVisible(bool on)
+{
+    pnlpfeilRgerade->setVisible(on);
+    pnlpfeilRhoch->setVisible(on);
+}
+
+void HistogramView::placePanels()
+{
+    // The panels lie over the arrows drawn in the strip: the head ("hoch") and the shaft
+    // ("gerade") of each arrow, so a click anywhere on an arrow steps the interval.
+    const int mid = THistogram::ArrowStripHeight / 2;
+    const int s = 25;
+    const int w = chartWidth();
+    pnlpfeilLhoch->setGeometry(0, mid - s, s + 1, 2 * s + 1);
+    pnlpfeilLgerade->setGeometry(s, mid - s / 4, s + 1, 2 * (s / 4) + 1);
+    pnlpfeilRhoch->setGeometry(w - s - 1, mid - s, s + 1, 2 * s + 1);
+    pnlpfeilRgerade->setGeometry(w - 2 * s - 1, mid - s / 4, s + 1, 2 * (s / 4) + 1);
+    // Arrow shapes: the panels are masked to the drawn triangle and bar.
+    QPolygon left{{0, s}, {s, 0}, {s, 2 * s}};
+    pnlpfeilLhoch->setMask(QRegion(left));
+    QPolygon right{{s, s}, {0, 0}, {0, 2 * s}};
+    pnlpfeilRhoch->setMask(QRegion(right));
+}
+
+void HistogramView::resizeEvent(QResizeEvent*)
+{
+    placePanels();
+    Q_EMIT widthChanged(chartWidth());
+}
+
+void HistogramView::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    if (!m_arrows.isNull())
+        p.drawImage(0, 0, m_arrows);
+    if (!m_chart.isNull())
+        p.drawImage(0, THistogram::ArrowStripHeight, m_chart);
+}
+
+void HistogramView::mouseMoveEvent(QMouseEvent* e)
+{
+    const QRect r = chartRect();
+    const QPoint pos = e->position().toPoint();
+    if (!r.contains(pos) || !valueAt) {
+        LB_value->hide();
+        return;
+    }
+    const int x = pos.x() - r.left();
+    const int y = pos.y() - r.top();
+    LB_value->setText(QString::number(valueAt(x, r.width())));
+    LB_value->adjustSize();
+    LB_value->move(r.left() + x + 10, r.top() + y - 10);
+    LB_value->show();
+    LB_value->raise();
+}
+
+void HistogramView::leaveEvent(QEvent*)
+{
+    LB_value->hide();
+}
+
+bool HistogramView::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::MouseButtonRelease) {
+        if (o == pnlpfeilLgerade || o == pnlpfeilLhoch)
+            Q_EMIT leftClicked();
+        else if (o == pnlpfeilRgerade || o == pnlpfeilRhoch)
+            Q_EMIT rightClicked();
+        return true;
+    }
+    return QWidget::eventFilter(o, e);
+}

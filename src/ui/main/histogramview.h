@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+
+// The chart area of the main window: the overflow arrow strip (I_arrow) above the chart
+// (I_Histo), the four clickable arrow panels, and the value under the mouse (LB_value).
+class HistogramView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit HistogramView(QWidget* parent = nullptr);
+
+    void setImages(const QImage& chart, const QImage& arrows);
+    // Shows or hides the two panels of a side.
+    void setLeftArrowsVisible(bool on);
+    void setRightArrowsVisible(bool on);
+    // The width the chart should be drawn with: the widget's width, at least 644.
+    int chartWidth() const;
+    // Maps a mouse x on the chart to the class-scale value; set by the window.
+    std::function<int(int x, int width)> valueAt;
+
+    QWidget* pnlpfeilLgerade = nullptr;
+    QWidget* pnlpfeilLhoch = nullptr;
+    QWidget* pnlpfeilRgerade = nullptr;
+    QWidget* pnlpfeilRhoch = nullptr;
+    QLabel* LB_value = nullptr;
+
+Q_SIGNALS:
+    void leftClicked();
+    void rightClicked();
+    void widthChanged(int width);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void leaveEvent(QEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+private:
+    void placePanels();
+    QRect chartRect() const;
+    QImage m_chart, m_arrows;
+};
