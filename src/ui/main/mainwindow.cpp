@@ -6,8 +6,13 @@
 #include "core/app/settings.h"
 #include "core/db/datamodule.h"
 #include "core/db/sqldate.h"
+#include "core/exchange/cloudupload.h"
 #include "core/i18n/translator.h"
 #include "ui/common/flags.h"
+#include "ui/exchange/cloudgeraet.h"
+#include "ui/exchange/resetscale.h"
+#include "ui/exchange/uploadprogresspanel.h"
+#include "ui/i18n/translatoreditor.h"
 #include "ui/main/fieldtablemodel.h"
 #include "ui/main/histogramview.h"
 
@@ -40,10 +45,23 @@ namespace {
 
 const QString kSeparatorLine = QStringLiteral("-----------------------------------------------------");
 
+// Dates as the user's locale writes them in short; numeric ISO dates where no locale is set.
+QString shortDate(const QDate& d)
+{
+    const QLocale loc;
+    if (loc.language() == QLocale::C)
+        return d.toString(Qt::ISODate);
+    QString f = loc.dateFormat(QLocale::ShortFormat);
+    // Four-digit years: weighings are kept for many seasons.
+    if (!f.contains(QLatin1String("yyyy")))
+        f.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return loc.toString(d, f);
+}
+
 QString localDate(const QVariant& v)
 {
     const QDate d = SqlDate::dateFromVariant(v);
-    return d.isValid() ? QLocale().toString(d, QLocale::ShortFormat) : v.toString();
+    return d.isValid() ? shortDate(d) : v.toString();
 }
 
 QString localDateTime(const QVariant& v)
@@ -51,7 +69,7 @@ QString localDateTime(const QVariant& v)
     const QDateTime dt = SqlDate::fromVariant(v);
     if (!dt.isValid())
         return v.toString();
-    return QLocale().toString(dt.date(), QLocale::ShortFormat) + QLatin1Char(' ') + dt.time().toString(QStringLiteral("HH:mm:ss"));
+    return shortDate(dt.date()) + QLatin1Char(' ') + dt.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
 QFrame* panel(const QString& name, QWidget* parent)
@@ -213,6 +231,7 @@ void TfrmMain::buildUi()
     dbtestseries->setAlternatingRowColors(true);
     dbtestseries->horizontalHeader()->setHighlightSections(false);
     dbtestseries->setColumnHidden(6, true);
+
     dbtestseries->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(dbtestseries, &QTableView::clicked, this, [this] { guarded([this] { dbtestseriesCellClick(); }); });
     connect(dbtestseries, &QTableView::customContextMenuRequested, this, &TfrmMain::seriesPopup);
@@ -248,6 +267,8 @@ void TfrmMain::buildUi()
     statistikgrid1->setFocusPolicy(Qt::NoFocus);
     statistikgrid1->setShowGrid(true);
     statistikgrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    statistikgrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    statistikgrid1->horizontalHeader()->setStretchLastSection(true);
     statistikgrid1->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     lbldate = new QLabel(Pnlstat);
     lbldate->setObjectName(QStringLiteral("lbldate"));
@@ -348,6 +369,8 @@ void TfrmMain::buildUi()
     lower->addWidget(Pnl_Grafik_Anzeige);
     lower->setStretchFactor(0, 2);
     lower->setStretchFactor(1, 3);
+    lower->setSizes({560, 840});
+    upper->setSizes({820, 580});
     auto* vertical = new QSplitter(Qt::Vertical, this);
     vertical->setObjectName(QStringLiteral("splitter"));
     vertical->addWidget(upper);
@@ -356,6 +379,11 @@ void TfrmMain::buildUi()
     vertical->setStretchFactor(1, 3);
     setCentralWidget(vertical);
     pnlDebug->raise();
+
+    // The upload's progress panel floats over the content while an upload runs.
+    m_uploadPanel = new TUploadProgressPanel(this);
+    m_uploadPanel->move(40, 160);
+    m_uploadPanel->hide();
 
     m_status0 = new QLabel(this);
     m_status0->setObjectName(QStringLiteral("statusVersion"));
@@ -406,6 +434,7 @@ void TfrmMain::buildMenus()
     mnuAdmin = mb->addMenu(QStringLiteral("Admin"));
     mnuAdmin->setObjectName(QStringLiteral("Admin1"));
     actUploadDevice = mnuAdmin->addAction(QStringLiteral("Upload Device"));
+    actUploadDevice->setObjectName(QStringLiteral("UploadDevice1"));
     actTranslator = mnuAdmin->addAction(QStringLiteral("translator"));
     actTranslator->setObjectName(QStringLiteral("translator1"));
     actTestdaten = mnuAdmin->addAction(QStringLiteral("Testdaten"));
@@ -413,6 +442,7 @@ void TfrmMain::buildMenus()
     actGaustest = mnuAdmin->addAction(QStringLiteral("Gaustest"));
     actGaustest->setObjectName(QStringLiteral("Gaustest1"));
     actResetScale = mnuAdmin->addAction(QStringLiteral("Reset Scale"));
+    actResetScale->setObjectName(QStringLiteral("ResetScale"));
     mnuAdmin->menuAction()->setVisible(false);
     actTranslator->setVisible(false);
 
@@ -455,9 +485,33 @@ void TfrmMain::buildMenus()
         });
     });
 
+    connect(actTranslator, &QAction::triggered, this, [this] {
+        guarded([this] {
+            TTransForm editor(m_dm.Translator1, m_dialogs, this);
+            editor.exec();
+        });
+    });
+    connect(actCloud, &QAction::triggered, this, [this] {
+        guarded([this] {
+            TCloudUpload upload(m_dm, m_dialogs, m_uploadPanel);
+            upload.uploadcloudClick();
+        });
+    });
+    connect(actUploadDevice, &QAction::triggered, this, [this] {
+        guarded([this] {
+            TfrmCloudGeraet w(m_dm, m_dialogs, this);
+            w.exec();
+        });
+    });
+    connect(actResetScale, &QAction::triggered, this, [this] {
+        guarded([this] {
+            TfrmResetScale w(m_dm, m_dialogs, this);
+            w.exec();
+        });
+    });
+
     // Windows that come with later work.
-    for (QAction* a : {actLogo, actCloud, actKueken, actAnalyse, actParameter, actAbout, actManual, actUploadDevice,
-                       actTranslator, actResetScale})
+    for (QAction* a : {actLogo, actKueken, actAnalyse, actParameter, actAbout, actManual})
         a->setEnabled(false);
 
     // Pop-up menus of the two lists.
@@ -660,7 +714,7 @@ void TfrmMain::selectFirstRowOnly()
     m_selectionOrder.clear();
     if (m_seriesModel->rowCount() > 0)
         dbtestseries->selectionModel()->setCurrentIndex(m_seriesModel->index(0, 0), QItemSelectionModel::NoUpdate);
-    dbtestseries->setColumnWidth(1, 80);
+    dbtestseries->setColumnWidth(1, qMax(80, dbtestseries->columnWidth(1)));
 }
 
 void TfrmMain::Filterauswahl()
@@ -805,14 +859,44 @@ void TfrmMain::updatePanels()
     for (int r = 0; r < block.rows; ++r)
         statistikgrid1->setRowHeight(r, rowH);
     statistikgrid1->setFixedHeight(rowH * block.rows + 2 * statistikgrid1->frameWidth());
+    // The whole block stays readable: the panel grows to the grid rather than scrolling it.
+    int gridW = 2 * statistikgrid1->frameWidth();
+    for (int c = 0; c < block.cols; ++c)
+        gridW += statistikgrid1->columnWidth(c);
+    statistikgrid1->setMinimumWidth(gridW);
     lbldate->setText(m_eval.lbldate);
     lblMinTime->setText(m_eval.lblMinTime);
     lblMaxTime->setText(m_eval.lblMaxTime);
 }
 
+void TfrmMain::applySeriesGridLayout()
+{
+    // The list's own widths, widened where a title or a date would not fit the font in use.
+    const QFontMetrics fm(dbtestseries->font());
+    const QFontMetrics hm(dbtestseries->horizontalHeader()->font());
+    const int widths[] = {88, 80, 144, 100, 90, 171};
+    for (int col = 0; col < 6; ++col) {
+        const QString title = m_seriesModel->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
+        int w = qMax(widths[col], hm.horizontalAdvance(title) + 20);
+        if (col == 0)
+            w = qMax(w, fm.horizontalAdvance(shortDate(QDate(2088, 12, 28))) + 16);
+        dbtestseries->setColumnWidth(col, w);
+    }
+}
+
 void TfrmMain::applyWeighingGridLayout()
 {
     const bool german = m_langPos == UiLanguage::German;
+    // Number, time stamp and weight wide enough for their longest text in the list's font.
+    const QFontMetrics fm(dbmeasurements->font());
+    const QFontMetrics hm(dbmeasurements->horizontalHeader()->font());
+    auto fit = [&](int col, const QString& sample) {
+        const QString title = m_measModel->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
+        dbmeasurements->setColumnWidth(col, qMax(fm.horizontalAdvance(sample), hm.horizontalAdvance(title)) + 20);
+    };
+    fit(0, QStringLiteral("88888"));
+    fit(1, localDateTime(QDateTime(QDate(2088, 12, 28), QTime(18, 58, 58))));
+    fit(2, QStringLiteral("88888.888"));
     dbmeasurements->setColumnWidth(4, german ? 120 : 80);
     const bool multi = m_eval.sel.currentId > 0 && !m_eval.CheckMulti(m_eval.sel.currentId);
     dbmeasurements->setColumnHidden(3, !multi);
@@ -822,7 +906,10 @@ void TfrmMain::applyWeighingGridLayout()
         dbmeasurements->setColumnHidden(c, true);
     const bool pounds = m_eval.sel.unit.isPounds();
     m_measModel->setFormat(2, [pounds](const QVariant& v) {
-        return pounds ? QLocale().toString(v.toDouble(), 'f', 3) : QLocale().toString(qRound64(v.toDouble()));
+        // "####0" and "####0.000": no thousands separator, the locale's decimal separator.
+        QLocale loc;
+        loc.setNumberOptions(QLocale::OmitGroupSeparator);
+        return pounds ? loc.toString(v.toDouble(), 'f', 3) : loc.toString(qRound64(v.toDouble()));
     });
 }
 
@@ -955,6 +1042,8 @@ void TfrmMain::schriftgr_anpassen()
         setSize(v->horizontalHeader(), ruEs ? 13 : 16);
         v->verticalHeader()->setDefaultSectionSize(QFontMetrics(v->font()).height() + 8);
     }
+    applySeriesGridLayout();
+    applyWeighingGridLayout();
 }
 
 void TfrmMain::translate()

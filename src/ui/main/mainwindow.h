@@ -22,6 +22,7 @@ class QTableView;
 class QTableWidget;
 class QToolButton;
 class QWindow;
+class TUploadProgressPanel;
 
 // The main window: the list of stored test series with its filters, the statistics of the
 // selection, the weighing list and the histogram, and the menus that lead to every other window.
@@ -103,6 +104,7 @@ protected:
 private:
     void buildUi();
     void buildMenus();
+    void applySeriesGridLayout();
     void applyWeighingGridLayout();
     void showHistogram();
     void updatePanels();
@@ -167,6 +169,7 @@ private:
     HistogramView* m_histo = nullptr;
     QFrame* pnlDebug = nullptr;
     QToolButton* btnDebug = nullptr;
+    TUploadProgressPanel* m_uploadPanel = nullptr;
     QLabel* m_status0 = nullptr;
     QLabel* m_status1 = nullptr;
     QMenu* mnuEinstellungen = nullptr;

@@ -1,0 +1,140 @@
+// floka-screenshots --out DIR: fills a fresh data folder with generated flocks and saves the main
+// window in German and English, in grams and pounds, as PNG files.
+#include "core/analysis/generators.h"
+#include "core/app/clock.h"
+#include "core/app/datadir.h"
+#include "core/app/dialogs.h"
+#include "core/app/settings.h"
+#include "core/db/datamodule.h"
+#include "core/i18n/translator.h"
+#include "ui/main/mainwindow.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QItemSelectionModel>
+#include <QQueue>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+namespace {
+
+// Answers the generator's questions from a list; every other dialog is reported and refused.
+class ScriptedDialogs : public Dialogs
+{
+public:
+    QQueue<QString> answers;
+
+    int MyMessageDlg(const QString& msg, DlgType, Buttons, const QStringList&) override
+    {
+        QTextStream(stderr) << "question: " << msg << '\n';
+        return mrCancel;
+    }
+    bool InputQuery(const QString&, const QString&, QString& value, Reference) override
+    {
+        if (answers.isEmpty())
+            return false;
+        value = answers.dequeue();
+        return true;
+    }
+    bool PasswordQuery(const QString&, const QString&, QString&, Reference) override { return false; }
+    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
+    void showError(const QString& text) override { QTextStream(stderr) << "error: " << text << '\n'; }
+    void showMessage(const QString& text) override { QTextStream(stderr) << "message: " << text << '\n'; }
+};
+
+// A fixed "now", so that the pictures do not change from run to run.
+class FixedClock : public Clock
+{
+public:
+    QDateTime now() const override { return QDateTime(QDate(2026, 11, 20), QTime(7, 30)); }
+};
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QCommandLineParser cli;
+    cli.addHelpOption();
+    cli.addOption({QStringLiteral("out"), QStringLiteral("Folder for the PNG files."), QStringLiteral("dir"),
+                   QStringLiteral("docs")});
+    cli.process(app);
+    const QString out = cli.value(QStringLiteral("out"));
+    if (!QDir().mkpath(out)) {
+        QTextStream(stderr) << "cannot create " << out << '\n';
+        return 1;
+    }
+
+    QTemporaryDir data;
+    if (!data.isValid())
+        return 1;
+    DataDir::setPath(data.path());
+    TranslatorFile::installShipped(data.path(), QCoreApplication::applicationDirPath());
+    FixedClock clock;
+    Clock::setInstance(&clock);
+
+    ScriptedDialogs dialogs;
+    int written = 0;
+    {
+        Tdm dm(dialogs);
+        TGenerators gen(dm, dialogs);
+        gen.seed = 20261120;
+        // Two houses of broilers, nine weighing days each, 240 birds a day.
+        for (const char* house : {"3", "4"}) {
+            dialogs.answers.clear();
+            dialogs.answers << QStringList{QStringLiteral("9"), QStringLiteral("240"), QString::fromLatin1(house),
+                               QStringLiteral("2313-0124"), QStringLiteral("1450"), QStringLiteral("M")};
+            if (!gen.gaustest()) {
+                QTextStream(stderr) << "generating test data failed\n";
+                return 1;
+            }
+        }
+    }
+
+    const struct
+    {
+        const char* lang;
+        const char* unit;
+    } shots[] = {{"de", "g"}, {"en", "g"}, {"de", "lbs"}, {"en", "lbs"}};
+    for (const auto& shot : shots) {
+        Settings s;
+        s.setValue(Keys::Lang, QString::fromLatin1(shot.lang));
+        s.setValue(Keys::Unit, QString::fromLatin1(shot.unit));
+        s.setValue(Keys::Geschlecht, QStringLiteral("3"));
+        Tdm dm(dialogs);
+        TfrmMain w(dm);
+        w.resize(1400, 860);
+        w.show();
+        settle();
+        if (w.windowHandle() == nullptr)
+            return 1;
+        w.FormActivate();
+        settle();
+        // Three days of one house selected, the newest current.
+        auto* list = w.findChild<QTableView*>(QStringLiteral("dbtestseries"));
+        QItemSelectionModel* sm = list->selectionModel();
+        for (int row : {2, 1, 0})
+            sm->setCurrentIndex(list->model()->index(row, 0),
+                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        w.dbtestseriesCellClick();
+        settle();
+        const QString file = QDir(out).filePath(QStringLiteral("main-%1-%2.png").arg(QLatin1String(shot.lang),
+                                                                                   QLatin1String(shot.unit)));
+        if (!w.grab().save(file)) {
+            QTextStream(stderr) << "cannot write " << file << '\n';
+            return 1;
+        }
+        QTextStream(stdout) << file << '\n';
+        ++written;
+    }
+    return written == 4 ? 0 : 1;
+}
