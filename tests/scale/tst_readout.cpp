@@ -352,7 +352,12 @@ private Q_SLOTS:
         ReadoutSession::Outcome outcome{};
         QCOMPARE(runSession(&outcome), 99);
         QCOMPARE(storedAtInterruption, (QList<int>{1}));
-        qDebug() << m_dialogs->messages();
+        // The retry finds the scale again although the lost port left half a telegram behind.
+        QCOMPARE(m_dialogs->messages().mid(1),
+                 (QStringList{QStringLiteral("Die Waage wurde beim Einspeichern der Messreihen unterbrochen. Überprüfen "
+                                             "Sie ob die Waage korrekt angeschlossen ist und probieren Sie es nochmal."),
+                              QStringLiteral("Neue Messdaten! Wollen Sie diese speichern?"),
+                              QStringLiteral("Sie haben die Daten erfolgreich eingelesen!")}));
         QCOMPARE(outcome, ReadoutSession::Outcome::Stored);
         QCOMPARE(storedIds(), (QList<int>{1, 2, 3}));
         verifyAgainstScale(sc);

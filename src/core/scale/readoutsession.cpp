@@ -292,6 +292,7 @@ void ReadoutSession::step()
 bool ReadoutSession::opencomport(const QString& s)
 {
     m_link.sb_com1.CloseCom();
+    m_link.resetFrame();
     m_link.linkStatus = 0;
     m_portProblem.clear();
     const int n = ComPorts::numberOf(s);

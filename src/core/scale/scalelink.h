@@ -71,6 +71,9 @@ public:
 
     // Session reset of the receiver: frame state, payload buffer, counters, series mode.
     void resetProtocol();
+    // Drops a telegram half received on the previous connection: its rest will never come,
+    // and the first answer on the new port must not be taken for it.
+    void resetFrame() { m_parser.reset(); }
     void clearMonitors();
     void startTimer();
     void stopTimer();
