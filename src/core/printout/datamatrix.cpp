@@ -1,0 +1,108 @@
+#include "core/printout/datamatrix.h"
+
+#include <QLibrary>
+#include <memory>
+#include <mutex>
+
+namespace DataMatrix {
+
+namespace {
+
+using VersionFn = const char* (*)();
+
+struct Bound
+{
+    std::unique_ptr<QLibrary> lib;
+    QList<QFunctionPointer> functions; // in functionNames() order
+    LoadResult result;
+};
+
+Bound& state()
+{
+    static Bound b;
+    return b;
+}
+
+// Binds every function; on the first one missing the library is unloaded again.
+LoadResult bind(QLibrary& lib, QList<QFunctionPointer>* functions)
+{
+    LoadResult r;
+    r.file = lib.fileName();
+    if (!lib.load()) {
+        r.error = lib.errorString();
+        return r;
+    }
+    QList<QFunctionPointer> found;
+    for (const QString& name : functionNames()) {
+        const QFunctionPointer f = lib.resolve(name.toLatin1().constData());
+        if (!f) {
+            r.missing = name;
+            lib.unload();
+            return r;
+        }
+        found << f;
+    }
+    r.present = true;
+    if (functions)
+        *functions = found;
+    return r;
+}
+
+} // namespace
+
+const QStringList& functionNames()
+{
+    static const QStringList names{
+        QStringLiteral("dmtxVersion"),          QStringLiteral("dmtxTimeNow"),
+        QStringLiteral("dmtxTimeDestroy"),      QStringLiteral("dmtxTimeAdd"),
+        QStringLiteral("dmtxTimeExceeded"),     QStringLiteral("dmtxEncodeCreate"),
+        QStringLiteral("dmtxEncodeDestroy"),    QStringLiteral("dmtxEncodeSetProp"),
+        QStringLiteral("dmtxEncodeGetProp"),    QStringLiteral("dmtxEncodeDataMatrix"),
+        QStringLiteral("dmtxEncodeDataMosaic"), QStringLiteral("dmtxDecodeCreate"),
+        QStringLiteral("dmtxDecodeDestroy"),    QStringLiteral("dmtxDecodeSetProp"),
+        QStringLiteral("dmtxDecodeMatrixRegion"), QStringLiteral("dmtxDecodeMosaicRegion"),
+        QStringLiteral("dmtxRegionDestroy"),    QStringLiteral("dmtxRegionFindNext"),
+        QStringLiteral("dmtxImageCreate"),      QStringLiteral("dmtxImageDestroy"),
+        QStringLiteral("dmtxImageSetProp"),     QStringLiteral("dmtxGetSymbolAttribute"),
+        QStringLiteral("dmtxMessageDestroy"),
+    };
+    return names;
+}
+
+LoadResult load(const QString& fileName)
+{
+    static std::once_flag once;
+    std::call_once(once, [&] {
+        Bound& b = state();
+        // The QLibrary stays alive to the end of the process; the system frees the library then.
+        b.lib = std::make_unique<QLibrary>(fileName.isEmpty() ? QStringLiteral("libdmtx.so.0") : fileName);
+        b.result = bind(*b.lib, &b.functions);
+    });
+    return state().result;
+}
+
+LoadResult probe(const QString& fileName)
+{
+    QLibrary lib(fileName);
+    const LoadResult r = bind(lib, nullptr);
+    if (r.present)
+        lib.unload();
+    return r;
+}
+
+bool present()
+{
+    return state().result.present;
+}
+
+QString version()
+{
+    const Bound& b = state();
+    if (!b.result.present || b.functions.isEmpty())
+        return QString();
+    const auto fn = reinterpret_cast<VersionFn>(b.functions.first());
+    const char* v = fn();
+    return v ? QString::fromLatin1(v) : QString();
+}
+
+} // namespace DataMatrix

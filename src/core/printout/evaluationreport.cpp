@@ -1,0 +1,370 @@
+#include "core/printout/evaluationreport.h"
+
+#include "core/analysis/evaluation.h"
+#include "core/analysis/statblock.h"
+#include "core/app/clock.h"
+#include "core/app/settings.h"
+#include "core/db/datamodule.h"
+#include "core/db/sqldate.h"
+#include "core/printout/branding.h"
+#include "core/printout/builtinpictures.h"
+#include "core/report/pagestore.h"
+#include "core/report/reportpictures.h"
+
+#include <QColor>
+#include <QFileInfo>
+#include <QImage>
+#include <QLocale>
+#include <QSqlQuery>
+#include <cmath>
+
+namespace {
+
+const QString Arial = QStringLiteral("Arial");
+const QString Left = QStringLiteral("L");
+const QString Right = QStringLiteral("R");
+const QString Centre = QStringLiteral("Z");
+
+constexpr int FirstPageRows = 100;
+constexpr int LaterPageRows = 160;
+constexpr int ColumnStep = 155;
+
+// Heading underline from/to x of the four list columns.
+constexpr std::array<std::array<int, 2>, 4> UnderlineFirst{{{49, 189}, {204, 344}, {357, 497}, {512, 652}}};
+constexpr std::array<std::array<int, 2>, 4> UnderlineLater{{{47, 187}, {202, 342}, {357, 497}, {512, 652}}};
+
+} // namespace
+
+TEvaluationReport::TEvaluationReport(Tdm& dm, TEvaluation& eval, TPageStore& store)
+    : m_dm(dm), m_eval(eval), m_store(store)
+{
+}
+
+QString TEvaluationReport::tr(const QString& german) const
+{
+    return m_dm.tr(german);
+}
+
+void TEvaluationReport::text(int x, int y, int size, int style, const QString& s, const QString& align,
+                             const QColor& colour)
+{
+    m_store.Printtext(m_store.seite, x, y, size, style, Arial, s, align, colour);
+}
+
+int TEvaluationReport::expectedPages(int anzahl)
+{
+    return int(std::ceil(double(anzahl - FirstPageRows) / LaterPageRows)) + 1;
+}
+
+TEvaluationReport::Columns TEvaluationReport::columnsFor(int language)
+{
+    switch (language) {
+    case 0: return {{52, 159, 258, 352, 460, 562}, {92, 204, 298, 392, 525, 622}};
+    case 2: return {{52, 152, 236, 322, 444, 527}, {89, 202, 279, 392, 487, 607}};
+    case 3: return {{52, 152, 244, 331, 448, 552}, {92, 193, 286, 391, 515, 632}};
+    case 4: return {{52, 152, 242, 337, 432, 552}, {92, 197, 282, 377, 472, 637}};
+    default: return {{52, 152, 232, 307, 432, 527}, {92, 197, 267, 387, 472, 612}};
+    }
+}
+
+QString TEvaluationReport::genderSign(int code)
+{
+    if (code == 1)
+        return QStringLiteral("\u2640");
+    if (code == 2)
+        return QStringLiteral("\u2642");
+    return QString();
+}
+
+QString TEvaluationReport::weightText(double valu, int mt, int gn) const
+{
+    const TUnit& unit = m_eval.sel.unit;
+    if (mt > 1)
+        return Floatformatierung(valu, 0, unit) + QStringLiteral(" x") + QString::number(mt);
+    QString s = Floatformatierung(valu, 0, unit);
+    // Only a list of all genders tells each bird's gender.
+    if (m_eval.sel.gender == 3)
+        s += genderSign(gn);
+    return s;
+}
+
+bool TEvaluationReport::PrintReport()
+{
+    if (m_eval.sel.currentId <= 0 || m_eval.DatenbankData.Anzahl <= 0)
+        return false;
+    m_distributor = Settings().value(Keys::Distributor);
+    if (productName.isEmpty())
+        productName = Branding::configuredProductName();
+    BuiltinPictures::install();
+
+    m_store.clearPage(1);
+    if (Initialisieren)
+        Initialisieren(QStringLiteral("Hoch"));
+    else
+        m_store.ausrichtung = QStringLiteral("Hoch");
+    m_store.seite = 1;
+    m_store.seite2 = 1;
+    m_store.pageCount = 1;
+    m_store.max = expectedPages(m_eval.DatenbankData.Anzahl);
+    if (!printDate.isValid())
+        printDate = Clock::instance().now();
+
+    PrintHead();
+    Printstats(m_eval.sel.currentId);
+    Printhisto();
+    PrintData(m_eval.sel.currentId);
+    return true;
+}
+
+void TEvaluationReport::PrintHead()
+{
+    const int s = m_store.seite;
+    m_store.PrintRectangle(s, 47, 15, 653, 150, Qt::white, Qt::black, 0);
+    text(350, 100, 16, 4, productName + QStringLiteral(" - ") + tr(QStringLiteral("Auswertung")), Centre, Qt::black);
+
+    const Settings settings;
+    const QString png = settings.value(Keys::Png);
+    QString t[4] = {settings.value(Keys::Txt1), settings.value(Keys::Txt2), settings.value(Keys::Txt3),
+                    settings.value(Keys::Txt4)};
+    const QString& d = m_distributor;
+    const bool makerOrKelvard = d == QLatin1String("qa") || d == QLatin1String("zu");
+    const bool dorvanOrQuenlo = d == QLatin1String("yo") || d == QLatin1String("wixo");
+
+    int lineX = 140;
+    QColor lineColour = Qt::black;
+    if (png.isEmpty()) {
+        Branding::loadDistributorPrint(d, t[0], t[1], t[2], t[3]);
+        if (dorvanOrQuenlo)
+            m_store.Logo(s, 14, 57, 30, 132, 105);
+        else if (makerOrKelvard)
+            m_store.Logo(s, 4, 57, 30, 132, 105);
+        if (makerOrKelvard)
+            lineColour = Qt::blue;
+    } else {
+        const bool exists = QFileInfo(png).isFile();
+        // A file that is gone leaves picture 7 as it was; its shape still decides the layout.
+        if (exists) {
+            QImage img(png);
+            if (!img.isNull())
+                ReportPictures::set(7, img);
+        }
+        const QImage seven = ReportPictures::get(7);
+        auto loadInto = [&](int slot) {
+            if (exists) {
+                QImage img(png);
+                if (!img.isNull())
+                    ReportPictures::set(slot, img);
+            }
+        };
+        if (seven.width() > seven.height()) {
+            loadInto(5);
+            m_store.Logo(s, 5, 57, 30, 207, 105);
+            lineX = 215;
+        } else if (seven.width() < seven.height()) {
+            loadInto(6);
+            m_store.Logo(s, 6, 57, 30, 132, 120);
+        } else {
+            loadInto(6);
+            m_store.Logo(s, 7, 57, 30, 132, 105);
+        }
+    }
+    const int lineY[4] = {36, 51, 68, 83};
+    for (int i = 0; i < 4; ++i)
+        text(lineX, lineY[i], 11, 0, t[i], Left, lineColour);
+
+    text(350, 130, 10, 0,
+         tr(QStringLiteral("Druckdatum")) + QStringLiteral(":  ") + QLocale().toString(printDate, QLocale::ShortFormat),
+         Centre, Qt::black);
+    text(640, 130, 10, 0,
+         tr(QStringLiteral("Seite")) + QLatin1Char(' ') + QString::number(s) + QStringLiteral(" / ")
+             + QStringLiteral("<max>"),
+         Right, Qt::black);
+
+    if (d == QLatin1String("zu")) {
+        m_store.Logo(s, 11, 550, 20, 640, 132);
+        text(540, 110, 7, 0, Branding::brand(Branding::Kelvard).web, Left, Qt::blue);
+    } else if (d == QLatin1String("yo")) {
+        m_store.Logo(s, 12, 550, 20, 640, 112);
+        text(560, 110, 7, 0, Branding::brand(Branding::Dorvan).web, Left, Qt::black);
+    } else if (d == QLatin1String("wixo")) {
+        m_store.Logo(s, 13, 550, 20, 640, 112);
+        text(565, 110, 7, 0, Branding::brand(Branding::Quenlo).web, Left, Qt::blue);
+    } else {
+        m_store.Logo(s, 2, 573, 30, 627, 84);
+        text(560, 84, 7, 0, Branding::brand(Branding::Maker).web, Left, Qt::blue);
+    }
+}
+
+void TEvaluationReport::Printstats(int /*t*/)
+{
+    // The box always describes the main list's current series, whatever the caller passes.
+    m_eval.testseriesdata(m_eval.sel.currentId);
+    const QString dateText = QLocale().toString(m_eval.DatenbankData.date.date(), QLocale::ShortFormat);
+    m_store.PrintRectangle(m_store.seite, 47, 160, 652, 212, Qt::white, Qt::black, 0);
+    PrintGER(dateText, 47, 165, 5, 20, 9);
+    m_dm.log(QStringLiteral("Drucken:") + QString::number(m_store.seite) + QStringLiteral(" Statistikdaten"));
+}
+
+void TEvaluationReport::PrintGER(const QString& p, int /*xkor*/, int ykor, int yfak, int /*xminus*/, int schriftgr)
+{
+    const TUnit& unit = m_eval.sel.unit;
+    const TAuswertung& a = m_eval.Auswertung;
+    const TDatenbankData& db = m_eval.DatenbankData;
+    const QString u = QStringLiteral("[") + tr(unit.name) + QStringLiteral("]");
+    const QString percent = QStringLiteral("[%]");
+
+    QString gender;
+    if (m_eval.sel.gender == 1 || m_eval.sel.gender == 2)
+        gender = genderSign(m_eval.sel.gender);
+    else
+        gender = tr(QStringLiteral("Alle"));
+
+    const QString labels[12] = {
+        tr(QStringLiteral("Waage")),
+        tr(QStringLiteral("Farm-Nr")),
+        tr(QStringLiteral("Min")) + u,
+        tr(QStringLiteral("Anzahl")),
+        tr(QStringLiteral("Standardabweichung")) + u,
+        tr(QStringLiteral("Uniformität")) + percent,
+        tr(QStringLiteral("Datum")),
+        tr(QStringLiteral("Stall-Nr")),
+        tr(QStringLiteral("Max")) + u,
+        tr(QStringLiteral("Durchschnitt")) + u,
+        tr(QStringLiteral("Variationskoeffizient")) + percent,
+        tr(QStringLiteral("Geschlecht")),
+    };
+    const QString values[12] = {
+        db.sn,
+        QString::number(db.farm),
+        Floatformatierung(a.min, 0, unit),
+        QString::number(db.Anzahl),
+        Floatformatierung(a.stda, 0, unit),
+        Floatformatierung(a.unif, 0, unit),
+        p,
+        QString::number(uint(db.house)),
+        Floatformatierung(a.max, 0, unit),
+        Floatformatierung(a.avg, 2, unit),
+        Floatformatierung(a.varianz * 100.0, 2, unit),
+        gender,
+    };
+
+    const Columns cols = columnsFor(language);
+    if (language == 3)
+        schriftgr = 8;
+    for (int i = 0; i < 12; ++i) {
+        if (i == 6)
+            yfak = 25;
+        const int col = i < 6 ? i : i - 6;
+        text(cols.label[std::size_t(col)], ykor + yfak, schriftgr, 0, labels[i], Left, Qt::black);
+        text(cols.value[std::size_t(col)], ykor + yfak, schriftgr, 0, values[i], Left, Qt::black);
+    }
+}
+
+void TEvaluationReport::Printhisto()
+{
+    // The pictures the main window shows right now.
+    ReportPictures::set(3, m_eval.I_Histo);
+    ReportPictures::set(8, m_eval.I_arrow);
+    ReportPictures::set(9, m_eval.histo.smallLeftArrow());
+    ReportPictures::set(10, m_eval.histo.smallRightArrow());
+    const int s = m_store.seite;
+    if (m_eval.histo.leftOverflow)
+        m_store.Logo(s, 9, 48, 215, 88, 237);
+    if (m_eval.histo.rightOverflow)
+        m_store.Logo(s, 10, 611, 215, 651, 237);
+    m_store.Logo(s, 3, 48, 230, 651, 460);
+}
+
+void TEvaluationReport::newPage()
+{
+    if (Initialisieren)
+        Initialisieren(QStringLiteral("Hoch"));
+    ++m_store.seite;
+    ++m_store.seite2;
+    m_store.pageCount = m_store.seite;
+    m_store.clearPage(m_store.seite);
+    PrintHead();
+    Printstats(m_eval.sel.currentId);
+    m_dm.log(QStringLiteral("Drucken") + QString::number(m_store.seite) + QStringLiteral(": Nächste Seite ")
+             + QStringLiteral("0"));
+}
+
+void TEvaluationReport::PrintData(int /*t*/)
+{
+    QSqlQuery q(m_dm.con);
+    q.prepare(QStringLiteral("Select m.value/m.mt* :f  as valu ,m.timestamp as date, m.mt as mt, m.gender1 as gn "
+                             "from measurements m\n"
+                             "left join testseries t on t._id = m.testseries_id\n")
+              + m_eval.sel.whereClause());
+    q.bindValue(QStringLiteral(":f"), m_eval.sel.unit.factor);
+    execOrThrow(q);
+
+    const int anzahl = m_eval.DatenbankData.Anzahl;
+    const TUnit& unit = m_eval.sel.unit;
+    const int headingStyle = language == 0 ? 0 : 1;
+    const int weightEdge = language == 3 ? 30 : 37;
+
+    std::array<int, 4> rowY{500, 500, 500, 500};
+    std::array<bool, 4> headed{};
+    int n = 1;
+    int record = 0;
+    while (q.next()) {
+        ++record;
+        const double valu = q.value(0).toDouble();
+        const QDateTime when = SqlDate::fromVariant(q.value(1));
+        const int mt = q.value(2).toInt();
+        const int gn = q.value(3).toInt();
+
+        const bool first = m_store.seite == 1;
+        const int perColumn = first ? 25 : 40;
+        int c = (n - 1) / perColumn;
+        if (c > 3) {
+            // Only rows without birds (mt 0) can fill a page beyond its bird count: go on on a
+            // fresh page rather than writing past the fourth column.
+            newPage();
+            rowY.fill(245);
+            headed.fill(false);
+            n = 1;
+            c = 0;
+        }
+        const std::size_t ci = std::size_t(c);
+        const int x0 = ColumnStep * c;
+        if (!headed[ci]) {
+            const int h = m_store.seite == 1 ? 475 : 220;
+            const bool untranslatedUnit = m_store.seite != 1 && c >= 2;
+            text(57 + x0, h, 9, headingStyle, tr(QStringLiteral("Nr")), Left, Qt::black);
+            text(87 + x0, h, 9, headingStyle, tr(QStringLiteral("Zeit")), Left, Qt::black);
+            text(142 + x0, h, 9, headingStyle,
+                 tr(QStringLiteral("Gw.")) + QStringLiteral("[") + (untranslatedUnit ? unit.name : tr(unit.name))
+                     + QStringLiteral("]"),
+                 Left, Qt::black);
+            const auto& ul = (m_store.seite == 1 ? UnderlineFirst : UnderlineLater)[ci];
+            m_store.PrintLine(m_store.seite, ul[0], h + 20, ul[1], h + 20, 1);
+            headed[ci] = true;
+        }
+        const int y = rowY[ci];
+        text(57 + x0, y, 8, 0, QString::number(record), Left, Qt::black);
+        text(87 + x0, y, 8, 0, when.time().toString(QStringLiteral("hh:mm:ss")), Left, Qt::black);
+        text(142 + weightEdge + x0, y, 8, 0, weightText(valu, mt, gn), Right, Qt::black);
+        rowY[ci] = y + 17;
+        m_dm.log(QStringLiteral("Drucken") + QString::number(m_store.seite) + QStringLiteral(": Daten ")
+                 + QString::number(n) + QStringLiteral(" xKor") + QString::number(142) + QStringLiteral(" yKor")
+                 + QString::number(rowY[ci]));
+
+        if (n % LaterPageRows == 0 && m_store.seite != 1
+            && (m_store.seite - 1) * LaterPageRows < anzahl - FirstPageRows) {
+            newPage();
+            rowY.fill(245);
+            headed.fill(false);
+            n = 0;
+        }
+        if (n % FirstPageRows == 0 && n > 0 && anzahl > FirstPageRows && m_store.seite == 1) {
+            newPage();
+            rowY.fill(245);
+            headed.fill(false);
+            n = 0;
+        }
+        ++n;
+    }
+    m_dm.log(QStringLiteral("Drucken") + QString::number(m_store.seite) + QStringLiteral(": Done "));
+}

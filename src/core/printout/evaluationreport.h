@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <array>
+#include <functional>
+
+class TEvaluation;
+class TPageStore;
+class Tdm;
+class QColor;
+
+// The evaluation report: the main window's current evaluation written into the report
+// engine's page store, in portrait page units (695 x 983). Page 1 holds the header, the
+// statistics box, the histogram and 100 weighings; every later page the header, the statistics
+// box and 160 weighings.
+//
+// The statistics are the values the evaluation last computed; only the weighing list and the
+// header series are queried. Query errors reach the caller as DbError.
+class TEvaluationReport
+{
+public:
+    TEvaluationReport(Tdm& dm, TEvaluation& eval, TPageStore& store);
+
+    // UI language position (0 Chinese, 1 German, 2 English, 3 Russian, 4 Spanish).
+    int language = 1;
+    // Product name in the title; empty means the configured brand's.
+    QString productName;
+    // Taken from the clock when the report starts.
+    QDateTime printDate;
+    // Called for every page started with the orientation ("Hoch"); the preview sets up its
+    // rulers and factors there. Without it the store's orientation is set directly.
+    std::function<void(const QString&)> Initialisieren;
+
+    // The whole report: page 1 emptied, header, statistics, histogram, weighing list. Does
+    // nothing and returns false when there is no current series or no bird.
+    bool PrintReport();
+
+    void PrintHead();
+    void Printstats(int t);
+    void PrintGER(const QString& p, int xkor, int ykor, int yfak, int xminus, int schriftgr);
+    void Printhisto();
+    void PrintData(int t);
+
+    // The pages a report for `anzahl` birds is expected to need (what "<max>" shows).
+    static int expectedPages(int anzahl);
+
+    // Label and value x of the statistics box's six columns for a language position; other
+    // positions get the German table.
+    struct Columns
+    {
+        std::array<int, 6> label;
+        std::array<int, 6> value;
+    };
+    static Columns columnsFor(int language);
+
+    // The weight text of one list row.
+    QString weightText(double valu, int mt, int gn) const;
+    static QString genderSign(int code);
+
+private:
+    QString tr(const QString& german) const;
+    void text(int x, int y, int size, int style, const QString& s, const QString& align, const QColor& colour);
+    void newPage();
+
+    Tdm& m_dm;
+    TEvaluation& m_eval;
+    TPageStore& m_store;
+    QString m_distributor;
+};
