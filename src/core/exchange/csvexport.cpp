@@ -1,0 +1,399 @@
+#include "core/exchange/csvexport.h"
+
+#include "core/analysis/evaluation.h"
+#include "core/app/clock.h"
+#include "core/app/dialogs.h"
+#include "core/app/errors.h"
+#include "core/db/datamodule.h"
+#include "core/db/sqldate.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QSaveFile>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+constexpr int LineFields = 7;
+
+// The hourglass while files are written, when there is a screen to show it on.
+class WaitCursor
+{
+public:
+    WaitCursor() : m_on(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
+    {
+        if (m_on)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    ~WaitCursor()
+    {
+        if (m_on)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    bool m_on;
+};
+
+// The single-series flag of the statistics is set for the length of a mode-2 run, and cleared
+// also when a query fails half-way.
+class SingleSeriesFlag
+{
+public:
+    explicit SingleSeriesFlag(Selection& s) : m_s(s) { m_s.singleSeries = true; }
+    ~SingleSeriesFlag() { m_s.singleSeries = false; }
+    SingleSeriesFlag(const SingleSeriesFlag&) = delete;
+    SingleSeriesFlag& operator=(const SingleSeriesFlag&) = delete;
+
+private:
+    Selection& m_s;
+};
+
+QStringList emptyLine(int n = LineFields)
+{
+    return QStringList(n, QString());
+}
+
+void run(QSqlQuery& q, const QString& sql, const QList<std::pair<QString, QVariant>>& params = {})
+{
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw DbError(q.lastError().text());
+    for (const auto& [name, v] : params)
+        q.bindValue(name, v);
+    if (!q.exec())
+        throw DbError(q.lastError().text());
+}
+
+} // namespace
+
+TCsvExport::TCsvExport(Tdm& dm, TEvaluation& eval, Dialogs& dialogs) : m_dm(dm), m_eval(eval), m_dialogs(dialogs) {}
+
+QString TCsvExport::tr(const QString& german) const
+{
+    return m_dm.tr(german);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Entry points
+
+void TCsvExport::MToolClick()
+{
+    if (m_eval.sel.currentId > 0 && m_eval.DatenbankData.Anzahl > 0)
+        SaveToMTool(m_eval.sel.currentId, m_eval.sel.getAnzahlRow());
+}
+
+void TCsvExport::SaveToMTool(int id, int selectedRows)
+{
+    const int n = selectedRows == 0 ? 1 : selectedRows;
+    if (n == 1) {
+        csvExport(id);
+        return;
+    }
+    const int r = m_dialogs.MyMessageDlg(
+        tr(QStringLiteral("Sie haben mehr als 1 Testreihe ausgewählt. Wollen Sie die Testreihen zusammenfassen "
+                          "oder einzeln exportieren"))
+            + QLatin1Char('?'),
+        Dialogs::mtConfirmation, Dialogs::mbYes | Dialogs::mbNo | Dialogs::mbCancel,
+        {tr(QStringLiteral("Zusammen")), tr(QStringLiteral("Einzeln")), tr(QStringLiteral("Abbrechen"))});
+    if (r == Dialogs::mrYes)
+        exportTogether();
+    else if (r == Dialogs::mrNo)
+        exportSingle();
+}
+
+void TCsvExport::csvExport(int id)
+{
+    m_written.clear();
+    const QString path = chooseFile(proposal(houseOf(id)));
+    if (path.isEmpty())
+        return;
+    WaitCursor busy;
+    QString list = m_eval.sel.buildWhereString();
+    const QString frag = list.isEmpty() ? QStringLiteral("m.testseries_id in (%1) and").arg(id)
+                                        : QStringLiteral("m.testseries_id in %1 and").arg(list);
+    const QList<Row> rows = query(Selection::Filterparameter(frag, m_eval.sel.gender), Mode::One);
+    save(path, fileLines(rows.isEmpty() ? QString() : rows.first().house, rows));
+}
+
+void TCsvExport::exportTogether()
+{
+    m_written.clear();
+    const QList<int> ids = m_eval.sel.effectiveIds();
+    QString houseText;
+    for (int id : ids)
+        houseText += houseOf(id) + QLatin1Char('_');
+    const QString path = chooseFile(proposal(houseText));
+    if (path.isEmpty())
+        return;
+    WaitCursor busy;
+    QString where = QStringLiteral("where m.testseries_id in %1 and").arg(Selection::idList(ids));
+    if (m_eval.sel.gender == 1 || m_eval.sel.gender == 2)
+        where = QStringLiteral("%1 m.gender1= '%2' AND").arg(where).arg(m_eval.sel.gender);
+    where.chop(4);
+    save(path, fileLines(houseText, query(where, Mode::Together)));
+}
+
+void TCsvExport::exportSingle()
+{
+    m_written.clear();
+    const QList<int> ids = m_eval.sel.effectiveIds();
+    SingleSeriesFlag single(m_eval.sel);
+    for (int i = 0; i < ids.size(); ++i) {
+        const int id = ids.at(i);
+        const QString path = chooseFile(proposal(houseOf(id), i));
+        if (path.isEmpty())
+            continue;
+        WaitCursor busy;
+        // This series alone. The values are reset first so that a series of one bird or of
+        // multi-weighings does not carry the spread of the series before it, and spread and
+        // uniformity are left out for multi-weighings as in the main window, because their
+        // stored values are group weights.
+        m_eval.resetSelectionValues();
+        m_eval.getValues(id);
+        if (m_eval.CheckMulti(id) && m_eval.DatenbankData.Anzahl != 0) {
+            m_eval.getSTDA(id);
+            m_eval.getUni(id);
+        }
+        QString where = QStringLiteral("%1 m.testseries_id in (%2) AND").arg(QStringLiteral("where")).arg(id);
+        if (m_eval.sel.gender == 1 || m_eval.sel.gender == 2)
+            where = QStringLiteral("%1 m.gender1= '%2' AND").arg(where).arg(m_eval.sel.gender);
+        where.chop(4);
+        const QList<Row> rows = query(where, Mode::Single);
+        if (!save(path, fileLines(rows.isEmpty() ? QString() : rows.first().house, rows)))
+            return;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// File name and dialog
+
+QString TCsvExport::proposal(const QString& houseText, int index) const
+{
+    QString date = locale.toString(Clock::instance().now().date(), QLocale::ShortFormat);
+    // Many locales write dates with slashes, which would turn the proposal into a path.
+    date.replace(QLatin1Char('/'), QLatin1Char('-'));
+    date.replace(QLatin1Char('\\'), QLatin1Char('-'));
+    QString name = QStringLiteral("Export ") + tr(QStringLiteral("StallNr")) + QLatin1Char(' ') + houseText
+                   + QLatin1Char(' ') + date;
+    if (index >= 0)
+        name += QLatin1Char('_') + QString::number(index);
+    return name;
+}
+
+QString TCsvExport::withCsvExtension(const QString& path)
+{
+    if (path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
+        return path;
+    return path + QStringLiteral(".csv");
+}
+
+QString TCsvExport::chooseFile(const QString& proposed)
+{
+    const QString chosen = m_dialogs.saveFileName(
+        QString(), proposed, tr(QStringLiteral("CSV-Trennzeichen getrennt")) + QStringLiteral(" (*.csv *.CSV)"));
+    if (chosen.isEmpty())
+        return QString();
+    return withCsvExtension(chosen);
+}
+
+QString TCsvExport::houseOf(int id) const
+{
+    QSqlQuery q(m_dm.con);
+    run(q, QStringLiteral("SELECT houses_id from testseries\nWhere _id = :ID"), {{QStringLiteral(":ID"), id}});
+    return q.next() ? q.value(0).toString() : QString();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The weighings
+
+QList<TCsvExport::Row> TCsvExport::query(const QString& where, Mode mode) const
+{
+    QString select;
+    if (mode == Mode::One) {
+        select = QStringLiteral("Select t.houses_id, m.value* :f as valu,m.timestamp, t.dev_sn, t.comment ,m.gender1, "
+                                "m.number as number from measurements m");
+    } else {
+        select = QStringLiteral("Select t.houses_id, m.value* :f as valu, m.timestamp, t.dev_sn, t.comment,\n"
+                                " CASE gender1 WHEN 1 THEN 'f'\n"
+                                "  WHEN  2 THEN 'm'\n"
+                                "  WHEN  3 THEN 'x'\n"
+                                " ELSE 'x' END AS gender,\n");
+        select += mode == Mode::Together
+                      ? QStringLiteral("m.testseries_id, m.number as number, m.gender1 from measurements m")
+                      : QStringLiteral(" m.gender1, m.number as number from measurements m");
+    }
+    QSqlQuery q(m_dm.con);
+    run(q, select + QStringLiteral("\nLeft Join testseries t on t._id = m.testseries_id \n") + where,
+        {{QStringLiteral(":f"), m_eval.sel.unit.factor}});
+    QList<Row> rows;
+    while (q.next()) {
+        Row r;
+        r.house = q.value(QStringLiteral("houses_id")).toString();
+        r.number = q.value(QStringLiteral("number")).toInt();
+        r.timestamp = SqlDate::fromVariant(q.value(QStringLiteral("timestamp")))
+                          .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        r.value = q.value(QStringLiteral("valu")).toDouble();
+        r.devSn = q.value(QStringLiteral("dev_sn")).toString();
+        r.comment = q.value(QStringLiteral("comment")).toString();
+        r.gender = mode == Mode::One ? genderTextOne(q.value(QStringLiteral("gender1")).toInt())
+                                     : q.value(QStringLiteral("gender")).toString();
+        rows.append(r);
+    }
+    return rows;
+}
+
+QString TCsvExport::genderTextOne(int gender1)
+{
+    switch (gender1) {
+    case 1: return QStringLiteral("f");
+    case 2: return QStringLiteral("m");
+    case 0:
+    case 3: return QStringLiteral("Undefined");
+    default: return QString();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The file
+
+QString TCsvExport::fixed(double v, int decimals) const
+{
+    QString s = QString::number(v, 'f', decimals);
+    // No "-0.00" from a small negative value that rounds to zero.
+    if (s.startsWith(QLatin1Char('-')) && QStringView(s).mid(1).toString().remove(QLatin1Char('0')).remove(QLatin1Char('.')).isEmpty())
+        s.remove(0, 1);
+    s.replace(QLatin1Char('.'), locale.decimalPoint());
+    return s;
+}
+
+QString TCsvExport::weightText(double v) const
+{
+    return fixed(v, m_eval.sel.unit.isGrams() ? 0 : 3);
+}
+
+QList<QStringList> TCsvExport::fileLines(const QString& houseText, const QList<Row>& rows) const
+{
+    const TAuswertung& a = m_eval.Auswertung;
+    const QString u = m_eval.sel.unit.name;
+    const QString devSn = rows.isEmpty() ? QString() : rows.first().devSn;
+    const QString comment = rows.isEmpty() ? QString() : rows.first().comment;
+    const QString unitLabel = QLatin1Char('[') + u + QLatin1Char(']');
+
+    QList<QStringList> lines;
+    lines << QStringList{tr(QStringLiteral("Datei")) + QLatin1Char(':'),
+                         houseText,
+                         QString(),
+                         tr(QStringLiteral("Anzahl")) + QLatin1Char(':'),
+                         QString::number(m_eval.DatenbankData.Anzahl),
+                         QString(),
+                         tr(QStringLiteral("Variationskoeffizient")) + QStringLiteral("[%]:"),
+                         fixed(a.varianz * 100, 2)};
+    lines << QStringList{tr(QStringLiteral("Waage")) + QLatin1Char(':'),
+                         QStringLiteral("SCALE ") + devSn,
+                         QString(),
+                         tr(QStringLiteral("Durchschnitt")) + unitLabel + QLatin1Char(':'),
+                         fixed(a.avg, 2),
+                         QString(),
+                         tr(QStringLiteral("Uniformität")) + QStringLiteral("[%]"),
+                         fixed(a.unif, 2)};
+    lines << QStringList{tr(QStringLiteral("Anmerkung")) + QLatin1Char(':'),
+                         comment,
+                         QString(),
+                         tr(QStringLiteral("St.Abweichung")) + unitLabel + QLatin1Char(':'),
+                         fixed(a.stda, 2),
+                         QString(),
+                         tr(QStringLiteral("Geschwindigkeit")) + tr(QStringLiteral("[1/Stunde]")) + QLatin1Char(':'),
+                         QString()};
+    lines << emptyLine();
+    lines << QStringList{tr(QStringLiteral("Datei")),
+                         tr(QStringLiteral("Nummer")),
+                         tr(QStringLiteral("Datum")) + QLatin1Char(' ') + tr(QStringLiteral("und")) + QLatin1Char(' ')
+                             + tr(QStringLiteral("Zeit")),
+                         tr(QStringLiteral("Gewicht")) + unitLabel,
+                         tr(QStringLiteral("Geschlecht")),
+                         QString(),
+                         QString()};
+    for (const Row& r : rows)
+        lines << QStringList{r.house, QString::number(r.number), r.timestamp, weightText(r.value), r.gender,
+                             QString(), QString()};
+    for (int i = 0; i < 3; ++i)
+        lines << emptyLine();
+    return lines;
+}
+
+QString TCsvExport::quoteField(const QString& field)
+{
+    if (!field.contains(QLatin1Char('\t')) && !field.contains(QLatin1Char('"')) && !field.contains(QLatin1Char('\n'))
+        && !field.contains(QLatin1Char('\r')))
+        return field;
+    QString f = field;
+    f.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + f + QLatin1Char('"');
+}
+
+QByteArray TCsvExport::encode(const QList<QStringList>& lines)
+{
+    QString text;
+    for (const QStringList& line : lines) {
+        QStringList quoted;
+        quoted.reserve(line.size());
+        for (const QString& f : line)
+            quoted << quoteField(f);
+        text += quoted.join(QLatin1Char('\t')) + QStringLiteral("\r\n");
+    }
+    QByteArray out;
+    out.reserve(2 + text.size() * 2);
+    out.append(char(0xFF)).append(char(0xFE));
+    for (QChar c : std::as_const(text)) {
+        const char16_t u = c.unicode();
+        out.append(char(u & 0xFF)).append(char(u >> 8));
+    }
+    return out;
+}
+
+bool TCsvExport::save(const QString& path, const QList<QStringList>& lines)
+{
+    // Written to a temporary file and renamed at the end: a failure leaves nothing behind.
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) {
+        m_dialogs.showError(f.errorString());
+        return false;
+    }
+    const QByteArray bytes = encode(lines);
+    if (f.write(bytes) != bytes.size() || !f.commit()) {
+        m_dialogs.showError(f.errorString());
+        return false;
+    }
+    m_written << path;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void exportSelection(Tdm& dm, TEvaluation& eval, Dialogs& dialogs)
+{
+    TCsvExport e(dm, eval, dialogs);
+    try {
+        e.MToolClick();
+    } catch (const FlokaError& err) {
+        dialogs.showError(err.text());
+    }
+}
+
+void exportSelection(Tdm& dm, const Selection& sel, Dialogs& dialogs)
+{
+    TEvaluation eval(dm);
+    eval.sel = sel;
+    try {
+        eval.resetSelectionValues();
+        eval.loadDBData(false);
+    } catch (const FlokaError& err) {
+        dialogs.showError(err.text());
+        return;
+    }
+    exportSelection(dm, eval, dialogs);
+}
