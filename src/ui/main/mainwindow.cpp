@@ -516,11 +516,17 @@ void TfrmMain::buildMenus()
 
     // Pop-up menus of the two lists.
     m_seriesMenu = new QMenu(this);
+    m_seriesMenu->setObjectName(QStringLiteral("PopupMenu1"));
     m_actDelSeries = m_seriesMenu->addAction(QString());
+    m_actDelSeries->setObjectName(QStringLiteral("loeschen1"));
     m_actDelAll = m_seriesMenu->addAction(QString());
+    m_actDelAll->setObjectName(QStringLiteral("AlleLschen1"));
     m_measMenu = new QMenu(this);
+    m_measMenu->setObjectName(QStringLiteral("PopupMenu2"));
     m_actDelMeas = m_measMenu->addAction(QString());
+    m_actDelMeas->setObjectName(QStringLiteral("loeschen"));
     m_actGender = m_measMenu->addAction(QString());
+    m_actGender->setObjectName(QStringLiteral("Gender1"));
     connect(m_actDelSeries, &QAction::triggered, this, [this] {
         guarded([this] {
             // Deleting reloads the list, so the selection is taken as it stands now.
