@@ -1,0 +1,153 @@
+#include "cli/cli.h"
+#include "core/app/appinfo.h"
+#include "core/db/datamodule.h"
+#include "core/scale/comports.h"
+#include "core/scale/readoutsession.h"
+#include "core/scale/scalelink.h"
+
+#include <QDate>
+
+// "readout": reads a scale into the database without a window, for technicians and for a farm
+// PC that reads a permanently connected scale on a schedule. The session asks the same
+// questions as the window; the options answer them.
+namespace {
+
+enum Exit { ExitStored = 0, ExitFailed = 1, ExitUsage = 2, ExitNotStored = 3 };
+
+int runReadout(const QStringList& args)
+{
+    const QString port = Cli::option(args, QStringLiteral("--port"));
+    const bool all = Cli::flag(args, QStringLiteral("--all"));
+    const QString since = Cli::option(args, QStringLiteral("--since"));
+    const bool yes = Cli::flag(args, QStringLiteral("--yes"));
+    const bool setClock = Cli::flag(args, QStringLiteral("--set-clock"));
+    const int retries = Cli::option(args, QStringLiteral("--retries"), QStringLiteral("1")).toInt();
+    if (!port.isEmpty() && ComPorts::numberOf(port) <= 0) {
+        Cli::err() << "readout: --port takes a port such as COM7" << Qt::endl;
+        return ExitUsage;
+    }
+    if (all && !since.isEmpty()) {
+        Cli::err() << "readout: give either --all or --since DATE" << Qt::endl;
+        return ExitUsage;
+    }
+    if (!since.isEmpty() && !QDate::fromString(since, Qt::ISODate).isValid()
+        && !QDate::fromString(since, QStringLiteral("dd.MM.yyyy")).isValid()) {
+        Cli::err() << "readout: --since takes a date as 2024-03-01 or 01.03.2024" << Qt::endl;
+        return ExitUsage;
+    }
+
+    CliDialogs dialogs;
+    Tdm dm(dialogs);
+    if (!dm.isOpen())
+        return ExitFailed;
+    // The debug panel would keep the session from storing; without a window there is none.
+    AppInfo::setDebugMode(false);
+
+    auto& out = Cli::out();
+    auto& err = Cli::err();
+    auto is = [&dm](const QString& msg, const char* german) { return msg.startsWith(dm.tr(QString::fromUtf8(german))); };
+    int notFoundAnswers = 0;
+    int interruptions = 0;
+    bool sinceAsked = false;
+    bool neededYes = false;
+    bool neededChoice = false;
+
+    dialogs.answer = [&](const QString& msg, Dialogs::DlgType, Dialogs::Buttons buttons) -> int {
+        out << msg << Qt::endl;
+        if (is(msg, "Neue Messdaten! Wollen Sie diese speichern?")) {
+            neededYes = !yes;
+            return yes ? Dialogs::mrYes : Dialogs::mrNo;
+        }
+        if (is(msg, "Neue Waage! Wollen sie ALLE Daten speichern oder ab einem bestimmten Datum?")) {
+            if (all)
+                return Dialogs::mrAll;
+            if (!since.isEmpty())
+                return Dialogs::mrYes;
+            neededChoice = true;
+            return Dialogs::mrCancel;
+        }
+        if (is(msg, "Differenz größer als 5 Min, Zeit neustellen"))
+            return setClock ? Dialogs::mrYes : Dialogs::mrNo;
+        // Not found or no serial number: one more try (a search when no port was given), then stop.
+        if (is(msg, "Waage konnte nicht gefunden werden!") || is(msg, "Seriennummer nicht gefunden!"))
+            return notFoundAnswers++ < 1 && port.isEmpty() ? Dialogs::mrOk : Dialogs::mrCancel;
+        if (is(msg, "Die Waage wurde beim Einspeichern der Messreihen unterbrochen."))
+            return interruptions++ < retries ? Dialogs::mrOk : Dialogs::mrCancel;
+        if (buttons.testFlag(Dialogs::mbOK) && !buttons.testFlag(Dialogs::mbCancel))
+            return Dialogs::mrOk;
+        return buttons.testFlag(Dialogs::mbNo) ? Dialogs::mrNo : Dialogs::mrCancel;
+    };
+    dialogs.input = [&](const QString&, const QString&, QString& value) {
+        // A date after the newest series is asked again: the same answer would not change.
+        if (since.isEmpty() || sinceAsked)
+            return false;
+        sinceAsked = true;
+        value = since;
+        return true;
+    };
+
+    ScaleLink link(dm, dialogs);
+    ReadoutSession session(dm, dialogs, link);
+    session.portOverride = port.isEmpty() ? QString() : QStringLiteral("COM") + QString::number(ComPorts::numberOf(port));
+
+    QString lastStatus;
+    QObject::connect(&session, &ReadoutSession::statusText, [&](const QString& t) {
+        if (!t.isEmpty() && t != lastStatus)
+            out << t << Qt::endl;
+        lastStatus = t;
+    });
+    QObject::connect(&link, &ScaleLink::statusText, [&](const QString& t) {
+        if (!t.isEmpty() && t != lastStatus)
+            out << t << Qt::endl;
+        lastStatus = t;
+    });
+    QObject::connect(&session, &ReadoutSession::versionText, [&](const QString& t, bool debugLabel, bool) {
+        if (!debugLabel)
+            out << t << Qt::endl;
+    });
+    QObject::connect(&session, &ReadoutSession::progress, [&](int k, int n, int parsed, int expected, int blocks) {
+        // A line when a series starts, every 25 blocks and when it is complete.
+        if (blocks == 0 || blocks % 25 == 0 || parsed >= expected)
+            out << "series " << k << " of " << n << ": " << parsed << " of " << expected << " weighings, " << blocks
+                << " blocks" << Qt::endl;
+    });
+    QObject::connect(&session, &ReadoutSession::seriesStored,
+                     [&](int id) { out << "stored as test series " << id << Qt::endl; });
+
+    session.run();
+    session.sessionClosed();
+
+    using O = ReadoutSession::Outcome;
+    const O o = session.outcome();
+    out << "stored series: " << session.storedSeries() << Qt::endl;
+    if (neededYes)
+        err << "readout: new series were not stored; --yes stores them" << Qt::endl;
+    if (neededChoice)
+        err << "readout: a new scale; --all stores all its series, --since DATE those from DATE on" << Qt::endl;
+    switch (o) {
+    case O::Stored:
+    case O::NothingNew:
+    case O::NoSeries:
+        return ExitStored;
+    case O::Declined:
+        return ExitNotStored;
+    default:
+        if (!session.portProblem().isEmpty())
+            err << session.portProblem() << Qt::endl;
+        return ExitFailed;
+    }
+}
+
+CliRegistrar reg({QStringLiteral("readout"), QStringLiteral("read the test series of a scale into the database"),
+                  QStringLiteral("[--port COMn] [--all | --since DATE] [--yes] [--set-clock] [--retries N]\n"
+                                 "  --port COMn    the scale's port (else [General] comport, else a search)\n"
+                                 "  --all          a new scale: store all its series\n"
+                                 "  --since DATE   a new scale: store the series from DATE on (2024-03-01)\n"
+                                 "  --yes          a known scale: store its new series without asking\n"
+                                 "  --set-clock    set the scale's clock when it is more than 5 minutes off\n"
+                                 "  --retries N    start over N times after an interrupted download (1)\n"
+                                 "Exit code: 0 everything listed was stored (or nothing was new), 1 failed or\n"
+                                 "interrupted, 2 bad options, 3 not stored because no option allowed it"),
+                  runReadout});
+
+} // namespace

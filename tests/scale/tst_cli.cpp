@@ -1,0 +1,217 @@
+// floka-cli readout as a farm PC runs it: a real process against the simulated scale on a pty,
+// with a real database file in its data folder.
+#include "core/db/datamodule.h"
+#include "core/app/settings.h"
+#include "core/scale/telegram.h"
+#include "fakedialogs.h"
+#include "scalesim.h"
+#include "testenv.h"
+
+#include <QProcess>
+#include <QSqlQuery>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+const QString kSn = QStringLiteral("CLI00042");
+const qint64 kDay = 86400;
+
+ScaleScenario threeSeries()
+{
+    ScaleScenario sc;
+    sc.serial = kSn;
+    sc.offset = 0; // answered to "o"; the PC adds 1 to every series number
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const int sizes[] = {30, 70, 30};
+    const int ago[] = {9, 6, 3};
+    for (int i = 0; i < 3; ++i) {
+        SimSeries s;
+        s.id = quint16(i + 1);
+        s.ut = (now / kDay - ago[i]) * kDay + 7 * 3600;
+        s.stall = 10001;
+        ScaleScenario::generate(s, sizes[i], 30);
+        sc.series << s;
+    }
+    return sc;
+}
+
+QString dayOf(const ScaleScenario& sc, int series)
+{
+    return Telegram::localTime(sc.series.at(series).ut, sc.series.at(series).tz).date().toString(Qt::ISODate);
+}
+
+} // namespace
+
+class TstCli : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TempDataDir> m_dir;
+    std::unique_ptr<ScaleSimulator> m_sim;
+    QString m_out;
+    QString m_err;
+
+    int runCli(const QStringList& args)
+    {
+        QProcess p;
+        p.setProgram(qEnvironmentVariable("FLOKA_BINARY_DIR") + QStringLiteral("/floka-cli"));
+        p.setArguments(QStringList{QStringLiteral("--data-dir"), m_dir->path(), QStringLiteral("readout")} + args);
+        p.start();
+        if (!p.waitForFinished(120000)) {
+            p.kill();
+            p.waitForFinished();
+            return -1;
+        }
+        m_out = QString::fromUtf8(p.readAllStandardOutput());
+        m_err = QString::fromUtf8(p.readAllStandardError());
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+
+    // The scale's numbers of the stored series, and their weighing counts.
+    QList<QPair<int, int>> stored()
+    {
+        FakeDialogs d;
+        Tdm dm(d);
+        QList<QPair<int, int>> r;
+        QSqlQuery q(dm.con);
+        q.exec(QStringLiteral("SELECT t.testseries_id, (SELECT count(*) FROM measurements m WHERE m.testseries_id = t._id)"
+                              " FROM testseries t ORDER BY t.testseries_id"));
+        while (q.next())
+            r << qMakePair(q.value(0).toInt() - 1, q.value(1).toInt());
+        return r;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<TempDataDir>();
+    }
+    void cleanup()
+    {
+        m_sim.reset();
+        m_dir.reset();
+    }
+
+    void readout_data()
+    {
+        const ScaleScenario sc = threeSeries();
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("knownUpTo"); // series stored before the run
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::addColumn<QString>("said"); // on stdout or stderr
+        QTest::newRow("new scale, no choice") << QStringList{} << 0 << 3 << QList<int>{}
+                                              << QStringLiteral("--all stores all its series");
+        QTest::newRow("new scale, --all") << QStringList{QStringLiteral("--all")} << 0 << 0 << QList<int>{1, 2, 3}
+                                          << QStringLiteral("series 3 of 3: 30 of 30 weighings");
+        QTest::newRow("new scale, --since") << QStringList{QStringLiteral("--since"), dayOf(sc, 1)} << 0 << 0
+                                            << QList<int>{2, 3} << QStringLiteral("series 2 of 2");
+        QTest::newRow("new scale, --since after the newest")
+            << QStringList{QStringLiteral("--since"), QDate::currentDate().addDays(5).toString(Qt::ISODate)} << 0 << 3
+            << QList<int>{} << QStringLiteral("stored series: 0");
+        QTest::newRow("known scale, no --yes") << QStringList{} << 1 << 3 << QList<int>{1}
+                                               << QStringLiteral("--yes stores them");
+        QTest::newRow("known scale, --yes") << QStringList{QStringLiteral("--yes")} << 1 << 0 << QList<int>{1, 2, 3}
+                                            << QStringLiteral("stored series: 2");
+        QTest::newRow("all stored") << QStringList{QStringLiteral("--yes")} << 3 << 0 << QList<int>{1, 2, 3}
+                                    << QStringLiteral("Keine neuen Messdaten verfügbar!");
+    }
+    void readout()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, knownUpTo);
+        QFETCH(int, exitCode);
+        QFETCH(QList<int>, expected);
+        QFETCH(QString, said);
+        const ScaleScenario sc = threeSeries();
+        {
+            FakeDialogs d;
+            Tdm dm(d);
+            for (int i = 0; i < knownUpTo; ++i) {
+                const SimSeries& s = sc.series.at(i);
+                QVERIFY(dm.insert_testseries(s.id + 1, 1, Telegram::localTime(s.ut, s.tz), kSn, s.ut, s.tz, 1) > 0);
+            }
+        }
+        m_sim = std::make_unique<ScaleSimulator>(sc);
+        QString error;
+        QVERIFY2(m_sim->start(m_dir->path(), 7, &error), qPrintable(error));
+        QCOMPARE(runCli(QStringList{QStringLiteral("--port"), QStringLiteral("COM7")} + args), exitCode);
+        const QString all = m_out + m_err;
+        QVERIFY2(all.contains(said), qPrintable(all));
+        QList<int> ids;
+        for (const auto& s : stored()) {
+            ids << s.first;
+            // Series read by this run carry all their weighings.
+            if (s.first > knownUpTo)
+                QCOMPARE(s.second, sc.series.at(s.first - 1).weighings.size());
+        }
+        QCOMPARE(ids, expected);
+    }
+
+    void searchesWhenNoPortIsGiven()
+    {
+        // Nothing configured (COM1 by default): the search finds the scale and remembers its port.
+        m_sim = std::make_unique<ScaleSimulator>(threeSeries());
+        QString error;
+        QVERIFY2(m_sim->start(m_dir->path(), 12, &error), qPrintable(error));
+        QCOMPARE(runCli({QStringLiteral("--all")}), 0);
+        QCOMPARE(stored().size(), 3);
+        QCOMPARE(Settings().value(Keys::Comport), QStringLiteral("12"));
+    }
+
+    void noScale()
+    {
+        QCOMPARE(runCli({QStringLiteral("--port"), QStringLiteral("COM9"), QStringLiteral("--all")}), 1);
+        QVERIFY2(m_out.contains(QStringLiteral("Waage konnte nicht gefunden werden!")), qPrintable(m_out));
+        QVERIFY(stored().isEmpty());
+    }
+
+    void badOptions_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("port without number") << QStringList{QStringLiteral("--port"), QStringLiteral("COMX")};
+        QTest::newRow("both choices") << QStringList{QStringLiteral("--all"), QStringLiteral("--since"),
+                                                     QStringLiteral("2024-01-01")};
+        QTest::newRow("not a date") << QStringList{QStringLiteral("--since"), QStringLiteral("yesterday")};
+    }
+    void badOptions()
+    {
+        QFETCH(QStringList, args);
+        QCOMPARE(runCli(args), 2);
+        QVERIFY(!m_err.isEmpty());
+    }
+
+    void connectionLost_data()
+    {
+        QTest::addColumn<int>("retries");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::newRow("no retry") << 0 << 1 << QList<int>{1};
+        // The retry finds the scale gone as well: the first series stays the only one.
+        QTest::newRow("one retry, scale still gone") << 1 << 1 << QList<int>{1};
+    }
+    void connectionLost()
+    {
+        QFETCH(int, retries);
+        QFETCH(int, exitCode);
+        QFETCH(QList<int>, expected);
+        ScaleScenario sc = threeSeries();
+        sc.faults.vanishAfterBlocks = 2; // gone before series 2 is complete
+        m_sim = std::make_unique<ScaleSimulator>(sc);
+        QString error;
+        QVERIFY2(m_sim->start(m_dir->path(), 7, &error), qPrintable(error));
+        QCOMPARE(runCli({QStringLiteral("--port"), QStringLiteral("COM7"), QStringLiteral("--all"), QStringLiteral("--retries"),
+                         QString::number(retries)}),
+                 exitCode);
+        QVERIFY2(m_out.contains(QStringLiteral("Die Waage wurde beim Einspeichern der Messreihen unterbrochen.")),
+                 qPrintable(m_out));
+        QList<int> ids;
+        for (const auto& s : stored())
+            ids << s.first;
+        QCOMPARE(ids, expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstCli)
+#include "tst_cli.moc"
