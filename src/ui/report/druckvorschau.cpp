@@ -416,11 +416,16 @@ void TDruckVorschau::setButtons(int pages)
     SpeedButton4->setEnabled(pages != 0);
 }
 
-int TDruckVorschau::zeigen()
+void TDruckVorschau::ersteSeiteZeigen()
 {
     StaticText1->setText(QStringLiteral("1 "));
     setButtons(pageCountBox());
     SpeicherLesen(1, QStringLiteral("Bildschirm"), false);
+}
+
+int TDruckVorschau::zeigen()
+{
+    ersteSeiteZeigen();
     return exec();
 }
 
@@ -579,6 +584,10 @@ int TDruckVorschau::ladeBerichtdatei(const QString& path)
     }
     dateiname = path;
     LabelDateiname->setText(QFileInfo(path).fileName());
+    // The file does not keep the report's page total; its pages are the whole report, so the
+    // page texts ("Seite 2 / <max>") show their count, not the total of whatever report was
+    // built before.
+    m_store.max = pages;
     Initialisieren(m_store.ausrichtung, false);
     StaticText1->setText(QStringLiteral("1 "));
     setPageCountBox(pages);

@@ -77,6 +77,9 @@ public:
 
     // Shows page 1 with the navigation set for the page count and runs the window modally.
     int zeigen();
+    // The first half of zeigen: page 1 on screen, navigation set; for callers that show the
+    // window themselves.
+    void ersteSeiteZeigen();
 
     // A layout file named on the command line: loaded at the first activation.
     void setStartFile(const QString& path) { m_startFile = path; }

@@ -1,0 +1,61 @@
+#include "cli/cli.h"
+#include "core/app/errors.h"
+#include "core/report/demoreport.h"
+#include "core/report/layoutfile.h"
+#include "core/report/pagestore.h"
+#include "core/report/reportrenderer.h"
+
+#include <QFileInfo>
+#include <QPdfWriter>
+
+// "report-demo": a multi-page test report, written as a layout file (.qdx) for the preview or
+// rendered to PDF by the same renderer the preview prints with.
+namespace {
+
+int runReportDemo(const QStringList& args)
+{
+    bool ok = false;
+    const int pages = Cli::option(args, QStringLiteral("--pages"), QStringLiteral("3")).toInt(&ok);
+    if (!ok || pages < 1 || pages > TPageStore::MaxPages) {
+        Cli::err() << "report-demo: --pages is 1 to " << TPageStore::MaxPages << Qt::endl;
+        return 2;
+    }
+    const QString out = Cli::option(args, QStringLiteral("--out"));
+    const bool pdf = out.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
+    if (out.isEmpty() || (!pdf && !out.endsWith(QLatin1String(".qdx"), Qt::CaseInsensitive))) {
+        Cli::err() << "report-demo: --out FILE.qdx or FILE.pdf is required" << Qt::endl;
+        return 2;
+    }
+    const QString orientation = Cli::flag(args, QStringLiteral("--landscape")) ? QStringLiteral("Quer")
+                                                                                : QStringLiteral("Hoch");
+    CliDialogs dialogs;
+    TPageStore store;
+    store.setDialogs(&dialogs);
+    DemoReport::compose(store, pages, orientation);
+
+    if (!pdf) {
+        LayoutFile::save(store, out, orientation == QLatin1String("Quer"), pages); // IoError reaches main
+        Cli::out() << pages << " pages written to " << out << Qt::endl;
+        return 0;
+    }
+    int printed = 0;
+    {
+        QPdfWriter writer(out);
+        writer.setResolution(600);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setCreator(QStringLiteral("Floka"));
+        printed = ReportRenderer::print(writer, store, 1, pages).pages;
+    }
+    if (printed != pages || !QFileInfo::exists(out)) {
+        Cli::err() << "report-demo: cannot write " << out << Qt::endl;
+        return 1;
+    }
+    Cli::out() << printed << " pages written to " << out << Qt::endl;
+    return 0;
+}
+
+CliRegistrar reg({QStringLiteral("report-demo"), QStringLiteral("a multi-page test report as layout file or PDF"),
+                  QStringLiteral("--pages N --out FILE.qdx|FILE.pdf [--landscape]"), runReportDemo});
+
+} // namespace

@@ -1,0 +1,364 @@
+// The preview window offscreen: a multi-page report built as the evaluation report builds it,
+// navigation, page boxes, .qdx save and reload through scripted dialogs, PDF, printing with a
+// page range, the close lock, and the designer's round trip through a layout file.
+#include "core/report/demoreport.h"
+#include "core/report/designer.h"
+#include "core/report/reportrenderer.h"
+#include "support/fakedialogs.h"
+#include "support/testenv.h"
+#include "ui/report/druckvorschau.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <QtTest>
+
+namespace {
+
+constexpr int Pages = 5;
+
+int countPdfPages(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![s])"));
+    return int(QString::fromLatin1(f.readAll()).count(page));
+}
+
+// One preview with its scripted dialogs and a data folder of its own.
+struct World
+{
+    TempDataDir dir;
+    FakeDialogs dialogs;
+    TDruckVorschau preview{dialogs};
+
+    // The client's calling order: page 1 emptied, Initialisieren, pages written, page count box
+    // kept in step; then page 1 on screen.
+    void buildReport(int pages, const QString& orientation = QStringLiteral("Hoch"))
+    {
+        TPageStore& s = preview.store();
+        s.clearPage(1);
+        preview.Initialisieren(orientation, false);
+        QVERIFY(DemoReport::compose(s, pages, orientation));
+        preview.setPageCountBox(pages);
+        preview.ersteSeiteZeigen();
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    }
+
+    QImage expected(int page) const
+    {
+        return ReportRenderer::screenPage(const_cast<TDruckVorschau&>(preview).store(), page,
+                                          QGuiApplication::primaryScreen()->logicalDotsPerInchY());
+    }
+
+    bool shows(int page) const
+    {
+        const QImage* img = preview.visibleImage();
+        return img && preview.currentPageBox() == page && img->convertToFormat(QImage::Format_RGB32) ==
+                                                           expected(page).convertToFormat(QImage::Format_RGB32);
+    }
+};
+
+void ctrlWheel(QWidget* target, bool down)
+{
+    const QPoint pos(10, 10);
+    QWheelEvent e(pos, target->mapToGlobal(pos), QPoint(), QPoint(0, down ? -120 : 120), Qt::NoButton,
+                  Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &e);
+}
+
+} // namespace
+
+class TestPreview : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // The preview's page images are drawn at the screen's resolution; the expected images
+        // are computed with the same value, so any resolution works.
+        QVERIFY(QGuiApplication::primaryScreen());
+    }
+
+    void firstPageAndBoxes()
+    {
+        World w;
+        w.buildReport(Pages);
+        QCOMPARE(w.preview.StaticText1->text(), QStringLiteral("1 "));
+        QCOMPARE(w.preview.StaticText2->text(), QStringLiteral("%1 ").arg(Pages));
+        QVERIFY(!w.preview.SpeedButton2->isEnabled());
+        QVERIFY(w.preview.SpeedButton3->isEnabled());
+        QVERIFY(w.preview.SpeedButton1->isEnabled());
+        QVERIFY(w.preview.SpeedButtonPdf->isEnabled());
+        QCOMPARE(w.preview.visibleImage()->size(), QSize(695, 983));
+        QVERIFY(w.shows(1));
+        // Pages differ, so the comparison above tells pages apart.
+        QVERIFY(w.expected(1) != w.expected(2));
+    }
+
+    void navigationByButtonsKeysAndWheel()
+    {
+        World w;
+        w.buildReport(Pages);
+        for (int p = 2; p <= Pages; ++p) {
+            QTest::mouseClick(w.preview.SpeedButton3, Qt::LeftButton);
+            QVERIFY2(w.shows(p), qPrintable(QStringLiteral("page %1").arg(p)));
+            QVERIFY(w.preview.SpeedButton2->isEnabled());
+        }
+        QVERIFY(!w.preview.SpeedButton3->isEnabled());
+        // Next on the last page keeps it.
+        w.preview.naechsteSeite();
+        QVERIFY(w.shows(Pages));
+        QCOMPARE(w.preview.StaticText1->text(), QStringLiteral("%1 ").arg(Pages));
+
+        // Page Up goes back, Page Down forward.
+        QTest::keyClick(&w.preview, Qt::Key_PageUp);
+        QVERIFY(w.shows(Pages - 1));
+        QVERIFY(w.preview.SpeedButton3->isEnabled());
+        QTest::keyClick(&w.preview, Qt::Key_PageDown);
+        QVERIFY(w.shows(Pages));
+
+        // Ctrl+wheel: up is back, down is forward, only while the button is enabled.
+        QWidget* viewport = w.preview.DruckForm->viewport();
+        ctrlWheel(viewport, false);
+        QVERIFY(w.shows(Pages - 1));
+        ctrlWheel(viewport, true);
+        ctrlWheel(viewport, true); // next is disabled on the last page
+        QVERIFY(w.shows(Pages));
+
+        // Back to page 1; previous there keeps page 1.
+        for (int i = 0; i < Pages + 2; ++i)
+            QTest::keyClick(&w.preview, Qt::Key_PageUp);
+        QVERIFY(w.shows(1));
+        QVERIFY(!w.preview.SpeedButton2->isEnabled());
+        w.preview.vorherigeSeite();
+        QVERIFY(w.shows(1));
+        // Navigation never changes the page a client writes.
+        QCOMPARE(w.preview.store().seite, Pages);
+    }
+
+    void landscapeShowsTheLandscapeImage()
+    {
+        World w;
+        w.buildReport(2, QStringLiteral("Quer"));
+        QCOMPARE(w.preview.visibleImage()->size(), QSize(983, 695));
+        QVERIFY(w.shows(1));
+    }
+
+    // Saved as bericht.qdx (label without extension), loaded into a second preview: the same
+    // page count, the same streams and the same screen pages.
+    void saveAndReloadLayoutFile()
+    {
+        World w;
+        w.buildReport(Pages);
+        const QString chosen = w.dir.file(QStringLiteral("bericht"));
+        w.dialogs.answerText(chosen);
+        w.preview.berichtSpeichern();
+        QVERIFY(w.dialogs.errors().isEmpty());
+        QCOMPARE(w.preview.LabelDateiname->text(), QStringLiteral("bericht"));
+        QFile f(chosen + QStringLiteral(".qdx"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QCOMPARE(bytes.at(0), 'H');
+        QCOMPARE(bytes.count(char(177)), Pages);
+
+        World w2;
+        w2.preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w2.preview));
+        // An empty preview first: boxes "0 ", print disabled.
+        QCOMPARE(w2.preview.StaticText2->text(), QStringLiteral("0 "));
+        QVERIFY(!w2.preview.SpeedButton1->isEnabled());
+        w2.dialogs.answerText(f.fileName());
+        w2.preview.berichtLaden();
+        QVERIFY(w2.dialogs.errors().isEmpty());
+        QCOMPARE(w2.preview.StaticText1->text(), QStringLiteral("1 "));
+        QCOMPARE(w2.preview.StaticText2->text(), QStringLiteral("%1 ").arg(Pages));
+        QCOMPARE(w2.preview.LabelDateiname->text(), QStringLiteral("bericht.qdx"));
+        QVERIFY(w2.preview.SpeedButton1->isEnabled());
+        QVERIFY(w2.preview.SpeedButton3->isEnabled());
+        for (int p = 1; p <= Pages; ++p)
+            QCOMPARE(w2.preview.store().page(p), w.preview.store().page(p));
+        QCOMPARE(w2.preview.store().max, Pages); // what "<max>" shows on the loaded pages
+        QCOMPARE(w2.preview.visibleImage()->convertToFormat(QImage::Format_RGB32),
+                 w.expected(1).convertToFormat(QImage::Format_RGB32));
+        w2.preview.naechsteSeite();
+        QVERIFY(w2.shows(2));
+    }
+
+    void loadingAMissingFileSaysSo()
+    {
+        World w;
+        w.preview.show();
+        w.dialogs.answerText(w.dir.file(QStringLiteral("gibtsnicht.qdx")));
+        w.preview.berichtLaden();
+        QCOMPARE(w.dialogs.errors(), QStringList{QStringLiteral("Die Datei wurde nicht gefunden!")});
+        QCOMPARE(w.preview.StaticText2->text(), QStringLiteral("0 "));
+    }
+
+    void saveAsPdf()
+    {
+        World w;
+        w.buildReport(Pages);
+        w.preview.setMussAusgedrucktWerden(true);
+        const QString chosen = w.dir.file(QStringLiteral("auswertung"));
+        w.dialogs.answerText(chosen);
+        w.preview.alsPdfSpeichern();
+        QVERIFY(w.dialogs.errors().isEmpty());
+        QCOMPARE(countPdfPages(chosen + QStringLiteral(".pdf")), Pages);
+        QVERIFY(!w.preview.MussAusgedrucktWerden());
+    }
+
+    void printRange_data()
+    {
+        QTest::addColumn<bool>("range");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<int>("sheets");
+        QTest::newRow("all pages") << false << 0 << 0 << Pages;
+        QTest::newRow("2 to 3") << true << 2 << 3 << 2;
+        QTest::newRow("to-page beyond the count is capped") << true << 4 << 99 << 2;
+        QTest::newRow("last page alone") << true << Pages << Pages << 1;
+    }
+    void printRange()
+    {
+        QFETCH(bool, range);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(int, sheets);
+        World w;
+        w.buildReport(Pages);
+        w.preview.setMussAusgedrucktWerden(true);
+        const QString out = w.dir.file(QStringLiteral("druck.pdf"));
+        int dialogMax = -1;
+        w.preview.printDialog = [&](QPrinter& p) {
+            dialogMax = p.toPage();
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(out);
+            if (range) {
+                p.setPrintRange(QPrinter::PageRange);
+                p.setFromTo(from, to);
+            }
+            return true;
+        };
+        QTest::mouseClick(w.preview.SpeedButton1, Qt::LeftButton);
+        QCOMPARE(dialogMax, Pages); // the dialog offers pages 1 to the page count
+        QCOMPARE(countPdfPages(out), sheets);
+        QVERIFY(!w.preview.MussAusgedrucktWerden());
+        // The screen page is drawn at screen factors afterwards.
+        w.preview.naechsteSeite();
+        QVERIFY(w.shows(2));
+    }
+
+    // A cancelled print dialog prints nothing and leaves the window locked; printing unlocks it.
+    void closeLockAndCancelledPrint()
+    {
+        World w;
+        w.buildReport(2);
+        w.preview.setMussAusgedrucktWerden(true);
+        w.preview.printDialog = [](QPrinter&) { return false; };
+        w.preview.drucken();
+        QVERIFY(w.preview.MussAusgedrucktWerden());
+        QVERIFY(!w.preview.close());
+        QVERIFY(w.preview.isVisible());
+        QTest::keyClick(&w.preview, Qt::Key_Escape);
+        QVERIFY(w.preview.isVisible());
+        const QString out = w.dir.file(QStringLiteral("x.pdf"));
+        w.preview.printDialog = [&](QPrinter& p) {
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(out);
+            return true;
+        };
+        w.preview.drucken();
+        QCOMPARE(countPdfPages(out), 2);
+        QVERIFY(w.preview.close());
+    }
+
+    // Objects made in the designer are saved into page 1 of a layout file and come back as the
+    // same objects when the file is loaded with the designer open.
+    void designerRoundTrip()
+    {
+        World w;
+        w.preview.show();
+        QApplication::setActiveWindow(&w.preview);
+        QVERIFY(QTest::qWaitForWindowActive(&w.preview));
+        QTest::mouseClick(w.preview.SpeedButton10, Qt::LeftButton);
+        QVERIFY(w.preview.designerOffen());
+        QCOMPARE(w.preview.StaticText2->text(), QStringLiteral("1 "));
+
+        w.preview.neuerText();
+        w.preview.TextEdit->setText(QStringLiteral("Stall 7"));
+        w.preview.speichernButton();
+        // Move the text with the position fields: typed digits, Return moves on.
+        w.preview.Edit1->clear();
+        w.preview.Edit1->setFocus();
+        QTest::keyClicks(w.preview.Edit1, QStringLiteral("1x20"));
+        QCOMPARE(w.preview.Edit1->text(), QStringLiteral("120")); // the letter is swallowed
+        QTest::keyClick(w.preview.Edit1, Qt::Key_Return);
+        w.preview.neueLinie();
+        w.preview.neuesRechteck();
+        w.preview.colourDialog = [](const QColor&) { return QColor(Qt::blue); };
+        w.preview.fuellfarbe();
+
+        const QList<tObjekte> before = w.preview.designer().Objekte;
+        QCOMPARE(before.size(), 3);
+        QCOMPARE(before.at(0).PosX, 120);
+        QCOMPARE(before.at(0).Text, QStringLiteral("Stall 7"));
+        QCOMPARE(w.preview.ListBox1->count(), 3);
+
+        const QString chosen = w.dir.file(QStringLiteral("vorlage.qdx"));
+        w.dialogs.answerText(chosen);
+        w.preview.berichtSpeichern();
+        QVERIFY(w.dialogs.errors().isEmpty());
+        QVERIFY(QFile::exists(chosen));
+
+        // A fresh designer, then the file loaded into it.
+        World w2;
+        w2.preview.show();
+        w2.preview.berichtvorlageErstellen();
+        QVERIFY(w2.preview.designer().Objekte.isEmpty());
+        w2.dialogs.answerText(chosen);
+        w2.preview.berichtLaden();
+        const QList<tObjekte> after = w2.preview.designer().Objekte;
+        QCOMPARE(after.size(), before.size());
+        for (int i = 0; i < before.size(); ++i) {
+            const tObjekte& a = before.at(i);
+            const tObjekte& b = after.at(i);
+            QCOMPARE(b.ObjektTyp, a.ObjektTyp);
+            QCOMPARE(b.PosX, a.PosX);
+            QCOMPARE(b.PosY, a.PosY);
+            if (a.ObjektTyp == QLatin1String("T")) {
+                QCOMPARE(b.Text, a.Text);
+                QCOMPARE(b.FontSize, a.FontSize);
+                QCOMPARE(b.FontColor, a.FontColor);
+            } else {
+                QCOMPARE(b.Breite, a.Breite);
+                QCOMPARE(b.Hoehe, a.Hoehe);
+            }
+            if (a.ObjektTyp == QLatin1String("R")) {
+                QCOMPARE(b.BrushColor, QColor(Qt::blue));
+                QCOMPARE(b.PenColor, a.PenColor);
+            }
+        }
+        QCOMPARE(w2.preview.ListBox1->count(), 3);
+        // Saving the loaded layout again gives the same file.
+        const QString again = w2.dir.file(QStringLiteral("nochmal.qdx"));
+        w2.dialogs.answerText(again);
+        w2.preview.berichtSpeichern();
+        QFile a(chosen), b(again);
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        QCOMPARE(b.readAll(), a.readAll());
+    }
+};
+
+QTEST_MAIN(TestPreview)
+#include "tst_preview.moc"
