@@ -23,6 +23,13 @@ Bound& state()
     return b;
 }
 
+// Releases of the library since 0.7 keep time values in plain structs and no longer export
+// dmtxTimeDestroy; its absence does not make a library incomplete.
+bool optional(const QString& name)
+{
+    return name == QLatin1String("dmtxTimeDestroy");
+}
+
 // Binds every function; on the first one missing the library is unloaded again.
 LoadResult bind(QLibrary& lib, QList<QFunctionPointer>* functions)
 {
@@ -35,7 +42,7 @@ LoadResult bind(QLibrary& lib, QList<QFunctionPointer>* functions)
     QList<QFunctionPointer> found;
     for (const QString& name : functionNames()) {
         const QFunctionPointer f = lib.resolve(name.toLatin1().constData());
-        if (!f) {
+        if (!f && !optional(name)) {
             r.missing = name;
             lib.unload();
             return r;
@@ -95,12 +102,23 @@ bool present()
     return state().result.present;
 }
 
+QFunctionPointer function(const QString& name)
+{
+    const Bound& b = state();
+    const qsizetype i = functionNames().indexOf(name);
+    if (!b.result.present || i < 0 || i >= b.functions.size())
+        return nullptr;
+    return b.functions.at(i);
+}
+
 QString version()
 {
     const Bound& b = state();
     if (!b.result.present || b.functions.isEmpty())
         return QString();
     const auto fn = reinterpret_cast<VersionFn>(b.functions.first());
+    if (!fn)
+        return QString();
     const char* v = fn();
     return v ? QString::fromLatin1(v) : QString();
 }

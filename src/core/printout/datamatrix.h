@@ -2,13 +2,15 @@
 
 #include <QString>
 #include <QStringList>
+#include <QtGlobal>
 
 // The optional DataMatrix library (libdmtx). It is bound when present so that a later
 // feature can use it; nothing calls its functions yet. A library that lacks any of the
 // functions counts as absent, so a broken install never stops the program.
 namespace DataMatrix {
 
-// The functions bound by name, in binding order.
+// The functions bound by name, in binding order. All are required except dmtxTimeDestroy,
+// which current releases of the library no longer have.
 const QStringList& functionNames();
 
 struct LoadResult
@@ -27,6 +29,8 @@ LoadResult load(const QString& fileName = QString());
 LoadResult probe(const QString& fileName);
 
 bool present();
+// A bound function by name; nullptr when absent or not bound.
+QFunctionPointer function(const QString& name);
 // The version text the library reports, or empty when absent.
 QString version();
 

@@ -13,6 +13,8 @@
 
 #include <QColor>
 #include <QFileInfo>
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLocale>
 #include <QSqlQuery>
@@ -32,6 +34,18 @@ constexpr int ColumnStep = 155;
 // Heading underline from/to x of the four list columns.
 constexpr std::array<std::array<int, 2>, 4> UnderlineFirst{{{49, 189}, {204, 344}, {357, 497}, {512, 652}}};
 constexpr std::array<std::array<int, 2>, 4> UnderlineLater{{{47, 187}, {202, 342}, {357, 497}, {512, 652}}};
+
+// Width in page units of a text on the screen page (one unit per pixel at 96 dpi), the widest
+// the text ever gets: printers render the same point size smaller relative to the page.
+// Without a GUI application there are no font metrics, and 0 is returned.
+int screenWidth(const QString& text, int size)
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return 0;
+    QFont f(Arial);
+    f.setPixelSize(qRound(size * 96.0 / 72.0));
+    return int(std::ceil(QFontMetricsF(f).horizontalAdvance(text)));
+}
 
 } // namespace
 
@@ -224,13 +238,13 @@ void TEvaluationReport::PrintGER(const QString& p, int /*xkor*/, int ykor, int y
         tr(QStringLiteral("Farm-Nr")),
         tr(QStringLiteral("Min")) + u,
         tr(QStringLiteral("Anzahl")),
-        tr(QStringLiteral("Standardabweichung")) + u,
+        tr(QStringLiteral("St.Abweichung")) + u,
         tr(QStringLiteral("Uniformität")) + percent,
         tr(QStringLiteral("Datum")),
         tr(QStringLiteral("Stall-Nr")),
         tr(QStringLiteral("Max")) + u,
         tr(QStringLiteral("Durchschnitt")) + u,
-        tr(QStringLiteral("Variationskoeffizient")) + percent,
+        tr(QStringLiteral("VK")) + percent,
         tr(QStringLiteral("Geschlecht")),
     };
     const QString values[12] = {
@@ -251,12 +265,59 @@ void TEvaluationReport::PrintGER(const QString& p, int /*xkor*/, int ykor, int y
     const Columns cols = columnsFor(language);
     if (language == 3)
         schriftgr = 8;
-    for (int i = 0; i < 12; ++i) {
-        if (i == 6)
-            yfak = 25;
-        const int col = i < 6 ? i : i - 6;
-        text(cols.label[std::size_t(col)], ykor + yfak, schriftgr, 0, labels[i], Left, Qt::black);
-        text(cols.value[std::size_t(col)], ykor + yfak, schriftgr, 0, values[i], Left, Qt::black);
+    // Each text starts at its language's column, or right after the text before it when that
+    // one is longer than the column allows (long serial numbers, fonts wider than the one the
+    // columns were made for). A row that then runs out of the box is spread evenly instead,
+    // and when that does not fit either, both rows are written a point smaller.
+    constexpr int Right = 648;
+    auto tableLayout = [&](int row, int size, QList<int>& xs) {
+        xs.clear();
+        int end = 0;
+        for (int col = 0; col < 6; ++col) {
+            const int i = row * 6 + col;
+            const int labelX = std::max(cols.label[std::size_t(col)], end + (col > 0 ? 6 : 0));
+            end = labelX + screenWidth(labels[i], size);
+            const int valueX = std::max(cols.value[std::size_t(col)], end + 4);
+            end = valueX + screenWidth(values[i], size);
+            xs << labelX << valueX;
+        }
+        return end <= Right;
+    };
+    auto spreadLayout = [&](int row, int size, QList<int>& xs) {
+        int widths = 0;
+        for (int col = 0; col < 6; ++col)
+            widths += screenWidth(labels[row * 6 + col], size) + 4 + screenWidth(values[row * 6 + col], size);
+        const int gap = (Right - cols.label[0] - widths) / 5;
+        xs.clear();
+        int x = cols.label[0];
+        for (int col = 0; col < 6; ++col) {
+            const int i = row * 6 + col;
+            xs << x;
+            x += screenWidth(labels[i], size) + 4;
+            xs << x;
+            x += screenWidth(values[i], size) + gap;
+        }
+        return gap >= 6;
+    };
+    int size = schriftgr;
+    QList<int> xs[2];
+    for (; size > 5; --size) {
+        bool fits = true;
+        for (int row = 0; row < 2 && fits; ++row)
+            fits = tableLayout(row, size, xs[row]) || spreadLayout(row, size, xs[row]);
+        if (fits)
+            break;
+    }
+    for (int row = 0; row < 2; ++row) {
+        if (!tableLayout(row, size, xs[row]))
+            spreadLayout(row, size, xs[row]);
+        // Rows at ykor + yfak: yfak is 5 for the first row and 25 for the second.
+        const int y = ykor + (row == 0 ? yfak : 25);
+        for (int col = 0; col < 6; ++col) {
+            const int i = row * 6 + col;
+            text(xs[row].at(2 * col), y, size, 0, labels[i], Left, Qt::black);
+            text(xs[row].at(2 * col + 1), y, size, 0, values[i], Left, Qt::black);
+        }
     }
 }
 
