@@ -1,10 +1,13 @@
 // Composes dense report pages (text, lines, rectangles) and renders them to PDF and to the
-// screen page image; prints pages per second and milliseconds per screen page.
+// screen page image; prints pages per second and milliseconds per screen page, and the time
+// the preview window takes to turn a page (page image and rulers).
+#include "core/app/dialogs.h"
 #include "core/report/pagestore.h"
 #include "core/report/reportrenderer.h"
+#include "ui/report/druckvorschau.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 #include <QImage>
 #include <QPdfWriter>
 #include <QTemporaryDir>
@@ -32,13 +35,25 @@ void composeDensePage(TPageStore& s, int n)
                 QStringLiteral("R"), Qt::black);
 }
 
+// Nobody answers: the benchmark asks nothing.
+struct SilentDialogs : Dialogs
+{
+    int MyMessageDlg(const QString&, DlgType, Buttons, const QStringList&) override { return mrCancel; }
+    bool InputQuery(const QString&, const QString&, QString&, Reference) override { return false; }
+    bool PasswordQuery(const QString&, const QString&, QString&, Reference) override { return false; }
+    QString openFileName(const QString&, const QString&, const QString&) override { return QString(); }
+    QString saveFileName(const QString&, const QString&, const QString&) override { return QString(); }
+    void showError(const QString&) override {}
+    void showMessage(const QString&) override {}
+};
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     QTextStream out(stdout);
     const int pages = 100;
 
@@ -68,10 +83,31 @@ int main(int argc, char** argv)
         ReportRenderer::screenPage(store, n, 96);
     const qint64 screenNs = t.nsecsElapsed();
 
+    // The preview window turning pages: page image, rulers and the page view.
+    SilentDialogs dialogs;
+    TDruckVorschau preview(dialogs);
+    preview.store().clearPage(1);
+    preview.Initialisieren(QStringLiteral("Hoch"), false);
+    for (int n = 1; n <= pages; ++n)
+        composeDensePage(preview.store(), n);
+    preview.store().max = pages;
+    preview.setPageCountBox(pages);
+    preview.ersteSeiteZeigen();
+    preview.show();
+    QCoreApplication::processEvents();
+    t.restart();
+    for (int n = 2; n <= pages; ++n) {
+        preview.naechsteSeite();
+        preview.repaint(); // draw it now, as the screen would
+    }
+    const qint64 previewNs = t.nsecsElapsed();
+
     out << "records per page:        " << ReportCodec::parse(store.page(1)).size() << '\n'
         << "compose " << pages << " pages:       " << QString::number(composeNs / 1e6, 'f', 1) << " ms\n"
         << "PDF pages printed:       " << outcome.pages << '\n'
         << "PDF pages per second:    " << QString::number(outcome.pages / (printNs / 1e9), 'f', 1) << '\n'
-        << "ms per screen page:      " << QString::number(screenNs / 1e6 / pages, 'f', 2) << '\n';
+        << "ms per screen page:      " << QString::number(screenNs / 1e6 / pages, 'f', 2) << '\n'
+        << "ms per page turn in the preview window: " << QString::number(previewNs / 1e6 / (pages - 1), 'f', 2)
+        << '\n';
     return 0;
 }
