@@ -67,7 +67,17 @@ int main(int argc, char** argv)
     cli.addHelpOption();
     cli.addOption({QStringLiteral("out"), QStringLiteral("Folder for the PNG files."), QStringLiteral("dir"),
                    QStringLiteral("docs")});
+    cli.addOption({QStringLiteral("size"), QStringLiteral("Window size, WIDTHxHEIGHT."), QStringLiteral("size"),
+                   QStringLiteral("1400x860")});
+    cli.addOption({QStringLiteral("langs"), QStringLiteral("Comma-separated language codes to render in both units."),
+                   QStringLiteral("codes"), QString()});
     cli.process(app);
+    const QStringList size = cli.value(QStringLiteral("size")).split(QLatin1Char('x'));
+    const QSize windowSize(size.value(0).toInt(), size.value(1).toInt());
+    if (windowSize.width() < 200 || windowSize.height() < 200) {
+        QTextStream(stderr) << "bad --size\n";
+        return 1;
+    }
     const QString out = cli.value(QStringLiteral("out"));
     if (!QDir().mkpath(out)) {
         QTextStream(stderr) << "cannot create " << out << '\n';
@@ -100,19 +110,25 @@ int main(int argc, char** argv)
         }
     }
 
-    const struct
-    {
-        const char* lang;
-        const char* unit;
-    } shots[] = {{"de", "g"}, {"en", "g"}, {"de", "lbs"}, {"en", "lbs"}};
-    for (const auto& shot : shots) {
+    // By default the README's four pictures.
+    QList<std::pair<QString, QString>> shots = {{QStringLiteral("de"), QStringLiteral("g")},
+                                                {QStringLiteral("en"), QStringLiteral("g")},
+                                                {QStringLiteral("de"), QStringLiteral("lbs")},
+                                                {QStringLiteral("en"), QStringLiteral("lbs")}};
+    if (cli.isSet(QStringLiteral("langs"))) {
+        shots.clear();
+        for (const QString& code : cli.value(QStringLiteral("langs")).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            for (const char* unit : {"g", "lbs"})
+                shots.append({code, QString::fromLatin1(unit)});
+    }
+    for (const auto& [lang, unit] : shots) {
         Settings s;
-        s.setValue(Keys::Lang, QString::fromLatin1(shot.lang));
-        s.setValue(Keys::Unit, QString::fromLatin1(shot.unit));
+        s.setValue(Keys::Lang, lang);
+        s.setValue(Keys::Unit, unit);
         s.setValue(Keys::Geschlecht, QStringLiteral("3"));
         Tdm dm(dialogs);
         TfrmMain w(dm);
-        w.resize(1400, 860);
+        w.resize(windowSize);
         w.show();
         settle();
         if (w.windowHandle() == nullptr)
@@ -127,8 +143,7 @@ int main(int argc, char** argv)
                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
         w.dbtestseriesCellClick();
         settle();
-        const QString file = QDir(out).filePath(QStringLiteral("main-%1-%2.png").arg(QLatin1String(shot.lang),
-                                                                                   QLatin1String(shot.unit)));
+        const QString file = QDir(out).filePath(QStringLiteral("main-%1-%2.png").arg(lang, unit));
         if (!w.grab().save(file)) {
             QTextStream(stderr) << "cannot write " << file << '\n';
             return 1;
@@ -136,5 +151,5 @@ int main(int argc, char** argv)
         QTextStream(stdout) << file << '\n';
         ++written;
     }
-    return written == 4 ? 0 : 1;
+    return written == shots.size() ? 0 : 1;
 }
