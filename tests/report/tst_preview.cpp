@@ -3,10 +3,14 @@
 // page range, the close lock, and the designer's round trip through a layout file.
 #include "core/report/demoreport.h"
 #include "core/report/designer.h"
+#include "core/report/layoutfile.h"
+#include "core/report/reportmail.h"
 #include "core/report/reportrenderer.h"
 #include "support/fakedialogs.h"
 #include "support/testenv.h"
 #include "ui/report/druckvorschau.h"
+#include "ui/report/lineal.h"
+#include "ui/report/pageview.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +19,7 @@
 #include <QListWidget>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -74,6 +79,29 @@ void ctrlWheel(QWidget* target, bool down)
     QWheelEvent e(pos, target->mapToGlobal(pos), QPoint(), QPoint(0, down ? -120 : 120), Qt::NoButton,
                   Qt::ControlModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(target, &e);
+}
+
+void mouseMoveOnPage(TDruckVorschau& preview, QPoint pos)
+{
+    QMouseEvent e(QEvent::MouseMove, QPointF(pos), preview.PaintBox1->mapToGlobal(QPointF(pos)), Qt::NoButton,
+                  Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(preview.PaintBox1, &e);
+}
+
+// A stand-in mail program: records its arguments and ends with the given code.
+QString fakeMailProgram(const QTemporaryDir& dir, int exitCode)
+{
+    const QString path = dir.filePath(QStringLiteral("mailer.sh"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return QString();
+    f.write(QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"%1\"\nexit %2\n")
+                .arg(dir.filePath(QStringLiteral("args.txt")))
+                .arg(exitCode)
+                .toUtf8());
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
 }
 
 } // namespace
@@ -281,6 +309,94 @@ private Q_SLOTS:
         w.preview.drucken();
         QCOMPARE(countPdfPages(out), 2);
         QVERIFY(w.preview.close());
+    }
+
+    // The rulers follow the orientation; a mouse move over the page moves the markers and
+    // shows the position in centimetres or pixels; the corner box switches the unit.
+    void rulersAndPositionReadout()
+    {
+        World w;
+        w.buildReport(1);
+        QCOMPARE(w.preview.LinealOben->image().width(), 695);
+        QCOMPARE(w.preview.LinealLinks->image().height(), 983);
+        const QImage clean = w.preview.LinealOben->image().copy();
+
+        mouseMoveOnPage(w.preview, QPoint(500, 300));
+        // 500 of 695 units across 21 cm, 300 of 983 down 29.7 cm.
+        QCOMPARE(w.preview.m_status[0]->text(), QStringLiteral(" X: 15.11 cm"));
+        QCOMPARE(w.preview.m_status[1]->text(), QStringLiteral(" Y: 9.06 cm"));
+        QCOMPARE(w.preview.LinealOben->markerPos(), 500);
+        QCOMPARE(w.preview.LinealLinks->markerPos(), 300);
+        QVERIFY(w.preview.LinealOben->image().pixel(500, 5) != clean.pixel(500, 5));
+
+        // Moving on restores the ruler under the old marker.
+        mouseMoveOnPage(w.preview, QPoint(520, 300));
+        QCOMPARE(w.preview.LinealOben->image().pixel(500, 5), clean.pixel(500, 5));
+
+        QTest::mouseClick(w.preview.Panel14, Qt::LeftButton);
+        QCOMPARE(w.preview.Panel14->text(), QStringLiteral("pix"));
+        mouseMoveOnPage(w.preview, QPoint(123, 456));
+        QCOMPARE(w.preview.m_status[0]->text(), QStringLiteral(" X: 123 Pixel"));
+        QCOMPARE(w.preview.m_status[1]->text(), QStringLiteral(" Y: 456 Pixel"));
+        QTest::mouseClick(w.preview.Panel14, Qt::LeftButton);
+        QCOMPARE(w.preview.Panel14->text(), QStringLiteral("cm"));
+
+        World q;
+        q.buildReport(1, QStringLiteral("Quer"));
+        QCOMPARE(q.preview.LinealOben->image().width(), 983);
+        QCOMPARE(q.preview.LinealLinks->image().height(), 695);
+    }
+
+    // A layout file named on the command line is shown at the first activation.
+    void startFileLoadedAtActivation()
+    {
+        World w;
+        TPageStore s;
+        QVERIFY(DemoReport::compose(s, 3));
+        const QString path = w.dir.file(QStringLiteral("start.qdx"));
+        LayoutFile::save(s, path, false, 3);
+        QCOMPARE(TDruckVorschau::startFileFromArguments({QStringLiteral("--data-dir"), w.dir.path(), path}), path);
+        QCOMPARE(TDruckVorschau::startFileFromArguments({QStringLiteral("--data-dir"), w.dir.path()}), QString());
+
+        w.preview.setStartFile(path);
+        w.preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.preview));
+        QCOMPARE(w.preview.StaticText1->text(), QStringLiteral("1 "));
+        QCOMPARE(w.preview.StaticText2->text(), QStringLiteral("3 "));
+        QCOMPARE(w.preview.LabelDateiname->text(), QStringLiteral("start.qdx"));
+        QVERIFY(w.preview.SpeedButton1->isEnabled());
+        QVERIFY(w.shows(1));
+    }
+
+    void mailButton_data()
+    {
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("mail program accepts") << 0;
+        QTest::newRow("mail program fails") << 3;
+    }
+    void mailButton()
+    {
+        QFETCH(int, exitCode);
+        World w;
+        w.buildReport(1);
+        QTemporaryDir tools;
+        ReportMail::setProgram(fakeMailProgram(tools, exitCode));
+        const QString path = w.dir.file(QStringLiteral("bericht.qdx"));
+        w.dialogs.answerText(path);
+        w.preview.berichtSpeichern();
+        w.dialogs.answerText(path);
+        w.preview.berichtMailen();
+        ReportMail::setProgram(QString());
+
+        QFile args(tools.filePath(QStringLiteral("args.txt")));
+        QVERIFY(args.open(QIODevice::ReadOnly));
+        const QStringList a = QString::fromUtf8(args.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY(a.contains(QStringLiteral("Druckvorschau: bericht.qdx")));
+        QCOMPARE(a.at(a.indexOf(QStringLiteral("--attach")) + 1), path);
+        if (exitCode == 0)
+            QVERIFY(w.dialogs.messages().isEmpty());
+        else
+            QCOMPARE(w.dialogs.messages(), QStringList{QStringLiteral("Fehler beim Versenden der eMail: (3)!!")});
     }
 
     // Objects made in the designer are saved into page 1 of a layout file and come back as the
