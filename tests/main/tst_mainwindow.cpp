@@ -216,6 +216,22 @@ private Q_SLOTS:
         QCOMPARE(child<QTableView>("dbmeasurements")->model()->rowCount(), 7);
     }
 
+    void keyboardMovesLikeAClick()
+    {
+        openWindow();
+        const QHash<int, int> weighings = {{m_four, 4}, {m_multi, 2}, {m_noHouse, 3}};
+        QTableView* list = seriesList();
+        clickSeries(m_four);
+        const int startRow = rowOf(m_four);
+        const int key = startRow + 1 < list->model()->rowCount() ? Qt::Key_Down : Qt::Key_Up;
+        QTest::keyClick(list, Qt::Key(key));
+        const int id = m_w->currentSeriesId();
+        QVERIFY(id != m_four);
+        QCOMPARE(rowOf(id), startRow + (key == Qt::Key_Down ? 1 : -1));
+        QCOMPARE(m_w->get_testseriesIDs(), QList<int>{id});
+        QCOMPARE(child<QTableView>("dbmeasurements")->model()->rowCount(), weighings.value(id));
+    }
+
     void genderChangeRelistsAndDropsTheSelection()
     {
         openWindow();

@@ -24,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -379,6 +380,13 @@ void TfrmMain::buildUi()
     vertical->setStretchFactor(1, 3);
     setCentralWidget(vertical);
     pnlDebug->raise();
+    dbtestseries->installEventFilter(this);
+    setTabOrder(cbfilterbox, cbfilterboxstall);
+    setTabOrder(cbfilterboxstall, cbfilterfarm);
+    setTabOrder(cbfilterfarm, rb_weiblich);
+    setTabOrder(rb_weiblich, dbtestseries);
+    setTabOrder(dbtestseries, dbmeasurements);
+    setTabOrder(dbmeasurements, tenkg);
 
     // The upload's progress panel floats over the content while an upload runs.
     m_uploadPanel = new TUploadProgressPanel(this);
@@ -1133,6 +1141,24 @@ void TfrmMain::measurementPopup(const QPoint& pos)
 
 bool TfrmMain::eventFilter(QObject* o, QEvent* e)
 {
+    // Moving through the series list with the keyboard acts like clicking the new row.
+    if (o == dbtestseries && e->type() == QEvent::KeyRelease) {
+        switch (static_cast<QKeyEvent*>(e)->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_Space:
+            if (!static_cast<QKeyEvent*>(e)->isAutoRepeat())
+                guarded([this] { dbtestseriesCellClick(); });
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
     // The debug panel (and the upload progress panel) can be dragged with the mouse.
     auto* w = qobject_cast<QWidget*>(o);
     if (!w)
