@@ -115,6 +115,8 @@ int ReadoutSession::run()
     m_link.offset.clear();
     m_link.version.clear();
     m_configuredPort = portOverride.isEmpty() ? Settings().value(Keys::Comport) : portOverride;
+    m_link.clearCancel();
+    m_running = true;
     statuszero();
 
     m_state = 0;
@@ -126,6 +128,11 @@ int ReadoutSession::run()
     m_dateAttempts = 0;
 
     while (m_state != 31 && m_state != 99) {
+        if (m_link.cancelled()) {
+            m_outcome = Outcome::Cancelled;
+            m_state = 99;
+            break;
+        }
         try {
             step();
         } catch (const FlokaError& e) {
@@ -138,7 +145,16 @@ int ReadoutSession::run()
     }
     if (m_state == 99)
         m_closeRequest = true;
+    m_running = false;
     return m_state;
+}
+
+void ReadoutSession::cancel()
+{
+    if (!m_running)
+        return;
+    log(QStringLiteral("Einlesen abgebrochen"));
+    m_link.cancelWaits();
 }
 
 void ReadoutSession::sessionClosed()
@@ -500,14 +516,14 @@ bool ReadoutSession::storeRows(const QList<int>& rows)
         m_link.blockWait();
         // A series is stored only when it arrived whole over a live link; a series that was
         // complete but could not be stored counts as not stored.
-        allStored = m_link.seriesComplete && m_link.linkStatus == ScaleLink::LinkFull;
+        allStored = m_link.seriesComplete && m_link.linkStatus == ScaleLink::LinkFull && !m_link.cancelled();
         if (allStored) {
             if (!Safedaten(row))
                 ++m_failedSeries;
         } else {
             m_state = 1;
         }
-        if (!m_link.seriesComplete || m_link.linkStatus <= 2)
+        if (!m_link.seriesComplete || m_link.linkStatus <= 2 || m_link.cancelled())
             break;
     }
     return allStored;
@@ -581,6 +597,11 @@ bool ReadoutSession::Safedaten(int row)
 
 void ReadoutSession::afterStoring(bool result)
 {
+    if (m_link.cancelled()) {
+        m_outcome = Outcome::Cancelled;
+        m_state = 99;
+        return;
+    }
     if (result && m_link.linkStatus > 3) {
         m_dialogs.MyMessageDlgOK(tr(QStringLiteral("Sie haben die Daten erfolgreich eingelesen!")), Dialogs::mtConfirmation);
         m_link.newDataCount = 0;

@@ -26,6 +26,10 @@ public:
     int run();
     // The window closed: port closed, timer stopped, the old-firmware warning done for this process.
     void sessionClosed();
+    // The farmer cancelled while the session runs: every wait ends, nothing more is asked or
+    // stored, and run() returns 99 with the outcome Cancelled.
+    void cancel();
+    bool running() const { return m_running; }
 
     // --- the steps, public for the window's debug tools and for tests ---
     bool opencomport(const QString& s);
@@ -98,4 +102,5 @@ private:
     int m_failedSeries = 0;
     int m_progressK = 0;
     int m_progressN = 0;
+    bool m_running = false;
 };

@@ -470,18 +470,26 @@ void ScaleLink::handleBlock(const QByteArray& p)
 
 void ScaleLink::pause(int ms)
 {
+    if (m_cancelled)
+        return;
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
 }
 
+void ScaleLink::cancelWaits()
+{
+    m_cancelled = true;
+    Q_EMIT wake();
+}
+
 bool ScaleLink::waitUntil(const std::function<bool()>& done, int pollMs, int maxPolls,
                           const std::function<bool()>& perPoll)
 {
-    for (int i = 0; maxPolls < 0 || i < maxPolls; ++i) {
+    for (int i = 0; (maxPolls < 0 || i < maxPolls) && !m_cancelled; ++i) {
         QElapsedTimer t;
         t.start();
-        while (!done()) {
+        while (!done() && !m_cancelled) {
             const qint64 left = pollMs - t.elapsed();
             if (left <= 0)
                 break;

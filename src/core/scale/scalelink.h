@@ -80,6 +80,11 @@ public:
 
     // Lets the GUI process messages for ms milliseconds.
     void pause(int ms);
+    // Ends every wait at once and keeps new ones from waiting (the farmer cancelled); the
+    // next session starts with it cleared.
+    void cancelWaits();
+    void clearCancel() { m_cancelled = false; }
+    bool cancelled() const { return m_cancelled; }
     // Polls every pollMs (maxPolls < 0: no limit) until done() holds; perPoll runs after each
     // full poll and ends the wait when it returns false. Wakes early for every telegram.
     bool waitUntil(const std::function<bool()>& done, int pollMs, int maxPolls,
@@ -147,4 +152,5 @@ private:
     QTimer m_timer;
     Telegram::FrameParser m_parser;
     bool m_inReceive = false;
+    bool m_cancelled = false;
 };

@@ -1,0 +1,296 @@
+// The readout window offscreen against the simulated scale: what the farmer sees while a scale
+// is read, the debug tools, and cancelling a download.
+#include "core/app/appinfo.h"
+#include "core/db/datamodule.h"
+#include "core/scale/readoutsession.h"
+#include "core/scale/telegram.h"
+#include "fakedialogs.h"
+#include "scalesim.h"
+#include "testenv.h"
+#include "ui/scale/scalewindow.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString kSn = QStringLiteral("WIN00007");
+const qint64 kDay = 86400;
+
+// Dialogs that act at the moment a box beginning with a given text appears.
+class HookDialogs : public FakeDialogs
+{
+public:
+    QList<QPair<QString, std::function<void()>>> hooks;
+    int MyMessageDlg(const QString& msg, DlgType type, Buttons buttons, const QStringList& captions) override
+    {
+        for (int i = 0; i < hooks.size(); ++i)
+            if (msg.startsWith(hooks.at(i).first)) {
+                auto h = hooks.takeAt(i).second;
+                h();
+                break;
+            }
+        return FakeDialogs::MyMessageDlg(msg, type, buttons, captions);
+    }
+};
+
+ScaleScenario scenario(const QList<int>& sizes)
+{
+    ScaleScenario sc;
+    sc.serial = kSn;
+    sc.offset = 0;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    for (int i = 0; i < sizes.size(); ++i) {
+        SimSeries s;
+        s.id = quint16(i + 1);
+        s.ut = (now / kDay - 10 + i) * kDay + 6 * 3600;
+        s.stall = 30002;
+        ScaleScenario::generate(s, sizes.at(i), 20);
+        sc.series << s;
+    }
+    return sc;
+}
+
+TfrmScale* window()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmScale") && w->isVisible())
+            return qobject_cast<TfrmScale*>(w);
+    return nullptr;
+}
+
+template <typename T>
+T* child(const char* name)
+{
+    TfrmScale* w = window();
+    return w ? w->findChild<T*>(QLatin1String(name)) : nullptr;
+}
+
+// The titles of the columns a list shows.
+QStringList visibleTitles(QTableView* v)
+{
+    QStringList t;
+    for (int c = 0; c < v->model()->columnCount(); ++c)
+        if (!v->isColumnHidden(c))
+            t << v->model()->headerData(c, Qt::Horizontal).toString();
+    return t;
+}
+
+} // namespace
+
+class TstWindow : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TempDataDir> m_dir;
+    std::unique_ptr<HookDialogs> m_dialogs;
+    std::unique_ptr<Tdm> m_dm;
+    std::unique_ptr<ScaleSimulator> m_sim;
+
+    void startScale(const ScaleScenario& sc)
+    {
+        m_sim = std::make_unique<ScaleSimulator>(sc);
+        QString error;
+        QVERIFY2(m_sim->start(m_dir->path(), 4, &error), qPrintable(error));
+    }
+
+    // Scale numbers of the stored series with their weighing counts.
+    QList<QPair<int, int>> stored()
+    {
+        QList<QPair<int, int>> r;
+        QSqlQuery q(m_dm->con);
+        q.exec(QStringLiteral("SELECT t.testseries_id, (SELECT count(*) FROM measurements m WHERE m.testseries_id = t._id)"
+                              " FROM testseries t ORDER BY t.testseries_id"));
+        while (q.next())
+            r << qMakePair(q.value(0).toInt() - 1, q.value(1).toInt());
+        return r;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<TempDataDir>();
+        m_dir->writeSettings(QStringLiteral("[General]\ncomport=COM4\n"));
+        m_dialogs = std::make_unique<HookDialogs>();
+        m_dm = std::make_unique<Tdm>(*m_dialogs);
+        AppInfo::setDebugMode(false);
+        ReadoutSession::setVersionWarning(true);
+    }
+    void cleanup()
+    {
+        AppInfo::setDebugMode(false);
+        m_sim.reset();
+        m_dm.reset();
+        m_dialogs.reset();
+        m_dir.reset();
+    }
+
+    void knownScaleShowsListsAndProgress()
+    {
+        const ScaleScenario sc = scenario({20, 60, 45});
+        QVERIFY(m_dm->insert_testseries(2, 3, Telegram::localTime(sc.series[0].ut, 1), kSn, sc.series[0].ut, 1, 3) > 0);
+        startScale(sc);
+
+        // Before storing: the header list holds the two new series, with the farmer's columns.
+        QStringList headerTitles;
+        int headerRows = -1;
+        QString status;
+        QString version;
+        bool debugBarShown = true;
+        m_dialogs->hooks << qMakePair(QStringLiteral("Neue Messdaten!"), std::function<void()>([&] {
+            auto* ids = child<QTableView>("grdIDs");
+            QVERIFY(ids);
+            headerRows = ids->model()->rowCount();
+            headerTitles = visibleTitles(ids);
+            status = child<QLabel>("lblIDStatus")->text();
+            auto* vn = child<QLabel>("lblvn");
+            version = vn->isVisible() ? vn->text() : QString();
+            debugBarShown = child<QWidget>("pnlspook")->isVisible();
+        }));
+        m_dialogs->answer(Dialogs::mrYes);
+
+        // After storing: the progress shows the last series complete, the weighing list its rows.
+        QString progress;
+        int progressValue = -1;
+        int progressMax = -1;
+        int weighingRows = -1;
+        QStringList weighingTitles;
+        QString seriesInfo;
+        m_dialogs->hooks << qMakePair(QStringLiteral("Sie haben die Daten erfolgreich eingelesen!"),
+                                      std::function<void()>([&] {
+                                          progress = child<QLabel>("lblProgress")->text();
+                                          progressValue = child<QProgressBar>("pbBlocks")->value();
+                                          progressMax = child<QProgressBar>("pbBlocks")->maximum();
+                                          auto* ws = child<QTableView>("grdTestseries");
+                                          weighingRows = ws->model()->rowCount();
+                                          weighingTitles = visibleTitles(ws);
+                                          seriesInfo = child<QLabel>("lblTestseriesInfo")->text();
+                                      }));
+
+        QVERIFY(runScaleReadout(*m_dm, nullptr));
+        QVERIFY(!window());
+
+        QCOMPARE(headerRows, 2);
+        QCOMPARE(headerTitles, (QStringList{QStringLiteral("ID"), QStringLiteral("Zeitstempel"), QStringLiteral("Anzahl"),
+                                            QStringLiteral("Stall-Nr")}));
+        QCOMPARE(status, QStringLiteral("Waage mit der Seriennummer  %1  wurde erfolgreich ausgelesen").arg(kSn));
+        QCOMPARE(version, QStringLiteral("Versionsnummer Waage: V1.8.2"));
+        QVERIFY(!debugBarShown);
+        QCOMPARE(progress, QStringLiteral("Messreihe 2 von 2: 45 von 45 Wägungen, Blöcke 2"));
+        QCOMPARE(progressValue, progressMax);
+        QCOMPARE(weighingRows, 45);
+        QCOMPARE(weighingTitles, (QStringList{QStringLiteral("Nr"), QStringLiteral("Zeitstempel"), QStringLiteral("Gewicht"),
+                                              QStringLiteral("Multitier"), QStringLiteral("Geschlecht")}));
+        QCOMPARE(seriesInfo, QStringLiteral("Messreihen-ID: 3, Anzahl: 45"));
+        QCOMPARE(stored(), (QList<QPair<int, int>>{{1, 0}, {2, 60}, {3, 45}}));
+    }
+
+    void nothingNewReturnsFalse()
+    {
+        const ScaleScenario sc = scenario({20});
+        QVERIFY(m_dm->insert_testseries(2, 3, Telegram::localTime(sc.series[0].ut, 1), kSn, sc.series[0].ut, 1, 3) > 0);
+        startScale(sc);
+        QVERIFY(!runScaleReadout(*m_dm, nullptr));
+        QVERIFY(m_dialogs->messages().value(0).startsWith(QStringLiteral("Keine neuen Messdaten verfügbar!")));
+    }
+
+    void debugModeKeepsWindowOpenWithTools()
+    {
+        AppInfo::setDebugMode(true);
+        const ScaleScenario sc = scenario({25, 50});
+        startScale(sc);
+        bool checked = false;
+        // The session ends in the debug state with the window open; the tools are used from here.
+        QTimer::singleShot(0, this, [&] {
+            QVERIFY(QTest::qWaitFor([] { auto* l = child<QLabel>("lbldebugs"); return l && l->text() == QLatin1String("nicht gespeichert"); }, 20000));
+            QVERIFY(child<QWidget>("pnlspook")->isVisible());
+            QVERIFY(child<QWidget>("pnlMonitor")->isVisible());
+            QVERIFY(child<QPlainTextEdit>("memoRx")->toPlainText().contains(QStringLiteral("02 ")));
+            QVERIFY(child<QPlainTextEdit>("memoTx")->toPlainText().contains(QStringLiteral(": 02 ")));
+            QVERIFY(child<QLabel>("lblTxCount")->text() != QLatin1String("TX Count: 0"));
+            QCOMPARE(child<QLabel>("lblvvn")->text(), QStringLiteral("Versionsnummer Waage: V1.8.2"));
+
+            // Double click on the second series: its weighings are shown, nothing is stored.
+            auto* ids = child<QTableView>("grdIDs");
+            QCOMPARE(ids->model()->rowCount(), 2);
+            const QRect cell = ids->visualRect(ids->model()->index(1, HeaderListModel::ColId));
+            QTest::mouseClick(ids->viewport(), Qt::LeftButton, {}, cell.center());
+            QTest::mouseDClick(ids->viewport(), Qt::LeftButton, {}, cell.center());
+            auto* ws = child<QTableView>("grdTestseries");
+            QVERIFY(QTest::qWaitFor([ws] { return ws->model()->rowCount() == 50; }, 20000));
+            QVERIFY(stored().isEmpty());
+
+            // "Memo löschen" clears the monitors and their counters.
+            QTest::mouseClick(child<QPushButton>("btnMemoLoeschen"), Qt::LeftButton);
+            QVERIFY(child<QPlainTextEdit>("memoRx")->toPlainText().isEmpty());
+            QCOMPARE(child<QLabel>("lblTxCount")->text(), QStringLiteral("TX Count: 0"));
+
+            // "Speichern" stores everything listed.
+            QTest::mouseClick(child<QPushButton>("btnSpeichern"), Qt::LeftButton);
+            QCOMPARE(child<QLabel>("lbldebugs")->text(), QStringLiteral("Gespeichert"));
+            QCOMPARE(stored(), (QList<QPair<int, int>>{{1, 25}, {2, 50}}));
+            checked = true;
+            QTest::mouseClick(child<QPushButton>("btnClose"), Qt::LeftButton);
+        });
+        QVERIFY(runScaleReadout(*m_dm, nullptr));
+        QVERIFY(checked);
+        QVERIFY(!window());
+    }
+
+    void doubleClickWithoutSeries()
+    {
+        // Nothing listed: the double click says so.
+        AppInfo::setDebugMode(true);
+        const ScaleScenario sc = scenario({});
+        startScale(sc);
+        QTimer::singleShot(0, this, [&] {
+            QVERIFY(QTest::qWaitFor([] { auto* l = child<QLabel>("lblIDStatus"); return l && l->text().contains(kSn); }, 20000));
+            QTest::qWait(50);
+            if (auto* w = window()) {
+                w->grdIDsDblClick();
+                w->reject();
+            }
+        });
+        QVERIFY(!runScaleReadout(*m_dm, nullptr));
+        QCOMPARE(m_dialogs->errors(), QStringList{QStringLiteral("Fehler: es sind keine Messreihen vorhanden")});
+    }
+
+    void cancelStopsTheDownload()
+    {
+        // A long series: "Abbrechen" during its download ends the readout at once, and nothing
+        // of the series is stored.
+        const ScaleScenario sc = scenario({4000});
+        startScale(sc);
+        m_dialogs->answer(Dialogs::mrAll);
+        // The session's waits run this timer while it downloads.
+        QTimer poll;
+        bool clicked = false;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* p = child<QProgressBar>("pbBlocks");
+            if (!clicked && p && p->value() > 64) {
+                clicked = true;
+                QTest::mouseClick(child<QPushButton>("btnAbbrechen"), Qt::LeftButton);
+            }
+        });
+        poll.start(10);
+        QVERIFY(!runScaleReadout(*m_dm, nullptr));
+        QVERIFY(clicked);
+        QVERIFY(!window());
+        QVERIFY(stored().isEmpty());
+        // No box after the cancel: only the new-scale question was asked.
+        QCOMPARE(m_dialogs->messages().size(), 1);
+        QVERIFY(m_sim->blocksSent() < 100);
+    }
+};
+
+QTEST_MAIN(TstWindow)
+#include "tst_window.moc"
