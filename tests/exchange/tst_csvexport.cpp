@@ -208,6 +208,33 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(typed));
     }
 
+    // Without a window: the statistics are computed from the selection; the file is the one
+    // the window's evaluation gives.
+    void selectionWithoutWindow()
+    {
+        World w;
+        const int a = w.addSeries(3, QStringLiteral("A1"), {{1000, 1}, {1200, 2}, {900, 2}});
+        const int b = w.addSeries(4, QStringLiteral("B2"), {{1500, 2}});
+        w.select(a, {a, b}, 2);
+        const QString viaWindow = w.dir.file(QStringLiteral("fenster.csv"));
+        w.dialogs.answer(Dialogs::mrYes);
+        w.dialogs.answerText(viaWindow);
+        exportSelection(*w.dm, *w.eval, w.dialogs);
+
+        Selection sel;
+        sel.currentId = a;
+        sel.selectedIds = {a, b};
+        sel.gender = 2;
+        sel.unit = TUnit::fromName(QStringLiteral("g"));
+        const QString direct = w.dir.file(QStringLiteral("direkt.csv"));
+        w.dialogs.answer(Dialogs::mrYes);
+        w.dialogs.answerText(direct);
+        exportSelection(*w.dm, sel, w.dialogs);
+        const QByteArray bytes = readAll(direct);
+        QVERIFY(bytes.size() > 100);
+        QCOMPARE(bytes, readAll(viaWindow));
+    }
+
     // All genders, mode 0: the texts of one series, "Undefined" for 3 and 0, nothing for others.
     void oneSeriesAllGenders()
     {
