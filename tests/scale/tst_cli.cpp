@@ -160,6 +160,19 @@ private Q_SLOTS:
         QCOMPARE(Settings().value(Keys::Comport), QStringLiteral("12"));
     }
 
+    void exampleScenarioReadsWhole()
+    {
+        // The scenario the README shows: all three series arrive with every weighing.
+        QString error;
+        const ScaleScenario sc = ScaleScenario::load(sourcePath(QStringLiteral("tools/devsim/examples/barn.scenario")), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        m_sim = std::make_unique<ScaleSimulator>(sc);
+        QVERIFY2(m_sim->start(m_dir->path(), 7, &error), qPrintable(error));
+        QCOMPARE(runCli({QStringLiteral("--port"), QStringLiteral("COM7"), QStringLiteral("--all")}), 0);
+        const QList<QPair<int, int>> expected{{1, 7}, {2, 500}, {3, 800}};
+        QCOMPARE(stored(), expected);
+    }
+
     void noScale()
     {
         QCOMPARE(runCli({QStringLiteral("--port"), QStringLiteral("COM9"), QStringLiteral("--all")}), 1);
