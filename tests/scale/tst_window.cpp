@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -201,6 +202,8 @@ private Q_SLOTS:
         startScale(sc);
         QVERIFY(!runScaleReadout(*m_dm, nullptr));
         QVERIFY(m_dialogs->messages().value(0).startsWith(QStringLiteral("Keine neuen Messdaten verfügbar!")));
+        // Closing the window ends the old-firmware warning for this run of the program.
+        QVERIFY(!ReadoutSession::versionWarning());
     }
 
     void debugModeKeepsWindowOpenWithTools()
@@ -233,6 +236,14 @@ private Q_SLOTS:
             QTest::mouseClick(child<QPushButton>("btnMemoLoeschen"), Qt::LeftButton);
             QVERIFY(child<QPlainTextEdit>("memoRx")->toPlainText().isEmpty());
             QCOMPARE(child<QLabel>("lblTxCount")->text(), QStringLiteral("TX Count: 0"));
+
+            // A typed Bluetooth module command goes out as "A", the text and 0x01; the module's
+            // answer is shown as it came.
+            child<QLineEdit>("edtBluetooth")->setText(QStringLiteral("AT"));
+            QTest::mouseClick(child<QPushButton>("btnBluetoothSend"), Qt::LeftButton);
+            QVERIFY(QTest::qWaitFor([this] { return !m_dialogs->errors().isEmpty(); }, 20000));
+            QCOMPARE(m_dialogs->errors(), QStringList{QStringLiteral("A O K ")});
+            QVERIFY(m_sim->commands().contains(QByteArray("AAT\x01")));
 
             // "Speichern" stores everything listed.
             QTest::mouseClick(child<QPushButton>("btnSpeichern"), Qt::LeftButton);

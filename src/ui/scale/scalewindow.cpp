@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -184,6 +185,25 @@ TfrmScale::TfrmScale(Tdm& dm, QWidget* parent)
     mon->addLayout(txCol, 2);
     mon->addLayout(memoCol, 1);
     mon->addLayout(monButtons);
+    // Bluetooth module commands: the two fixed ones and a typed text.
+    pnlBluetooth = new QFrame(pnlMonitor);
+    pnlBluetooth->setObjectName(QStringLiteral("pnlBluetooth"));
+    edtBluetooth = new QLineEdit(pnlBluetooth);
+    edtBluetooth->setObjectName(QStringLiteral("edtBluetooth"));
+    btnBluetoothSend = new QPushButton(QStringLiteral("A + Text"), pnlBluetooth);
+    btnBluetoothSend->setObjectName(QStringLiteral("btnBluetoothSend"));
+    btnBluetooth01 = new QPushButton(QStringLiteral("A 00 01"), pnlBluetooth);
+    btnBluetooth01->setObjectName(QStringLiteral("btnBluetooth01"));
+    btnBluetooth00 = new QPushButton(QStringLiteral("A 00 00"), pnlBluetooth);
+    btnBluetooth00->setObjectName(QStringLiteral("btnBluetooth00"));
+    auto* bt = new QVBoxLayout(pnlBluetooth);
+    bt->setContentsMargins(0, 0, 0, 0);
+    bt->addWidget(edtBluetooth);
+    bt->addWidget(btnBluetoothSend);
+    bt->addWidget(btnBluetooth01);
+    bt->addWidget(btnBluetooth00);
+    bt->addStretch(1);
+    mon->addWidget(pnlBluetooth);
     pnlMonitor->setVisible(debug);
     pnlMonitor->setMinimumHeight(debug ? 160 : 0);
 
@@ -262,6 +282,11 @@ TfrmScale::TfrmScale(Tdm& dm, QWidget* parent)
     connect(btnMemoLoeschen, &QPushButton::clicked, this, &TfrmScale::btnMemoLoeschenClick);
     connect(btnZwischenablage, &QPushButton::clicked, this, &TfrmScale::btnZwischenablageClick);
     connect(btnAbbrechen, &QPushButton::clicked, this, &TfrmScale::reject);
+    connect(btnBluetoothSend, &QPushButton::clicked, this, [this] {
+        m_link.AktivateBluetooth(edtBluetooth->text().toLatin1());
+    });
+    connect(btnBluetooth01, &QPushButton::clicked, this, [this] { m_link.send_command(QByteArray("A\x00\x01", 3)); });
+    connect(btnBluetooth00, &QPushButton::clicked, this, [this] { m_link.send_command(QByteArray("A\x00\x00", 3)); });
 
     // The session's boxes centre on this window while it is open.
     if (auto* wd = dynamic_cast<WidgetDialogs*>(&m_dm.dialogs()))
@@ -371,7 +396,7 @@ void TfrmScale::runSession()
     }
     m_busy = false;
     if (end == 99 || m_closeAfterRun)
-        QDialog::done(m_session.storedSeries() > 0 ? Accepted : Rejected);
+        done(m_session.storedSeries() > 0 ? Accepted : Rejected);
 }
 
 void TfrmScale::reject()
@@ -428,7 +453,7 @@ void TfrmScale::btnSpeichernClick()
         lbldebugs->setText(QStringLiteral("Gespeichert"));
     }
     if (m_closeAfterRun)
-        QDialog::done(Rejected);
+        done(Rejected);
 }
 
 void TfrmScale::btnTranslateClick()

@@ -11,6 +11,7 @@ class QComboBox;
 class QDateEdit;
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -90,4 +91,9 @@ private:
     QPushButton* btnMemoLoeschen = nullptr;
     QPushButton* btnZwischenablage = nullptr;
     QPushButton* btnAbbrechen = nullptr;
+    QFrame* pnlBluetooth = nullptr;
+    QLineEdit* edtBluetooth = nullptr;
+    QPushButton* btnBluetoothSend = nullptr;
+    QPushButton* btnBluetooth01 = nullptr;
+    QPushButton* btnBluetooth00 = nullptr;
 };
