@@ -5,11 +5,13 @@
 #include "core/i18n/translator.h"
 #include "ui/common/widgetdialogs.h"
 #include "ui/main/mainwindow.h"
+#include "ui/report/druckvorschau.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QTimer>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -73,5 +75,9 @@ int main(int argc, char** argv)
     TfrmMain main(dm);
     dialogs.setReference(Dialogs::Reference::Main, &main);
     main.show();
+    // A report file named on the command line (a double-click on a .qdx) opens in the preview.
+    const QString reportFile = TDruckVorschau::startFileFromArguments(args.mid(1));
+    if (!reportFile.isEmpty())
+        QTimer::singleShot(0, &main, [&main, reportFile] { main.openReportFile(reportFile); });
     return app.exec();
 }

@@ -330,6 +330,31 @@ private Q_SLOTS:
         QVERIFY(!m_dialogs->unansweredQuestion);
     }
 
+    void exportButtonWritesTheSelection()
+    {
+        openWindow();
+        clickSeries(m_four);
+        clickSeries(m_noHouse, Qt::ControlModifier);
+        QAction* exportAction = child<QAction>("MTool");
+        QVERIFY(exportAction->isEnabled());
+        const QString path = m_dir->file(QStringLiteral("together"));
+        m_dialogs->answer(Dialogs::mrYes); // together
+        m_dialogs->answerText(path);
+        exportAction->trigger();
+        QVERIFY(!m_dialogs->unansweredQuestion);
+        QFile f(path + QStringLiteral(".csv"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY(bytes.startsWith("\xff\xfe"));
+        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData() + 2),
+                                                (bytes.size() - 2) / 2);
+        // Both series' weighings, and nothing of the unselected one.
+        for (const char* w : {"900", "1200", "1300", "1900"})
+            QVERIFY2(text.contains(QLatin1String(w)), w);
+        QVERIFY(!text.contains(QLatin1String("4200")));
+        QVERIFY(!text.contains(QLatin1String("1400")));
+    }
+
     void emptyDatabaseHidesThePanels()
     {
         QSqlQuery q(m_dm->con);

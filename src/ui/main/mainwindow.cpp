@@ -7,12 +7,14 @@
 #include "core/db/datamodule.h"
 #include "core/db/sqldate.h"
 #include "core/exchange/cloudupload.h"
+#include "core/exchange/csvexport.h"
 #include "core/i18n/translator.h"
 #include "ui/common/flags.h"
 #include "ui/exchange/cloudgeraet.h"
 #include "ui/exchange/resetscale.h"
 #include "ui/exchange/uploadprogresspanel.h"
 #include "ui/i18n/translatoreditor.h"
+#include "ui/report/druckvorschau.h"
 #include "ui/main/fieldtablemodel.h"
 #include "ui/main/histogramview.h"
 
@@ -145,7 +147,6 @@ void TfrmMain::buildUi()
     // Windows of later work are not there yet: their entries stay disabled.
     actScale->setEnabled(false);
     actPrint->setEnabled(false);
-    actExport->setEnabled(false);
     tb->addSeparator();
 
     auto filter = [&](QLabel*& label, QComboBox*& box, const QString& name) {
@@ -493,6 +494,13 @@ void TfrmMain::buildMenus()
         });
     });
 
+    connect(actExport, &QAction::triggered, this, [this] {
+        guarded([this] {
+            m_eval.sel.selectedIds = m_selectionOrder;
+            m_eval.sel.currentId = currentSeriesId();
+            exportSelection(m_dm, m_eval, m_dialogs);
+        });
+    });
     connect(actTranslator, &QAction::triggered, this, [this] {
         guarded([this] {
             TTransForm editor(m_dm.Translator1, m_dialogs, this);
@@ -688,6 +696,15 @@ void TfrmMain::showEvent(QShowEvent* e)
         m_firstActivationQueued = true;
         QTimer::singleShot(0, this, [this] { FormActivate(); });
     }
+}
+
+void TfrmMain::openReportFile(const QString& path)
+{
+    guarded([this, &path] {
+        TDruckVorschau preview(m_dialogs, this);
+        preview.setStartFile(path);
+        preview.exec();
+    });
 }
 
 void TfrmMain::updateStatusBar()

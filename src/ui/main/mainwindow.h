@@ -65,6 +65,9 @@ public:
     void SpracheSetzen2();
     int languagePosition() const { return m_langPos; }
 
+    // Opens a saved report (.qdx) in the preview, as when the program is started with one.
+    void openReportFile(const QString& path);
+
     // Debug mode toggle (hidden entry "Hello World", Ctrl+Y).
     void HelloWorld1Click();
 
