@@ -8,6 +8,7 @@
 #include "core/db/datamodule.h"
 #include "core/i18n/translator.h"
 #include "ui/main/mainwindow.h"
+#include "ui/report/druckvorschau.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -71,6 +72,8 @@ int main(int argc, char** argv)
                    QStringLiteral("1400x860")});
     cli.addOption({QStringLiteral("langs"), QStringLiteral("Comma-separated language codes to render in both units."),
                    QStringLiteral("codes"), QString()});
+    cli.addOption({QStringLiteral("report"), QStringLiteral("Render the preview window with this saved report instead."),
+                   QStringLiteral("file")});
     cli.process(app);
     const QStringList size = cli.value(QStringLiteral("size")).split(QLatin1Char('x'));
     const QSize windowSize(size.value(0).toInt(), size.value(1).toInt());
@@ -93,6 +96,19 @@ int main(int argc, char** argv)
     Clock::setInstance(&clock);
 
     ScriptedDialogs dialogs;
+    if (cli.isSet(QStringLiteral("report"))) {
+        Tdm dm(dialogs);
+        TDruckVorschau preview(dialogs);
+        preview.setStartFile(cli.value(QStringLiteral("report")));
+        preview.resize(windowSize);
+        preview.show();
+        settle();
+        const QString file = QDir(out).filePath(QStringLiteral("preview.png"));
+        if (!preview.grab().save(file))
+            return 1;
+        QTextStream(stdout) << file << '\n';
+        return 0;
+    }
     int written = 0;
     {
         Tdm dm(dialogs);
