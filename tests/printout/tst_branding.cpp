@@ -201,8 +201,16 @@ void TestBranding::builtinPictures()
     ReportPictures::clearAll();
     BuiltinPictures::install();
     QCOMPARE(ReportPictures::get(7).size(), QSize(196, 196));
-    for (int b = 0; b < 4; ++b)
-        QVERIFY(!BuiltinPictures::windowLogo(b).isNull());
+    // The window logos as shipped in Logos/ are these pictures; they are written to the build
+    // folder so that a changed drawing can be looked at and shipped.
+    const QString out = qEnvironmentVariable("FLOKA_BINARY_DIR", QStringLiteral(".")) + QStringLiteral("/logos-drawn/");
+    for (int b = 0; b < 4; ++b) {
+        const QImage logo = BuiltinPictures::windowLogo(b);
+        QVERIFY(!logo.isNull());
+        const BrandInfo& info = Branding::brand(b);
+        QVERIFY(QDir().mkpath(out + info.logoFolder));
+        QVERIFY(logo.convertToFormat(QImage::Format_RGB32).save(out + info.logoFolder + QLatin1Char('/') + info.logoFile));
+    }
 }
 
 void TestBranding::dataMatrixPresent()

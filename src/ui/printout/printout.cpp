@@ -1,0 +1,197 @@
+#include "ui/printout/printout.h"
+
+#include "core/analysis/evaluation.h"
+#include "core/app/appinfo.h"
+#include "core/app/dialogs.h"
+#include "core/app/errors.h"
+#include "core/app/shell.h"
+#include "core/db/datamodule.h"
+#include "core/printout/branding.h"
+#include "core/printout/datamatrix.h"
+#include "core/printout/evaluationreport.h"
+#include "ui/printout/frmabout.h"
+#include "ui/printout/frmlogo.h"
+#include "ui/report/druckvorschau.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLabel>
+#include <QToolButton>
+#include <QUrl>
+
+namespace Printout {
+
+namespace {
+
+// Restores the cursor however the report ends.
+struct BusyCursor
+{
+    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+struct LogoSize
+{
+    QSize size;
+    bool fit = false;
+    bool centre = false;
+};
+
+LogoSize logoSize(LogoWindow kind, int index)
+{
+    switch (kind) {
+    case LogoWindow::Main:
+        switch (index) {
+        case 0: return {{261, 70}};
+        case 1: return {{70, 70}, true};
+        case 2: return {{257, 70}, true, true};
+        default: return {{257, 70}, true};
+        }
+    case LogoWindow::About:
+        return {{435, 108}, index != 0, index == 2};
+    case LogoWindow::PrintHeader:
+    case LogoWindow::FlockCheckIn:
+    case LogoWindow::Parameter:
+        switch (index) {
+        case 0: return {{261, kind == LogoWindow::FlockCheckIn ? 62 : 70}};
+        case 1: return {{62, 62}, true};
+        case 2: return {{224, 62}, true, true};
+        default: return {{224, 62}, true};
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+bool buildEvaluationReport(Tdm& dm, TEvaluation& eval, int language, TDruckVorschau& preview)
+{
+    if (eval.sel.currentId <= 0 || eval.DatenbankData.Anzahl <= 0)
+        return false;
+    preview.SpeedButton3->setEnabled(false);
+    preview.SpeedButton2->setEnabled(false);
+    TEvaluationReport report(dm, eval, preview.store());
+    report.language = language;
+    report.productName = productName();
+    report.Initialisieren = [&preview](const QString& s) { preview.Initialisieren(s, false); };
+    if (!report.PrintReport())
+        return false;
+    preview.setPageCountBox(preview.store().pageCount);
+    return true;
+}
+
+bool printEvaluation(Tdm& dm, TEvaluation& eval, int language, QWidget* parent)
+{
+    if (eval.sel.currentId <= 0 || eval.DatenbankData.Anzahl <= 0)
+        return false;
+    TDruckVorschau preview(dm.dialogs(), parent);
+    preview.setObjectName(QStringLiteral("DruckVorschau"));
+    {
+        BusyCursor busy;
+        try {
+            if (!buildEvaluationReport(dm, eval, language, preview))
+                return false;
+        } catch (const FlokaError& e) {
+            dm.dialogs().showError(e.text());
+            return false;
+        }
+    }
+    preview.zeigen();
+    return true;
+}
+
+void showLogoWindow(Tdm& dm, QWidget* parent)
+{
+    TfrmLogo w(dm, parent);
+    w.exec();
+}
+
+void showAbout(Tdm& dm, QWidget* parent)
+{
+    TfrmAbout w(dm, parent);
+    w.exec();
+}
+
+QString manualPath()
+{
+    const QString dir = QCoreApplication::applicationDirPath();
+    const QStringList folders{dir, dir + QStringLiteral("/docs"), dir + QStringLiteral("/../share/doc/floka")};
+    for (const QString& name : {QStringLiteral("manual.html"), QStringLiteral("manual.md")})
+        for (const QString& f : folders) {
+            const QFileInfo fi(f + QLatin1Char('/') + name);
+            if (fi.isFile())
+                return fi.canonicalFilePath();
+        }
+    return QString();
+}
+
+bool openManual(Tdm* dm)
+{
+    const QString path = manualPath();
+    bool ok = false;
+    if (!path.isEmpty()) {
+        const QString url = QUrl::fromLocalFile(path).toString();
+        ok = Shell::instance() ? Shell::instance()->openUrl(url) : QDesktopServices::openUrl(QUrl(url));
+    }
+    if (!ok && dm)
+        dm->dialogs().MyMessageDlgOK(dm->tr(QStringLiteral("Das Handbuch konnte nicht geöffnet werden.")),
+                                     Dialogs::mtInformation);
+    return ok;
+}
+
+void loadpictures(QLabel* logo, LogoWindow kind, int index, const QString& pfad, const QString& dateiname)
+{
+    if (!logo)
+        return;
+    const LogoSize ls = logoSize(kind, index);
+    logo->setFixedSize(ls.size);
+    logo->setAlignment(ls.centre ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+    // The About box keeps its built-in picture for the maker.
+    if (kind == LogoWindow::About && index == 0)
+        return;
+    const QString file = pfad + dateiname;
+    if (!QFileInfo(file).isFile())
+        return; // a missing logo file keeps whatever the label shows
+    QImageReader reader(file);
+    const QImage img = reader.read();
+    if (img.isNull())
+        return;
+    if (ls.fit) {
+        logo->setScaledContents(false);
+        logo->setPixmap(QPixmap::fromImage(img.scaled(ls.size, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    } else {
+        logo->setScaledContents(true);
+        logo->setPixmap(QPixmap::fromImage(img));
+    }
+}
+
+QString InfoDistributor(QWidget* form, int number, LogoWindow kind, QLabel* logo)
+{
+    if (number < 0 || number > 3)
+        return QString();
+    if (form)
+        form->setWindowTitle(Branding::windowCaption(number, AppInfo::fileDate()));
+    const QString path = Branding::windowLogoPath(number);
+    if (!path.isEmpty()) {
+        const QFileInfo fi(path);
+        loadpictures(logo, kind, number, fi.absolutePath() + QLatin1Char('/'), fi.fileName());
+    } else {
+        loadpictures(logo, kind, number, QString(), QString());
+    }
+    return Branding::brand(number).product;
+}
+
+QString productName()
+{
+    return Branding::configuredProductName();
+}
+
+bool loadDataMatrix()
+{
+    return DataMatrix::load().present;
+}
+
+} // namespace Printout

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+
+class QLabel;
+class QWidget;
+class TDruckVorschau;
+class TEvaluation;
+class Tdm;
+
+// What the main window calls for printing, branding, the print header window, the About box
+// and the manual.
+namespace Printout {
+
+// The print button (printt): with a busy cursor, writes the evaluation report of the main
+// window's current evaluation into a new preview and shows it modally. `language` is the UI
+// language position (0 Chinese, 1 German, 2 English, 3 Russian, 4 Spanish). Returns false,
+// showing nothing, when there is no current series or no bird. Database errors are shown in
+// the error box.
+bool printEvaluation(Tdm& dm, TEvaluation& eval, int language, QWidget* parent);
+
+// The same report written into a given preview without showing it (tests, or a caller that
+// keeps its preview). Returns false when there is nothing to print; errors reach the caller.
+bool buildEvaluationReport(Tdm& dm, TEvaluation& eval, int language, TDruckVorschau& preview);
+
+// "Einstellungen" -> "Druckoptionen" -> "Logo": the print header window, modal.
+void showLogoWindow(Tdm& dm, QWidget* parent);
+
+// "?" -> "About": the About box, modal.
+void showAbout(Tdm& dm, QWidget* parent);
+
+// "?" -> "Manual": opens the manual (manual.html, else manual.md) installed beside the program
+// (its folder, its docs/ folder, or ../share/doc/floka). False when none was found or the
+// desktop could not open it; with dm the user is told so.
+bool openManual(Tdm* dm = nullptr);
+// Where openManual looks, first match wins.
+QString manualPath();
+
+// The windows that carry a brand logo, for the logo sizes.
+enum class LogoWindow { Main, PrintHeader, FlockCheckIn, About, Parameter };
+
+// Brands a window for brand number 0..3 (other numbers change nothing): caption
+// "<product> - <file date> <company>  Tel. <telephone>" and, when a logo label is given, the
+// brand's logo sized for the window. Returns the product name for 0..3, else an empty text.
+QString InfoDistributor(QWidget* form, int number, LogoWindow kind = LogoWindow::Main, QLabel* logo = nullptr);
+
+// Sizes a window's logo label and loads pfad + dateiname into it when that file exists.
+void loadpictures(QLabel* logo, LogoWindow kind, int index, const QString& pfad, const QString& dateiname);
+
+// The product name of the configured distributor (scalename when it names no brand).
+QString productName();
+
+// Binds the optional DataMatrix library once (start-up); true when it is present.
+bool loadDataMatrix();
+
+} // namespace Printout
