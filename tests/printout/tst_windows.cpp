@@ -162,6 +162,7 @@ void TestWindows::logoWindowCaptions()
     QCOMPARE(w.findChild<QLineEdit*>(QStringLiteral("Edit3"))->text(), QString::fromLatin1(Keys::Txt3.defaultValue));
     QVERIFY(w.windowTitle().startsWith(QStringLiteral("Kelvardscale - ")));
     QCOMPARE(w.findChild<QLabel*>(QStringLiteral("ImageLogo"))->size(), QSize(62, 62));
+    QVERIFY(w.grab().save(qEnvironmentVariable("FLOKA_BINARY_DIR", QStringLiteral(".")) + QStringLiteral("/logo-window.png")));
     w.close();
 }
 
@@ -299,6 +300,12 @@ void TestWindows::aboutBox()
     QVERIFY(text("lblTool").contains(QStringLiteral("Qt ") + QString::fromLatin1(qVersion())));
     QCOMPARE(w.size(), QSize(443, 394));
     QVERIFY(!w.findChild<QLabel*>(QStringLiteral("Image1"))->pixmap().isNull());
+    // Every line fits the fixed window.
+    for (QLabel* l : w.findChildren<QLabel*>())
+        if (!l->text().isEmpty())
+            QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= w.width(), qPrintable(l->text()));
+    QVERIFY(w.grab().save(qEnvironmentVariable("FLOKA_BINARY_DIR", QStringLiteral(".")) + QStringLiteral("/about-")
+                          + (distributor.isEmpty() ? QStringLiteral("none") : distributor) + QStringLiteral(".png")));
     w.close();
 }
 

@@ -166,6 +166,7 @@ void TfrmAbout::builtInLines()
     lblWeb->setText(b.web);
     lblTool->setText(QStringLiteral("Floka ") + AppInfo::fileVersionText() + QStringLiteral(", Qt ")
                      + QString::fromLatin1(qVersion()));
+    DataMatrix::load(); // bound once per process; normally already at start-up
     const QString dmtx = DataMatrix::version();
     lblLibrary->setText(QStringLiteral("libdmtx: ") + (dmtx.isEmpty() ? QStringLiteral("-") : dmtx));
     const QString sqlite = sqliteVersion();

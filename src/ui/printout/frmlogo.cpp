@@ -31,17 +31,20 @@ TfrmLogo::TfrmLogo(Tdm& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
     setObjectName(QStringLiteral("frmLogo"));
     auto* top = new QVBoxLayout(this);
 
-    ImageLogo = new QLabel(this);
-    ImageLogo->setObjectName(QStringLiteral("ImageLogo"));
-    top->addWidget(ImageLogo, 0, Qt::AlignHCenter);
-
+    // Heading on the left, the brand logo on the right.
+    auto* head = new QHBoxLayout;
     Label5 = new QLabel(this);
     Label5->setObjectName(QStringLiteral("Label5"));
     QFont f = Label5->font();
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() * 1.2);
     Label5->setFont(f);
-    top->addWidget(Label5);
+    head->addWidget(Label5, 1);
+    ImageLogo = new QLabel(this);
+    ImageLogo->setObjectName(QStringLiteral("ImageLogo"));
+    ImageLogo->setFixedSize(261, 70);
+    head->addWidget(ImageLogo, 0, Qt::AlignRight | Qt::AlignVCenter);
+    top->addLayout(head);
 
     auto* grid = new QGridLayout;
     QLabel** labels[4] = {&Label1, &Label2, &Label3, &Label4};
@@ -122,6 +125,7 @@ void TfrmLogo::FormActivate()
     const QString png = s.value(Keys::Png);
     if (QFileInfo(png).isFile())
         Image1->setPixmap(QPixmap(png));
+    layout()->activate(); // the logo's size depends on the brand
 }
 
 void TfrmLogo::translate()
