@@ -1,6 +1,7 @@
 // The readout window offscreen against the simulated scale: what the farmer sees while a scale
 // is read, the debug tools, and cancelling a download.
 #include "core/app/appinfo.h"
+#include "core/app/settings.h"
 #include "core/db/datamodule.h"
 #include "core/scale/readoutsession.h"
 #include "core/scale/telegram.h"
@@ -200,8 +201,14 @@ private Q_SLOTS:
         const ScaleScenario sc = scenario({20});
         QVERIFY(m_dm->insert_testseries(2, 3, Telegram::localTime(sc.series[0].ut, 1), kSn, sc.series[0].ut, 1, 3) > 0);
         startScale(sc);
+        Settings().setValue(Keys::Distributor, QStringLiteral("zu"));
+        QString caption;
+        m_dialogs->hooks << qMakePair(QStringLiteral("Keine neuen Messdaten"),
+                                      std::function<void()>([&] { caption = window()->windowTitle(); }));
         QVERIFY(!runScaleReadout(*m_dm, nullptr));
         QVERIFY(m_dialogs->messages().value(0).startsWith(QStringLiteral("Keine neuen Messdaten verfügbar!")));
+        // The distributor's brand names the window.
+        QVERIFY2(caption.startsWith(QStringLiteral("Kelvardscale - ")), qPrintable(caption));
         // Closing the window ends the old-firmware warning for this run of the program.
         QVERIFY(!ReadoutSession::versionWarning());
     }

@@ -4,9 +4,11 @@
 #include "core/app/dialogs.h"
 #include "core/app/errors.h"
 #include "core/db/datamodule.h"
+#include "core/printout/branding.h"
 #include "core/scale/comports.h"
 #include "ui/common/widgetdialogs.h"
 #include "ui/i18n/translatoreditor.h"
+#include "ui/printout/printout.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -387,6 +389,8 @@ void TfrmScale::showEvent(QShowEvent* e)
 
 void TfrmScale::runSession()
 {
+    // The distributor's caption, as every branded window shows it.
+    Printout::InfoDistributor(this, Branding::CheckDistributor(Branding::distributorValue()));
     m_busy = true;
     int end = 99;
     try {
