@@ -15,6 +15,7 @@
 #include "ui/exchange/uploadprogresspanel.h"
 #include "ui/i18n/translatoreditor.h"
 #include "ui/report/druckvorschau.h"
+#include "ui/scale/scalewindow.h"
 #include "ui/main/fieldtablemodel.h"
 #include "ui/main/histogramview.h"
 
@@ -145,7 +146,6 @@ void TfrmMain::buildUi()
     m_btnExport = addButton(actExport);
     m_btnExport->setToolButtonStyle(Qt::ToolButtonIconOnly);
     // Windows of later work are not there yet: their entries stay disabled.
-    actScale->setEnabled(false);
     actPrint->setEnabled(false);
     tb->addSeparator();
 
@@ -494,6 +494,12 @@ void TfrmMain::buildMenus()
         });
     });
 
+    connect(actScale, &QAction::triggered, this, [this] {
+        guarded([this] {
+            if (runScaleReadout(m_dm, this))
+                reload();
+        });
+    });
     connect(actExport, &QAction::triggered, this, [this] {
         guarded([this] {
             m_eval.sel.selectedIds = m_selectionOrder;
