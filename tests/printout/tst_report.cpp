@@ -5,6 +5,7 @@
 #include "printoutdb.h"
 
 #include "core/app/settings.h"
+#include "core/i18n/translator.h"
 #include "core/printout/builtinpictures.h"
 #include "core/printout/evaluationreport.h"
 #include "core/report/pagestore.h"
@@ -85,6 +86,8 @@ private Q_SLOTS:
     void weightTexts_data();
     void weightTexts();
     void listColumnsAndHeadings();
+    void russianWithShippedTranslations();
+    void pounds();
     void header_data();
     void header();
     void histogramPictures();
@@ -373,6 +376,60 @@ void TestReport::listColumnsAndHeadings()
     QVERIFY(rz.PrintReport());
     QCOMPARE(textNamed(zh, 1, QStringLiteral("Nr"))->v[3], 0);
     QCOMPARE(textNamed(zh, 1, QStringLiteral("Gw.[g]"))->v[0], 142);
+}
+
+void TestReport::russianWithShippedTranslations()
+{
+    ReportFixture f;
+    QVERIFY(TranslatorFile::installShipped(f.dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
+    f.dm->Translator1.SpracheStarten(QStringLiteral("ru"));
+    QCOMPARE(f.dm->tr(QStringLiteral("g")), QStringLiteral("\u0433"));
+    f.fill(261);
+    TPageStore store;
+    TEvaluationReport r(*f.dm, f.eval, store);
+    r.language = 3;
+    QVERIFY(r.PrintReport());
+
+    const QString heading = f.dm->tr(QStringLiteral("Gw.")) + QStringLiteral("[\u0433]");
+    QCOMPARE(textsWhere(store, 1, [&](const Record& x) { return x.text == heading && x.v[1] == 475; }).size(), 4);
+    // Later pages write the unit of columns 2 and 3 as it is configured.
+    const QString raw = f.dm->tr(QStringLiteral("Gw.")) + QStringLiteral("[g]");
+    const auto page2 = textsWhere(store, 2, [&](const Record& x) { return x.v[1] == 220 && x.v[0] >= 142 && x.v[3] == 1 && (x.text == heading || x.text == raw); });
+    QCOMPARE(page2.size(), 4);
+    QCOMPARE(page2.at(0).text, heading);
+    QCOMPARE(page2.at(1).text, heading);
+    QCOMPARE(page2.at(2).text, raw);
+    QCOMPARE(page2.at(3).text, raw);
+
+    // Statistics labels and the title in Russian, at most size 8; weights end at 172.
+    const auto minLabel = textNamed(store, 1, f.dm->tr(QStringLiteral("Min")) + QStringLiteral("[\u0433]"));
+    QVERIFY(minLabel);
+    QVERIFY(minLabel->v[2] <= 8);
+    QVERIFY(textNamed(store, 1, QStringLiteral("FLOKA - ") + f.dm->tr(QStringLiteral("Auswertung"))));
+    QVERIFY(f.dm->tr(QStringLiteral("Auswertung")) != QStringLiteral("Auswertung"));
+    const auto weights = textsWhere(store, 1, [](const Record& x) { return x.align == QLatin1String("R") && x.v[1] == 500; });
+    QCOMPARE(weights.first().v[0], 172);
+}
+
+void TestReport::pounds()
+{
+    ReportFixture f;
+    f.series = f.addSeries();
+    f.exec(QStringLiteral("INSERT INTO measurements (testseries_id, value, mt, gender1, timestamp, number) "
+                          "VALUES (%1, 1234.4, 1, 1, '2024-03-05 09:10:11', 1), (%1, 1500, 1, 2, '2024-03-05 09:10:12', 2)")
+               .arg(f.series));
+    f.eval.sel.unit = TUnit::fromName(QStringLiteral("lbs"));
+    f.evaluate();
+    TPageStore store;
+    TEvaluationReport r(*f.dm, f.eval, store);
+    QVERIFY(r.PrintReport());
+    QVERIFY(textNamed(store, 1, QStringLiteral("Gw.[lbs]")));
+    // Weights and percentages with three decimals.
+    QVERIFY(textNamed(store, 1, QStringLiteral("2.721\u2640")));
+    QVERIFY(textNamed(store, 1, QStringLiteral("3.307\u2642")));
+    QVERIFY(textNamed(store, 1, QStringLiteral("Min[lbs]")));
+    QVERIFY(textNamed(store, 1, Floatformatierung(f.eval.Auswertung.unif, 0, f.eval.sel.unit)));
+    QVERIFY(Floatformatierung(f.eval.Auswertung.unif, 0, f.eval.sel.unit).contains(QLatin1Char('.')));
 }
 
 void TestReport::header_data()
