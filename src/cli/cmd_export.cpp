@@ -1,0 +1,171 @@
+#include "cli/cli.h"
+#include "core/analysis/evaluation.h"
+#include "core/app/errors.h"
+#include "core/db/datamodule.h"
+#include "core/exchange/csvexport.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlQuery>
+
+// "export": the export button of the main window for scripts, e.g. a farm PC that writes the
+// day's series for a spreadsheet after its scheduled readout. The export asks the same
+// questions as in the window (together or one file per series, where to save); the options
+// answer them.
+namespace {
+
+enum Exit { ExitWritten = 0, ExitFailed = 1, ExitUsage = 2, ExitNothing = 3 };
+
+// The save dialog answered from --out: a file name, or a folder that takes the names the export
+// proposes.
+class ExportDialogs : public CliDialogs
+{
+public:
+    QString out;
+    bool outIsFolder = false;
+    int asked = 0;
+
+    QString saveFileName(const QString&, const QString& proposedPath, const QString&) override
+    {
+        ++asked;
+        return outIsFolder ? QDir(out).filePath(proposedPath) : out;
+    }
+};
+
+bool seriesExists(Tdm& dm, int id)
+{
+    QSqlQuery q(dm.con);
+    q.prepare(QStringLiteral("SELECT 1 FROM testseries WHERE _id = :id"));
+    q.bindValue(QStringLiteral(":id"), id);
+    execOrThrow(q);
+    return q.next();
+}
+
+int runExport(const QStringList& args)
+{
+    auto& err = Cli::err();
+    QList<int> ids;
+    for (const QString& part : Cli::option(args, QStringLiteral("--series")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int id = part.trimmed().toInt(&ok);
+        if (!ok || id <= 0) {
+            err << "export: --series takes test-series ids (the _id column), e.g. --series 5,7" << Qt::endl;
+            return ExitUsage;
+        }
+        if (ids.contains(id)) {
+            err << "export: test series " << id << " is named twice in --series" << Qt::endl;
+            return ExitUsage;
+        }
+        ids << id;
+    }
+    if (ids.isEmpty()) {
+        err << "export: --series ID[,ID...] is required" << Qt::endl;
+        return ExitUsage;
+    }
+    const bool together = Cli::flag(args, QStringLiteral("--together"));
+    const bool single = Cli::flag(args, QStringLiteral("--single"));
+    if (together && single) {
+        err << "export: give either --together or --single" << Qt::endl;
+        return ExitUsage;
+    }
+    if (ids.size() > 1 && !together && !single) {
+        err << "export: several series: --together writes one file for all, --single one file per series" << Qt::endl;
+        return ExitUsage;
+    }
+    const QString out = Cli::option(args, QStringLiteral("--out"));
+    if (out.isEmpty()) {
+        err << "export: --out PATH is required" << Qt::endl;
+        return ExitUsage;
+    }
+    bool ok = false;
+    const int gender = Cli::option(args, QStringLiteral("--gender"), QStringLiteral("3")).toInt(&ok);
+    if (!ok || gender < 1 || gender > 3) {
+        err << "export: --gender is 1 (female), 2 (male) or 3 (all)" << Qt::endl;
+        return ExitUsage;
+    }
+    const QString unit = Cli::option(args, QStringLiteral("--unit"));
+    if (!unit.isEmpty() && unit != QLatin1String("g") && unit != QLatin1String("lbs")) {
+        err << "export: --unit is g or lbs" << Qt::endl;
+        return ExitUsage;
+    }
+
+    ExportDialogs dialogs;
+    // One file per series needs a folder; otherwise a folder is meant when it exists or the
+    // path ends in a slash.
+    const bool perSeries = single && ids.size() > 1;
+    dialogs.out = out;
+    dialogs.outIsFolder = perSeries || out.endsWith(QLatin1Char('/')) || QFileInfo(out).isDir();
+    if (dialogs.outIsFolder && !QDir().mkpath(out)) {
+        err << "export: cannot create the folder " << out << Qt::endl;
+        return ExitFailed;
+    }
+    if (!dialogs.outIsFolder && !QFileInfo(out).absoluteDir().exists()) {
+        err << "export: the folder of " << out << " does not exist" << Qt::endl;
+        return ExitFailed;
+    }
+
+    Tdm dm(dialogs);
+    if (!dm.isOpen())
+        return ExitFailed;
+    for (int id : ids) {
+        if (!seriesExists(dm, id)) {
+            err << "export: there is no test series " << id << " in " << QDir::toNativeSeparators(dm.databasePath())
+                << " (floka-cli stats or the main window show the ids)" << Qt::endl;
+            return ExitUsage;
+        }
+    }
+
+    // What a click on the rows computes in the main window, then its export button.
+    TEvaluation eval(dm);
+    eval.sel.selectedIds = ids.size() > 1 ? ids : QList<int>();
+    eval.sel.currentId = ids.first();
+    eval.sel.gender = gender;
+    eval.sel.unit = unit.isEmpty() ? TUnit::load() : TUnit::fromName(unit);
+    eval.resetSelectionValues();
+    eval.loadDBData(false);
+    if (!eval.hasData()) {
+        err << "export: the series hold no weighings" << (gender == 3 ? "" : " of this gender") << "; nothing written"
+            << Qt::endl;
+        return ExitNothing;
+    }
+
+    dialogs.answer = [&](const QString&, Dialogs::DlgType, Dialogs::Buttons) {
+        return together ? Dialogs::mrYes : Dialogs::mrNo; // "Zusammen" / "Einzeln"
+    };
+    TCsvExport exporter(dm, eval, dialogs);
+    try {
+        exporter.MToolClick();
+    } catch (const FlokaError& e) {
+        dialogs.showError(e.text());
+    }
+
+    const QStringList written = exporter.written();
+    for (const QString& f : written)
+        Cli::out() << "written: " << QDir::toNativeSeparators(f) << '\n';
+    Cli::out().flush();
+    const int expected = perSeries ? int(ids.size()) : 1;
+    if (written.size() != expected || dialogs.errors > 0) {
+        err << "export: " << written.size() << " of " << expected << " files written" << Qt::endl;
+        return ExitFailed;
+    }
+    return ExitWritten;
+}
+
+CliRegistrar reg({QStringLiteral("export"), QStringLiteral("export test series to CSV files as the export button does"),
+                  QStringLiteral("--series ID[,ID...] [--together | --single] --out PATH [--gender 1|2|3] [--unit g|lbs]\n"
+                                 "  --series ID,...  the test series (the _id column), in this order\n"
+                                 "  --together       several series: one file for all of them\n"
+                                 "  --single         several series: one file per series; PATH is then a folder\n"
+                                 "                   (created when missing) that receives the files under the\n"
+                                 "                   export's own names, \"Export StallNr <house> <date>_<i>.csv\"\n"
+                                 "                   (StallNr in the configured language)\n"
+                                 "  --out PATH       the file (\".csv\" is appended when missing), or a folder\n"
+                                 "                   when PATH is one or ends in \"/\": the file then gets the\n"
+                                 "                   export's proposed name\n"
+                                 "  --gender 1|2|3   female, male or all weighings (3)\n"
+                                 "  --unit g|lbs     the unit of weights and statistics (else [General] unit)\n"
+                                 "The files written are printed. Exit code: 0 every file was written, 1 a file\n"
+                                 "could not be written, 2 bad options or an unknown series, 3 no weighings"),
+                  runExport});
+
+} // namespace

@@ -1,0 +1,453 @@
+// floka-cli export and upload as a scheduled job on a farm PC runs them: the real program in a
+// data folder of its own with a real database file, uploading to the local cloud service.
+#include "cloudsim.h"
+#include "core/analysis/selection.h"
+#include "core/app/settings.h"
+#include "core/db/datamodule.h"
+#include "core/exchange/csvexport.h"
+#include "core/i18n/translator.h"
+#include "support/fakedialogs.h"
+#include "support/testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTcpServer>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+struct Result
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// A data folder with settings.ini, the shipped translations and a database; the command line
+// program runs in it while the cloud service of this process answers.
+struct World
+{
+    TempDataDir dir;
+    CloudSim sim;
+    FakeDialogs dialogs;
+    std::unique_ptr<Tdm> dm;
+
+    explicit World(const QString& mode = QStringLiteral("1"), const QString& endpoint = QString())
+    {
+        if (!sim.start())
+            qFatal("cloudsim cannot listen");
+        dir.writeSettings(QStringLiteral("[General]\nunit=g\n[Cloud]\nendpoint=")
+                          + (endpoint.isEmpty() ? sim.endpoint() : endpoint) + QStringLiteral("\nmode=") + mode
+                          + QStringLiteral("\nurl=https://portal.example.net/farm\n"));
+        // Both processes translate with the same file, so their texts can be compared.
+        TranslatorFile::installShipped(dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR"));
+        dm = std::make_unique<Tdm>(dialogs);
+    }
+
+    // A test series of weighings value, gender (one bird each) with a comment; returns its _id.
+    int addSeries(int house, const QString& sn, const QList<QPair<int, int>>& ws, const QString& comment = QString())
+    {
+        const QDateTime start(QDate(2024, 3, 4), QTime(6, 30, 0));
+        const int id = dm->insert_testseries(17, house, start, sn, start.toSecsSinceEpoch(), 1, 3);
+        dm->beginTransaction();
+        for (int i = 0; i < ws.size(); ++i)
+            dm->insert_measure(id, ws.at(i).first, ws.at(i).second, i + 1, 1, start.addSecs(61 * i));
+        dm->commit();
+        if (!comment.isEmpty()) {
+            QSqlQuery q(dm->con);
+            q.prepare(QStringLiteral("UPDATE testseries SET comment = :c WHERE _id = :id"));
+            q.bindValue(QStringLiteral(":c"), comment);
+            q.bindValue(QStringLiteral(":id"), id);
+            if (!q.exec())
+                qFatal("cannot set the comment");
+        }
+        return id;
+    }
+    int addSeries(int house, int n)
+    {
+        QList<QPair<int, int>> ws;
+        for (int i = 0; i < n; ++i)
+            ws << qMakePair(1000 + i, i % 3 + 1);
+        return addSeries(house, QStringLiteral("SN-%1").arg(house), ws);
+    }
+
+    bool sent(int id) const
+    {
+        QSqlQuery q(dm->con);
+        q.prepare(QStringLiteral("SELECT send FROM testseries WHERE _id = :id"));
+        q.bindValue(QStringLiteral(":id"), id);
+        return q.exec() && q.next() && q.value(0).toInt() == 1;
+    }
+    void markSent(int id) { dm->SendCheck(id); }
+
+    QList<int> chunkSizes() const
+    {
+        QList<int> r;
+        for (const auto& q : sim.requests(QStringLiteral("insert_measurements_array")))
+            r << int(q.array().size());
+        return r;
+    }
+
+    // Runs floka-cli with the data folder. The event loop keeps turning meanwhile, so the cloud
+    // service of this process can answer it.
+    Result run(const QString& command, const QStringList& args) const
+    {
+        QProcess p;
+        p.setProgram(qEnvironmentVariable("FLOKA_BINARY_DIR") + QStringLiteral("/floka-cli"));
+        p.setArguments(QStringList{QStringLiteral("--data-dir"), dir.path(), command} + args);
+        QSignalSpy finished(&p, &QProcess::finished);
+        p.start();
+        Result r;
+        if (!p.waitForStarted(20000))
+            return r;
+        if (!finished.wait(50000)) {
+            p.kill();
+            p.waitForFinished();
+            return r;
+        }
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        return r;
+    }
+
+    // The files the export of the program's core writes for this selection and answers.
+    QList<QByteArray> coreExport(const QList<int>& ids, int gender, const QString& unit, int modeAnswer, int files)
+    {
+        Selection sel;
+        sel.currentId = ids.first();
+        sel.selectedIds = ids.size() > 1 ? ids : QList<int>();
+        sel.gender = gender;
+        sel.unit = TUnit::fromName(unit);
+        QDir ref(dir.file(QStringLiteral("reference")));
+        ref.removeRecursively();
+        QDir().mkpath(ref.path());
+        if (ids.size() > 1)
+            dialogs.answer(modeAnswer);
+        for (int i = 0; i < files; ++i)
+            dialogs.answerText(ref.filePath(QStringLiteral("ref%1.csv").arg(i)));
+        exportSelection(*dm, sel, dialogs);
+        QList<QByteArray> r;
+        for (int i = 0; i < files; ++i)
+            r << readAll(ref.filePath(QStringLiteral("ref%1.csv").arg(i)));
+        return r;
+    }
+
+    static QByteArray readAll(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+};
+
+// The paths after "written: " in the program's output.
+QStringList writtenFiles(const QString& out)
+{
+    QStringList r;
+    for (const QString& line : out.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("written: ")))
+            r << line.mid(9);
+    return r;
+}
+
+QString report(const Result& r)
+{
+    return QStringLiteral("exit %1\nstdout:\n%2\nstderr:\n%3").arg(r.exitCode).arg(r.out, r.err);
+}
+
+} // namespace
+
+class TstExchangeCli : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The files are those the export itself writes for the same selection, byte for byte.
+    void exportMatchesCore_data()
+    {
+        QTest::addColumn<QString>("mode"); // "", "--together", "--single"
+        QTest::addColumn<int>("series");   // how many of the three series
+        QTest::addColumn<int>("gender");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<bool>("outIsFolder");
+
+        QTest::newRow("one series, male, grams") << QString() << 1 << 2 << QStringLiteral("g") << false;
+        QTest::newRow("one series into a folder") << QString() << 1 << 3 << QStringLiteral("g") << true;
+        QTest::newRow("one series, --single") << QStringLiteral("--single") << 1 << 3 << QStringLiteral("g") << false;
+        QTest::newRow("together, lbs") << QStringLiteral("--together") << 2 << 3 << QStringLiteral("lbs") << false;
+        QTest::newRow("together, female") << QStringLiteral("--together") << 3 << 1 << QStringLiteral("g") << false;
+        QTest::newRow("single, three files") << QStringLiteral("--single") << 3 << 3 << QStringLiteral("g") << true;
+        QTest::newRow("single, male, lbs") << QStringLiteral("--single") << 3 << 2 << QStringLiteral("lbs") << true;
+    }
+    void exportMatchesCore()
+    {
+        QFETCH(QString, mode);
+        QFETCH(int, series);
+        QFETCH(int, gender);
+        QFETCH(QString, unit);
+        QFETCH(bool, outIsFolder);
+
+        World w;
+        const QList<int> all{
+            w.addSeries(3, QStringLiteral("A1"), {{1000, 1}, {1200, 2}, {900, 2}, {1110, 0}}, QStringLiteral("Stall\tNord")),
+            w.addSeries(4, QStringLiteral("B2"), {{1500, 2}, {1450, 1}}),
+            w.addSeries(7, QStringLiteral("C3"), {{2100, 2}, {1980, 2}, {2020, 1}, {2005, 3}}),
+        };
+        const QList<int> ids = all.mid(0, series);
+        const bool perSeries = mode == QLatin1String("--single") && series > 1;
+        const int files = perSeries ? series : 1;
+        const QString out = outIsFolder ? w.dir.file(QStringLiteral("exports/")) : w.dir.file(QStringLiteral("tag"));
+
+        QStringList idTexts;
+        for (int id : ids)
+            idTexts << QString::number(id);
+        QStringList args{QStringLiteral("--series"), idTexts.join(QLatin1Char(',')), QStringLiteral("--out"), out,
+                         QStringLiteral("--gender"), QString::number(gender), QStringLiteral("--unit"), unit};
+        if (!mode.isEmpty())
+            args << mode;
+        const Result r = w.run(QStringLiteral("export"), args);
+        QVERIFY2(r.exitCode == 0, qPrintable(report(r)));
+
+        const QStringList written = writtenFiles(r.out);
+        QCOMPARE(written.size(), files);
+        if (!outIsFolder)
+            QCOMPARE(written.first(), out + QStringLiteral(".csv"));
+        for (int i = 0; i < files; ++i) {
+            const QFileInfo f(written.at(i));
+            if (outIsFolder) {
+                QCOMPARE(f.absolutePath(), QDir(out).absolutePath());
+                QVERIFY2(f.fileName().startsWith(QLatin1String("Export ")), qPrintable(f.fileName()));
+            }
+            if (perSeries)
+                QVERIFY2(f.fileName().endsWith(QStringLiteral("_%1.csv").arg(i)), qPrintable(f.fileName()));
+        }
+        QCOMPARE(QDir(outIsFolder ? out : w.dir.path()).entryList({QStringLiteral("*.csv")}, QDir::Files).size(), files);
+
+        const QList<QByteArray> expected =
+            w.coreExport(ids, gender, unit, perSeries ? Dialogs::mrNo : Dialogs::mrYes, files);
+        for (int i = 0; i < files; ++i) {
+            const QByteArray got = World::readAll(written.at(i));
+            QVERIFY(expected.at(i).startsWith(QByteArray("\xFF\xFE", 2)));
+            QVERIFY(expected.at(i).size() > 200);
+            QCOMPARE(got, expected.at(i));
+        }
+    }
+
+    // Options that cannot be carried out are refused with a message, and nothing is written.
+    void exportRefused_data()
+    {
+        QTest::addColumn<QStringList>("args"); // SERIES stands for the two series' ids
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("said");
+
+        QTest::newRow("unknown series") << QStringList{"--series", "999", "--out", "OUT"} << 2
+                                        << QStringLiteral("there is no test series 999");
+        QTest::newRow("unknown among known") << QStringList{"--series", "SERIES,998", "--together", "--out", "OUT"} << 2
+                                             << QStringLiteral("there is no test series 998");
+        QTest::newRow("not a number") << QStringList{"--series", "abc", "--out", "OUT"} << 2
+                                      << QStringLiteral("--series takes test-series ids");
+        QTest::newRow("no series") << QStringList{"--out", "OUT"} << 2 << QStringLiteral("--series ID[,ID...] is required");
+        QTest::newRow("no --out") << QStringList{"--series", "SERIES", "--together"} << 2
+                                  << QStringLiteral("--out PATH is required");
+        QTest::newRow("several, no mode") << QStringList{"--series", "SERIES", "--out", "OUT"} << 2
+                                          << QStringLiteral("--together writes one file");
+        QTest::newRow("both modes") << QStringList{"--series", "SERIES", "--together", "--single", "--out", "OUT"} << 2
+                                    << QStringLiteral("either --together or --single");
+        QTest::newRow("bad gender") << QStringList{"--series", "SERIES", "--together", "--gender", "4", "--out", "OUT"}
+                                    << 2 << QStringLiteral("--gender is 1");
+        QTest::newRow("bad unit") << QStringList{"--series", "SERIES", "--together", "--unit", "kg", "--out", "OUT"} << 2
+                                  << QStringLiteral("--unit is g or lbs");
+        QTest::newRow("no weighings of that gender")
+            << QStringList{"--series", "SERIES", "--together", "--gender", "1", "--out", "OUT"} << 3
+            << QStringLiteral("hold no weighings of this gender");
+        QTest::newRow("folder of the file missing")
+            << QStringList{"--series", "SERIES", "--together", "--out", "MISSING/x.csv"} << 1
+            << QStringLiteral("does not exist");
+    }
+    void exportRefused()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, said);
+
+        World w;
+        const int a = w.addSeries(3, QStringLiteral("A1"), {{1000, 2}, {1200, 2}});
+        const int b = w.addSeries(4, QStringLiteral("B2"), {{1500, 2}});
+        const QString outDir = w.dir.file(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(outDir));
+        for (QString& s : args) {
+            s.replace(QLatin1String("SERIES"), QStringLiteral("%1,%2").arg(a).arg(b));
+            s.replace(QLatin1String("MISSING"), w.dir.file(QStringLiteral("missing")));
+            if (s == QLatin1String("OUT"))
+                s = outDir + QStringLiteral("/x.csv");
+        }
+        const Result r = w.run(QStringLiteral("export"), args);
+        QVERIFY2(r.exitCode == exitCode, qPrintable(report(r)));
+        QVERIFY2(r.err.contains(said), qPrintable(report(r)));
+        QVERIFY(writtenFiles(r.out).isEmpty());
+        QVERIFY(QDir(outDir).isEmpty());
+    }
+
+    // --single stops at a file it cannot write: the files before it are there, the exit code says
+    // that not all of them are.
+    void exportSingleWithAFileInTheWay()
+    {
+        World w;
+        const int a = w.addSeries(3, 4);
+        const int b = w.addSeries(4, 5);
+        const int c = w.addSeries(5, 6);
+        const QString out = w.dir.file(QStringLiteral("single"));
+        const QStringList args{QStringLiteral("--series"), QStringLiteral("%1,%2,%3").arg(a).arg(b).arg(c),
+                               QStringLiteral("--single"), QStringLiteral("--out"), out};
+        Result r = w.run(QStringLiteral("export"), args);
+        QVERIFY2(r.exitCode == 0, qPrintable(report(r)));
+        const QStringList names = writtenFiles(r.out);
+        QCOMPARE(names.size(), 3);
+
+        // The second name is taken by a folder now.
+        QVERIFY(QDir(out).removeRecursively());
+        QVERIFY(QDir().mkpath(names.at(1)));
+        r = w.run(QStringLiteral("export"), args);
+        QVERIFY2(r.exitCode == 1, qPrintable(report(r)));
+        QCOMPARE(writtenFiles(r.out), names.mid(0, 1));
+        QVERIFY2(r.err.contains(QLatin1String("1 of 3 files written")), qPrintable(report(r)));
+        QVERIFY(QFileInfo(names.at(0)).isFile());
+        QVERIFY(!QFileInfo::exists(names.at(2)));
+    }
+
+    // Upload runs: what the service receives, what is marked sent, the exit code and the text.
+    void upload_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QStringList>("script"); // PROCEDURE=BEHAVIOUR, used in order
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QList<int>>("chunks");
+        QTest::addColumn<QList<bool>>("sent"); // the two unsent series (250 and 3 weighings)
+        QTest::addColumn<QString>("said");     // German, translated before comparing; or plain text
+        QTest::addColumn<QString>("storedMode");
+
+        const QStringList yes{QStringLiteral("--yes")};
+        QTest::newRow("everything sent") << "1" << yes << QStringList() << 0 << QList<int>{100, 100, 50, 3}
+                                         << QList<bool>{true, true}
+                                         << "Die Daten wurden erfolgreich in die Datenbank gespeichert" << "1";
+        QTest::newRow("no --yes") << "1" << QStringList() << QStringList() << 3 << QList<int>{}
+                                  << QList<bool>{false, false} << "--yes sends the unsent test series" << "1";
+        QTest::newRow("first run without destination") << "0" << yes << QStringList() << 3 << QList<int>{}
+                                                       << QList<bool>{false, false} << "no destination chosen yet" << "0";
+        QTest::newRow("first run, cloud") << "0" << QStringList{"--yes", "--destination", "cloud"} << QStringList() << 0
+                                          << QList<int>{100, 100, 50, 3} << QList<bool>{true, true}
+                                          << "Die Daten wurden erfolgreich in die Datenbank gespeichert" << "1";
+        QTest::newRow("first run, own database") << "0" << QStringList{"--yes", "--destination", "database"}
+                                                 << QStringList() << 3 << QList<int>{} << QList<bool>{false, false}
+                                                 << "nothing is transferred" << "2";
+        QTest::newRow("own database") << "2" << yes << QStringList() << 3 << QList<int>{} << QList<bool>{false, false}
+                                      << "nothing is transferred" << "2";
+        QTest::newRow("last chunk refused") << "1" << yes
+                                            << QStringList{"insert_measurements_array=ok", "insert_measurements_array=ok",
+                                                           "insert_measurements_array=success-false"}
+                                            << 1 << QList<int>{100, 100, 50, 3} << QList<bool>{false, true}
+                                            << "1 test series with weighings are still unsent" << "1";
+        QTest::newRow("last chunk Result 0") << "1" << yes
+                                             << QStringList{"insert_measurements_array=ok", "insert_measurements_array=ok",
+                                                            "insert_measurements_array=result-0"}
+                                             << 1 << QList<int>{100, 100, 50, 3} << QList<bool>{false, true}
+                                             << "1 test series with weighings are still unsent" << "1";
+        QTest::newRow("header refused") << "1" << yes << QStringList{"insert_testseries=success-false"} << 1
+                                        << QList<int>{3} << QList<bool>{false, true} << "Error beim Einlesen der Header"
+                                        << "1";
+        QTest::newRow("answer without Result") << "1" << yes << QStringList{"insert_testseries=missing:Result"} << 1
+                                               << QList<int>{} << QList<bool>{false, false} << "Unbekannter Key Result"
+                                               << "1";
+        QTest::newRow("HTTP error") << "1" << yes << QStringList{"insert_testseries=http-error"} << 1 << QList<int>{}
+                                    << QList<bool>{false, false} << "upload: failed" << "1";
+    }
+    void upload()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QStringList, args);
+        QFETCH(QStringList, script);
+        QFETCH(int, exitCode);
+        QFETCH(QList<int>, chunks);
+        QFETCH(QList<bool>, sent);
+        QFETCH(QString, said);
+        QFETCH(QString, storedMode);
+
+        World w(mode);
+        w.markSent(w.addSeries(9, 5)); // sent before: not offered again
+        const int big = w.addSeries(3, 250);
+        const int small = w.addSeries(4, 3);
+        QHash<QString, QList<CloudSim::Behaviour>> scripted;
+        for (const QString& s : script) {
+            CloudSim::Behaviour b;
+            QVERIFY(CloudSim::parseBehaviour(s.section(QLatin1Char('='), 1), b));
+            scripted[s.section(QLatin1Char('='), 0, 0)] << b;
+        }
+        for (auto it = scripted.cbegin(); it != scripted.cend(); ++it)
+            w.sim.script(it.key(), it.value());
+
+        const Result r = w.run(QStringLiteral("upload"), args);
+        QVERIFY2(r.exitCode == exitCode, qPrintable(report(r)));
+        QVERIFY2(QString(r.out + r.err).contains(w.dm->tr(said)), qPrintable(report(r)));
+        QCOMPARE(w.chunkSizes(), chunks);
+        QCOMPARE((QList<bool>{w.sent(big), w.sent(small)}), sent);
+        QCOMPARE(Settings().value(Keys::CloudMode), storedMode);
+        if (!chunks.isEmpty()) {
+            QVERIFY2(r.out.contains(QLatin1String("series 1 of 2: sending")), qPrintable(report(r)));
+            QVERIFY2(r.out.contains(QLatin1String("series 2 of 2: sending")), qPrintable(report(r)));
+        }
+        if (exitCode == 0) {
+            QCOMPARE(w.sim.requests(QStringLiteral("insert_testseries")).size(), 2);
+            QVERIFY2(r.out.contains(QLatin1String("series 1 of 2: header accepted, 250 weighings posted")),
+                     qPrintable(report(r)));
+            QVERIFY2(r.out.contains(QLatin1String("portal: https://portal.example.net/farm")), qPrintable(report(r)));
+            // every weighing arrived once, under the service's id of its series
+            int received = 0;
+            for (const CloudSim::Series& s : w.sim.series())
+                received += int(s.weighings.size());
+            QCOMPARE(received, 253);
+        }
+        if (exitCode == 3 && mode != QLatin1String("2") && storedMode != QLatin1String("2"))
+            QVERIFY(w.sim.requests().isEmpty());
+    }
+
+    // Nothing unsent: no request, the up-to-date text, exit code 0.
+    void uploadNothingToSend()
+    {
+        World w;
+        w.markSent(w.addSeries(3, 10));
+        const Result r = w.run(QStringLiteral("upload"), {QStringLiteral("--yes")});
+        QVERIFY2(r.exitCode == 0, qPrintable(report(r)));
+        QVERIFY2(r.out.contains(w.dm->tr(QStringLiteral("Ihre Datenbank ist auf dem aktuellsten Stand!"))),
+                 qPrintable(report(r)));
+        QVERIFY(w.sim.requests().isEmpty());
+        QVERIFY(!r.out.contains(QLatin1String("sending")));
+    }
+
+    // Nobody listens at the endpoint: a message, exit code 1, nothing marked sent.
+    void uploadDeadService()
+    {
+        quint16 port = 0;
+        {
+            QTcpServer s;
+            QVERIFY(s.listen(QHostAddress::LocalHost));
+            port = s.serverPort();
+        }
+        World w(QStringLiteral("1"), QStringLiteral("http://127.0.0.1:%1/android").arg(port));
+        const int id = w.addSeries(3, 10);
+        const Result r = w.run(QStringLiteral("upload"), {QStringLiteral("--yes")});
+        QVERIFY2(r.exitCode == 1, qPrintable(report(r)));
+        QVERIFY2(r.err.contains(QLatin1String("refused"), Qt::CaseInsensitive), qPrintable(report(r)));
+        QVERIFY2(r.err.contains(QLatin1String("upload: failed")), qPrintable(report(r)));
+        QVERIFY2(r.out.contains(QStringLiteral("service: http://127.0.0.1:%1/android").arg(port)), qPrintable(report(r)));
+        QVERIFY(!w.sent(id));
+        QVERIFY(w.sim.requests().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstExchangeCli)
+#include "tst_cli.moc"
