@@ -261,10 +261,12 @@ void TestReport::statisticsBox()
     QVERIFY(textNamed(store, 1, QStringLiteral("Alle")));
     QVERIFY(textNamed(store, 1, Floatformatierung(f.eval.Auswertung.avg, 2, f.eval.sel.unit)));
 
-    // The list's weights are right-aligned 37 units right of the heading, 30 in Russian.
-    const auto weights = textsWhere(store, 1, [](const Record& x) { return x.align == QLatin1String("R") && x.v[1] == 500; });
-    QCOMPARE(weights.size(), 2); // page text is at y 130; columns 0 and 1 start at y 500
+    // The list's weights are right-aligned 37 units right of the heading, 30 in Russian; the
+    // third weighing has no gender sign (code 3), so nothing moves it.
+    const auto weights = textsWhere(store, 1, [](const Record& x) { return x.align == QLatin1String("R") && x.v[1] == 534; });
+    QCOMPARE(weights.size(), 2); // columns 0 and 1 have a third row
     QCOMPARE(weights.first().v[0], weightEdge);
+    QCOMPARE(weights.first().text.size(), 4);
 
     // The box itself.
     bool box = false;
@@ -315,8 +317,10 @@ void TestReport::weightTexts()
     TEvaluationReport r(*f.dm, f.eval, store);
     QVERIFY(r.PrintReport());
 
-    const auto w = textsWhere(store, 1, [](const Record& x) { return x.v[1] == 500 && x.v[0] == 179; });
+    // Right-aligned at 179, or a little further right when the text would touch the time.
+    const auto w = textsWhere(store, 1, [](const Record& x) { return x.v[1] == 500 && x.align == QLatin1String("R"); });
     QCOMPARE(w.size(), 1);
+    QVERIFY(w.first().v[0] >= 179 && w.first().v[0] < 200);
     QCOMPARE(w.first().text, expected);
     QCOMPARE(w.first().align, QStringLiteral("R"));
     QVERIFY(textNamed(store, 1, QStringLiteral("09:10:11")));
@@ -407,8 +411,23 @@ void TestReport::russianWithShippedTranslations()
     QVERIFY(minLabel->v[2] <= 8);
     QVERIFY(textNamed(store, 1, QStringLiteral("FLOKA - ") + f.dm->tr(QStringLiteral("Auswertung"))));
     QVERIFY(f.dm->tr(QStringLiteral("Auswertung")) != QStringLiteral("Auswertung"));
-    const auto weights = textsWhere(store, 1, [](const Record& x) { return x.align == QLatin1String("R") && x.v[1] == 500; });
-    QCOMPARE(weights.first().v[0], 172);
+    // Weights end at 172 unless they would run into the time: with the gender sign they are
+    // moved right just far enough.
+    int at172 = 0;
+    for (const Record& w : textsWhere(store, 1, [](const Record& x) { return x.align == QLatin1String("R") && x.v[2] == 8; })) {
+        const QFont font = ReportRenderer::recordFont(w.fontName, 8, 0, 96);
+        const int left = w.v[0] - QFontMetrics(font).horizontalAdvance(w.text);
+        const int column = (w.v[0] - 142) / 155;
+        const auto t = textsWhere(store, 1, [&](const Record& x) { return x.v[1] == w.v[1] && x.v[0] == 87 + 155 * column; });
+        QCOMPARE(t.size(), 1);
+        const int timeEnd = t.first().v[0] + QFontMetrics(font).horizontalAdvance(t.first().text);
+        QVERIFY2(left > timeEnd, qPrintable(t.first().text + QLatin1Char(' ') + w.text));
+        QVERIFY(w.v[0] >= 172 + 155 * column);
+        at172 += w.v[0] == 172 + 155 * column;
+    }
+    QVERIFY(at172 > 20); // weights without a sign keep the Russian edge
+    QVERIFY(ReportRenderer::screenPage(store, 1, 96)
+                .save(qEnvironmentVariable("FLOKA_BINARY_DIR", QStringLiteral(".")) + QStringLiteral("/report-page1-ru.png")));
 }
 
 void TestReport::pounds()

@@ -404,9 +404,15 @@ void TEvaluationReport::PrintData(int /*t*/)
             headed[ci] = true;
         }
         const int y = rowY[ci];
+        const QString time = when.time().toString(QStringLiteral("hh:mm:ss"));
+        const QString weight = weightText(valu, mt, gn);
         text(57 + x0, y, 8, 0, QString::number(record), Left, Qt::black);
-        text(87 + x0, y, 8, 0, when.time().toString(QStringLiteral("hh:mm:ss")), Left, Qt::black);
-        text(142 + weightEdge + x0, y, 8, 0, weightText(valu, mt, gn), Right, Qt::black);
+        text(87 + x0, y, 8, 0, time, Left, Qt::black);
+        // The Russian column ends further left; a long weight (gender sign, "x2") then moves
+        // right rather than into the time.
+        const int timeEnd = 87 + x0 + screenWidth(time, 8);
+        const int weightRight = std::max(142 + weightEdge + x0, timeEnd + 4 + screenWidth(weight, 8));
+        text(weightRight, y, 8, 0, weight, Right, Qt::black);
         rowY[ci] = y + 17;
         m_dm.log(QStringLiteral("Drucken") + QString::number(m_store.seite) + QStringLiteral(": Daten ")
                  + QString::number(n) + QStringLiteral(" xKor") + QString::number(142) + QStringLiteral(" yKor")
