@@ -69,6 +69,9 @@ int runUpload(const QStringList& args)
             << Qt::endl;
         return ExitNotSent;
     }
+    if (mode != QLatin1String("0") && !destination.isEmpty())
+        err << "upload: the destination was chosen before ([Cloud] mode=" << mode << "); --destination is ignored"
+            << Qt::endl;
     if (mode == QLatin1String("1") || (mode == QLatin1String("0") && destination == QLatin1String("cloud"))) {
         if (!yes) {
             err << "upload: nothing sent; --yes sends the unsent test series" << Qt::endl;

@@ -345,6 +345,9 @@ private Q_SLOTS:
         QTest::newRow("first run, own database") << "0" << QStringList{"--yes", "--destination", "database"}
                                                  << QStringList() << 3 << QList<int>{} << QList<bool>{false, false}
                                                  << "nothing is transferred" << "2";
+        QTest::newRow("destination chosen before") << "1" << QStringList{"--yes", "--destination", "database"}
+                                                   << QStringList() << 0 << QList<int>{100, 100, 50, 3}
+                                                   << QList<bool>{true, true} << "--destination is ignored" << "1";
         QTest::newRow("own database") << "2" << yes << QStringList() << 3 << QList<int>{} << QList<bool>{false, false}
                                       << "nothing is transferred" << "2";
         QTest::newRow("last chunk refused") << "1" << yes
