@@ -267,6 +267,8 @@ private Q_SLOTS:
         QTest::newRow("folder of the file missing")
             << QStringList{"--series", "SERIES", "--together", "--out", "MISSING/x.csv"} << 1
             << QStringLiteral("does not exist");
+        QTest::newRow("--single into a file") << QStringList{"--series", "SERIES", "--single", "--out", "FILE"} << 1
+                                              << QStringLiteral("cannot create the folder");
     }
     void exportRefused()
     {
@@ -282,6 +284,11 @@ private Q_SLOTS:
         for (QString& s : args) {
             s.replace(QLatin1String("SERIES"), QStringLiteral("%1,%2").arg(a).arg(b));
             s.replace(QLatin1String("MISSING"), w.dir.file(QStringLiteral("missing")));
+            if (s == QLatin1String("FILE")) {
+                s = w.dir.file(QStringLiteral("plain.txt"));
+                QFile f(s);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+            }
             if (s == QLatin1String("OUT"))
                 s = outDir + QStringLiteral("/x.csv");
         }
