@@ -8,6 +8,7 @@
 #include "core/app/shell.h"
 #include "core/printout/branding.h"
 #include "core/printout/builtinpictures.h"
+#include "core/printout/datamatrix.h"
 #include "core/printout/evaluationreport.h"
 #include "core/report/reportcodec.h"
 #include "core/report/reportpictures.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLibrary>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -75,6 +77,7 @@ private Q_SLOTS:
     void branding_data();
     void branding();
     void manual();
+    void startUp();
 };
 
 void TestWindows::reportInPreview_data()
@@ -105,6 +108,9 @@ void TestWindows::reportInPreview()
             preview.naechsteSeite();
         QCOMPARE(preview.currentPageBox(), pages);
         QVERIFY(preview.visibleImage());
+        preview.resize(900, 1100);
+        QVERIFY(preview.grab().save(qEnvironmentVariable("FLOKA_BINARY_DIR", QStringLiteral(".")) + QStringLiteral("/preview-")
+                                    + QString::number(pages) + QStringLiteral(".png")));
         static_cast<QDialog&>(preview).reject();
     });
     preview.zeigen();
@@ -405,6 +411,17 @@ void TestWindows::manual()
     QCOMPARE(shell.opened.size(), 1);
     QVERIFY(shell.opened.first().startsWith(QStringLiteral("file://")));
     QVERIFY(shell.opened.first().endsWith(QStringLiteral("/manual.md")) || shell.opened.first().endsWith(QStringLiteral("/manual.html")));
+}
+
+void TestWindows::startUp()
+{
+    ReportPictures::clearAll();
+    Printout::startUp();
+    for (int n : {1, 2, 4, 7, 11, 12, 13, 14})
+        QVERIFY2(!ReportPictures::get(n).isNull(), qPrintable(QString::number(n)));
+    QVERIFY(ReportPictures::get(3).isNull()); // the histogram comes with the first report
+    QLibrary lib(QStringLiteral("libdmtx.so.0"));
+    QCOMPARE(DataMatrix::present(), lib.load());
 }
 
 QTEST_MAIN(TestWindows)

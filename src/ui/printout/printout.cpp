@@ -7,6 +7,7 @@
 #include "core/app/shell.h"
 #include "core/db/datamodule.h"
 #include "core/printout/branding.h"
+#include "core/printout/builtinpictures.h"
 #include "core/printout/datamatrix.h"
 #include "core/printout/evaluationreport.h"
 #include "ui/printout/frmabout.h"
@@ -192,6 +193,12 @@ QString productName()
 bool loadDataMatrix()
 {
     return DataMatrix::load().present;
+}
+
+void startUp()
+{
+    BuiltinPictures::install();
+    loadDataMatrix();
 }
 
 } // namespace Printout

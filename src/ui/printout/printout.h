@@ -53,4 +53,8 @@ QString productName();
 // Binds the optional DataMatrix library once (start-up); true when it is present.
 bool loadDataMatrix();
 
+// Start-up: draws the built-in report pictures into their slots (so that layout files naming
+// them show them too) and binds the DataMatrix library. Call once after QApplication exists.
+void startUp();
+
 } // namespace Printout
