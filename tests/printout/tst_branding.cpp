@@ -70,11 +70,16 @@ void TestBranding::captions_data()
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("company");
 
-    QTest::newRow("maker") << 0 << "FLOKA - " << "Tamsel Tech GmbH";
-    QTest::newRow("Kelvard") << 1 << "Kelvardscale - " << "Kelvard Trading Company";
-    QTest::newRow("Dorvan") << 2 << "Pivoscale 2 - " << "Dorvan AG";
-    QTest::newRow("Quenlo") << 3 << "FLOKA - " << "Quenlo Machinery";
-    QTest::newRow("none") << 4 << "" << "";
+    QTest::newRow("maker") << 0 << "FLOKA - "
+                           << "Tamsel Tech GmbH";
+    QTest::newRow("Kelvard") << 1 << "Kelvardscale - "
+                             << "Kelvard Trading Company";
+    QTest::newRow("Dorvan") << 2 << "Pivoscale 2 - "
+                            << "Dorvan AG";
+    QTest::newRow("Quenlo") << 3 << "FLOKA - "
+                            << "Quenlo Machinery";
+    QTest::newRow("none") << 4 << ""
+                          << "";
 }
 
 void TestBranding::captions()
@@ -88,8 +93,8 @@ void TestBranding::captions()
         QVERIFY(caption.isEmpty()); // the window keeps its caption
         return;
     }
-    const QString expected = start + QLocale().toString(date, QLocale::ShortFormat) + QLatin1Char(' ') + company
-                             + QStringLiteral("  Tel. ") + Branding::brand(number).telephone;
+    const QString expected = start + QLocale().toString(date, QLocale::ShortFormat) + QLatin1Char(' ') +
+                             company + QStringLiteral("  Tel. ") + Branding::brand(number).telephone;
     QCOMPARE(caption, expected);
     QVERIFY(!Branding::brand(number).telephone.isEmpty());
 }
@@ -132,14 +137,21 @@ void TestBranding::aboutLines_data()
     QTest::addColumn<QString>("telephone");
     QTest::addColumn<QString>("closing");
 
-    QTest::newRow("qa") << "qa" << true << "Tamsel Tech GmbH" << "Tel. " + Branding::brand(0).telephone
-                        << "Tamsel Tech GmbH";
-    QTest::newRow("zu") << "zu" << true << "Kelvard Trading Company" << "Tel. " + Branding::brand(1).telephone
-                        << "Kelvard Trading Company";
-    QTest::newRow("yo") << "yo" << true << "Dorvan AG" << "Tel. " + Branding::brand(2).telephone << "Dorvan AG";
-    QTest::newRow("wy") << "wy" << true << "" << "Tel." << "Dorvan AG";
-    QTest::newRow("wixo keeps built-in") << "wixo" << false << "" << "" << "";
-    QTest::newRow("tamsel keeps built-in") << "tamsel" << false << "" << "" << "";
+    QTest::newRow("qa") << "qa" << true << "Tamsel Tech GmbH"
+                        << "Tel. " + Branding::brand(0).telephone << "Tamsel Tech GmbH";
+    QTest::newRow("zu") << "zu" << true << "Kelvard Trading Company"
+                        << "Tel. " + Branding::brand(1).telephone << "Kelvard Trading Company";
+    QTest::newRow("yo") << "yo" << true << "Dorvan AG"
+                        << "Tel. " + Branding::brand(2).telephone << "Dorvan AG";
+    QTest::newRow("wy") << "wy" << true << ""
+                        << "Tel."
+                        << "Dorvan AG";
+    QTest::newRow("wixo keeps built-in") << "wixo" << false << ""
+                                         << ""
+                                         << "";
+    QTest::newRow("tamsel keeps built-in") << "tamsel" << false << ""
+                                           << ""
+                                           << "";
 }
 
 void TestBranding::aboutLines()
@@ -174,7 +186,7 @@ void TestBranding::windowLogoLookup()
 void TestBranding::builtinPictures()
 {
     ReportPictures::clearAll();
-    const QMap<int, QSize> sizes{{1, {164, 48}}, {4, {150, 150}}, {7, {196, 196}},
+    const QMap<int, QSize> sizes{{1, {164, 48}},   {4, {150, 150}},  {7, {196, 196}},
                                  {11, {278, 268}}, {12, {320, 320}}, {13, {160, 145}}};
     for (auto it = sizes.begin(); it != sizes.end(); ++it)
         QCOMPARE(BuiltinPictures::draw(it.key()).size(), it.value());
@@ -203,13 +215,15 @@ void TestBranding::builtinPictures()
     QCOMPARE(ReportPictures::get(7).size(), QSize(196, 196));
     // The window logos as shipped in Logos/ are these pictures; they are written to the build
     // folder so that a changed drawing can be looked at and shipped.
-    const QString out = qEnvironmentVariable("FLOKA_BINARY_DIR", QStringLiteral(".")) + QStringLiteral("/logos-drawn/");
+    const QString out =
+        qEnvironmentVariable("FLOKA_BINARY_DIR", QStringLiteral(".")) + QStringLiteral("/logos-drawn/");
     for (int b = 0; b < 4; ++b) {
         const QImage logo = BuiltinPictures::windowLogo(b);
         QVERIFY(!logo.isNull());
         const BrandInfo& info = Branding::brand(b);
         QVERIFY(QDir().mkpath(out + info.logoFolder));
-        QVERIFY(logo.convertToFormat(QImage::Format_RGB32).save(out + info.logoFolder + QLatin1Char('/') + info.logoFile));
+        QVERIFY(logo.convertToFormat(QImage::Format_RGB32)
+                    .save(out + info.logoFolder + QLatin1Char('/') + info.logoFile));
     }
 }
 
@@ -219,8 +233,7 @@ void TestBranding::dataMatrixPresent()
     QCOMPARE(DataMatrix::functionNames().first(), QStringLiteral("dmtxVersion"));
     QCOMPARE(DataMatrix::functionNames().last(), QStringLiteral("dmtxMessageDestroy"));
     QLibrary check(QStringLiteral("libdmtx.so.0"));
-    if (!check.load())
-        QSKIP("libdmtx0b is not installed (scripts/deps installs it)");
+    if (!check.load()) QSKIP("libdmtx0b is not installed (scripts/deps installs it)");
     const DataMatrix::LoadResult r = DataMatrix::load();
     QVERIFY2(r.present, qPrintable(r.error + r.missing));
     QVERIFY(DataMatrix::present());
@@ -237,9 +250,11 @@ void TestBranding::dataMatrixIncompleteOrMissing_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("missing");
-    QTest::newRow("missing file") << "libdoes-not-exist-floka.so.9" << "";
+    QTest::newRow("missing file") << "libdoes-not-exist-floka.so.9"
+                                  << "";
     // A real shared library without any of the functions.
-    QTest::newRow("incomplete") << "libz.so.1" << "dmtxVersion";
+    QTest::newRow("incomplete") << "libz.so.1"
+                                << "dmtxVersion";
 }
 
 void TestBranding::dataMatrixIncompleteOrMissing()
@@ -249,8 +264,7 @@ void TestBranding::dataMatrixIncompleteOrMissing()
     const DataMatrix::LoadResult r = DataMatrix::probe(file);
     QVERIFY(!r.present);
     QCOMPARE(r.missing, missing);
-    if (missing.isEmpty())
-        QVERIFY(!r.error.isEmpty());
+    if (missing.isEmpty()) QVERIFY(!r.error.isEmpty());
 }
 
 QTEST_MAIN(TestBranding)

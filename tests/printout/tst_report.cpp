@@ -30,8 +30,7 @@ QList<Record> textsWhere(const TPageStore& s, int page, const std::function<bool
 {
     QList<Record> out;
     for (const Record& r : records(s, page))
-        if (r.kind == QLatin1Char('T') && pred(r))
-            out << r;
+        if (r.kind == QLatin1Char('T') && pred(r)) out << r;
     return out;
 }
 
@@ -39,16 +38,15 @@ QList<Record> textsWhere(const TPageStore& s, int page, const std::function<bool
 QList<Record> rowNumbers(const TPageStore& s, int page)
 {
     return textsWhere(s, page, [](const Record& r) {
-        return r.v[2] == 8 && r.align == QLatin1String("L") && (r.v[0] - 57) % 155 == 0 && r.v[0] >= 57
-               && r.v[1] >= 245;
+        return r.v[2] == 8 && r.align == QLatin1String("L") && (r.v[0] - 57) % 155 == 0 && r.v[0] >= 57 &&
+               r.v[1] >= 245;
     });
 }
 
 std::optional<Record> textNamed(const TPageStore& s, int page, const QString& text)
 {
     const auto l = textsWhere(s, page, [&](const Record& r) { return r.text == text; });
-    if (l.isEmpty())
-        return std::nullopt;
+    if (l.isEmpty()) return std::nullopt;
     return l.first();
 }
 
@@ -56,16 +54,14 @@ QList<Record> pictures(const TPageStore& s, int page)
 {
     QList<Record> out;
     for (const Record& r : records(s, page))
-        if (r.kind == QLatin1Char('B'))
-            out << r;
+        if (r.kind == QLatin1Char('B')) out << r;
     return out;
 }
 
 std::optional<Record> picture(const TPageStore& s, int page, int number)
 {
     for (const Record& r : pictures(s, page))
-        if (r.v[0] == number)
-            return r;
+        if (r.v[0] == number) return r;
     return std::nullopt;
 }
 
@@ -140,20 +136,19 @@ void TestReport::pageBreaks()
             QCOMPARE(nums.first().text, QString::number(first)); // numbering runs over all pages
         first += nums.size();
         // Every page has its header and statistics box.
-        QVERIFY(textNamed(store, p, QStringLiteral("Seite ") + QString::number(p) + QStringLiteral(" / <max>")));
+        QVERIFY(
+            textNamed(store, p, QStringLiteral("Seite ") + QString::number(p) + QStringLiteral(" / <max>")));
         QVERIFY(textNamed(store, p, QStringLiteral("Waage")));
         if (p > 1 && !nums.isEmpty()) {
             QCOMPARE(nums.first().v[1], 245);
             QCOMPARE(textNamed(store, p, QStringLiteral("Nr"))->v[1], 220);
         }
-        if (nums.isEmpty())
-            QVERIFY(!textNamed(store, p, QStringLiteral("Nr")));
+        if (nums.isEmpty()) QVERIFY(!textNamed(store, p, QStringLiteral("Nr")));
     }
     QCOMPARE(first - 1, rows);
     // The histogram is on the first page only.
     QVERIFY(picture(store, 1, 3));
-    if (pages > 1)
-        QVERIFY(!picture(store, 2, 3));
+    if (pages > 1) QVERIFY(!picture(store, 2, 3));
     // A page past the report keeps what it held: it is outside the page count.
     QCOMPARE(store.page(pages + 1), QStringLiteral("left over from an earlier report"));
 
@@ -233,7 +228,8 @@ void TestReport::statisticsBox()
     QCOMPARE(cv.v[1], 190);
     QVERIFY(cv.v[2] <= size && cv.v[2] >= 5);
     const QString cvText = Floatformatierung(f.eval.Auswertung.varianz * 100.0, 2, f.eval.sel.unit);
-    const auto cvValue = textsWhere(store, 1, [&](const Record& x) { return x.v[1] == 190 && x.text == cvText; });
+    const auto cvValue =
+        textsWhere(store, 1, [&](const Record& x) { return x.v[1] == 190 && x.text == cvText; });
     QCOMPARE(cvValue.size(), 1);
     QVERIFY(cvValue.first().v[0] > cv.v[0]);
 
@@ -248,9 +244,10 @@ void TestReport::statisticsBox()
             QVERIFY2(end <= row[i + 1].v[0],
                      qPrintable(row[i].text + QStringLiteral(" runs into ") + row[i + 1].text));
         }
-        QVERIFY(row.last().v[0] + QFontMetrics(ReportRenderer::recordFont(row.last().fontName, row.last().v[2], 0, 96))
-                                       .horizontalAdvance(row.last().text)
-                <= 652);
+        QVERIFY(row.last().v[0] +
+                    QFontMetrics(ReportRenderer::recordFont(row.last().fontName, row.last().v[2], 0, 96))
+                        .horizontalAdvance(row.last().text) <=
+                652);
     }
 
     // Values the evaluation computed, not recomputed here.
@@ -263,7 +260,8 @@ void TestReport::statisticsBox()
 
     // The list's weights are right-aligned 37 units right of the heading, 30 in Russian; the
     // third weighing has no gender sign (code 3), so nothing moves it.
-    const auto weights = textsWhere(store, 1, [](const Record& x) { return x.align == QLatin1String("R") && x.v[1] == 534; });
+    const auto weights =
+        textsWhere(store, 1, [](const Record& x) { return x.align == QLatin1String("R") && x.v[1] == 534; });
     QCOMPARE(weights.size(), 2); // columns 0 and 1 have a third row
     QCOMPARE(weights.first().v[0], weightEdge);
     QCOMPARE(weights.first().text.size(), 4);
@@ -286,13 +284,17 @@ void TestReport::weightTexts_data()
 
     const QString female = QStringLiteral("\u2640");
     const QString male = QStringLiteral("\u2642");
-    QTest::newRow("female, all genders") << "1234.4" << 1 << 1 << 3 << QStringLiteral("1234") + female << "Alle";
+    QTest::newRow("female, all genders")
+        << "1234.4" << 1 << 1 << 3 << QStringLiteral("1234") + female << "Alle";
     QTest::newRow("female, female filter") << "1234.4" << 1 << 1 << 1 << "1234" << female;
     QTest::newRow("male, all genders") << "1500" << 1 << 2 << 3 << QStringLiteral("1500") + male << "Alle";
     QTest::newRow("male, male filter") << "1500" << 1 << 2 << 2 << "1500" << male;
-    QTest::newRow("undetermined, all genders") << "1500" << 1 << 3 << 3 << "1500" << "Alle";
-    QTest::newRow("unknown code 0, all genders") << "1500" << 1 << 0 << 3 << "1500" << "Alle";
-    QTest::newRow("group of 2") << "2500" << 2 << 1 << 3 << "1250 x2" << "Alle";
+    QTest::newRow("undetermined, all genders") << "1500" << 1 << 3 << 3 << "1500"
+                                               << "Alle";
+    QTest::newRow("unknown code 0, all genders") << "1500" << 1 << 0 << 3 << "1500"
+                                                 << "Alle";
+    QTest::newRow("group of 2") << "2500" << 2 << 1 << 3 << "1250 x2"
+                                << "Alle";
 }
 
 void TestReport::weightTexts()
@@ -318,7 +320,8 @@ void TestReport::weightTexts()
     QVERIFY(r.PrintReport());
 
     // Right-aligned at 179, or a little further right when the text would touch the time.
-    const auto w = textsWhere(store, 1, [](const Record& x) { return x.v[1] == 500 && x.align == QLatin1String("R"); });
+    const auto w =
+        textsWhere(store, 1, [](const Record& x) { return x.v[1] == 500 && x.align == QLatin1String("R"); });
     QCOMPARE(w.size(), 1);
     QVERIFY(w.first().v[0] >= 179 && w.first().v[0] < 200);
     QCOMPARE(w.first().text, expected);
@@ -342,7 +345,8 @@ void TestReport::listColumnsAndHeadings()
 
     // First page: four columns of 25, headings bold at 475 with underlines at 495.
     for (int c = 0; c < 4; ++c) {
-        const auto heads = textsWhere(store, 1, [&](const Record& x) { return x.v[1] == 475 && x.v[0] == 57 + 155 * c; });
+        const auto heads =
+            textsWhere(store, 1, [&](const Record& x) { return x.v[1] == 475 && x.v[0] == 57 + 155 * c; });
         QCOMPARE(heads.size(), 1);
         QCOMPARE(heads.first().text, QStringLiteral("Nr"));
         QCOMPARE(heads.first().v[3], 1);
@@ -357,11 +361,9 @@ void TestReport::listColumnsAndHeadings()
     const int laterLines[4][2] = {{47, 187}, {202, 342}, {357, 497}, {512, 652}};
     QList<std::pair<int, int>> lines1, lines2;
     for (const Record& x : records(store, 1))
-        if (x.kind == QLatin1Char('L') && x.v[1] == 495)
-            lines1 << std::pair{x.v[0], x.v[2]};
+        if (x.kind == QLatin1Char('L') && x.v[1] == 495) lines1 << std::pair{x.v[0], x.v[2]};
     for (const Record& x : records(store, 2))
-        if (x.kind == QLatin1Char('L') && x.v[1] == 240)
-            lines2 << std::pair{x.v[0], x.v[2]};
+        if (x.kind == QLatin1Char('L') && x.v[1] == 240) lines2 << std::pair{x.v[0], x.v[2]};
     QCOMPARE(lines1.size(), 4);
     for (int c = 0; c < 4; ++c)
         QCOMPARE(lines1.at(c), (std::pair{firstLines[c][0], firstLines[c][1]}));
@@ -395,10 +397,13 @@ void TestReport::russianWithShippedTranslations()
     QVERIFY(r.PrintReport());
 
     const QString heading = f.dm->tr(QStringLiteral("Gw.")) + QStringLiteral("[\u0433]");
-    QCOMPARE(textsWhere(store, 1, [&](const Record& x) { return x.text == heading && x.v[1] == 475; }).size(), 4);
+    QCOMPARE(textsWhere(store, 1, [&](const Record& x) { return x.text == heading && x.v[1] == 475; }).size(),
+             4);
     // Later pages write the unit of columns 2 and 3 as it is configured.
     const QString raw = f.dm->tr(QStringLiteral("Gw.")) + QStringLiteral("[g]");
-    const auto page2 = textsWhere(store, 2, [&](const Record& x) { return x.v[1] == 220 && x.v[0] >= 142 && x.v[3] == 1 && (x.text == heading || x.text == raw); });
+    const auto page2 = textsWhere(store, 2, [&](const Record& x) {
+        return x.v[1] == 220 && x.v[0] >= 142 && x.v[3] == 1 && (x.text == heading || x.text == raw);
+    });
     QCOMPARE(page2.size(), 4);
     QCOMPARE(page2.at(0).text, heading);
     QCOMPARE(page2.at(1).text, heading);
@@ -414,11 +419,13 @@ void TestReport::russianWithShippedTranslations()
     // Weights end at 172 unless they would run into the time: with the gender sign they are
     // moved right just far enough.
     int at172 = 0;
-    for (const Record& w : textsWhere(store, 1, [](const Record& x) { return x.align == QLatin1String("R") && x.v[2] == 8; })) {
+    for (const Record& w :
+         textsWhere(store, 1, [](const Record& x) { return x.align == QLatin1String("R") && x.v[2] == 8; })) {
         const QFont font = ReportRenderer::recordFont(w.fontName, 8, 0, 96);
         const int left = w.v[0] - QFontMetrics(font).horizontalAdvance(w.text);
         const int column = (w.v[0] - 142) / 155;
-        const auto t = textsWhere(store, 1, [&](const Record& x) { return x.v[1] == w.v[1] && x.v[0] == 87 + 155 * column; });
+        const auto t = textsWhere(
+            store, 1, [&](const Record& x) { return x.v[1] == w.v[1] && x.v[0] == 87 + 155 * column; });
         QCOMPARE(t.size(), 1);
         const int timeEnd = t.first().v[0] + QFontMetrics(font).horizontalAdvance(t.first().text);
         QVERIFY2(left > timeEnd, qPrintable(t.first().text + QLatin1Char(' ') + w.text));
@@ -427,16 +434,19 @@ void TestReport::russianWithShippedTranslations()
     }
     QVERIFY(at172 > 20); // weights without a sign keep the Russian edge
     QVERIFY(ReportRenderer::screenPage(store, 1, 96)
-                .save(qEnvironmentVariable("FLOKA_BINARY_DIR", QStringLiteral(".")) + QStringLiteral("/report-page1-ru.png")));
+                .save(qEnvironmentVariable("FLOKA_BINARY_DIR", QStringLiteral(".")) +
+                      QStringLiteral("/report-page1-ru.png")));
 }
 
 void TestReport::pounds()
 {
     ReportFixture f;
     f.series = f.addSeries();
-    f.exec(QStringLiteral("INSERT INTO measurements (testseries_id, value, mt, gender1, timestamp, number) "
-                          "VALUES (%1, 1234.4, 1, 1, '2024-03-05 09:10:11', 1), (%1, 1500, 1, 2, '2024-03-05 09:10:12', 2)")
-               .arg(f.series));
+    f.exec(
+        QStringLiteral(
+            "INSERT INTO measurements (testseries_id, value, mt, gender1, timestamp, number) "
+            "VALUES (%1, 1234.4, 1, 1, '2024-03-05 09:10:11', 1), (%1, 1500, 1, 2, '2024-03-05 09:10:12', 2)")
+            .arg(f.series));
     f.eval.sel.unit = TUnit::fromName(QStringLiteral("lbs"));
     f.evaluate();
     TPageStore store;
@@ -458,39 +468,63 @@ void TestReport::header_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("line1");
     QTest::addColumn<int>("lineX");
-    QTest::addColumn<int>("lineColour"); // colour code of the four lines
-    QTest::addColumn<int>("leftPicture");  // 0: none
+    QTest::addColumn<int>("lineColour");  // colour code of the four lines
+    QTest::addColumn<int>("leftPicture"); // 0: none
     QTest::addColumn<int>("leftBottom");
     QTest::addColumn<int>("markPicture");
 
     const int black = ReportCodec::FarbenInt(Qt::black);
     const int blue = ReportCodec::FarbenInt(Qt::blue);
     const QString def = QString::fromLatin1(Keys::Txt1.defaultValue);
-    QTest::newRow("tamsel default") << "[General]\ndistributor=tamsel\n" << "" << "FLOKA - Auswertung" << def << 140
-                                    << black << 0 << 0 << 2;
-    QTest::newRow("no settings file") << "" << "" << "FLOKA - Auswertung" << def << 140 << black << 0 << 0 << 2;
-    QTest::newRow("qa") << "[General]\ndistributor=qa\ntxt1=\n" << "" << "FLOKA - Auswertung" << "TAMSEL Tech GmbH" << 140
-                        << blue << 4 << 105 << 2;
-    QTest::newRow("zu") << "[General]\ndistributor=zu\ntxt1=\n" << "" << "Kelvardscale - Auswertung"
+    QTest::newRow("tamsel default") << "[General]\ndistributor=tamsel\n"
+                                    << ""
+                                    << "FLOKA - Auswertung" << def << 140 << black << 0 << 0 << 2;
+    QTest::newRow("no settings file") << ""
+                                      << ""
+                                      << "FLOKA - Auswertung" << def << 140 << black << 0 << 0 << 2;
+    QTest::newRow("qa") << "[General]\ndistributor=qa\ntxt1=\n"
+                        << ""
+                        << "FLOKA - Auswertung"
+                        << "TAMSEL Tech GmbH" << 140 << blue << 4 << 105 << 2;
+    QTest::newRow("zu") << "[General]\ndistributor=zu\ntxt1=\n"
+                        << ""
+                        << "Kelvardscale - Auswertung"
                         << "Kelvard-Trading" << 140 << blue << 4 << 105 << 11;
-    QTest::newRow("zu keeps own line") << "[General]\ndistributor=zu\ntxt1=Hof Meyer\n" << ""
-                                       << "Kelvardscale - Auswertung" << "Hof Meyer" << 140 << blue << 4 << 105 << 11;
-    QTest::newRow("empty distributor") << "[General]\ndistributor=\nscalename=Stallwaage\n" << ""
+    QTest::newRow("zu keeps own line") << "[General]\ndistributor=zu\ntxt1=Hof Meyer\n"
+                                       << ""
+                                       << "Kelvardscale - Auswertung"
+                                       << "Hof Meyer" << 140 << blue << 4 << 105 << 11;
+    QTest::newRow("empty distributor") << "[General]\ndistributor=\nscalename=Stallwaage\n"
+                                       << ""
                                        << "Stallwaage - Auswertung" << def << 140 << black << 0 << 0 << 2;
-    QTest::newRow("yo, empty txt1") << "[General]\ndistributor=yo\ntxt1=\n" << "" << "Pivoscale 2 - Auswertung"
+    QTest::newRow("yo, empty txt1") << "[General]\ndistributor=yo\ntxt1=\n"
+                                    << ""
+                                    << "Pivoscale 2 - Auswertung"
                                     << "Dorvan AG" << 140 << black << 14 << 105 << 12;
-    QTest::newRow("wixo") << "[General]\ndistributor=wixo\ntxt1=\n" << "" << "FLOKA - Auswertung" << "" << 140 << black
-                          << 14 << 105 << 13;
-    QTest::newRow("wi lines only") << "[General]\ndistributor=wi\ntxt1=\n" << "" << "FLOKA - Auswertung" << "" << 140
-                                   << black << 0 << 0 << 2;
-    QTest::newRow("wide user logo") << "[General]\ndistributor=zu\ntxt1=Hof Meyer\n" << "wide"
-                                    << "Kelvardscale - Auswertung" << "Hof Meyer" << 215 << black << 5 << 105 << 11;
-    QTest::newRow("square user logo") << "[General]\ndistributor=qa\ntxt1=Hof Meyer\n" << "square"
-                                      << "FLOKA - Auswertung" << "Hof Meyer" << 140 << black << 7 << 105 << 2;
-    QTest::newRow("tall user logo") << "[General]\ntxt1=Hof Meyer\n" << "tall" << "FLOKA - Auswertung" << "Hof Meyer"
-                                    << 140 << black << 6 << 120 << 2;
-    QTest::newRow("user logo gone") << "[General]\ntxt1=\n" << "missing" << "FLOKA - Auswertung" << "" << 140 << black
-                                    << 7 << 105 << 2;
+    QTest::newRow("wixo") << "[General]\ndistributor=wixo\ntxt1=\n"
+                          << ""
+                          << "FLOKA - Auswertung"
+                          << "" << 140 << black << 14 << 105 << 13;
+    QTest::newRow("wi lines only") << "[General]\ndistributor=wi\ntxt1=\n"
+                                   << ""
+                                   << "FLOKA - Auswertung"
+                                   << "" << 140 << black << 0 << 0 << 2;
+    QTest::newRow("wide user logo") << "[General]\ndistributor=zu\ntxt1=Hof Meyer\n"
+                                    << "wide"
+                                    << "Kelvardscale - Auswertung"
+                                    << "Hof Meyer" << 215 << black << 5 << 105 << 11;
+    QTest::newRow("square user logo") << "[General]\ndistributor=qa\ntxt1=Hof Meyer\n"
+                                      << "square"
+                                      << "FLOKA - Auswertung"
+                                      << "Hof Meyer" << 140 << black << 7 << 105 << 2;
+    QTest::newRow("tall user logo") << "[General]\ntxt1=Hof Meyer\n"
+                                    << "tall"
+                                    << "FLOKA - Auswertung"
+                                    << "Hof Meyer" << 140 << black << 6 << 120 << 2;
+    QTest::newRow("user logo gone") << "[General]\ntxt1=\n"
+                                    << "missing"
+                                    << "FLOKA - Auswertung"
+                                    << "" << 140 << black << 7 << 105 << 2;
 }
 
 void TestReport::header()
@@ -508,19 +542,17 @@ void TestReport::header()
     ReportFixture f;
     QString ini = settings;
     if (!logo.isEmpty()) {
-        const QSize size = logo == QLatin1String("wide") ? QSize(300, 100)
+        const QSize size = logo == QLatin1String("wide")   ? QSize(300, 100)
                            : logo == QLatin1String("tall") ? QSize(80, 200)
                                                            : QSize(120, 120);
         QImage img(size, QImage::Format_RGB32);
         img.fill(Qt::darkGreen);
         const QString path = f.dir.file(QStringLiteral("userlogo.png"));
-        if (logo != QLatin1String("missing"))
-            QVERIFY(img.save(path));
+        if (logo != QLatin1String("missing")) QVERIFY(img.save(path));
         ini += QStringLiteral("png=") + path + QLatin1Char('\n');
     }
     if (!ini.isEmpty()) {
-        if (!ini.startsWith(QLatin1String("[General]")))
-            ini.prepend(QStringLiteral("[General]\n"));
+        if (!ini.startsWith(QLatin1String("[General]"))) ini.prepend(QStringLiteral("[General]\n"));
         f.dir.writeSettings(ini);
     }
     f.fill(20);
@@ -557,15 +589,14 @@ void TestReport::header()
     }
     QCOMPARE(foundLeft, leftPicture != 0);
     QVERIFY(picture(store, 1, markPicture));
-    if (logo == QLatin1String("wide"))
-        QCOMPARE(ReportPictures::get(5).size(), QSize(300, 100));
-    if (logo == QLatin1String("tall"))
-        QCOMPARE(ReportPictures::get(6).size(), QSize(80, 200));
+    if (logo == QLatin1String("wide")) QCOMPARE(ReportPictures::get(5).size(), QSize(300, 100));
+    if (logo == QLatin1String("tall")) QCOMPARE(ReportPictures::get(6).size(), QSize(80, 200));
     if (logo == QLatin1String("missing"))
         QCOMPARE(ReportPictures::get(7).size(), BuiltinPictures::draw(7).size()); // the built-in emblem stays
 
     // Print date and page text on the line below the title.
-    const auto dateText = textsWhere(store, 1, [](const Record& x) { return x.text.startsWith(QLatin1String("Druckdatum:  ")); });
+    const auto dateText = textsWhere(
+        store, 1, [](const Record& x) { return x.text.startsWith(QLatin1String("Druckdatum:  ")); });
     QCOMPARE(dateText.size(), 1);
     QCOMPARE(dateText.first().v[0], 350);
     QCOMPARE(dateText.first().v[1], 130);
@@ -626,7 +657,9 @@ void TestReport::renderPageOne()
         W w;
         w.value = (1500 + spread * (i % 3 == 0 ? 1 : 2) / 3) * w.mt;
         w.gender = 1 + i % 3;
-        w.time = QDateTime(QDate(2024, 3, 5), QTime(8, 0)).addSecs(i * 11).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        w.time = QDateTime(QDate(2024, 3, 5), QTime(8, 0))
+                     .addSecs(i * 11)
+                     .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         ws << w;
     }
     f.dm->beginTransaction();
@@ -649,15 +682,16 @@ void TestReport::renderPageOne()
                 n += page.pixel(x, y) != qRgb(255, 255, 255);
         return n;
     };
-    QVERIFY(inked(QRect(60, 30, 480, 100)) > 500);     // header lines, logo, title
-    QVERIFY(inked(QRect(573, 30, 54, 54)) > 300);      // brand mark
-    QVERIFY(inked(QRect(50, 165, 600, 40)) > 500);     // statistics
-    QVERIFY(inked(QRect(50, 232, 598, 226)) > 2000);   // histogram
-    QVERIFY(inked(QRect(50, 475, 600, 450)) > 3000);   // list
+    QVERIFY(inked(QRect(60, 30, 480, 100)) > 500);   // header lines, logo, title
+    QVERIFY(inked(QRect(573, 30, 54, 54)) > 300);    // brand mark
+    QVERIFY(inked(QRect(50, 165, 600, 40)) > 500);   // statistics
+    QVERIFY(inked(QRect(50, 232, 598, 226)) > 2000); // histogram
+    QVERIFY(inked(QRect(50, 475, 600, 450)) > 3000); // list
     QCOMPARE(inked(QRect(0, 0, 40, 983)), 0);
     QCOMPARE(inked(QRect(0, 940, 695, 43)), 0);
 
-    const QString out = qEnvironmentVariable("FLOKA_BINARY_DIR", QStringLiteral(".")) + QStringLiteral("/report-page1.png");
+    const QString out =
+        qEnvironmentVariable("FLOKA_BINARY_DIR", QStringLiteral(".")) + QStringLiteral("/report-page1.png");
     QVERIFY(page.save(out));
 }
 

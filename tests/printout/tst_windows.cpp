@@ -109,8 +109,9 @@ void TestWindows::reportInPreview()
         QCOMPARE(preview.currentPageBox(), pages);
         QVERIFY(preview.visibleImage());
         preview.resize(900, 1100);
-        QVERIFY(preview.grab().save(qEnvironmentVariable("FLOKA_BINARY_DIR", QStringLiteral(".")) + QStringLiteral("/preview-")
-                                    + QString::number(pages) + QStringLiteral(".png")));
+        QVERIFY(preview.grab().save(qEnvironmentVariable("FLOKA_BINARY_DIR", QStringLiteral(".")) +
+                                    QStringLiteral("/preview-") + QString::number(pages) +
+                                    QStringLiteral(".png")));
         static_cast<QDialog&>(preview).reject();
     });
     preview.zeigen();
@@ -126,8 +127,7 @@ void TestWindows::printButtonShowsPreview()
         auto* p = qobject_cast<TDruckVorschau*>(QApplication::activeModalWidget());
         if (!p) { // not yet modal on the first turn of the loop
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<TDruckVorschau*>(w); d && d->isVisible())
-                    p = d;
+                if (auto* d = qobject_cast<TDruckVorschau*>(w); d && d->isVisible()) p = d;
         }
         QVERIFY(p);
         seen = true;
@@ -154,7 +154,8 @@ void TestWindows::logoWindowCaptions()
     AnalysisDb db;
     db.dir.writeSettings(QStringLiteral("[General]\ndistributor=zu\ntxt1=Hof Meyer\ntxt2=\n"));
     TfrmLogo w(*db.dm);
-    QCOMPARE(w.findChild<QPushButton*>(QStringLiteral("btn_Speichern"))->text(), QStringLiteral("Sppeichern"));
+    QCOMPARE(w.findChild<QPushButton*>(QStringLiteral("btn_Speichern"))->text(),
+             QStringLiteral("Sppeichern"));
     QCOMPARE(w.findChild<QLabel*>(QStringLiteral("Label5"))->text(), QStringLiteral("Kopfzeile Ausdruck"));
     QCOMPARE(w.findChild<QLabel*>(QStringLiteral("Label2"))->text(), QStringLiteral("Straße"));
     w.show();
@@ -165,10 +166,12 @@ void TestWindows::logoWindowCaptions()
     QCOMPARE(w.findChild<QPushButton*>(QStringLiteral("bnt_cancel"))->text(), QStringLiteral("Abbrechen"));
     QCOMPARE(w.findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(), QStringLiteral("Hof Meyer"));
     QCOMPARE(w.findChild<QLineEdit*>(QStringLiteral("Edit2"))->text(), QString()); // present and empty
-    QCOMPARE(w.findChild<QLineEdit*>(QStringLiteral("Edit3"))->text(), QString::fromLatin1(Keys::Txt3.defaultValue));
+    QCOMPARE(w.findChild<QLineEdit*>(QStringLiteral("Edit3"))->text(),
+             QString::fromLatin1(Keys::Txt3.defaultValue));
     QVERIFY(w.windowTitle().startsWith(QStringLiteral("Kelvardscale - ")));
     QCOMPARE(w.findChild<QLabel*>(QStringLiteral("ImageLogo"))->size(), QSize(62, 62));
-    QVERIFY(w.grab().save(qEnvironmentVariable("FLOKA_BINARY_DIR", QStringLiteral(".")) + QStringLiteral("/logo-window.png")));
+    QVERIFY(w.grab().save(qEnvironmentVariable("FLOKA_BINARY_DIR", QStringLiteral(".")) +
+                          QStringLiteral("/logo-window.png")));
     w.close();
 }
 
@@ -189,7 +192,8 @@ void TestWindows::logoWindowOpenAndSave()
     w.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("Geflügelhof Meyer"));
     w.findChild<QLineEdit*>(QStringLiteral("Edit4"))->setText(QString());
     QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("btn_Speichern")), Qt::LeftButton);
-    QCOMPARE(db.dialogs.messages(), QStringList{QStringLiteral("Ihre Angaben wurden erfolgreich gespeichert")});
+    QCOMPARE(db.dialogs.messages(),
+             QStringList{QStringLiteral("Ihre Angaben wurden erfolgreich gespeichert")});
     QCOMPARE(w.result(), int(QDialog::Accepted));
     const Settings s;
     QCOMPARE(s.value(Keys::Png), copy);
@@ -267,16 +271,25 @@ void TestWindows::aboutBox_data()
     QTest::addColumn<QString>("captionStart");
 
     const QString maker = Branding::brand(0).company;
-    QTest::newRow("wy") << "wy" << "" << "Tel." << "\u00a9 Dorvan AG" << "FLOKA - ";
-    QTest::newRow("zu") << "zu" << "Kelvard Trading Company" << "Tel. " + Branding::brand(1).telephone
-                        << "\u00a9 Kelvard Trading Company" << "Kelvardscale - ";
-    QTest::newRow("yo") << "yo" << "Dorvan AG" << "Tel. " + Branding::brand(2).telephone << "\u00a9 Dorvan AG"
+    QTest::newRow("wy") << "wy"
+                        << ""
+                        << "Tel."
+                        << "\u00a9 Dorvan AG"
+                        << "FLOKA - ";
+    QTest::newRow("zu") << "zu"
+                        << "Kelvard Trading Company"
+                        << "Tel. " + Branding::brand(1).telephone << "\u00a9 Kelvard Trading Company"
+                        << "Kelvardscale - ";
+    QTest::newRow("yo") << "yo"
+                        << "Dorvan AG"
+                        << "Tel. " + Branding::brand(2).telephone << "\u00a9 Dorvan AG"
                         << "Pivoscale 2 - ";
-    QTest::newRow("qa") << "qa" << maker << "Tel. " + Branding::brand(0).telephone << "\u00a9 " + maker << "FLOKA - ";
-    QTest::newRow("tamsel: built-in lines") << "tamsel" << maker << "Tel. " + Branding::brand(0).telephone
-                                            << "\u00a9 " + maker << "FLOKA - ";
-    QTest::newRow("empty: caption kept") << "" << maker << "Tel. " + Branding::brand(0).telephone << "\u00a9 " + maker
-                                         << "About";
+    QTest::newRow("qa") << "qa" << maker << "Tel. " + Branding::brand(0).telephone << "\u00a9 " + maker
+                        << "FLOKA - ";
+    QTest::newRow("tamsel: built-in lines")
+        << "tamsel" << maker << "Tel. " + Branding::brand(0).telephone << "\u00a9 " + maker << "FLOKA - ";
+    QTest::newRow("empty: caption kept")
+        << "" << maker << "Tel. " + Branding::brand(0).telephone << "\u00a9 " + maker << "About";
 }
 
 void TestWindows::aboutBox()
@@ -310,8 +323,9 @@ void TestWindows::aboutBox()
     for (QLabel* l : w.findChildren<QLabel*>())
         if (!l->text().isEmpty())
             QVERIFY2(l->fontMetrics().horizontalAdvance(l->text()) <= w.width(), qPrintable(l->text()));
-    QVERIFY(w.grab().save(qEnvironmentVariable("FLOKA_BINARY_DIR", QStringLiteral(".")) + QStringLiteral("/about-")
-                          + (distributor.isEmpty() ? QStringLiteral("none") : distributor) + QStringLiteral(".png")));
+    QVERIFY(w.grab().save(
+        qEnvironmentVariable("FLOKA_BINARY_DIR", QStringLiteral(".")) + QStringLiteral("/about-") +
+        (distributor.isEmpty() ? QStringLiteral("none") : distributor) + QStringLiteral(".png")));
     w.close();
 }
 
@@ -326,7 +340,8 @@ void TestWindows::aboutLinks()
     auto* web = w.findChild<TLinkLabel*>(QStringLiteral("lblWeb"));
     QTest::mouseClick(mail, Qt::LeftButton);
     QTest::mouseClick(web, Qt::LeftButton);
-    QCOMPARE(shell.opened, (QStringList{QStringLiteral("mailto:") + Branding::brand(2).email, Branding::brand(2).web}));
+    QCOMPARE(shell.opened,
+             (QStringList{QStringLiteral("mailto:") + Branding::brand(2).email, Branding::brand(2).web}));
 
     // Hovering shows the link as clickable; leaving restores it.
     QVERIFY(!mail->font().bold());
@@ -380,7 +395,8 @@ void TestWindows::branding()
     TempDataDir dir;
     const BrandInfo& b = Branding::brand(number);
     QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("Logos/") + b.logoFolder));
-    QVERIFY(BuiltinPictures::windowLogo(number).save(dir.file(QStringLiteral("Logos/") + b.logoFolder + QLatin1Char('/') + b.logoFile)));
+    QVERIFY(BuiltinPictures::windowLogo(number).save(
+        dir.file(QStringLiteral("Logos/") + b.logoFolder + QLatin1Char('/') + b.logoFile)));
 
     QWidget form;
     form.setWindowTitle(QStringLiteral("unchanged"));
@@ -410,7 +426,8 @@ void TestWindows::manual()
     QVERIFY(Printout::openManual());
     QCOMPARE(shell.opened.size(), 1);
     QVERIFY(shell.opened.first().startsWith(QStringLiteral("file://")));
-    QVERIFY(shell.opened.first().endsWith(QStringLiteral("/manual.md")) || shell.opened.first().endsWith(QStringLiteral("/manual.html")));
+    QVERIFY(shell.opened.first().endsWith(QStringLiteral("/manual.md")) ||
+            shell.opened.first().endsWith(QStringLiteral("/manual.html")));
 }
 
 void TestWindows::startUp()

@@ -18,24 +18,27 @@ const std::array<BrandInfo, 4>& table()
 {
     static const std::array<BrandInfo, 4> t{{
         {QStringLiteral("FLOKA"), QStringLiteral("Tamsel Tech GmbH"), QStringLiteral("+49 30 23125 100"),
-         QStringLiteral("Tamsel_Technology_Logo.png"), QStringLiteral("Tamsel"), QStringLiteral("TAMSEL Tech GmbH"),
-         QStringLiteral("Beispielweg 1"), QStringLiteral("00001 Musterstadt"), QStringLiteral("Germany"),
+         QStringLiteral("Tamsel_Technology_Logo.png"), QStringLiteral("Tamsel"),
+         QStringLiteral("TAMSEL Tech GmbH"), QStringLiteral("Beispielweg 1"),
+         QStringLiteral("00001 Musterstadt"), QStringLiteral("Germany"),
          QStringLiteral("info@tamsel.example"), QStringLiteral("www.tamsel.example"),
          QStringLiteral("Tamsel Tech GmbH")},
-        {QStringLiteral("Kelvardscale"), QStringLiteral("Kelvard Trading Company"), QStringLiteral("+49 30 23125 200"),
-         QStringLiteral("Kelvard_Logo.bmp"), QStringLiteral("Kelvard"), QStringLiteral("Kelvard-Trading"),
-         QStringLiteral("Example Road 2"), QStringLiteral("00002 Sampleton"), QStringLiteral("Netherlands"),
+        {QStringLiteral("Kelvardscale"), QStringLiteral("Kelvard Trading Company"),
+         QStringLiteral("+49 30 23125 200"), QStringLiteral("Kelvard_Logo.bmp"), QStringLiteral("Kelvard"),
+         QStringLiteral("Kelvard-Trading"), QStringLiteral("Example Road 2"),
+         QStringLiteral("00002 Sampleton"), QStringLiteral("Netherlands"),
          QStringLiteral("sales@kelvard.example"), QStringLiteral("www.kelvard.example"),
          QStringLiteral("Kelvard Trading Company")},
         {QStringLiteral("Pivoscale 2"), QStringLiteral("Dorvan AG"), QStringLiteral("+49 30 23125 300"),
          QStringLiteral("Dorvan_Logo.png"), QStringLiteral("Dorvan"), QStringLiteral("Dorvan AG"),
          QStringLiteral("Musterallee 3"), QStringLiteral("00003 Beispieldorf"), QStringLiteral("Germany"),
-         QStringLiteral("kontakt@dorvan.example"), QStringLiteral("www.dorvan.example"), QStringLiteral("Dorvan AG")},
+         QStringLiteral("kontakt@dorvan.example"), QStringLiteral("www.dorvan.example"),
+         QStringLiteral("Dorvan AG")},
         {QStringLiteral("FLOKA"), QStringLiteral("Quenlo Machinery"), QStringLiteral("+49 30 23125 400"),
          QStringLiteral("Quenlo_Machinery_Logo.png"), QStringLiteral("QuenloMachinery"),
-         QStringLiteral("Quenlo Machinery"), QStringLiteral("4 Example Avenue"), QStringLiteral("00004 Demo City"),
-         QStringLiteral("China"), QStringLiteral("office@quenlo.example"), QStringLiteral("www.quenlo.example"),
-         QStringLiteral("Quenlo Machinery")},
+         QStringLiteral("Quenlo Machinery"), QStringLiteral("4 Example Avenue"),
+         QStringLiteral("00004 Demo City"), QStringLiteral("China"), QStringLiteral("office@quenlo.example"),
+         QStringLiteral("www.quenlo.example"), QStringLiteral("Quenlo Machinery")},
     }};
     return t;
 }
@@ -46,21 +49,20 @@ int CheckDistributor(const QString& s)
 {
     // Four codes, then empty entries: an empty value matches position 4.
     static const QStringList list = [] {
-        QStringList l{QStringLiteral("qa"), QStringLiteral("zu"), QStringLiteral("yo"), QStringLiteral("wixo")};
+        QStringList l{QStringLiteral("qa"), QStringLiteral("zu"), QStringLiteral("yo"),
+                      QStringLiteral("wixo")};
         for (int i = 0; i < 17; ++i)
             l << QString();
         return l;
     }();
     for (int i = 0; i < list.size(); ++i)
-        if (list.at(i) == s)
-            return i;
+        if (list.at(i) == s) return i;
     return 0;
 }
 
 const BrandInfo& brand(int number)
 {
-    if (number < 0 || number > 3)
-        number = 0;
+    if (number < 0 || number > 3) number = 0;
     return table()[std::size_t(number)];
 }
 
@@ -71,8 +73,7 @@ QString distributorValue()
 
 QString productName(int number, const QString& scalename)
 {
-    if (number >= 0 && number <= 3)
-        return brand(number).product;
+    if (number >= 0 && number <= 3) return brand(number).product;
     return scalename;
 }
 
@@ -84,25 +85,22 @@ QString configuredProductName()
 
 QString windowCaption(int number, const QDate& fileDate)
 {
-    if (number < 0 || number > 3)
-        return QString();
+    if (number < 0 || number > 3) return QString();
     const BrandInfo& b = brand(number);
-    return QStringLiteral("%1 - %2 ").arg(b.product, QLocale().toString(fileDate, QLocale::ShortFormat)) + b.company
-           + QStringLiteral("  Tel. ") + b.telephone;
+    return QStringLiteral("%1 - %2 ").arg(b.product, QLocale().toString(fileDate, QLocale::ShortFormat)) +
+           b.company + QStringLiteral("  Tel. ") + b.telephone;
 }
 
 QString windowLogoPath(int number)
 {
-    if (number < 0 || number > 3)
-        return QString();
+    if (number < 0 || number > 3) return QString();
     const BrandInfo& b = brand(number);
     const QString rel = QStringLiteral("Logos/") + b.logoFolder + QLatin1Char('/') + b.logoFile;
     QStringList candidates{DataDir::file(rel)};
     if (QCoreApplication::instance())
         candidates << QCoreApplication::applicationDirPath() + QLatin1Char('/') + rel;
     for (const QString& c : candidates)
-        if (QFileInfo(c).isFile())
-            return c;
+        if (QFileInfo(c).isFile()) return c;
     return QString();
 }
 
@@ -118,14 +116,10 @@ void loadDistributorPrint(const QString& distributor, QString& t1, QString& t2, 
     else
         return; // "wi" and everything else: the lines stay as they are
     const BrandInfo& b = brand(number);
-    if (t1.isEmpty())
-        t1 = b.headerName;
-    if (t2.isEmpty())
-        t2 = b.street;
-    if (t3.isEmpty())
-        t3 = b.town;
-    if (t4.isEmpty())
-        t4 = b.web;
+    if (t1.isEmpty()) t1 = b.headerName;
+    if (t2.isEmpty()) t2 = b.street;
+    if (t3.isEmpty()) t3 = b.town;
+    if (t4.isEmpty()) t4 = b.web;
 }
 
 AboutLines aboutLines(const QString& distributor)

@@ -12,15 +12,15 @@
 // streets and towns, reserved telephone numbers and example.* web addresses.
 struct BrandInfo
 {
-    QString product;     // product name in captions and the report title
-    QString company;     // company in window captions
+    QString product; // product name in captions and the report title
+    QString company; // company in window captions
     QString telephone;
-    QString logoFile;    // window logo file
-    QString logoFolder;  // its folder inside Logos/
+    QString logoFile;   // window logo file
+    QString logoFolder; // its folder inside Logos/
     // Contact lines of the About box and the report header defaults.
-    QString headerName;  // report header line 1
+    QString headerName; // report header line 1
     QString street;
-    QString town;        // postcode and town
+    QString town; // postcode and town
     QString country;
     QString email;
     QString web;

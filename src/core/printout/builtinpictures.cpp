@@ -154,8 +154,8 @@ void dorvanEmblem(QPainter& p, const QRectF& r)
     p.drawEllipse(r.adjusted(m, m, -m, -m));
     hen(p, r.adjusted(r.width() * 0.2, r.height() * 0.16, -r.width() * 0.2, -r.height() * 0.24), Qt::white);
     QFont f = font(int(r.height() * 0.11));
-    centredText(p, QRectF(r.left(), r.top() + r.height() * 0.72, r.width(), r.height() * 0.16), QStringLiteral("DORVAN"),
-                f, Qt::white);
+    centredText(p, QRectF(r.left(), r.top() + r.height() * 0.72, r.width(), r.height() * 0.16),
+                QStringLiteral("DORVAN"), f, Qt::white);
 }
 
 // 7 (default): the emblem alone, 196 x 196.
@@ -181,7 +181,8 @@ QImage kelvard()
     p.drawPolygon(QPolygonF{{116, 74}, {170, 14}, {200, 14}, {140, 74}, {200, 134}, {170, 134}});
     centredText(p, QRectF(0, 138, 278, 40), QStringLiteral("KELVARD"), font(32), KelvardGreen);
     const BrandInfo& b = Branding::brand(Branding::Kelvard);
-    const QStringList lines{b.company, b.street + QStringLiteral(", ") + b.town, QStringLiteral("Tel. ") + b.telephone};
+    const QStringList lines{b.company, b.street + QStringLiteral(", ") + b.town,
+                            QStringLiteral("Tel. ") + b.telephone};
     for (int i = 0; i < lines.size(); ++i)
         centredText(p, QRectF(0, 182 + i * 26, 278, 24), lines.at(i), font(15, false), Qt::black);
     return img;
@@ -195,7 +196,8 @@ QImage dorvan()
     p.setRenderHint(QPainter::Antialiasing);
     dorvanEmblem(p, QRectF(50, 6, 220, 220));
     centredText(p, QRectF(0, 230, 320, 50), QStringLiteral("Dorvan AG"), font(38), DorvanOrange);
-    centredText(p, QRectF(0, 280, 320, 30), QStringLiteral("Pivoscale 2"), font(20, false), QColor(90, 90, 90));
+    centredText(p, QRectF(0, 280, 320, 30), QStringLiteral("Pivoscale 2"), font(20, false),
+                QColor(90, 90, 90));
     return img;
 }
 
@@ -235,14 +237,22 @@ QImage makerWindowLogo()
 QImage draw(int number)
 {
     switch (number) {
-    case 1: return smallLogo();
-    case 2: return makerMark();
-    case 4: return scale();
-    case 7: return emblem();
-    case 11: return kelvard();
-    case 12: return dorvan();
-    case 13: return quenlo();
-    default: return QImage();
+    case 1:
+        return smallLogo();
+    case 2:
+        return makerMark();
+    case 4:
+        return scale();
+    case 7:
+        return emblem();
+    case 11:
+        return kelvard();
+    case 12:
+        return dorvan();
+    case 13:
+        return quenlo();
+    default:
+        return QImage();
     }
 }
 
@@ -253,18 +263,22 @@ void install()
     if (ReportPictures::get(2).isNull())
         for (int n : {1, 2, 4, 11, 12, 13})
             ReportPictures::set(n, draw(n));
-    if (ReportPictures::get(7).isNull())
-        ReportPictures::set(7, draw(7));
+    if (ReportPictures::get(7).isNull()) ReportPictures::set(7, draw(7));
 }
 
 QImage windowLogo(int number)
 {
     switch (number) {
-    case Branding::Maker: return makerWindowLogo();
-    case Branding::Kelvard: return kelvard();
-    case Branding::Dorvan: return dorvan();
-    case Branding::Quenlo: return quenlo();
-    default: return QImage();
+    case Branding::Maker:
+        return makerWindowLogo();
+    case Branding::Kelvard:
+        return kelvard();
+    case Branding::Dorvan:
+        return dorvan();
+    case Branding::Quenlo:
+        return quenlo();
+    default:
+        return QImage();
     }
 }
 

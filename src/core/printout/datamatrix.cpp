@@ -50,8 +50,7 @@ LoadResult bind(QLibrary& lib, QList<QFunctionPointer>* functions)
         found << f;
     }
     r.present = true;
-    if (functions)
-        *functions = found;
+    if (functions) *functions = found;
     return r;
 }
 
@@ -60,17 +59,28 @@ LoadResult bind(QLibrary& lib, QList<QFunctionPointer>* functions)
 const QStringList& functionNames()
 {
     static const QStringList names{
-        QStringLiteral("dmtxVersion"),          QStringLiteral("dmtxTimeNow"),
-        QStringLiteral("dmtxTimeDestroy"),      QStringLiteral("dmtxTimeAdd"),
-        QStringLiteral("dmtxTimeExceeded"),     QStringLiteral("dmtxEncodeCreate"),
-        QStringLiteral("dmtxEncodeDestroy"),    QStringLiteral("dmtxEncodeSetProp"),
-        QStringLiteral("dmtxEncodeGetProp"),    QStringLiteral("dmtxEncodeDataMatrix"),
-        QStringLiteral("dmtxEncodeDataMosaic"), QStringLiteral("dmtxDecodeCreate"),
-        QStringLiteral("dmtxDecodeDestroy"),    QStringLiteral("dmtxDecodeSetProp"),
-        QStringLiteral("dmtxDecodeMatrixRegion"), QStringLiteral("dmtxDecodeMosaicRegion"),
-        QStringLiteral("dmtxRegionDestroy"),    QStringLiteral("dmtxRegionFindNext"),
-        QStringLiteral("dmtxImageCreate"),      QStringLiteral("dmtxImageDestroy"),
-        QStringLiteral("dmtxImageSetProp"),     QStringLiteral("dmtxGetSymbolAttribute"),
+        QStringLiteral("dmtxVersion"),
+        QStringLiteral("dmtxTimeNow"),
+        QStringLiteral("dmtxTimeDestroy"),
+        QStringLiteral("dmtxTimeAdd"),
+        QStringLiteral("dmtxTimeExceeded"),
+        QStringLiteral("dmtxEncodeCreate"),
+        QStringLiteral("dmtxEncodeDestroy"),
+        QStringLiteral("dmtxEncodeSetProp"),
+        QStringLiteral("dmtxEncodeGetProp"),
+        QStringLiteral("dmtxEncodeDataMatrix"),
+        QStringLiteral("dmtxEncodeDataMosaic"),
+        QStringLiteral("dmtxDecodeCreate"),
+        QStringLiteral("dmtxDecodeDestroy"),
+        QStringLiteral("dmtxDecodeSetProp"),
+        QStringLiteral("dmtxDecodeMatrixRegion"),
+        QStringLiteral("dmtxDecodeMosaicRegion"),
+        QStringLiteral("dmtxRegionDestroy"),
+        QStringLiteral("dmtxRegionFindNext"),
+        QStringLiteral("dmtxImageCreate"),
+        QStringLiteral("dmtxImageDestroy"),
+        QStringLiteral("dmtxImageSetProp"),
+        QStringLiteral("dmtxGetSymbolAttribute"),
         QStringLiteral("dmtxMessageDestroy"),
     };
     return names;
@@ -92,8 +102,7 @@ LoadResult probe(const QString& fileName)
 {
     QLibrary lib(fileName);
     const LoadResult r = bind(lib, nullptr);
-    if (r.present)
-        lib.unload();
+    if (r.present) lib.unload();
     return r;
 }
 
@@ -106,19 +115,16 @@ QFunctionPointer function(const QString& name)
 {
     const Bound& b = state();
     const qsizetype i = functionNames().indexOf(name);
-    if (!b.result.present || i < 0 || i >= b.functions.size())
-        return nullptr;
+    if (!b.result.present || i < 0 || i >= b.functions.size()) return nullptr;
     return b.functions.at(i);
 }
 
 QString version()
 {
     const Bound& b = state();
-    if (!b.result.present || b.functions.isEmpty())
-        return QString();
+    if (!b.result.present || b.functions.isEmpty()) return QString();
     const auto fn = reinterpret_cast<VersionFn>(b.functions.first());
-    if (!fn)
-        return QString();
+    if (!fn) return QString();
     const char* v = fn();
     return v ? QString::fromLatin1(v) : QString();
 }

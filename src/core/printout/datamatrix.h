@@ -15,10 +15,10 @@ const QStringList& functionNames();
 
 struct LoadResult
 {
-    bool present = false;   // loaded and every function found
-    QString file;           // the library file that was tried
-    QString missing;        // the first function not found (library then unloaded)
-    QString error;          // loader message when the file could not be loaded
+    bool present = false; // loaded and every function found
+    QString file;         // the library file that was tried
+    QString missing;      // the first function not found (library then unloaded)
+    QString error;        // loader message when the file could not be loaded
 };
 
 // Loads the library once per process: later calls return the first result. `fileName`

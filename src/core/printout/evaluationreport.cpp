@@ -40,8 +40,7 @@ constexpr std::array<std::array<int, 2>, 4> UnderlineLater{{{47, 187}, {202, 342
 // Without a GUI application there are no font metrics, and 0 is returned.
 int screenWidth(const QString& text, int size)
 {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return 0;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return 0;
     QFont f(Arial);
     f.setPixelSize(qRound(size * 96.0 / 72.0));
     return int(std::ceil(QFontMetricsF(f).horizontalAdvance(text)));
@@ -73,42 +72,41 @@ int TEvaluationReport::expectedPages(int anzahl)
 TEvaluationReport::Columns TEvaluationReport::columnsFor(int language)
 {
     switch (language) {
-    case 0: return {{52, 159, 258, 352, 460, 562}, {92, 204, 298, 392, 525, 622}};
-    case 2: return {{52, 152, 236, 322, 444, 527}, {89, 202, 279, 392, 487, 607}};
-    case 3: return {{52, 152, 244, 331, 448, 552}, {92, 193, 286, 391, 515, 632}};
-    case 4: return {{52, 152, 242, 337, 432, 552}, {92, 197, 282, 377, 472, 637}};
-    default: return {{52, 152, 232, 307, 432, 527}, {92, 197, 267, 387, 472, 612}};
+    case 0:
+        return {{52, 159, 258, 352, 460, 562}, {92, 204, 298, 392, 525, 622}};
+    case 2:
+        return {{52, 152, 236, 322, 444, 527}, {89, 202, 279, 392, 487, 607}};
+    case 3:
+        return {{52, 152, 244, 331, 448, 552}, {92, 193, 286, 391, 515, 632}};
+    case 4:
+        return {{52, 152, 242, 337, 432, 552}, {92, 197, 282, 377, 472, 637}};
+    default:
+        return {{52, 152, 232, 307, 432, 527}, {92, 197, 267, 387, 472, 612}};
     }
 }
 
 QString TEvaluationReport::genderSign(int code)
 {
-    if (code == 1)
-        return QStringLiteral("\u2640");
-    if (code == 2)
-        return QStringLiteral("\u2642");
+    if (code == 1) return QStringLiteral("\u2640");
+    if (code == 2) return QStringLiteral("\u2642");
     return QString();
 }
 
 QString TEvaluationReport::weightText(double valu, int mt, int gn) const
 {
     const TUnit& unit = m_eval.sel.unit;
-    if (mt > 1)
-        return Floatformatierung(valu, 0, unit) + QStringLiteral(" x") + QString::number(mt);
+    if (mt > 1) return Floatformatierung(valu, 0, unit) + QStringLiteral(" x") + QString::number(mt);
     QString s = Floatformatierung(valu, 0, unit);
     // Only a list of all genders tells each bird's gender.
-    if (m_eval.sel.gender == 3)
-        s += genderSign(gn);
+    if (m_eval.sel.gender == 3) s += genderSign(gn);
     return s;
 }
 
 bool TEvaluationReport::PrintReport()
 {
-    if (m_eval.sel.currentId <= 0 || m_eval.DatenbankData.Anzahl <= 0)
-        return false;
+    if (m_eval.sel.currentId <= 0 || m_eval.DatenbankData.Anzahl <= 0) return false;
     m_distributor = Settings().value(Keys::Distributor);
-    if (productName.isEmpty())
-        productName = Branding::configuredProductName();
+    if (productName.isEmpty()) productName = Branding::configuredProductName();
     BuiltinPictures::install();
 
     m_store.clearPage(1);
@@ -120,8 +118,7 @@ bool TEvaluationReport::PrintReport()
     m_store.seite2 = 1;
     m_store.pageCount = 1;
     m_store.max = expectedPages(m_eval.DatenbankData.Anzahl);
-    if (!printDate.isValid())
-        printDate = Clock::instance().now();
+    if (!printDate.isValid()) printDate = Clock::instance().now();
 
     PrintHead();
     Printstats(m_eval.sel.currentId);
@@ -134,7 +131,8 @@ void TEvaluationReport::PrintHead()
 {
     const int s = m_store.seite;
     m_store.PrintRectangle(s, 47, 15, 653, 150, Qt::white, Qt::black, 0);
-    text(350, 100, 16, 4, productName + QStringLiteral(" - ") + tr(QStringLiteral("Auswertung")), Centre, Qt::black);
+    text(350, 100, 16, 4, productName + QStringLiteral(" - ") + tr(QStringLiteral("Auswertung")), Centre,
+         Qt::black);
 
     const Settings settings;
     const QString png = settings.value(Keys::Png);
@@ -152,22 +150,19 @@ void TEvaluationReport::PrintHead()
             m_store.Logo(s, 14, 57, 30, 132, 105);
         else if (makerOrKelvard)
             m_store.Logo(s, 4, 57, 30, 132, 105);
-        if (makerOrKelvard)
-            lineColour = Qt::blue;
+        if (makerOrKelvard) lineColour = Qt::blue;
     } else {
         const bool exists = QFileInfo(png).isFile();
         // A file that is gone leaves picture 7 as it was; its shape still decides the layout.
         if (exists) {
             QImage img(png);
-            if (!img.isNull())
-                ReportPictures::set(7, img);
+            if (!img.isNull()) ReportPictures::set(7, img);
         }
         const QImage seven = ReportPictures::get(7);
         auto loadInto = [&](int slot) {
             if (exists) {
                 QImage img(png);
-                if (!img.isNull())
-                    ReportPictures::set(slot, img);
+                if (!img.isNull()) ReportPictures::set(slot, img);
             }
         };
         if (seven.width() > seven.height()) {
@@ -187,11 +182,12 @@ void TEvaluationReport::PrintHead()
         text(lineX, lineY[i], 11, 0, t[i], Left, lineColour);
 
     text(350, 130, 10, 0,
-         tr(QStringLiteral("Druckdatum")) + QStringLiteral(":  ") + QLocale().toString(printDate, QLocale::ShortFormat),
+         tr(QStringLiteral("Druckdatum")) + QStringLiteral(":  ") +
+             QLocale().toString(printDate, QLocale::ShortFormat),
          Centre, Qt::black);
     text(640, 130, 10, 0,
-         tr(QStringLiteral("Seite")) + QLatin1Char(' ') + QString::number(s) + QStringLiteral(" / ")
-             + QStringLiteral("<max>"),
+         tr(QStringLiteral("Seite")) + QLatin1Char(' ') + QString::number(s) + QStringLiteral(" / ") +
+             QStringLiteral("<max>"),
          Right, Qt::black);
 
     if (d == QLatin1String("zu")) {
@@ -219,7 +215,8 @@ void TEvaluationReport::Printstats(int /*t*/)
     m_dm.log(QStringLiteral("Drucken:") + QString::number(m_store.seite) + QStringLiteral(" Statistikdaten"));
 }
 
-void TEvaluationReport::PrintGER(const QString& p, int /*xkor*/, int ykor, int yfak, int /*xminus*/, int schriftgr)
+void TEvaluationReport::PrintGER(const QString& p, int /*xkor*/, int ykor, int yfak, int /*xminus*/,
+                                 int schriftgr)
 {
     const TUnit& unit = m_eval.sel.unit;
     const TAuswertung& a = m_eval.Auswertung;
@@ -263,8 +260,7 @@ void TEvaluationReport::PrintGER(const QString& p, int /*xkor*/, int ykor, int y
     };
 
     const Columns cols = columnsFor(language);
-    if (language == 3)
-        schriftgr = 8;
+    if (language == 3) schriftgr = 8;
     // Each text starts at its language's column, or right after the text before it when that
     // one is longer than the column allows (long serial numbers, fonts wider than the one the
     // columns were made for). A row that then runs out of the box is spread evenly instead,
@@ -305,12 +301,10 @@ void TEvaluationReport::PrintGER(const QString& p, int /*xkor*/, int ykor, int y
         bool fits = true;
         for (int row = 0; row < 2 && fits; ++row)
             fits = tableLayout(row, size, xs[row]) || spreadLayout(row, size, xs[row]);
-        if (fits)
-            break;
+        if (fits) break;
     }
     for (int row = 0; row < 2; ++row) {
-        if (!tableLayout(row, size, xs[row]))
-            spreadLayout(row, size, xs[row]);
+        if (!tableLayout(row, size, xs[row])) spreadLayout(row, size, xs[row]);
         // Rows at ykor + yfak: yfak is 5 for the first row and 25 for the second.
         const int y = ykor + (row == 0 ? yfak : 25);
         for (int col = 0; col < 6; ++col) {
@@ -329,34 +323,32 @@ void TEvaluationReport::Printhisto()
     ReportPictures::set(9, m_eval.histo.smallLeftArrow());
     ReportPictures::set(10, m_eval.histo.smallRightArrow());
     const int s = m_store.seite;
-    if (m_eval.histo.leftOverflow)
-        m_store.Logo(s, 9, 48, 215, 88, 237);
-    if (m_eval.histo.rightOverflow)
-        m_store.Logo(s, 10, 611, 215, 651, 237);
+    if (m_eval.histo.leftOverflow) m_store.Logo(s, 9, 48, 215, 88, 237);
+    if (m_eval.histo.rightOverflow) m_store.Logo(s, 10, 611, 215, 651, 237);
     m_store.Logo(s, 3, 48, 230, 651, 460);
 }
 
 void TEvaluationReport::newPage()
 {
-    if (Initialisieren)
-        Initialisieren(QStringLiteral("Hoch"));
+    if (Initialisieren) Initialisieren(QStringLiteral("Hoch"));
     ++m_store.seite;
     ++m_store.seite2;
     m_store.pageCount = m_store.seite;
     m_store.clearPage(m_store.seite);
     PrintHead();
     Printstats(m_eval.sel.currentId);
-    m_dm.log(QStringLiteral("Drucken") + QString::number(m_store.seite) + QStringLiteral(": Nächste Seite ")
-             + QStringLiteral("0"));
+    m_dm.log(QStringLiteral("Drucken") + QString::number(m_store.seite) + QStringLiteral(": Nächste Seite ") +
+             QStringLiteral("0"));
 }
 
 void TEvaluationReport::PrintData(int /*t*/)
 {
     QSqlQuery q(m_dm.con);
-    q.prepare(QStringLiteral("Select m.value/m.mt* :f  as valu ,m.timestamp as date, m.mt as mt, m.gender1 as gn "
-                             "from measurements m\n"
-                             "left join testseries t on t._id = m.testseries_id\n")
-              + m_eval.sel.whereClause());
+    q.prepare(
+        QStringLiteral("Select m.value/m.mt* :f  as valu ,m.timestamp as date, m.mt as mt, m.gender1 as gn "
+                       "from measurements m\n"
+                       "left join testseries t on t._id = m.testseries_id\n") +
+        m_eval.sel.whereClause());
     q.bindValue(QStringLiteral(":f"), m_eval.sel.unit.factor);
     execOrThrow(q);
 
@@ -396,8 +388,8 @@ void TEvaluationReport::PrintData(int /*t*/)
             text(57 + x0, h, 9, headingStyle, tr(QStringLiteral("Nr")), Left, Qt::black);
             text(87 + x0, h, 9, headingStyle, tr(QStringLiteral("Zeit")), Left, Qt::black);
             text(142 + x0, h, 9, headingStyle,
-                 tr(QStringLiteral("Gw.")) + QStringLiteral("[") + (untranslatedUnit ? unit.name : tr(unit.name))
-                     + QStringLiteral("]"),
+                 tr(QStringLiteral("Gw.")) + QStringLiteral("[") +
+                     (untranslatedUnit ? unit.name : tr(unit.name)) + QStringLiteral("]"),
                  Left, Qt::black);
             const auto& ul = (m_store.seite == 1 ? UnderlineFirst : UnderlineLater)[ci];
             m_store.PrintLine(m_store.seite, ul[0], h + 20, ul[1], h + 20, 1);
@@ -414,12 +406,12 @@ void TEvaluationReport::PrintData(int /*t*/)
         const int weightRight = std::max(142 + weightEdge + x0, timeEnd + 4 + screenWidth(weight, 8));
         text(weightRight, y, 8, 0, weight, Right, Qt::black);
         rowY[ci] = y + 17;
-        m_dm.log(QStringLiteral("Drucken") + QString::number(m_store.seite) + QStringLiteral(": Daten ")
-                 + QString::number(n) + QStringLiteral(" xKor") + QString::number(142) + QStringLiteral(" yKor")
-                 + QString::number(rowY[ci]));
+        m_dm.log(QStringLiteral("Drucken") + QString::number(m_store.seite) + QStringLiteral(": Daten ") +
+                 QString::number(n) + QStringLiteral(" xKor") + QString::number(142) +
+                 QStringLiteral(" yKor") + QString::number(rowY[ci]));
 
-        if (n % LaterPageRows == 0 && m_store.seite != 1
-            && (m_store.seite - 1) * LaterPageRows < anzahl - FirstPageRows) {
+        if (n % LaterPageRows == 0 && m_store.seite != 1 &&
+            (m_store.seite - 1) * LaterPageRows < anzahl - FirstPageRows) {
             newPage();
             rowY.fill(245);
             headed.fill(false);

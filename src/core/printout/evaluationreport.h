@@ -60,7 +60,8 @@ public:
 
 private:
     QString tr(const QString& german) const;
-    void text(int x, int y, int size, int style, const QString& s, const QString& align, const QColor& colour);
+    void text(int x, int y, int size, int style, const QString& s, const QString& align,
+              const QColor& colour);
     void newPage();
 
     Tdm& m_dm;

@@ -22,8 +22,7 @@ namespace {
 
 bool openWithShell(const QString& url)
 {
-    if (Shell* s = Shell::instance())
-        return s->openUrl(url);
+    if (Shell* s = Shell::instance()) return s->openUrl(url);
     return QDesktopServices::openUrl(QUrl::fromUserInput(url));
 }
 
@@ -142,8 +141,7 @@ QString TfrmAbout::sqliteVersion()
         db.setDatabaseName(QStringLiteral(":memory:"));
         if (db.open()) {
             QSqlQuery q(db);
-            if (q.exec(QStringLiteral("select sqlite_version()")) && q.next())
-                v = q.value(0).toString();
+            if (q.exec(QStringLiteral("select sqlite_version()")) && q.next()) v = q.value(0).toString();
         }
         db.close();
     }
@@ -155,8 +153,9 @@ void TfrmAbout::builtInLines()
 {
     // The maker's lines and the program lines; a brand replaces the contact lines on activation.
     const BrandInfo& b = Branding::brand(Branding::Maker);
-    Image1->setPixmap(QPixmap::fromImage(
-        BuiltinPictures::windowLogo(Branding::Maker).scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    Image1->setPixmap(
+        QPixmap::fromImage(BuiltinPictures::windowLogo(Branding::Maker)
+                               .scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     lblCompany->setText(b.company);
     lblStreet->setText(b.street);
     lblTown->setText(b.town);
@@ -164,8 +163,8 @@ void TfrmAbout::builtInLines()
     lblTel->setText(QStringLiteral("Tel. ") + b.telephone);
     lblMail->setText(b.email);
     lblWeb->setText(b.web);
-    lblTool->setText(QStringLiteral("Floka ") + AppInfo::fileVersionText() + QStringLiteral(", Qt ")
-                     + QString::fromLatin1(qVersion()));
+    lblTool->setText(QStringLiteral("Floka ") + AppInfo::fileVersionText() + QStringLiteral(", Qt ") +
+                     QString::fromLatin1(qVersion()));
     DataMatrix::load(); // bound once per process; normally already at start-up
     const QString dmtx = DataMatrix::version();
     lblLibrary->setText(QStringLiteral("libdmtx: ") + (dmtx.isEmpty() ? QStringLiteral("-") : dmtx));
@@ -183,10 +182,10 @@ void TfrmAbout::showEvent(QShowEvent* e)
 void TfrmAbout::FormActivate()
 {
     const QString distributor = Branding::distributorValue();
-    Printout::InfoDistributor(this, Branding::CheckDistributor(distributor), Printout::LogoWindow::About, Image1);
+    Printout::InfoDistributor(this, Branding::CheckDistributor(distributor), Printout::LogoWindow::About,
+                              Image1);
     const Branding::AboutLines a = Branding::aboutLines(distributor);
-    if (!a.applies)
-        return;
+    if (!a.applies) return;
     lblCompany->setText(a.company);
     lblStreet->setText(a.street);
     lblTown->setText(a.town);
@@ -194,8 +193,7 @@ void TfrmAbout::FormActivate()
     lblTel->setText(a.telephone);
     lblMail->setText(a.email);
     lblWeb->setText(a.web);
-    if (!a.closingCompany.isEmpty())
-        lblClosing->setText(QStringLiteral("\u00a9 ") + a.closingCompany);
+    if (!a.closingCompany.isEmpty()) lblClosing->setText(QStringLiteral("\u00a9 ") + a.closingCompany);
 }
 
 void TfrmAbout::mailClick(const QString& text)

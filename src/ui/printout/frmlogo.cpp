@@ -123,8 +123,7 @@ void TfrmLogo::FormActivate()
     Edit3->setText(s.value(Keys::Txt3));
     Edit4->setText(s.value(Keys::Txt4));
     const QString png = s.value(Keys::Png);
-    if (QFileInfo(png).isFile())
-        Image1->setPixmap(QPixmap(png));
+    if (QFileInfo(png).isFile()) Image1->setPixmap(QPixmap(png));
     layout()->activate(); // the logo's size depends on the brand
 }
 
@@ -145,17 +144,16 @@ void TfrmLogo::btnoeffnenpicClick()
     const QString chosen = m_dm.dialogs().openFileName(
         tr(QStringLiteral("Öffnen")), QString(),
         tr(QStringLiteral("Bilder")) + QStringLiteral(" (*.png *.bmp *.jpg *.jpeg *.gif)"));
-    if (chosen.isEmpty())
-        return;
+    if (chosen.isEmpty()) return;
     const QString folder = DataDir::file(QStringLiteral("Logos"));
     QDir().mkpath(folder);
     const QString copy = folder + QLatin1Char('/') + QFileInfo(chosen).fileName();
     // A logo of the same name already there stays as it is; the copy is simply not made.
-    if (!QFileInfo::exists(copy))
-        QFile::copy(chosen, copy);
+    if (!QFileInfo::exists(copy)) QFile::copy(chosen, copy);
     const QImage img = QImageReader(copy).read();
     if (img.isNull()) {
-        m_dm.dialogs().showError(tr(QStringLiteral("Das Bild kann nicht geladen werden:")) + QLatin1Char(' ') + copy);
+        m_dm.dialogs().showError(tr(QStringLiteral("Das Bild kann nicht geladen werden:")) +
+                                 QLatin1Char(' ') + copy);
         return;
     }
     Image1->setPixmap(QPixmap::fromImage(img));
@@ -166,8 +164,7 @@ void TfrmLogo::btnoeffnenpicClick()
 void TfrmLogo::btn_SpeichernClick()
 {
     const Settings s;
-    if (!remembered().isEmpty() && QFileInfo(remembered()).isFile())
-        s.setValue(Keys::Png, remembered());
+    if (!remembered().isEmpty() && QFileInfo(remembered()).isFile()) s.setValue(Keys::Png, remembered());
     s.setValue(Keys::Txt1, Edit1->text());
     s.setValue(Keys::Txt2, Edit2->text());
     s.setValue(Keys::Txt3, Edit3->text());

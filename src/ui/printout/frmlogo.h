@@ -47,7 +47,7 @@ public:
     QLineEdit* Edit2 = nullptr;
     QLineEdit* Edit3 = nullptr;
     QLineEdit* Edit4 = nullptr;
-    QLabel* Image1 = nullptr;    // the chosen logo, stretched
+    QLabel* Image1 = nullptr; // the chosen logo, stretched
     QPushButton* btnoeffnenpic = nullptr;
     QPushButton* btn_Speichern = nullptr;
     QPushButton* bnt_cancel = nullptr;

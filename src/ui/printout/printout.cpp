@@ -46,10 +46,14 @@ LogoSize logoSize(LogoWindow kind, int index)
     switch (kind) {
     case LogoWindow::Main:
         switch (index) {
-        case 0: return {{261, 70}};
-        case 1: return {{70, 70}, true};
-        case 2: return {{257, 70}, true, true};
-        default: return {{257, 70}, true};
+        case 0:
+            return {{261, 70}};
+        case 1:
+            return {{70, 70}, true};
+        case 2:
+            return {{257, 70}, true, true};
+        default:
+            return {{257, 70}, true};
         }
     case LogoWindow::About:
         return {{435, 108}, index != 0, index == 2};
@@ -57,10 +61,14 @@ LogoSize logoSize(LogoWindow kind, int index)
     case LogoWindow::FlockCheckIn:
     case LogoWindow::Parameter:
         switch (index) {
-        case 0: return {{261, kind == LogoWindow::FlockCheckIn ? 62 : 70}};
-        case 1: return {{62, 62}, true};
-        case 2: return {{224, 62}, true, true};
-        default: return {{224, 62}, true};
+        case 0:
+            return {{261, kind == LogoWindow::FlockCheckIn ? 62 : 70}};
+        case 1:
+            return {{62, 62}, true};
+        case 2:
+            return {{224, 62}, true, true};
+        default:
+            return {{224, 62}, true};
         }
     }
     return {};
@@ -70,31 +78,27 @@ LogoSize logoSize(LogoWindow kind, int index)
 
 bool buildEvaluationReport(Tdm& dm, TEvaluation& eval, int language, TDruckVorschau& preview)
 {
-    if (eval.sel.currentId <= 0 || eval.DatenbankData.Anzahl <= 0)
-        return false;
+    if (eval.sel.currentId <= 0 || eval.DatenbankData.Anzahl <= 0) return false;
     preview.SpeedButton3->setEnabled(false);
     preview.SpeedButton2->setEnabled(false);
     TEvaluationReport report(dm, eval, preview.store());
     report.language = language;
     report.productName = productName();
     report.Initialisieren = [&preview](const QString& s) { preview.Initialisieren(s, false); };
-    if (!report.PrintReport())
-        return false;
+    if (!report.PrintReport()) return false;
     preview.setPageCountBox(preview.store().pageCount);
     return true;
 }
 
 bool printEvaluation(Tdm& dm, TEvaluation& eval, int language, QWidget* parent)
 {
-    if (eval.sel.currentId <= 0 || eval.DatenbankData.Anzahl <= 0)
-        return false;
+    if (eval.sel.currentId <= 0 || eval.DatenbankData.Anzahl <= 0) return false;
     TDruckVorschau preview(dm.dialogs(), parent);
     preview.setObjectName(QStringLiteral("DruckVorschau"));
     {
         BusyCursor busy;
         try {
-            if (!buildEvaluationReport(dm, eval, language, preview))
-                return false;
+            if (!buildEvaluationReport(dm, eval, language, preview)) return false;
         } catch (const FlokaError& e) {
             dm.dialogs().showError(e.text());
             return false;
@@ -119,12 +123,12 @@ void showAbout(Tdm& dm, QWidget* parent)
 QString manualPath()
 {
     const QString dir = QCoreApplication::applicationDirPath();
-    const QStringList folders{dir, dir + QStringLiteral("/docs"), dir + QStringLiteral("/../share/doc/floka")};
+    const QStringList folders{dir, dir + QStringLiteral("/docs"),
+                              dir + QStringLiteral("/../share/doc/floka")};
     for (const QString& name : {QStringLiteral("manual.html"), QStringLiteral("manual.md")})
         for (const QString& f : folders) {
             const QFileInfo fi(f + QLatin1Char('/') + name);
-            if (fi.isFile())
-                return fi.canonicalFilePath();
+            if (fi.isFile()) return fi.canonicalFilePath();
         }
     return QString();
 }
@@ -145,24 +149,21 @@ bool openManual(Tdm* dm)
 
 void loadpictures(QLabel* logo, LogoWindow kind, int index, const QString& pfad, const QString& dateiname)
 {
-    if (!logo)
-        return;
+    if (!logo) return;
     const LogoSize ls = logoSize(kind, index);
     logo->setFixedSize(ls.size);
     logo->setAlignment(ls.centre ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
     // The About box keeps its built-in picture for the maker.
-    if (kind == LogoWindow::About && index == 0)
-        return;
+    if (kind == LogoWindow::About && index == 0) return;
     const QString file = pfad + dateiname;
-    if (!QFileInfo(file).isFile())
-        return; // a missing logo file keeps whatever the label shows
+    if (!QFileInfo(file).isFile()) return; // a missing logo file keeps whatever the label shows
     QImageReader reader(file);
     const QImage img = reader.read();
-    if (img.isNull())
-        return;
+    if (img.isNull()) return;
     if (ls.fit) {
         logo->setScaledContents(false);
-        logo->setPixmap(QPixmap::fromImage(img.scaled(ls.size, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        logo->setPixmap(
+            QPixmap::fromImage(img.scaled(ls.size, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     } else {
         logo->setScaledContents(true);
         logo->setPixmap(QPixmap::fromImage(img));
@@ -171,10 +172,8 @@ void loadpictures(QLabel* logo, LogoWindow kind, int index, const QString& pfad,
 
 QString InfoDistributor(QWidget* form, int number, LogoWindow kind, QLabel* logo)
 {
-    if (number < 0 || number > 3)
-        return QString();
-    if (form)
-        form->setWindowTitle(Branding::windowCaption(number, AppInfo::fileDate()));
+    if (number < 0 || number > 3) return QString();
+    if (form) form->setWindowTitle(Branding::windowCaption(number, AppInfo::fileDate()));
     const QString path = Branding::windowLogoPath(number);
     if (!path.isEmpty()) {
         const QFileInfo fi(path);

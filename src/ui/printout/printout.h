@@ -42,7 +42,8 @@ enum class LogoWindow { Main, PrintHeader, FlockCheckIn, About, Parameter };
 // Brands a window for brand number 0..3 (other numbers change nothing): caption
 // "<product> - <file date> <company>  Tel. <telephone>" and, when a logo label is given, the
 // brand's logo sized for the window. Returns the product name for 0..3, else an empty text.
-QString InfoDistributor(QWidget* form, int number, LogoWindow kind = LogoWindow::Main, QLabel* logo = nullptr);
+QString InfoDistributor(QWidget* form, int number, LogoWindow kind = LogoWindow::Main,
+                        QLabel* logo = nullptr);
 
 // Sizes a window's logo label and loads pfad + dateiname into it when that file exists.
 void loadpictures(QLabel* logo, LogoWindow kind, int index, const QString& pfad, const QString& dateiname);
