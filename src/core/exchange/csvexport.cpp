@@ -4,6 +4,7 @@
 #include "core/app/clock.h"
 #include "core/app/dialogs.h"
 #include "core/app/errors.h"
+#include "core/app/waitcursor.h"
 #include "core/db/datamodule.h"
 #include "core/db/sqldate.h"
 
@@ -17,26 +18,6 @@ namespace {
 
 constexpr int LineFields = 7;
 
-// The hourglass while files are written, when there is a screen to show it on.
-class WaitCursor
-{
-public:
-    WaitCursor() : m_on(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
-    {
-        if (m_on)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~WaitCursor()
-    {
-        if (m_on)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    bool m_on;
-};
 
 // The single-series flag of the statistics is set for the length of a mode-2 run, and cleared
 // also when a query fails half-way.

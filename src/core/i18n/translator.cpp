@@ -4,6 +4,7 @@
 #include "core/app/dialogs.h"
 #include "core/app/errors.h"
 #include "core/app/settings.h"
+#include "core/app/waitcursor.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -49,26 +50,6 @@ QString quoted(const QString& table)
     return QLatin1Char('"') + t + QLatin1Char('"');
 }
 
-// The hourglass while the file is written, when there is a screen to show it on.
-class WaitCursor
-{
-public:
-    WaitCursor() : m_on(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
-    {
-        if (m_on)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    }
-    ~WaitCursor()
-    {
-        if (m_on)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    bool m_on;
-};
 
 // One connection to the translation file for the length of one operation.
 class FileConnection

@@ -3,6 +3,7 @@
 #include "core/app/dialogs.h"
 #include "core/app/errors.h"
 #include "core/app/username.h"
+#include "core/app/waitcursor.h"
 #include "core/report/layoutfile.h"
 #include "core/report/reportmail.h"
 #include "core/report/reportrenderer.h"
@@ -32,12 +33,6 @@
 
 namespace {
 
-// A busy cursor for the length of a scope.
-struct BusyCursor
-{
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 int boxValue(const QLabel* l)
 {
@@ -518,7 +513,7 @@ void TDruckVorschau::alsPdfSpeichern()
         return;
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         path += QStringLiteral(".pdf");
-    BusyCursor busy;
+    WaitCursor busy;
     m_store.pageCount = pageCountBox();
     int pages = 0;
     {
@@ -561,7 +556,7 @@ void TDruckVorschau::berichtSpeichern()
                               "nicht gespeichert werden und gehen verloren.")),
             Dialogs::mtWarning);
     }
-    BusyCursor busy;
+    WaitCursor busy;
     LabelDateiname->setText(QFileInfo(chosen).fileName());
     const QString path = LayoutFile::withExtension(chosen);
     try {
@@ -574,7 +569,7 @@ void TDruckVorschau::berichtSpeichern()
 
 int TDruckVorschau::ladeBerichtdatei(const QString& path)
 {
-    BusyCursor busy;
+    WaitCursor busy;
     int pages = 0;
     try {
         pages = LayoutFile::DateiLaden(m_store, path, &m_dialogs, windowTitle());
