@@ -65,6 +65,29 @@ std::optional<Record> picture(const TPageStore& s, int page, int number)
     return std::nullopt;
 }
 
+// The horizontal extents of the texts on one line of a page, as the screen page draws them,
+// must not run into each other.
+void checkNoOverlap(const TPageStore& s, int page, int y)
+{
+    QList<std::pair<int, int>> spans;
+    QStringList texts;
+    for (const Record& r : records(s, page)) {
+        if (r.kind != QLatin1Char('T') || r.v[1] != y || r.text.isEmpty()) continue;
+        const QFont font = ReportRenderer::recordFont(r.fontName, r.v[2], r.v[3], 96);
+        const int w = QFontMetrics(font).horizontalAdvance(
+            ReportCodec::substitutePlaceholders(r.text, QStringLiteral("9"), 9));
+        const int left = r.align == QLatin1String("R")   ? r.v[0] - w
+                         : r.align == QLatin1String("Z") ? r.v[0] - w / 2
+                                                         : r.v[0];
+        spans << std::pair{left, left + w};
+        texts << r.text;
+    }
+    for (int i = 0; i < spans.size(); ++i)
+        for (int j = i + 1; j < spans.size(); ++j)
+            QVERIFY2(spans[i].second <= spans[j].first || spans[j].second <= spans[i].first,
+                     qPrintable(QStringLiteral("y %1: \"%2\" and \"%3\"").arg(y).arg(texts[i], texts[j])));
+}
+
 } // namespace
 
 class TestReport : public QObject
@@ -84,6 +107,8 @@ private Q_SLOTS:
     void listColumnsAndHeadings();
     void russianWithShippedTranslations();
     void pounds();
+    void translatedLayouts_data();
+    void translatedLayouts();
     void header_data();
     void header();
     void histogramPictures();
@@ -436,6 +461,44 @@ void TestReport::russianWithShippedTranslations()
     QVERIFY(ReportRenderer::screenPage(store, 1, 96)
                 .save(qEnvironmentVariable("FLOKA_BINARY_DIR", QStringLiteral(".")) +
                       QStringLiteral("/report-page1-ru.png")));
+}
+
+void TestReport::translatedLayouts_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("language");
+    QTest::newRow("Chinese") << "cn" << 0;
+    QTest::newRow("German") << "de" << 1;
+    QTest::newRow("English") << "en" << 2;
+    QTest::newRow("Russian") << "ru" << 3;
+    QTest::newRow("Spanish") << "es" << 4;
+}
+
+void TestReport::translatedLayouts()
+{
+    QFETCH(QString, code);
+    QFETCH(int, language);
+    ReportFixture f;
+    QVERIFY(TranslatorFile::installShipped(f.dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
+    f.dm->Translator1.SpracheStarten(code);
+    f.fill(261);
+    TPageStore store;
+    TEvaluationReport r(*f.dm, f.eval, store);
+    r.language = language;
+    r.printDate = QDateTime(QDate(2024, 12, 24), QTime(23, 59, 59));
+    QVERIFY(r.PrintReport());
+    // Header, statistics box, headings and every list row, on the first and a later page.
+    for (int y : {36, 51, 68, 83, 100, 130, 170, 190, 475})
+        checkNoOverlap(store, 1, y);
+    for (int row = 0; row < 25; ++row)
+        checkNoOverlap(store, 1, 500 + 17 * row);
+    for (int y : {130, 170, 190, 220})
+        checkNoOverlap(store, 2, y);
+    for (int row = 0; row < 40; ++row)
+        checkNoOverlap(store, 2, 245 + 17 * row);
+    QVERIFY(ReportRenderer::screenPage(store, 1, 96)
+                .save(qEnvironmentVariable("FLOKA_BINARY_DIR", QStringLiteral(".")) +
+                      QStringLiteral("/report-page1-") + code + QStringLiteral(".png")));
 }
 
 void TestReport::pounds()
