@@ -37,7 +37,8 @@ struct AnalysisDb
         return q;
     }
 
-    int addSeries(int house = 7, int farm = 1, const QString& sn = QStringLiteral("2313-0001"),
+    // A null house or farm is stored as NULL.
+    int addSeries(const QVariant& house = 7, const QVariant& farm = 1, const QString& sn = QStringLiteral("2313-0001"),
                   const QString& date = QStringLiteral("2024-03-05 07:59:00"))
     {
         QSqlQuery q(dm->con);

@@ -1,5 +1,6 @@
 // The main window on a real database file, offscreen: clicks on the series list, the gender and
 // unit choices, the filter boxes, the pop-up menus and activation.
+#include "analysis/analysisdb.h"
 #include "core/analysis/histogram.h"
 #include "core/app/settings.h"
 #include "core/db/datamodule.h"
@@ -23,67 +24,19 @@
 #include <QTest>
 #include <memory>
 
-namespace {
-
-struct Weighing
-{
-    int value;
-    int mt = 1;
-    int gender = 3;
-};
-
-} // namespace
-
 class TstMainWindow : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<TempDataDir> m_dir;
     std::unique_ptr<FakeClock> m_clock;
-    std::unique_ptr<FakeDialogs> m_dialogs;
-    std::unique_ptr<Tdm> m_dm;
+    std::unique_ptr<AnalysisDb> m_db;
     std::unique_ptr<TfrmMain> m_w;
 
-    int addSeries(const QVariant& house, const QVariant& farm, const QString& sn, const QString& date,
-                  const QList<Weighing>& ws)
-    {
-        QSqlQuery q(m_dm->con);
-        q.prepare(QStringLiteral("INSERT INTO testseries (testseries_id, houses_id, farms_id, dev_sn, date) "
-                                 "VALUES (1, :h, :f, :sn, :d)"));
-        q.bindValue(QStringLiteral(":h"), house);
-        q.bindValue(QStringLiteral(":f"), farm);
-        q.bindValue(QStringLiteral(":sn"), sn);
-        q.bindValue(QStringLiteral(":d"), date);
-        if (!q.exec())
-            qFatal("%s", qPrintable(q.lastError().text()));
-        const int id = q.lastInsertId().toInt();
-        q.prepare(QStringLiteral("INSERT INTO measurements (testseries_id, value, mt, gender1, timestamp, number) "
-                                 "VALUES (:t, :v, :mt, :g, :ts, :n)"));
-        int n = 0;
-        for (const Weighing& w : ws) {
-            q.bindValue(QStringLiteral(":t"), id);
-            q.bindValue(QStringLiteral(":v"), w.value);
-            q.bindValue(QStringLiteral(":mt"), w.mt);
-            q.bindValue(QStringLiteral(":g"), w.gender);
-            q.bindValue(QStringLiteral(":ts"), date);
-            q.bindValue(QStringLiteral(":n"), ++n);
-            if (!q.exec())
-                qFatal("%s", qPrintable(q.lastError().text()));
-        }
-        return id;
-    }
-
-    qint64 count(const QString& sql)
-    {
-        QSqlQuery q(m_dm->con);
-        if (!q.exec(sql) || !q.next())
-            qFatal("%s", qPrintable(sql));
-        return q.value(0).toLongLong();
-    }
+    qint64 count(const QString& sql) { return m_db->count(sql); }
 
     void openWindow()
     {
-        m_w = std::make_unique<TfrmMain>(*m_dm);
+        m_w = std::make_unique<TfrmMain>(*m_db->dm);
         m_w->resize(1400, 860);
         m_w->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
@@ -137,7 +90,7 @@ class TstMainWindow : public QObject
 
     QString log()
     {
-        QFile f(m_dir->file(QStringLiteral("Protokoll/P20240305.txt")));
+        QFile f(m_db->dir.file(QStringLiteral("Protokoll/P20240305.txt")));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 
@@ -149,26 +102,22 @@ class TstMainWindow : public QObject
 private Q_SLOTS:
     void init()
     {
-        m_dir = std::make_unique<TempDataDir>();
         m_clock = std::make_unique<FakeClock>();
-        m_dialogs = std::make_unique<FakeDialogs>();
-        m_dm = std::make_unique<Tdm>(*m_dialogs);
+        m_db = std::make_unique<AnalysisDb>();
         // Four birds of the statistics example, a group weighing, a series without a house.
-        m_four = addSeries(7, 1, QStringLiteral("2313-0001"), QStringLiteral("2024-03-01 08:00:00"),
-                           {{900, 1, 1}, {1000, 1, 2}, {1100, 1, 1}, {1200, 1, 2}});
-        m_multi = addSeries(8, 1, QStringLiteral("2313-0002"), QStringLiteral("2024-03-02 08:00:00"),
-                            {{4200, 3, 3}, {1500, 1, 1}});
-        m_noHouse = addSeries(QVariant(), 2, QStringLiteral("2313-0002"), QStringLiteral("2024-03-03 08:00:00"),
-                              {{1300, 1, 1}, {1700, 1, 2}, {1900, 1, 1}});
+        m_four = m_db->addSeries(7, 1, QStringLiteral("2313-0001"), QStringLiteral("2024-03-01 08:00:00"));
+        m_db->addWeighings(m_four, {{900, 1, 1}, {1000, 1, 2}, {1100, 1, 1}, {1200, 1, 2}});
+        m_multi = m_db->addSeries(8, 1, QStringLiteral("2313-0002"), QStringLiteral("2024-03-02 08:00:00"));
+        m_db->addWeighings(m_multi, {{4200, 3, 3}, {1500, 1, 1}});
+        m_noHouse = m_db->addSeries(QVariant(), 2, QStringLiteral("2313-0002"), QStringLiteral("2024-03-03 08:00:00"));
+        m_db->addWeighings(m_noHouse, {{1300, 1, 1}, {1700, 1, 2}, {1900, 1, 1}});
     }
 
     void cleanup()
     {
         m_w.reset();
-        m_dm.reset();
-        m_dialogs.reset();
+        m_db.reset();
         m_clock.reset();
-        m_dir.reset();
     }
 
     void rowClickFillsTheStatistics()
@@ -306,11 +255,11 @@ private Q_SLOTS:
         clickSeries(m_four);
         clickSeries(m_multi, Qt::ControlModifier);
         // "No" leaves everything as it was.
-        m_dialogs->answer(Dialogs::mrNo);
+        m_db->dialogs.answer(Dialogs::mrNo);
         child<QAction>("loeschen1")->trigger();
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM testseries")), 3);
 
-        m_dialogs->answer(Dialogs::mrYes);
+        m_db->dialogs.answer(Dialogs::mrYes);
         child<QAction>("loeschen1")->trigger();
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM testseries")), 1);
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM measurements")), 3);
@@ -322,12 +271,12 @@ private Q_SLOTS:
         QTableView* weighings = child<QTableView>("dbmeasurements");
         weighings->setCurrentIndex(weighings->model()->index(1, 0));
         const int victim = weighings->model()->index(1, 7).data().toInt();
-        m_dialogs->answer(Dialogs::mrYes);
-        m_dialogs->answer(Dialogs::mrYes);
+        m_db->dialogs.answer(Dialogs::mrYes);
+        m_db->dialogs.answer(Dialogs::mrYes);
         child<QAction>("loeschen")->trigger();
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM measurements WHERE _id = %1").arg(victim)), 0);
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM measurements")), 2);
-        QVERIFY(!m_dialogs->unansweredQuestion);
+        QVERIFY(!m_db->dialogs.unansweredQuestion);
     }
 
     void exportButtonWritesTheSelection()
@@ -337,11 +286,11 @@ private Q_SLOTS:
         clickSeries(m_noHouse, Qt::ControlModifier);
         QAction* exportAction = child<QAction>("MTool");
         QVERIFY(exportAction->isEnabled());
-        const QString path = m_dir->file(QStringLiteral("together"));
-        m_dialogs->answer(Dialogs::mrYes); // together
-        m_dialogs->answerText(path);
+        const QString path = m_db->dir.file(QStringLiteral("together"));
+        m_db->dialogs.answer(Dialogs::mrYes); // together
+        m_db->dialogs.answerText(path);
         exportAction->trigger();
-        QVERIFY(!m_dialogs->unansweredQuestion);
+        QVERIFY(!m_db->dialogs.unansweredQuestion);
         QFile f(path + QStringLiteral(".csv"));
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
@@ -357,7 +306,7 @@ private Q_SLOTS:
 
     void emptyDatabaseHidesThePanels()
     {
-        QSqlQuery q(m_dm->con);
+        QSqlQuery q(m_db->dm->con);
         QVERIFY(q.exec(QStringLiteral("DELETE FROM measurements")));
         QVERIFY(q.exec(QStringLiteral("DELETE FROM testseries")));
         openWindow();
@@ -371,7 +320,7 @@ private Q_SLOTS:
         openWindow();
         QVERIFY(child<QRadioButton>("rb_alle")->isChecked());
         QCOMPARE(log().count(QStringLiteral("Start des Programms")), 1);
-        m_dir->writeSettings(QStringLiteral("[General]\r\ngeschlecht=2\r\nlang=ru\r\n"));
+        m_db->dir.writeSettings(QStringLiteral("[General]\r\ngeschlecht=2\r\nlang=ru\r\n"));
         m_w->FormActivate();
         QCOMPARE(log().count(QStringLiteral("Start des Programms")), 2);
         // Gender and language came from the first reading only.
