@@ -70,6 +70,7 @@ private Q_SLOTS:
     void logoWindowOpenAndSave();
     void logoWindowKeepsExistingFile();
     void logoWindowCancel();
+    void logoWindowSettingsNotWritable();
     void aboutBox_data();
     void aboutBox();
     void aboutLinks();
@@ -260,6 +261,21 @@ void TestWindows::logoWindowCancel()
     QCOMPARE(w.result(), int(QDialog::Rejected));
     QCOMPARE(Settings().value(Keys::Txt1), QStringLiteral("Alt"));
     QVERIFY(db.dialogs.asked.isEmpty());
+}
+
+void TestWindows::logoWindowSettingsNotWritable()
+{
+    AnalysisDb db;
+    // settings.ini is a folder: it reads as empty but cannot be written.
+    QVERIFY(QDir(db.dir.path()).mkpath(QStringLiteral("settings.ini")));
+    TfrmLogo w(*db.dm);
+    w.show();
+    w.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("Neu"));
+    QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("btn_Speichern")), Qt::LeftButton);
+    QCOMPARE(db.dialogs.errors().size(), 1);
+    QVERIFY(db.dialogs.messages().isEmpty()); // no success message
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(), QStringLiteral("Neu"));
 }
 
 void TestWindows::aboutBox_data()

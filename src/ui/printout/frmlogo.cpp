@@ -2,6 +2,7 @@
 
 #include "core/app/datadir.h"
 #include "core/app/dialogs.h"
+#include "core/app/errors.h"
 #include "core/app/settings.h"
 #include "core/db/datamodule.h"
 #include "core/printout/branding.h"
@@ -158,17 +159,27 @@ void TfrmLogo::btnoeffnenpicClick()
     }
     Image1->setPixmap(QPixmap::fromImage(img));
     remembered() = copy;
-    m_dm.log(QStringLiteral("OPD: Done"));
+    try {
+        m_dm.log(QStringLiteral("OPD: Done"));
+    } catch (const FlokaError&) {
+        // An unwritable log does not undo the choice.
+    }
 }
 
 void TfrmLogo::btn_SpeichernClick()
 {
     const Settings s;
-    if (!remembered().isEmpty() && QFileInfo(remembered()).isFile()) s.setValue(Keys::Png, remembered());
-    s.setValue(Keys::Txt1, Edit1->text());
-    s.setValue(Keys::Txt2, Edit2->text());
-    s.setValue(Keys::Txt3, Edit3->text());
-    s.setValue(Keys::Txt4, Edit4->text());
+    try {
+        if (!remembered().isEmpty() && QFileInfo(remembered()).isFile()) s.setValue(Keys::Png, remembered());
+        s.setValue(Keys::Txt1, Edit1->text());
+        s.setValue(Keys::Txt2, Edit2->text());
+        s.setValue(Keys::Txt3, Edit3->text());
+        s.setValue(Keys::Txt4, Edit4->text());
+    } catch (const FlokaError& e) {
+        // settings.ini cannot be written: say so and keep the window open with the input.
+        m_dm.dialogs().showError(e.text());
+        return;
+    }
     m_dm.dialogs().MyMessageDlgOK(tr(QStringLiteral("Ihre Angaben wurden erfolgreich gespeichert")),
                                   Dialogs::mtInformation);
     accept();
