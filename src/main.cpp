@@ -5,6 +5,7 @@
 #include "core/i18n/translator.h"
 #include "ui/common/widgetdialogs.h"
 #include "ui/main/mainwindow.h"
+#include "ui/printout/printout.h"
 #include "ui/report/druckvorschau.h"
 
 #include <QApplication>
@@ -66,6 +67,8 @@ int main(int argc, char** argv)
     DataDir::setPath(dataDir);
     // A new data folder gets the shipped translations; the user's own file is left alone.
     TranslatorFile::installShipped(dataDir, executableDir());
+
+    Printout::startUp();
 
     DesktopShell shell;
     Shell::setInstance(&shell);

@@ -7,6 +7,8 @@
 #include "support/fakedialogs.h"
 #include "support/testenv.h"
 #include "ui/main/mainwindow.h"
+#include "ui/report/druckvorschau.h"
+#include "core/report/reportcodec.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +24,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 class TstMainWindow : public QObject
@@ -302,6 +305,31 @@ private Q_SLOTS:
             QVERIFY2(text.contains(QLatin1String(w)), w);
         QVERIFY(!text.contains(QLatin1String("4200")));
         QVERIFY(!text.contains(QLatin1String("1400")));
+    }
+
+    void printButtonShowsTheReport()
+    {
+        openWindow();
+        clickSeries(m_four);
+        clickSeries(m_noHouse, Qt::ControlModifier);
+        int pages = -1;
+        QString firstPageText;
+        // The preview is modal: look at it from inside its event loop, then close it.
+        QTimer::singleShot(0, this, [&] {
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (auto* preview = qobject_cast<TDruckVorschau*>(t); preview && preview->isVisible()) {
+                    pages = preview->pageCountBox();
+                    for (const auto& rec : ReportCodec::parse(preview->store().page(1)))
+                        firstPageText += rec.text + QLatin1Char('|');
+                    preview->setMussAusgedrucktWerden(false);
+                    preview->done(QDialog::Rejected);
+                }
+        });
+        child<QAction>("btnprint")->trigger();
+        QCOMPARE(pages, 1);
+        // The report lists both series' weighings.
+        for (const char* w : {"900", "1200", "1300", "1900"})
+            QVERIFY2(firstPageText.contains(QLatin1String(w)), w);
     }
 
     void emptyDatabaseHidesThePanels()

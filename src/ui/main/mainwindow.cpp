@@ -8,6 +8,7 @@
 #include "core/db/sqldate.h"
 #include "core/exchange/cloudupload.h"
 #include "core/exchange/csvexport.h"
+#include "core/printout/branding.h"
 #include "core/i18n/translator.h"
 #include "ui/common/flags.h"
 #include "ui/exchange/cloudgeraet.h"
@@ -18,6 +19,7 @@
 #include "ui/scale/scalewindow.h"
 #include "ui/main/fieldtablemodel.h"
 #include "ui/main/histogramview.h"
+#include "ui/printout/printout.h"
 
 #include <QAction>
 #include <QApplication>
@@ -146,7 +148,6 @@ void TfrmMain::buildUi()
     m_btnExport = addButton(actExport);
     m_btnExport->setToolButtonStyle(Qt::ToolButtonIconOnly);
     // Windows of later work are not there yet: their entries stay disabled.
-    actPrint->setEnabled(false);
     tb->addSeparator();
 
     auto filter = [&](QLabel*& label, QComboBox*& box, const QString& name) {
@@ -200,6 +201,9 @@ void TfrmMain::buildUi()
     auto* spacer = new QWidget(tb);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     tb->addWidget(spacer);
+    m_logo = new QLabel(tb);
+    m_logo->setObjectName(QStringLiteral("Image1"));
+    tb->addWidget(m_logo);
     FastEnglish = new QToolButton(tb);
     FastEnglish->setObjectName(QStringLiteral("FastEnglish"));
     FastEnglish->setIcon(flagIcon(UiLanguage::English));
@@ -500,6 +504,16 @@ void TfrmMain::buildMenus()
                 reload();
         });
     });
+    connect(actPrint, &QAction::triggered, this, [this] {
+        guarded([this] {
+            m_eval.sel.selectedIds = m_selectionOrder;
+            m_eval.sel.currentId = currentSeriesId();
+            Printout::printEvaluation(m_dm, m_eval, m_langPos, this);
+        });
+    });
+    connect(actLogo, &QAction::triggered, this, [this] { guarded([this] { Printout::showLogoWindow(m_dm, this); }); });
+    connect(actAbout, &QAction::triggered, this, [this] { guarded([this] { Printout::showAbout(m_dm, this); }); });
+    connect(actManual, &QAction::triggered, this, [this] { guarded([this] { Printout::openManual(&m_dm); }); });
     connect(actExport, &QAction::triggered, this, [this] {
         guarded([this] {
             m_eval.sel.selectedIds = m_selectionOrder;
@@ -533,7 +547,7 @@ void TfrmMain::buildMenus()
     });
 
     // Windows that come with later work.
-    for (QAction* a : {actLogo, actKueken, actAnalyse, actParameter, actAbout, actManual})
+    for (QAction* a : {actKueken, actAnalyse, actParameter})
         a->setEnabled(false);
 
     // Pop-up menus of the two lists.
@@ -634,7 +648,13 @@ void TfrmMain::FormActivate()
             Settings().setValue(Keys::DbUpdate, QStringLiteral("1"));
         }
         dbmeasurements->setEnabled(true);
-        setWindowTitle(m_scalename.isEmpty() ? QStringLiteral("Floka") : QStringLiteral("Floka - ") + m_scalename);
+        // The brand sets caption, logo and product name; without a brand the scale name stays.
+        const int brand = Branding::CheckDistributor(m_distributor);
+        const QString product = Printout::InfoDistributor(this, brand, Printout::LogoWindow::Main, m_logo);
+        if (!product.isEmpty())
+            m_scalename = product;
+        else
+            setWindowTitle(m_scalename.isEmpty() ? QStringLiteral("Floka") : m_scalename);
         m_dm.log(kSeparatorLine);
         m_dm.log(QStringLiteral("Start des Programms"));
         SprachItems();
