@@ -94,7 +94,7 @@ private Q_SLOTS:
         QCOMPARE(entries.size(), 5);
         for (int i = 0; i < entries.size(); ++i)
             QCOMPARE(entries.at(i)->isChecked(), i == int(UiLanguage::English));
-        QVERIFY(!child<QToolButton>("FastEnglish")->isVisible());
+        QTRY_VERIFY(!child<QToolButton>("FastEnglish")->isVisible());
     }
 
     void languageMenuShowsEachLanguage_data()
@@ -136,7 +136,7 @@ private Q_SLOTS:
         for (int i = 0; i < entries.size(); ++i)
             QCOMPARE(entries.at(i)->isChecked(), i == position);
         QCOMPARE(Settings().value(Keys::Lang), code);
-        QCOMPARE(child<QToolButton>("FastEnglish")->isVisible(), position != int(UiLanguage::English));
+        QTRY_COMPARE(child<QToolButton>("FastEnglish")->isVisible(), position != int(UiLanguage::English));
     }
 
     void fastEnglishReturnsToEnglish()
@@ -149,7 +149,7 @@ private Q_SLOTS:
         fast->click();
         QCOMPARE(captions(), (QStringList{QStringLiteral("Settings"), QStringLiteral("Read scale"),
                                           QStringLiteral("Chick weighing"), QStringLiteral("Date")}));
-        QVERIFY(!fast->isVisible());
+        QTRY_VERIFY(!fast->isVisible());
         QCOMPARE(Settings().value(Keys::Lang), QStringLiteral("en"));
     }
 

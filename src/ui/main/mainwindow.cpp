@@ -212,7 +212,8 @@ void TfrmMain::buildUi()
     FastEnglish->setToolTip(QStringLiteral("English"));
     FastEnglish->setAutoRaise(true);
     connect(FastEnglish, &QToolButton::clicked, this, [this] { guarded([this] { FastEnglishClick(); }); });
-    tb->addWidget(FastEnglish);
+    // A tool bar shows or hides its widgets through their actions.
+    m_fastEnglishAction = tb->addWidget(FastEnglish);
 
     // Test-series list.
     dbtestseries = new QTableView(this);
@@ -1007,7 +1008,7 @@ void TfrmMain::stepInterval(bool left)
 void TfrmMain::updateLanguageMarks()
 {
     Sprache1->setIcon(flagIcon(m_langPos));
-    FastEnglish->setVisible(m_langPos != UiLanguage::English);
+    m_fastEnglishAction->setVisible(m_langPos != UiLanguage::English);
     for (int i = 0; i < m_langActions.size(); ++i)
         m_langActions.at(i)->setChecked(i == m_langPos);
 }
@@ -1059,7 +1060,7 @@ void TfrmMain::FastEnglishClick()
         return;
     m_langPos = UiLanguage::English;
     SpracheSetzen2();
-    FastEnglish->hide();
+    m_fastEnglishAction->setVisible(false);
 }
 
 void TfrmMain::SpracheSetzen2()

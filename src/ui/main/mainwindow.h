@@ -145,6 +145,7 @@ private:
     QToolButton* m_btnPrint = nullptr;
     QToolButton* m_btnExport = nullptr;
     QToolButton* FastEnglish = nullptr;
+    QAction* m_fastEnglishAction = nullptr;
     QLabel* m_logo = nullptr;
     QLabel* m_lblSn = nullptr;
     QLabel* m_lblStall = nullptr;
