@@ -5,6 +5,7 @@
 #include "core/app/dialogs.h"
 #include "core/app/errors.h"
 #include "core/app/shell.h"
+#include "core/app/waitcursor.h"
 #include "core/db/datamodule.h"
 #include "core/printout/branding.h"
 #include "core/printout/builtinpictures.h"
@@ -27,12 +28,6 @@ namespace Printout {
 
 namespace {
 
-// Restores the cursor however the report ends.
-struct BusyCursor
-{
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 struct LogoSize
 {
@@ -96,7 +91,7 @@ bool printEvaluation(Tdm& dm, TEvaluation& eval, int language, QWidget* parent)
     TDruckVorschau preview(dm.dialogs(), parent);
     preview.setObjectName(QStringLiteral("DruckVorschau"));
     {
-        BusyCursor busy;
+        WaitCursor busy;
         try {
             if (!buildEvaluationReport(dm, eval, language, preview)) return false;
         } catch (const FlokaError& e) {
