@@ -168,20 +168,18 @@ private Q_SLOTS:
         QCOMPARE(child<QTableView>("dbmeasurements")->model()->rowCount(), 7);
     }
 
-    void keyboardMovesLikeAClick()
+    void keyboardMovesTheRowButKeepsTheStatistics()
     {
         openWindow();
-        const QHash<int, int> weighings = {{m_four, 4}, {m_multi, 2}, {m_noHouse, 3}};
         QTableView* list = seriesList();
         clickSeries(m_four);
         const int startRow = rowOf(m_four);
         const int key = startRow + 1 < list->model()->rowCount() ? Qt::Key_Down : Qt::Key_Up;
         QTest::keyClick(list, Qt::Key(key));
-        const int id = m_w->currentSeriesId();
-        QVERIFY(id != m_four);
-        QCOMPARE(rowOf(id), startRow + (key == Qt::Key_Down ? 1 : -1));
-        QCOMPARE(m_w->get_testseriesIDs(), QList<int>{id});
-        QCOMPARE(child<QTableView>("dbmeasurements")->model()->rowCount(), weighings.value(id));
+        QVERIFY(m_w->currentSeriesId() != m_four);
+        // Only a click recomputes: the four birds are still evaluated.
+        QCOMPARE(cell(1, 4), QStringLiteral("4"));
+        QCOMPARE(child<QTableView>("dbmeasurements")->model()->rowCount(), 4);
     }
 
     void genderChangeRelistsAndDropsTheSelection()

@@ -386,7 +386,6 @@ void TfrmMain::buildUi()
     vertical->setStretchFactor(1, 3);
     setCentralWidget(vertical);
     pnlDebug->raise();
-    dbtestseries->installEventFilter(this);
     setTabOrder(cbfilterbox, cbfilterboxstall);
     setTabOrder(cbfilterboxstall, cbfilterfarm);
     setTabOrder(cbfilterfarm, rb_weiblich);
@@ -1185,24 +1184,6 @@ void TfrmMain::measurementPopup(const QPoint& pos)
 
 bool TfrmMain::eventFilter(QObject* o, QEvent* e)
 {
-    // Moving through the series list with the keyboard acts like clicking the new row.
-    if (o == dbtestseries && e->type() == QEvent::KeyRelease) {
-        switch (static_cast<QKeyEvent*>(e)->key()) {
-        case Qt::Key_Up:
-        case Qt::Key_Down:
-        case Qt::Key_PageUp:
-        case Qt::Key_PageDown:
-        case Qt::Key_Home:
-        case Qt::Key_End:
-        case Qt::Key_Space:
-            if (!static_cast<QKeyEvent*>(e)->isAutoRepeat())
-                guarded([this] { dbtestseriesCellClick(); });
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
     // The debug panel (and the upload progress panel) can be dragged with the mouse.
     auto* w = qobject_cast<QWidget*>(o);
     if (!w)
