@@ -8,6 +8,12 @@
 #include "core/db/datamodule.h"
 #include "core/i18n/translator.h"
 #include "ui/main/mainwindow.h"
+#include "ui/exchange/cloudgeraet.h"
+#include "ui/exchange/resetscale.h"
+#include "ui/i18n/translatoreditor.h"
+#include "ui/printout/frmabout.h"
+#include "ui/printout/frmlogo.h"
+#include "ui/printout/printout.h"
 #include "ui/report/druckvorschau.h"
 
 #include <QApplication>
@@ -74,6 +80,7 @@ int main(int argc, char** argv)
                    QStringLiteral("codes"), QString()});
     cli.addOption({QStringLiteral("report"), QStringLiteral("Render the preview window with this saved report instead."),
                    QStringLiteral("file")});
+    cli.addOption({QStringLiteral("windows"), QStringLiteral("Render the secondary windows instead.")});
     cli.process(app);
     const QStringList size = cli.value(QStringLiteral("size")).split(QLatin1Char('x'));
     const QSize windowSize(size.value(0).toInt(), size.value(1).toInt());
@@ -96,6 +103,29 @@ int main(int argc, char** argv)
     Clock::setInstance(&clock);
 
     ScriptedDialogs dialogs;
+    if (cli.isSet(QStringLiteral("windows"))) {
+        Printout::startUp();
+        Settings().setValue(Keys::Lang, QStringLiteral("en"));
+        Tdm dm(dialogs);
+        dm.Translator1.SpracheStarten(QStringLiteral("en"));
+        auto shoot = [&](QWidget& w, const char* name) {
+            w.show();
+            settle();
+            const QString file = QDir(out).filePath(QStringLiteral("window-%1.png").arg(QLatin1String(name)));
+            const bool ok = w.grab().save(file);
+            QTextStream(stdout) << file << '\n';
+            w.close();
+            return ok;
+        };
+        TTransForm translator(dm.Translator1, dialogs);
+        TfrmAbout about(dm);
+        TfrmLogo logo(dm);
+        TfrmCloudGeraet device(dm, dialogs);
+        TfrmResetScale reset(dm, dialogs);
+        const bool ok = shoot(translator, "translator") && shoot(about, "about") && shoot(logo, "logo")
+                        && shoot(device, "device") && shoot(reset, "reset");
+        return ok ? 0 : 1;
+    }
     if (cli.isSet(QStringLiteral("report"))) {
         Tdm dm(dialogs);
         TDruckVorschau preview(dialogs);
