@@ -5,6 +5,7 @@
 #include "core/db/datamodule.h"
 #include "core/scale/readoutsession.h"
 #include "core/scale/telegram.h"
+#include "core/i18n/translator.h"
 #include "fakedialogs.h"
 #include "scalesim.h"
 #include "testenv.h"
@@ -17,6 +18,7 @@
 #include <QProgressBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QtTest>
@@ -194,6 +196,63 @@ private Q_SLOTS:
                                               QStringLiteral("Multitier"), QStringLiteral("Geschlecht")}));
         QCOMPARE(seriesInfo, QStringLiteral("Messreihen-ID: 3, Anzahl: 45"));
         QCOMPARE(stored(), (QList<QPair<int, int>>{{1, 0}, {2, 60}, {3, 45}}));
+    }
+
+    void lookInEveryLanguage_data()
+    {
+        QTest::addColumn<QString>("lang");
+        for (const char* l : {"de", "en", "zh", "ru", "es"})
+            QTest::newRow(l) << QString::fromLatin1(l);
+    }
+    void lookInEveryLanguage()
+    {
+        // The window as the farmer sees it while a series downloads and when all is stored,
+        // kept as pictures in the build folder; no text is cut off, and it fits a 1280x800 screen.
+        QFETCH(QString, lang);
+        QVERIFY(TranslatorFile::installShipped(m_dir->path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
+        m_dm->Translator1.SpracheStarten(lang);
+        const ScaleScenario sc = scenario({20, 400, 45});
+        QVERIFY(m_dm->insert_testseries(2, 3, Telegram::localTime(sc.series[0].ut, 1), kSn, sc.series[0].ut, 1, 3) > 0);
+        startScale(sc);
+        const QString out = qEnvironmentVariable("FLOKA_BINARY_DIR", QStringLiteral(".")) + QStringLiteral("/scale-window-")
+            + lang;
+
+        QStringList problems;
+        auto look = [&](const QString& when) {
+            TfrmScale* w = window();
+            QVERIFY(w);
+            QVERIFY(w->grab().save(out + QLatin1Char('-') + when + QStringLiteral(".png")));
+            if (w->width() > 1280 || w->height() > 800)
+                problems << QStringLiteral("%1: window %2x%3").arg(when).arg(w->width()).arg(w->height());
+            for (const char* name : {"lblIDStatus", "lblvn", "lblProgress", "lblTestseriesInfo"}) {
+                auto* l = child<QLabel>(name);
+                if (l->isVisible() && l->width() < l->sizeHint().width())
+                    problems << QStringLiteral("%1: %2 cut off: %3").arg(when, QLatin1String(name), l->text());
+            }
+            // The farmer's columns of both lists are all in view.
+            for (const char* name : {"grdIDs", "grdTestseries"})
+                if (child<QTableView>(name)->horizontalScrollBar()->maximum() > 0)
+                    problems << QStringLiteral("%1: %2 needs scrolling sideways").arg(when, QLatin1String(name));
+        };
+
+        bool midSeen = false;
+        m_dialogs->hooks << qMakePair(m_dm->tr(QStringLiteral("Neue Messdaten! Wollen Sie diese speichern?")),
+                                      std::function<void()>([&] {
+                                          connect(&window()->session(), &ReadoutSession::progress, this,
+                                                  [&](int k, int, int, int, int blocks) {
+                                                      if (k == 1 && blocks == 5 && !midSeen) {
+                                                          midSeen = true;
+                                                          look(QStringLiteral("mid"));
+                                                      }
+                                                  });
+                                      }));
+        m_dialogs->answer(Dialogs::mrYes);
+        m_dialogs->hooks << qMakePair(m_dm->tr(QStringLiteral("Sie haben die Daten erfolgreich eingelesen!")),
+                                      std::function<void()>([&] { look(QStringLiteral("end")); }));
+        QVERIFY(runScaleReadout(*m_dm, nullptr));
+        QVERIFY(midSeen);
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        QCOMPARE(stored(), (QList<QPair<int, int>>{{1, 0}, {2, 400}, {3, 45}}));
     }
 
     void nothingNewReturnsFalse()

@@ -67,7 +67,8 @@ TfrmScale::TfrmScale(Tdm& dm, QWidget* parent)
     : QDialog(parent), m_dm(dm), m_link(dm, dm.dialogs()), m_session(dm, dm.dialogs(), m_link)
 {
     setObjectName(QStringLiteral("frmScale"));
-    resize(900, 600);
+    // Both lists side by side with all their columns, in every language, on a 1280x800 screen.
+    resize(1120, 700);
     const bool debug = AppInfo::debugMode();
 
     // Top bar: status, date, version.
@@ -358,6 +359,15 @@ void TfrmScale::fitColumns(QTableView* view, int firstRow, int lastRow)
         for (int r = firstRow; r <= lastRow; ++r)
             w[c] = qMax(w[c], fm.horizontalAdvance(m->index(r, c).data().toString()));
         view->setColumnWidth(c, w[c] + 28);
+    }
+    if (view == grdIDs) {
+        // The header list is what the farmer decides on: all its columns stay in view instead
+        // of hiding behind the splitter.
+        int total = 2 * grdIDs->frameWidth() + grdIDs->verticalScrollBar()->sizeHint().width();
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (!view->isColumnHidden(c))
+                total += view->columnWidth(c);
+        grdIDs->setMinimumWidth(total);
     }
 }
 
