@@ -114,6 +114,8 @@ private Q_SLOTS:
     void histogramPictures();
     void logLines();
     void renderPageOne();
+    void renderedPagesStayInside_data();
+    void renderedPagesStayInside();
 };
 
 void TestReport::pageBreaks_data()
@@ -756,6 +758,94 @@ void TestReport::renderPageOne()
     const QString out =
         qEnvironmentVariable("FLOKA_BINARY_DIR", QStringLiteral(".")) + QStringLiteral("/report-page1.png");
     QVERIFY(page.save(out));
+}
+
+void TestReport::renderedPagesStayInside_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("mt");
+    QTest::addColumn<QString>("distributor");
+
+    QTest::newRow("German, grams, single") << "de" << 1 << "g" << 261 << 1 << "tamsel";
+    QTest::newRow("German, pounds, groups") << "de" << 1 << "lbs" << 130 << 2 << "qa";
+    QTest::newRow("Russian, grams, groups") << "ru" << 3 << "g" << 130 << 12 << "zu";
+    QTest::newRow("Russian, pounds, single") << "ru" << 3 << "lbs" << 261 << 1 << "yo";
+    QTest::newRow("German, grams, Quenlo") << "de" << 1 << "g" << 101 << 1 << "wixo";
+}
+
+// Every page of a real report, drawn as the preview draws it: nothing is drawn outside the
+// page's frame column (47..652), nothing runs across the header box's right edge, and the
+// list stays above the bottom margin. The pages are kept as pictures in the build folder.
+void TestReport::renderedPagesStayInside()
+{
+    QFETCH(QString, code);
+    QFETCH(int, language);
+    QFETCH(QString, unit);
+    QFETCH(int, rows);
+    QFETCH(int, mt);
+    QFETCH(QString, distributor);
+
+    ReportFixture f;
+    f.dir.writeSettings(QStringLiteral("[General]\ndistributor=") + distributor + QLatin1Char('\n'));
+    QVERIFY(TranslatorFile::installShipped(f.dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
+    f.dm->Translator1.SpracheStarten(code);
+    f.eval.sel.unit = TUnit::fromName(unit);
+    f.fill(rows, mt);
+    TPageStore store;
+    TEvaluationReport r(*f.dm, f.eval, store);
+    r.language = language;
+    r.printDate = QDateTime(QDate(2024, 12, 24), QTime(23, 59, 59));
+    QVERIFY(r.PrintReport());
+    QVERIFY(store.pageCount >= 2);
+
+    // The brand's web address is written over the brand mark's box: the picture must be blank
+    // where the text goes.
+    const auto webTexts = textsWhere(store, 1, [](const Record& x) { return x.v[2] == 7 && x.v[1] < 150; });
+    QCOMPARE(webTexts.size(), 1);
+    const Record& webText = webTexts.first();
+    const QFontMetrics webMetrics(ReportRenderer::recordFont(webText.fontName, 7, webText.v[3], 96));
+    const QRect textBox(webText.v[0], webText.v[1], webMetrics.horizontalAdvance(webText.text),
+                        webMetrics.height());
+    for (const Record& b : pictures(store, 1)) {
+        if (b.v[1] < 500) continue; // the marks on the right only
+        const QImage pic = ReportPictures::get(b.v[0]);
+        QVERIFY(!pic.isNull());
+        const QRect picBox(QPoint(b.v[1], b.v[2]), QPoint(b.v[3] - 1, b.v[4] - 1));
+        const QRect both = picBox.intersected(textBox);
+        for (int y = both.top(); y <= both.bottom(); ++y)
+            for (int x = both.left(); x <= both.right(); ++x) {
+                const int px = (x - picBox.left()) * pic.width() / picBox.width();
+                const int py = (y - picBox.top()) * pic.height() / picBox.height();
+                QVERIFY2(pic.pixel(px, py) == qRgb(255, 255, 255),
+                         qPrintable(QStringLiteral("picture %1 at %2,%3").arg(b.v[0]).arg(px).arg(py)));
+            }
+    }
+
+    for (int p = 1; p <= store.pageCount; ++p) {
+        const QImage page = ReportRenderer::screenPage(store, p, 96);
+        QVERIFY(page.save(qEnvironmentVariable("FLOKA_BINARY_DIR", QStringLiteral(".")) +
+                          QStringLiteral("/report-%1-%2-%3-p%4.png").arg(code, unit, distributor).arg(p)));
+        auto inked = [&](const QRect& area) {
+            int n = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    n += page.pixel(x, y) != qRgb(255, 255, 255);
+            return n;
+        };
+        QCOMPARE(inked(QRect(0, 0, 47, 983)), 0);
+        QCOMPARE(inked(QRect(653, 0, 42, 983)), 0);
+        QCOMPARE(inked(QRect(0, 0, 695, 15)), 0);
+        QCOMPARE(inked(QRect(0, 950, 695, 33)), 0);
+        // The header box's right frame is one clean black column: a text crossing it would
+        // leave white or coloured gaps in the line's neighbourhood.
+        QCOMPARE(inked(QRect(648, 16, 4, 133)), 0);
+        // Between the header and the statistics box, and below it, only white.
+        QCOMPARE(inked(QRect(47, 151, 606, 8)), 0);
+        if (p > 1) QCOMPARE(inked(QRect(47, 213, 606, 6)), 0);
+    }
 }
 
 QTEST_MAIN(TestReport)

@@ -177,14 +177,15 @@ QImage kelvard()
     // A stylised K of two bars and a chevron.
     p.setPen(Qt::NoPen);
     p.setBrush(KelvardGreen);
-    p.drawRect(QRectF(84, 14, 26, 120));
-    p.drawPolygon(QPolygonF{{116, 74}, {170, 14}, {200, 14}, {140, 74}, {200, 134}, {170, 134}});
-    centredText(p, QRectF(0, 138, 278, 40), QStringLiteral("KELVARD"), font(32), KelvardGreen);
+    p.drawRect(QRectF(92, 6, 22, 98));
+    p.drawPolygon(QPolygonF{{119, 55}, {163, 6}, {189, 6}, {144, 55}, {189, 104}, {163, 104}});
+    centredText(p, QRectF(0, 106, 278, 36), QStringLiteral("KELVARD"), font(30), KelvardGreen);
     const BrandInfo& b = Branding::brand(Branding::Kelvard);
     const QStringList lines{b.company, b.street + QStringLiteral(", ") + b.town,
                             QStringLiteral("Tel. ") + b.telephone};
     for (int i = 0; i < lines.size(); ++i)
-        centredText(p, QRectF(0, 182 + i * 26, 278, 24), lines.at(i), font(15, false), Qt::black);
+        centredText(p, QRectF(0, 144 + i * 23, 278, 22), lines.at(i), font(15, false), Qt::black);
+    // Rows from 212 down stay empty: the report header writes the web address across them.
     return img;
 }
 

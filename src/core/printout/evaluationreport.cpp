@@ -30,6 +30,8 @@ const QString Centre = QStringLiteral("Z");
 constexpr int FirstPageRows = 100;
 constexpr int LaterPageRows = 160;
 constexpr int ColumnStep = 155;
+// Texts inside the header box end here, a few units inside its right frame at 652.
+constexpr int HeaderTextRight = 647;
 
 // Heading underline from/to x of the four list columns.
 constexpr std::array<std::array<int, 2>, 4> UnderlineFirst{{{49, 189}, {204, 344}, {357, 497}, {512, 652}}};
@@ -38,10 +40,11 @@ constexpr std::array<std::array<int, 2>, 4> UnderlineLater{{{47, 187}, {202, 342
 // Width in page units of a text on the screen page (one unit per pixel at 96 dpi), the widest
 // the text ever gets: printers render the same point size smaller relative to the page.
 // Without a GUI application there are no font metrics, and 0 is returned.
-int screenWidth(const QString& text, int size)
+int screenWidth(const QString& text, int size, bool bold = false)
 {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return 0;
     QFont f(Arial);
+    f.setBold(bold);
     f.setPixelSize(qRound(size * 96.0 / 72.0));
     return int(std::ceil(QFontMetricsF(f).horizontalAdvance(text)));
 }
@@ -190,18 +193,23 @@ void TEvaluationReport::PrintHead()
              QStringLiteral("<max>"),
          Right, Qt::black);
 
+    // The brand's web address starts at its place under the mark, or further left when it
+    // would otherwise run into the header box's right edge.
+    auto web = [&](int x, int y, const QString& address, const QColor& colour) {
+        text(std::min(x, HeaderTextRight - screenWidth(address, 7)), y, 7, 0, address, Left, colour);
+    };
     if (d == QLatin1String("zu")) {
         m_store.Logo(s, 11, 550, 20, 640, 132);
-        text(540, 110, 7, 0, Branding::brand(Branding::Kelvard).web, Left, Qt::blue);
+        web(540, 110, Branding::brand(Branding::Kelvard).web, Qt::blue);
     } else if (d == QLatin1String("yo")) {
         m_store.Logo(s, 12, 550, 20, 640, 112);
-        text(560, 110, 7, 0, Branding::brand(Branding::Dorvan).web, Left, Qt::black);
+        web(560, 110, Branding::brand(Branding::Dorvan).web, Qt::black);
     } else if (d == QLatin1String("wixo")) {
         m_store.Logo(s, 13, 550, 20, 640, 112);
-        text(565, 110, 7, 0, Branding::brand(Branding::Quenlo).web, Left, Qt::blue);
+        web(565, 110, Branding::brand(Branding::Quenlo).web, Qt::blue);
     } else {
         m_store.Logo(s, 2, 573, 30, 627, 84);
-        text(560, 84, 7, 0, Branding::brand(Branding::Maker).web, Left, Qt::blue);
+        web(560, 84, Branding::brand(Branding::Maker).web, Qt::blue);
     }
 }
 
@@ -387,11 +395,14 @@ void TEvaluationReport::PrintData(int /*t*/)
             const bool untranslatedUnit = m_store.seite != 1 && c >= 2;
             text(57 + x0, h, 9, headingStyle, tr(QStringLiteral("Nr")), Left, Qt::black);
             text(87 + x0, h, 9, headingStyle, tr(QStringLiteral("Zeit")), Left, Qt::black);
-            text(142 + x0, h, 9, headingStyle,
-                 tr(QStringLiteral("Gw.")) + QStringLiteral("[") +
-                     (untranslatedUnit ? unit.name : tr(unit.name)) + QStringLiteral("]"),
-                 Left, Qt::black);
             const auto& ul = (m_store.seite == 1 ? UnderlineFirst : UnderlineLater)[ci];
+            const QString weightHeading = tr(QStringLiteral("Gw.")) + QStringLiteral("[") +
+                                          (untranslatedUnit ? unit.name : tr(unit.name)) +
+                                          QStringLiteral("]");
+            // A long heading ("Gw.[lbs]" in bold) ends with its underline rather than past the
+            // page's right edge.
+            text(std::min(142 + x0, ul[1] - screenWidth(weightHeading, 9, headingStyle == 1)), h, 9,
+                 headingStyle, weightHeading, Left, Qt::black);
             m_store.PrintLine(m_store.seite, ul[0], h + 20, ul[1], h + 20, 1);
             headed[ci] = true;
         }
