@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -345,6 +346,49 @@ private Q_SLOTS:
         q.buildReport(1, QStringLiteral("Quer"));
         QCOMPARE(q.preview.LinealOben->image().width(), 983);
         QCOMPARE(q.preview.LinealLinks->image().height(), 695);
+    }
+
+    // A ruler label sits on the ruler's grey exactly as the text alone would: the long mark
+    // beneath it does not strike through the digits.
+    void rulerLabelsAreReadable_data()
+    {
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<int>("tick");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("2 cm") << "cm" << 8 << "2";
+        QTest::newRow("7 cm") << "cm" << 28 << "7";
+        QTest::newRow("300 pix") << "pix" << 12 << "300";
+    }
+
+    void rulerLabelsAreReadable()
+    {
+        QFETCH(QString, unit);
+        QFETCH(int, tick);
+        QFETCH(QString, label);
+        World w;
+        w.buildReport(1);
+        if (w.preview.Panel14->text() != unit)
+            QTest::mouseClick(w.preview.Panel14, Qt::LeftButton);
+        const double spacing = unit == QLatin1String("cm") ? 695 / 210.0 * 2.5 : 25.0;
+        const int pos = int(tick * spacing);
+
+        QFont f(QStringLiteral("Arial"));
+        f.setPixelSize(qRound(7 * 96 / 72.0));
+        const QFontMetrics fm(f);
+        const int width = fm.horizontalAdvance(label);
+        const int height = qMin(fm.height(), 17 - 3);
+        QImage alone(width, height, QImage::Format_RGB32);
+        alone.fill(TLineal::Grau);
+        {
+            QPainter p(&alone);
+            p.setPen(Qt::white);
+            p.setFont(f);
+            p.drawText(0, fm.ascent(), label);
+        }
+        const QImage onRuler = w.preview.LinealOben->image().copy(pos - width / 2, 3, width, height);
+        QCOMPARE(onRuler.convertToFormat(QImage::Format_RGB32), alone);
+        // The marks beside the label are still drawn.
+        QCOMPARE(w.preview.LinealOben->image().pixel(int((tick - 1) * spacing), 8), qRgb(255, 255, 255));
     }
 
     // A layout file named on the command line is shown at the first activation.

@@ -25,6 +25,10 @@ void TLineal::zeichnen(int length, bool cm, double spacing, int ticks)
     m_img.fill(Grau);
     QPainter p(&m_img);
     p.setPen(Qt::white);
+    // Labels are written on the ruler's grey, so the long mark under a label does not strike
+    // through its digits.
+    p.setBackgroundMode(Qt::OpaqueMode);
+    p.setBackground(Grau);
     QFont f(QStringLiteral("Arial"));
     f.setPixelSize(qRound(7 * 96 / 72.0));
     p.setFont(f);
