@@ -273,7 +273,8 @@ QImage windowLogo(int number)
     case Branding::Maker:
         return makerWindowLogo();
     case Branding::Kelvard:
-        return kelvard();
+        // Without the blank rows the report header keeps free for the web address.
+        return kelvard().copy(0, 0, 278, 212);
     case Branding::Dorvan:
         return dorvan();
     case Branding::Quenlo:
