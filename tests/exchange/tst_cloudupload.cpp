@@ -115,6 +115,8 @@ private Q_SLOTS:
     void refusedHeader();
     void brokenAnswers_data();
     void brokenAnswers();
+    void droppedConnectionsAreNotResent_data();
+    void droppedConnectionsAreNotResent();
     void farmThatIsNotANumber();
     void passwords_data();
     void passwords();
@@ -265,6 +267,9 @@ void TestCloudUpload::headerPayloadAndRequestForm()
     QCOMPARE(h.header("Accept"), QByteArray("text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8"));
     QCOMPARE(h.header("User-Agent"), QByteArray("Mozilla/3.0 (compatible; Indy Library)"));
     QCOMPARE(h.path, QStringLiteral("/android"));
+    // one connection per post, so no post goes out on a connection the service has given up
+    for (const auto& r : all)
+        QCOMPARE(r.header("Connection").toLower(), QByteArray("close"));
     // the session cookie of the first answer comes back with every later request
     QVERIFY(h.header("Cookie").isEmpty());
     for (int i = 1; i < all.size(); ++i)
@@ -304,34 +309,41 @@ void TestCloudUpload::brokenAnswers_data()
 {
     QTest::addColumn<QString>("procedure");
     QTest::addColumn<QString>("behaviour");
-    QTest::addColumn<bool>("postFails");  // the post's own error is shown first
+    // The post's own error, shown first: null for none, empty for any text, else how it begins.
+    QTest::addColumn<QString>("postError");
     QTest::addColumn<QString>("stopError"); // what stops the run
 
-    QTest::newRow("header: Result missing") << "insert_testseries" << "missing:Result" << false << "Unbekannter Key Result";
-    QTest::newRow("header: lastId missing") << "insert_testseries" << "missing:lastId" << false << "Unbekannter Key lastId";
-    QTest::newRow("header: success missing") << "insert_testseries" << "missing:success" << false
+    const QString none;
+    const QString any = QLatin1String("");
+    const QString dropped = QStringLiteral("Der Clouddienst hat die Verbindung ohne Antwort beendet.");
+    const QString late = QStringLiteral("Der Clouddienst hat nicht rechtzeitig geantwortet");
+    QTest::newRow("header: Result missing") << "insert_testseries" << "missing:Result" << none << "Unbekannter Key Result";
+    QTest::newRow("header: lastId missing") << "insert_testseries" << "missing:lastId" << none << "Unbekannter Key lastId";
+    QTest::newRow("header: success missing") << "insert_testseries" << "missing:success" << none
                                              << "Unbekannter Key success";
-    QTest::newRow("header: connection dropped") << "insert_testseries" << "broken" << true << "Unbekannter Key Result";
-    QTest::newRow("header: HTTP 500") << "insert_testseries" << "http-error" << true << "Unbekannter Key Result";
-    QTest::newRow("header: not JSON") << "insert_testseries" << "not-json" << false << "Unbekannter Key Result";
-    QTest::newRow("header: redirect not followed") << "insert_testseries" << "redirect" << false
+    QTest::newRow("header: connection dropped") << "insert_testseries" << "broken" << dropped << "Unbekannter Key Result";
+    QTest::newRow("header: HTTP 500") << "insert_testseries" << "http-error" << any << "Unbekannter Key Result";
+    QTest::newRow("header: not JSON") << "insert_testseries" << "not-json" << none << "Unbekannter Key Result";
+    QTest::newRow("header: redirect not followed") << "insert_testseries" << "redirect" << none
                                                    << "Unbekannter Key Result";
-    QTest::newRow("header: hangs") << "insert_testseries" << "hang" << true << "Unbekannter Key Result";
-    QTest::newRow("chunk: success missing") << "insert_measurements_array" << "missing:success" << false
+    QTest::newRow("header: hangs") << "insert_testseries" << "hang" << late << "Unbekannter Key Result";
+    QTest::newRow("chunk: success missing") << "insert_measurements_array" << "missing:success" << none
                                             << "Unbekannter Key success";
-    QTest::newRow("chunk: Result missing") << "insert_measurements_array" << "missing:Result" << false
+    QTest::newRow("chunk: Result missing") << "insert_measurements_array" << "missing:Result" << none
                                            << "Unbekannter Key Result";
-    QTest::newRow("chunk: refused without error") << "insert_measurements_array" << "success-false-no-error" << false
+    QTest::newRow("chunk: refused without error") << "insert_measurements_array" << "success-false-no-error" << none
                                                   << "Unbekannter Key error";
-    QTest::newRow("chunk: hangs") << "insert_measurements_array" << "hang" << true << "Unbekannter Key success";
-    QTest::newRow("dead service") << "" << "dead" << true << "Unbekannter Key Result";
+    QTest::newRow("chunk: connection dropped") << "insert_measurements_array" << "broken" << dropped
+                                               << "Unbekannter Key success";
+    QTest::newRow("chunk: hangs") << "insert_measurements_array" << "hang" << late << "Unbekannter Key success";
+    QTest::newRow("dead service") << "" << "dead" << any << "Unbekannter Key Result";
 }
 
 void TestCloudUpload::brokenAnswers()
 {
     QFETCH(QString, procedure);
     QFETCH(QString, behaviour);
-    QFETCH(bool, postFails);
+    QFETCH(QString, postError);
     QFETCH(QString, stopError);
 
     quint16 deadPort = 0;
@@ -353,32 +365,53 @@ void TestCloudUpload::brokenAnswers()
     TCloudUpload up(*w.dm, w.dialogs, &w.progress);
     up.client().setTimeoutMs(300); // the hanging service is given up on quickly here
     w.dialogs.answer(Dialogs::mrYes);
-    {
-        QCOMPARE(up.uploadcloudClick(), TCloudUpload::Outcome::Failed);
-        const QStringList errs = w.dialogs.errors();
-        QCOMPARE(errs.size(), postFails ? 2 : 1);
-        QCOMPARE(errs.last(), stopError);
-        if (behaviour == QLatin1String("hang"))
-            QVERIFY2(errs.first().startsWith(QStringLiteral("Der Clouddienst hat nicht rechtzeitig geantwortet")),
-                     qPrintable(errs.first()));
-        if (postFails)
-            QVERIFY(!errs.first().isEmpty());
-        // the run stopped: the second series was not offered and nothing is marked sent
-        QVERIFY(!w.sent(id));
-        QVERIFY(!w.sent(other));
-        // (the network layer itself may resend a request whose connection dropped before any answer)
-        const auto headers = w.sim.requests(QStringLiteral("insert_testseries"));
-        for (const auto& h : headers)
-            QCOMPARE(h.object().value(QStringLiteral("house_id")).toInt(), 7);
-        if (!deadPort)
-            QVERIFY(!headers.isEmpty());
-        if (procedure == QLatin1String("insert_measurements_array"))
-            QCOMPARE(headers.size(), 1);
-        else
-            QVERIFY(w.sim.requests(QStringLiteral("insert_measurements_array")).isEmpty());
-        QCOMPARE(w.sim.strayRequests(), 0);
-        QVERIFY(w.shell.opened.isEmpty());
+    QCOMPARE(up.uploadcloudClick(), TCloudUpload::Outcome::Failed);
+    // the run stopped: the second series was not offered and nothing is marked sent
+    QVERIFY(!w.sent(id));
+    QVERIFY(!w.sent(other));
+    // A failed post is not repeated, not even by the network layer when the connection dropped
+    // after the request went out: the service got the header (and the chunk) exactly once.
+    const auto headers = w.sim.requests(QStringLiteral("insert_testseries"));
+    QCOMPARE(headers.size(), deadPort ? 0 : 1);
+    for (const auto& h : headers)
+        QCOMPARE(h.object().value(QStringLiteral("house_id")).toInt(), 7);
+    QCOMPARE(w.sim.requests(QStringLiteral("insert_measurements_array")).size(),
+             procedure == QLatin1String("insert_measurements_array") ? 1 : 0);
+    const QStringList errs = w.dialogs.errors();
+    QCOMPARE(errs.size(), postError.isNull() ? 1 : 2);
+    QCOMPARE(errs.last(), stopError);
+    if (!postError.isNull()) {
+        QVERIFY(!errs.first().isEmpty());
+        QVERIFY2(errs.first().startsWith(postError), qPrintable(errs.first()));
     }
+    QCOMPARE(w.sim.strayRequests(), 0);
+    QVERIFY(w.shell.opened.isEmpty());
+}
+
+void TestCloudUpload::droppedConnectionsAreNotResent_data()
+{
+    QTest::addColumn<QString>("procedure");
+    QTest::newRow("device") << "insert_device";
+    QTest::newRow("reset") << "reset_scale";
+}
+
+// The administrator posts go through the same client: a dropped connection shows one error and
+// the service saw the request once.
+void TestCloudUpload::droppedConnectionsAreNotResent()
+{
+    QFETCH(QString, procedure);
+    World w;
+    w.sim.setAnswer(procedure, answer(QStringLiteral("broken")));
+    TCloudUpload up(*w.dm, w.dialogs);
+    const QString status = procedure == QLatin1String("insert_device")
+                               ? up.registerDevice(QStringLiteral("1"), QStringLiteral("2"))
+                               : up.resetScale(QStringLiteral("1"));
+    QVERIFY(status.isNull());
+    QCOMPARE(w.sim.requests(procedure).size(), 1);
+    QCOMPARE(w.dialogs.errors(), QStringList{"Der Clouddienst hat die Verbindung ohne Antwort beendet."});
+    // and the next post goes out normally
+    w.sim.setAnswer(procedure, answer(QStringLiteral("ok")));
+    QCOMPARE(up.resetScale(QStringLiteral("2")), QStringLiteral("Gerät wurde erfolgreich hinzugefügt"));
 }
 
 void TestCloudUpload::farmThatIsNotANumber()

@@ -1,11 +1,48 @@
 #include "core/exchange/cloudclient.h"
 
 #include <QEventLoop>
+#include <QIODevice>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
 #include <QUrl>
+
+namespace {
+
+// A request body that can be read only once. When the service drops the connection after the
+// request went out, the network layer would send the same post again on a new connection: a
+// test series header or a chunk of weighings would then reach the service twice. A body that
+// cannot be rewound turns that resend into an error of this post instead.
+class OneShotBody : public QIODevice
+{
+public:
+    OneShotBody(QByteArray data, QObject* parent) : QIODevice(parent), m_data(std::move(data))
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    qint64 bytesAvailable() const override { return m_data.size() - m_pos + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 n = qMin(maxSize, qint64(m_data.size()) - m_pos);
+        if (n <= 0)
+            return m_pos >= m_data.size() ? -1 : 0;
+        memcpy(data, m_data.constData() + m_pos, size_t(n));
+        m_pos += n;
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_data;
+    qint64 m_pos = 0;
+};
+
+} // namespace
 
 CloudClient::CloudClient(QString endpoint, std::function<QString(const QString&)> translate)
     : m_endpoint(std::move(endpoint)), m_tr(std::move(translate))
@@ -35,8 +72,17 @@ CloudClient::Reply CloudClient::post(const QString& password, const QString& pro
     req.setRawHeader("Accept", "text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8");
     req.setRawHeader("User-Agent", "Mozilla/3.0 (compatible; Indy Library)");
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // Every post on a connection of its own: a kept-alive connection that the service has
+    // meanwhile closed would make the first post after a pause fail, since a post is never sent
+    // twice (see OneShotBody).
+    req.setRawHeader("Connection", "close");
+    req.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
 
-    QNetworkReply* reply = m_nam.post(req, formBody(password, procedure, json));
+    const QByteArray body = formBody(password, procedure, json);
+    req.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
+    auto* device = new OneShotBody(body, nullptr);
+    QNetworkReply* reply = m_nam.post(req, device);
+    device->setParent(reply);
     QEventLoop loop;
     QTimer timer;
     timer.setSingleShot(true);
@@ -54,6 +100,10 @@ CloudClient::Reply CloudClient::post(const QString& password, const QString& pro
     r.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (timedOut) {
         r.error = tr(QStringLiteral("Der Clouddienst hat nicht rechtzeitig geantwortet (%1 Sekunden).")).arg(m_timeoutMs / 1000.0);
+    } else if (reply->error() == QNetworkReply::RemoteHostClosedError ||
+               reply->error() == QNetworkReply::ContentReSendError) {
+        // the network layer's own text for a refused resend says nothing useful
+        r.error = tr(QStringLiteral("Der Clouddienst hat die Verbindung ohne Antwort beendet."));
     } else if (reply->error() != QNetworkReply::NoError) {
         r.error = reply->errorString();
     } else {
