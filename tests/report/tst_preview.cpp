@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QWheelEvent>
 #include <QtTest>
+#include <variant>
 
 namespace {
 
@@ -441,6 +442,51 @@ private Q_SLOTS:
             QVERIFY(w.dialogs.messages().isEmpty());
         else
             QCOMPARE(w.dialogs.messages(), QStringList{QStringLiteral("Fehler beim Versenden der eMail: (3)!!")});
+    }
+
+    // The position and size fields take digits only, at most three of them; the keys that
+    // edit and move within a field keep working, and everything else is swallowed.
+    void designerFieldKeys_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QTestEventList>("keys");
+        QTest::addColumn<QString>("result");
+        auto keys = [](std::initializer_list<std::variant<Qt::Key, char>> l) {
+            QTestEventList e;
+            for (const auto& k : l) {
+                if (std::holds_alternative<char>(k))
+                    e.addKeyClick(std::get<char>(k));
+                else
+                    e.addKeyClick(std::get<Qt::Key>(k));
+            }
+            return e;
+        };
+        QTest::newRow("digits") << "" << keys({'1', '2'}) << "12";
+        QTest::newRow("at most 999") << "" << keys({'9', '9', '9', '9'}) << "999";
+        QTest::newRow("letters, minus, blank swallowed") << "4" << keys({'a', '-', ' ', '5'}) << "45";
+        QTest::newRow("backspace") << "45" << keys({Qt::Key_Backspace}) << "4";
+        QTest::newRow("left, then a digit") << "45" << keys({Qt::Key_Left, '1'}) << "415";
+        QTest::newRow("home, delete") << "45" << keys({Qt::Key_Home, Qt::Key_Delete}) << "5";
+        QTest::newRow("home, end, digit") << "45" << keys({Qt::Key_Home, Qt::Key_End, '6'}) << "456";
+    }
+
+    void designerFieldKeys()
+    {
+        QFETCH(QString, start);
+        QFETCH(QTestEventList, keys);
+        QFETCH(QString, result);
+        World w;
+        w.preview.show();
+        QApplication::setActiveWindow(&w.preview);
+        QVERIFY(QTest::qWaitForWindowActive(&w.preview));
+        w.preview.berichtvorlageErstellen();
+        w.preview.neueLinie();
+        for (QLineEdit* e : {w.preview.Edit1, w.preview.Edit2, w.preview.Edit3, w.preview.Edit4}) {
+            e->setText(start);
+            e->setFocus();
+            keys.simulate(e);
+            QCOMPARE(e->text(), result);
+        }
     }
 
     // Objects made in the designer are saved into page 1 of a layout file and come back as the

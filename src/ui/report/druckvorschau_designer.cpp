@@ -617,8 +617,20 @@ bool TDruckVorschau::designerKey(QObject* o, QEvent* e)
         edits[(which + (back ? 3 : 1)) % 4]->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
         return true;
     }
-    if (k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab)
+    // Editing and moving within the field keep working; only characters are filtered.
+    switch (k->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
         return false;
+    default:
+        break;
+    }
     const QString t = k->text();
     if (t.size() == 1 && t.at(0).isDigit() && t.at(0).unicode() < 128)
         return false;
