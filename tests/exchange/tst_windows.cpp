@@ -36,6 +36,7 @@ private Q_SLOTS:
     void resetWindow_data();
     void resetWindow();
     void progressPanel();
+    void looks();
 };
 
 void TestExchangeWindows::deviceWindow_data()
@@ -175,6 +176,60 @@ void TestExchangeWindows::progressPanel()
                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&panel, &move);
     QCOMPARE(panel.geometry().bottomRight(), main.rect().bottomRight());
+}
+
+// Every visible label, button and edit lies inside the window and is wide and tall enough for its
+// text; the screenshots stay in the build folder to be looked at.
+void TestExchangeWindows::looks()
+{
+    TempDataDir dir;
+    CloudSim sim;
+    QVERIFY(sim.start());
+    dir.writeSettings(QStringLiteral("[Cloud]\nendpoint=") + sim.endpoint() + QStringLiteral("\nurl=https://www.example.com/cloud/floka/public\n"));
+    FakeDialogs dlg;
+    Tdm dm(dlg);
+    QSqlQuery q(dm.con);
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO houseslist (number, dev_sn) VALUES (1, '3001-0042')")));
+
+    const auto fits = [](QWidget& win) {
+        for (QWidget* c : win.findChildren<QWidget*>()) {
+            if (!c->isVisible() || !(qobject_cast<QLabel*>(c) || qobject_cast<QAbstractButton*>(c) || qobject_cast<QLineEdit*>(c)))
+                continue;
+            const QRect r(c->mapTo(&win, QPoint(0, 0)), c->size());
+            QVERIFY2(win.rect().contains(r), qPrintable(c->objectName() + QStringLiteral(" outside the window")));
+            const QSize need = c->minimumSizeHint();
+            QVERIFY2(c->width() >= need.width() && c->height() >= need.height(),
+                     qPrintable(QStringLiteral("%1 (%2) is %3x%4, needs %5x%6")
+                                    .arg(c->objectName(), c->metaObject()->className())
+                                    .arg(c->width()).arg(c->height()).arg(need.width()).arg(need.height())));
+        }
+    };
+    const QString out = qEnvironmentVariable("FLOKA_BINARY_DIR", QStringLiteral(".")) + QStringLiteral("/exchange-");
+
+    TfrmCloudGeraet dev(dm, dlg);
+    dev.show();
+    QTest::mouseClick(child<QPushButton>(dev, "btnput"), Qt::LeftButton);
+    QCOMPARE(child<QLabel>(dev, "lblstatus")->text(), QStringLiteral("Gerät wurde erfolgreich hinzugefügt"));
+    QVERIFY(dev.grab().save(out + QStringLiteral("device.png")));
+    fits(dev);
+
+    TfrmResetScale reset(dm, dlg);
+    reset.show();
+    QTest::mouseClick(child<QPushButton>(reset, "btnput"), Qt::LeftButton);
+    child<QLineEdit>(reset, "lb_sn")->setText(QStringLiteral("3001-0042"));
+    QTest::mouseClick(child<QPushButton>(reset, "btnput"), Qt::LeftButton);
+    QVERIFY(reset.grab().save(out + QStringLiteral("reset.png")));
+    fits(reset);
+
+    QWidget main;
+    main.resize(640, 360);
+    TUploadProgressPanel panel(&main);
+    main.show();
+    panel.setMaximum(4);
+    panel.showPanel();
+    panel.stepIt();
+    QVERIFY(main.grab().save(out + QStringLiteral("progress.png")));
+    fits(panel);
 }
 
 QTEST_MAIN(TestExchangeWindows)

@@ -58,8 +58,9 @@ TfrmCloudGeraet::TfrmCloudGeraet(Tdm& dm, Dialogs& dialogs, QWidget* parent)
     gen->addWidget(btnpwgen);
     gen->addWidget(epwlang);
     grid->addLayout(gen, 2, 1);
-    grid->addWidget(Label1, 2, 0);
-    grid->addWidget(lblstatus, 3, 0, 1, 2);
+    grid->addWidget(lblstatus, 2, 0);
+    // the service address is the longest text here: the whole width
+    grid->addWidget(Label1, 3, 0, 1, 2);
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
