@@ -302,6 +302,17 @@ void TestReportRender::printRangeCappedAtPageCount()
     QVERIFY(out.devicePage.width() > out.devicePage.height()); // landscape
     QCOMPARE(out.FaktorX, out.devicePage.width() / 983.0);
     QCOMPARE(countPdfPages(path), 3);
+
+    // A page count past the store's last page prints no blank sheets beyond it.
+    const QString past = dir.filePath(QStringLiteral("past.pdf"));
+    store.PrintLine(TPageStore::MaxPages - 1, 10, 10, 500, 10, 1);
+    store.PrintLine(TPageStore::MaxPages, 10, 10, 500, 10, 1);
+    QVERIFY(!store.PrintLine(TPageStore::MaxPages + 1, 10, 10, 500, 10, 1));
+    store.pageCount = TPageStore::MaxPages + 3;
+    QPdfWriter pdf2(past);
+    pdf2.setResolution(300);
+    QCOMPARE(ReportRenderer::print(pdf2, store, TPageStore::MaxPages - 1, TPageStore::MaxPages + 3).pages, 2);
+    QCOMPARE(countPdfPages(past), 2);
 }
 
 void TestReportRender::factorsForOrientations()

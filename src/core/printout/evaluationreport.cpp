@@ -341,7 +341,8 @@ void TEvaluationReport::newPage()
     if (Initialisieren) Initialisieren(QStringLiteral("Hoch"));
     ++m_store.seite;
     ++m_store.seite2;
-    m_store.pageCount = m_store.seite;
+    // The store keeps 5000 pages and says once that it drops the rest; the count stays there.
+    m_store.pageCount = std::min(m_store.seite, TPageStore::MaxPages);
     m_store.clearPage(m_store.seite);
     PrintHead();
     Printstats(m_eval.sel.currentId);

@@ -144,7 +144,7 @@ PrintOutcome print(QPagedPaintDevice& device, const TPageStore& store, int from,
     PrintOutcome out;
     const bool quer = store.ausrichtung == QLatin1String("Quer");
     device.setPageOrientation(quer ? QPageLayout::Landscape : QPageLayout::Portrait);
-    const int last = qMin(to, store.pageCount);
+    const int last = qMin(to, qMin(store.pageCount, TPageStore::MaxPages));
     from = qMax(from, 1);
     if (last < from)
         return out;
