@@ -520,6 +520,9 @@ private Q_SLOTS:
         QCOMPARE(before.at(0).PosX, 120);
         QCOMPARE(before.at(0).Text, QStringLiteral("Stall 7"));
         QCOMPARE(w.preview.ListBox1->count(), 3);
+        // Kept in the build folder to look at the designer panel beside the page.
+        QVERIFY(w.preview.grab().save(qEnvironmentVariable("FLOKA_BINARY_DIR", QStringLiteral(".")) +
+                                      QStringLiteral("/preview-designer.png")));
 
         const QString chosen = w.dir.file(QStringLiteral("vorlage.qdx"));
         w.dialogs.answerText(chosen);
