@@ -76,6 +76,8 @@ CloudClient::Reply CloudClient::post(const QString& password, const QString& pro
     // meanwhile closed would make the first post after a pause fail, since a post is never sent
     // twice (see OneShotBody).
     req.setRawHeader("Connection", "close");
+    // plain HTTP/1.1 as the service has always been spoken to (HTTP/2 has no such header)
+    req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     req.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
 
     const QByteArray body = formBody(password, procedure, json);
