@@ -103,7 +103,13 @@ void TDruckVorschau::buildUi()
     bar->addWidget(StaticText2);
     SpeedButton3 = tool("SpeedButton3", QStringLiteral(">"), tr(QStringLiteral("Nächste Seite")), QStyle::SP_ArrowRight);
     bar->addSeparator();
-    SpeedButton1 = tool("SpeedButton1", QStringLiteral("P"), tr(QStringLiteral("Drucken")), QStyle::SP_DialogApplyButton);
+    // The desktop's printer symbol when its icon theme has one, else the word: a tick would
+    // read as "confirm".
+    SpeedButton1 = tool("SpeedButton1", tr(QStringLiteral("Drucken")), tr(QStringLiteral("Drucken")),
+                        QStyle::SP_CustomBase);
+    SpeedButton1->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
+    SpeedButton1->setToolButtonStyle(SpeedButton1->icon().isNull() ? Qt::ToolButtonTextOnly
+                                                                   : Qt::ToolButtonIconOnly);
     SpeedButtonPdf = tool("SpeedButtonPdf", QStringLiteral("PDF"), tr(QStringLiteral("Als PDF speichern")),
                           QStyle::SP_CustomBase);
     SpeedButtonPdf->setToolButtonStyle(Qt::ToolButtonTextOnly);
