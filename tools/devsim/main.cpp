@@ -32,7 +32,8 @@ const char* kHelp =
     "Ctrl+C. Start Floka (or floka-cli readout) with the same data folder and read the scale.\n"
     "\n"
     "Faults: --silent, --bad-checksum N (the N-th answer), --vanish-after-blocks N,\n"
-    "        --silent-after-blocks N, --stray-bytes N (garbage before every answer)\n"
+    "        --silent-after-blocks N, --stray-bytes N (garbage before every answer),\n"
+    "        --half-answer N (the N-th answer breaks off halfway)\n"
     "\n"
     "Scenario file (# starts a comment; times are UTC, 'yyyy-MM-dd HH:mm:ss' or UNIX seconds):\n"
     "  serial = 2315001          version = V1.8.2        clock = now\n"
@@ -46,7 +47,7 @@ const char* kHelp =
     "  anzahl = N                lists N weighings whatever the memory holds\n"
     "  fault = missing-start | wrong-id\n"
     "  [faults]                  silent = yes, bad-checksum = N, vanish-after-blocks = N,\n"
-    "                            silent-after-blocks = N, stray-bytes = N\n";
+    "                            silent-after-blocks = N, stray-bytes = N, half-answer = N\n";
 
 } // namespace
 
@@ -87,6 +88,7 @@ int main(int argc, char** argv)
     intOpt("--vanish-after-blocks", sc.faults.vanishAfterBlocks);
     intOpt("--silent-after-blocks", sc.faults.silentAfterBlocks);
     intOpt("--stray-bytes", sc.faults.strayBytes);
+    intOpt("--half-answer", sc.faults.halfAnswerAt);
 
     ScaleSimulator sim(sc);
     sim.setBaud(option(args, QStringLiteral("--baud"), QStringLiteral("115200")).toInt());

@@ -221,6 +221,8 @@ ScaleScenario ScaleScenario::parse(const QString& text, QString* error)
                 sc.faults.silentAfterBlocks = v.toInt(&ok);
             else if (key == QLatin1String("stray-bytes"))
                 sc.faults.strayBytes = v.toInt(&ok);
+            else if (key == QLatin1String("half-answer"))
+                sc.faults.halfAnswerAt = v.toInt(&ok);
             else
                 fail(QStringLiteral("unknown fault %1").arg(key));
         }

@@ -35,6 +35,7 @@ struct SimFaults
     int vanishAfterBlocks = 0;    // after n "i" answers the port disappears (USB unplugged)
     int silentAfterBlocks = 0;    // after n "i" answers the scale stops answering
     int strayBytes = 0;           // garbage bytes before every answer
+    int halfAnswerAt = 0;         // the n-th answer (from 1) breaks off after half its bytes
 };
 
 struct ScaleScenario

@@ -279,6 +279,8 @@ void ScaleSimulator::answer(const QByteArray& payload, double notBefore)
     QByteArray fr = frame(payload);
     if (f.badChecksumAt > 0 && m_answers == f.badChecksumAt)
         fr[fr.size() - 1] = char(quint8(fr.at(fr.size() - 1)) + 1);
+    if (f.halfAnswerAt > 0 && m_answers == f.halfAnswerAt)
+        fr.truncate(fr.size() / 2); // the scale breaks off in the middle of its answer
     t.append(fr);
     writePaced(t, notBefore);
 }

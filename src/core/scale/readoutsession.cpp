@@ -207,7 +207,12 @@ void ReadoutSession::step()
     }
     case 2:
         m_link.pause(100);
-        m_state = m_link.ReadSN() ? 13 : 3;
+        if (m_link.ReadSN()) {
+            m_state = 13;
+        } else {
+            log(QStringLiteral("Keine Seriennummer von der Waage erhalten ") + m_configuredPort);
+            m_state = 3;
+        }
         break;
     case 3: {
         const int r = m_dialogs.MyMessageDlg(
@@ -235,6 +240,7 @@ void ReadoutSession::step()
                                debug, true);
             m_state = 10;
         } else {
+            log(QStringLiteral("Keine Versionsnummer von der Waage erhalten"));
             m_state = 1;
         }
         break;
@@ -249,6 +255,7 @@ void ReadoutSession::step()
     case 11: {
         const bool ok = headerfound();
         if (!ok || m_link.linkStatus < 4) {
+            log(QStringLiteral("Liste der Messreihen nicht vollständig erhalten"));
             m_state = 1;
         } else {
             m_link.pause(50);
@@ -258,6 +265,7 @@ void ReadoutSession::step()
     }
     case 8: {
         if (!headerfoundVersion()) {
+            log(QStringLiteral("Liste der Messreihen nicht vollständig erhalten"));
             m_state = 1;
             break;
         }
@@ -521,6 +529,19 @@ bool ReadoutSession::storeRows(const QList<int>& rows)
             if (!Safedaten(row))
                 ++m_failedSeries;
         } else {
+            // Why the series was dropped, for the technician: nothing of it is stored.
+            const ScaleLink::BlockState& b = m_link.block;
+            QString why = m_link.cancelled()            ? QStringLiteral("abgebrochen")
+                : m_link.linkStatus <= 2                ? QStringLiteral("Verbindung verloren")
+                : b.mode == 0 && b.blocks > 0           ? QStringLiteral("Startblock falsch")
+                : m_link.seriesComplete                 ? QStringLiteral("Verbindung unvollständig")
+                                                        : QStringLiteral("keine Antwort auf die Blockanforderung");
+            log(QStringLiteral("Messreihe %1 nicht gespeichert (%2): %3 von %4 Wägungen in %5 Blöcken")
+                    .arg(m_link.headers.row(row).id)
+                    .arg(why)
+                    .arg(b.parsed)
+                    .arg(b.expected)
+                    .arg(b.blocks));
             m_state = 1;
         }
         if (!m_link.seriesComplete || m_link.linkStatus <= 2 || m_link.cancelled())

@@ -173,15 +173,24 @@ void ScaleLink::receiveBytes(const QByteArray& bytes)
     const bool debug = AppInfo::debugMode();
     QString monitor;
     bytesReceived += quint64(bytes.size());
+    int stray = 0;
     for (const char ch : bytes) {
         const quint8 b = quint8(ch);
         portWatchCountdown = 30;
         answerCountdown = 0;
         if (debug && m_parser.state() == FrameParser::Hunting && b == STX)
             monitor += QString::asprintf("%llu: ", static_cast<unsigned long long>(rxTelegrams + 1));
-        if (m_parser.state() == FrameParser::Hunting && b == STX)
-            ++rxTelegrams;
+        if (m_parser.state() == FrameParser::Hunting) {
+            if (b == STX)
+                ++rxTelegrams;
+            else
+                ++stray;
+        }
+        const int droppedBefore = m_parser.dropped();
         const bool complete = m_parser.step(b);
+        // Garbage on the line is no error for the farmer, but the technician wants to see it.
+        if (m_parser.dropped() != droppedBefore)
+            writeLog(QStringLiteral("Telegramm verworfen: Prüfsumme oder Länge falsch"));
         if (debug)
             monitor += QStringLiteral("%1 ").arg(b, 2, 16, QLatin1Char('0')).toUpper();
         if (complete) {
@@ -199,6 +208,8 @@ void ScaleLink::receiveBytes(const QByteArray& bytes)
             Q_EMIT wake();
         }
     }
+    if (stray > 0)
+        writeLog(QStringLiteral("%1 Bytes außerhalb eines Telegramms verworfen").arg(stray));
     if (debug && !monitor.isEmpty())
         Q_EMIT rxMonitor(monitor);
 }

@@ -1,0 +1,160 @@
+// Readouts against a simulated scale that misbehaves: a noisy line, broken and missing answers,
+// a wrong start block, a port that vanishes or is held by another program. Never a half
+// series in the database, a box the farmer understands, a log line for the technician.
+#include "readoutfixture.h"
+
+#include <QSerialPort>
+
+class TstFaults : public ReadoutFixture
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { setUp(); }
+    void cleanup() { tearDown(); }
+
+    void connectionLostInSecondSeries()
+    {
+        ScaleScenario sc = threeSeries();
+        // Series 1 takes two blocks; the third block is the first of series 2.
+        sc.faults.vanishAfterBlocks = 3;
+        startScale(sc);
+        m_dialogs->answer(Dialogs::mrAll); // new scale: all
+        m_dialogs->answer(Dialogs::mrOk);  // interruption: try again
+        m_dialogs->answer(Dialogs::mrYes); // now a known scale: store the new ones
+        QList<int> storedAtInterruption;
+        m_dialogs->hookOn = QStringLiteral("Die Waage wurde beim Einspeichern der Messreihen unterbrochen.");
+        m_dialogs->hook = [&] {
+            storedAtInterruption = storedIds();
+            // Plugged in again.
+            ScaleScenario again = sc;
+            again.faults = SimFaults();
+            startScale(again);
+        };
+        ReadoutSession::Outcome outcome{};
+        QCOMPARE(runSession(&outcome), 99);
+        QCOMPARE(storedAtInterruption, (QList<int>{1}));
+        // The retry finds the scale again although the lost port left half a telegram behind.
+        QCOMPARE(m_dialogs->messages().mid(1),
+                 (QStringList{QStringLiteral("Die Waage wurde beim Einspeichern der Messreihen unterbrochen. Überprüfen "
+                                             "Sie ob die Waage korrekt angeschlossen ist und probieren Sie es nochmal."),
+                              QStringLiteral("Neue Messdaten! Wollen Sie diese speichern?"),
+                              QStringLiteral("Sie haben die Daten erfolgreich eingelesen!")}));
+        QCOMPARE(outcome, ReadoutSession::Outcome::Stored);
+        QCOMPARE(storedIds(), (QList<int>{1, 2, 3}));
+        verifyAgainstScale(sc);
+        // No half series: every series row has all its weighings.
+        QSqlQuery q(m_dm->con);
+        q.exec(QStringLiteral("SELECT count(*) FROM measurements"));
+        q.next();
+        QCOMPARE(q.value(0).toInt(), 180);
+    }
+
+    void noisyLine()
+    {
+        // Garbage before every answer, and the first answer (the serial number) corrupted:
+        // the serial-number box, a search, and then a clean readout.
+        ScaleScenario sc = threeSeries();
+        sc.faults.strayBytes = 7;
+        sc.faults.badChecksumAt = 1;
+        startScale(sc);
+        m_dialogs->answer(Dialogs::mrOk);  // "Seriennummer nicht gefunden!": Ok searches
+        m_dialogs->answer(Dialogs::mrAll);
+        ReadoutSession::Outcome outcome{};
+        QCOMPARE(runSession(&outcome), 99);
+        QCOMPARE(outcome, ReadoutSession::Outcome::Stored);
+        QVERIFY(m_dialogs->messages().at(0).startsWith(QStringLiteral("Seriennummer nicht gefunden!")));
+        QCOMPARE(storedIds(), (QList<int>{1, 2, 3}));
+        verifyAgainstScale(sc);
+    }
+
+    void silentScaleHalfWay()
+    {
+        // The scale stops answering in the middle of series 2 but stays plugged in.
+        ScaleScenario sc = threeSeries();
+        sc.faults.silentAfterBlocks = 4;
+        startScale(sc);
+        m_dialogs->answer(Dialogs::mrAll);
+        m_dialogs->answer(Dialogs::mrCancel);
+        ReadoutSession::Outcome outcome{};
+        QCOMPARE(runSession(&outcome), 99);
+        QCOMPARE(outcome, ReadoutSession::Outcome::Interrupted);
+        QCOMPARE(storedIds(), (QList<int>{1}));
+    }
+
+    void brokenAnswer_data()
+    {
+        QTest::addColumn<bool>("half");           // true: the answer breaks off; false: wrong checksum
+        QTest::addColumn<int>("at");              // which answer: 1 S, 2 U, 3 V, 4 o, 5-7 G, 8... i
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<QString>("box");         // the box the farmer sees for it
+        QTest::addColumn<QString>("logLine");     // what the technician finds in the log
+        const QString notFound = QStringLiteral("Waage konnte nicht gefunden werden!");
+        const QString interrupted = QStringLiteral("Die Waage wurde beim Einspeichern der Messreihen unterbrochen.");
+        QTest::newRow("half serial number")
+            << true << 1 << QList<int>{Dialogs::mrOk, Dialogs::mrAll} << QStringLiteral("Seriennummer nicht gefunden!")
+            << QStringLiteral("Keine Seriennummer von der Waage erhalten COM7");
+        QTest::newRow("half header list") << true << 6 << QList<int>{Dialogs::mrOk, Dialogs::mrAll} << notFound
+                                          << QStringLiteral("Liste der Messreihen nicht vollständig erhalten");
+        // The second block of the first series: not a single row of that series may be stored.
+        QTest::newRow("half block") << true << 9 << QList<int>{Dialogs::mrAll, Dialogs::mrOk, Dialogs::mrAll}
+                                    << interrupted
+                                    << QStringLiteral("Messreihe 101 nicht gespeichert (keine Antwort auf die "
+                                                      "Blockanforderung)");
+        QTest::newRow("block with a bad checksum")
+            << false << 9 << QList<int>{Dialogs::mrAll, Dialogs::mrOk, Dialogs::mrAll} << interrupted
+            << QStringLiteral("Telegramm verworfen: Prüfsumme oder Länge falsch");
+    }
+
+    void brokenAnswer()
+    {
+        // One answer of the scale arrives broken; the farmer is told, nothing half is stored,
+        // the log says what happened, and trying again reads the scale whole.
+        QFETCH(bool, half);
+        QFETCH(int, at);
+        QFETCH(QList<int>, answers);
+        QFETCH(QString, box);
+        QFETCH(QString, logLine);
+        ScaleScenario sc = threeSeries();
+        if (half)
+            sc.faults.halfAnswerAt = at;
+        else
+            sc.faults.badChecksumAt = at;
+        startScale(sc);
+        for (int a : answers)
+            m_dialogs->answer(a);
+        QList<int> storedAtBox{-1};
+        m_dialogs->hookOn = box;
+        m_dialogs->hook = [&] { storedAtBox = storedIds(); };
+        ReadoutSession::Outcome outcome{};
+        QCOMPARE(runSession(&outcome), 99);
+        QCOMPARE(storedAtBox, QList<int>{});
+        QVERIFY2(m_dialogs->messages().filter(box).size() == 1, qPrintable(m_dialogs->messages().join(QLatin1Char('|'))));
+        QCOMPARE(outcome, ReadoutSession::Outcome::Stored);
+        QCOMPARE(storedIds(), (QList<int>{1, 2, 3}));
+        verifyAgainstScale(sc);
+        QVERIFY2(logText().contains(logLine), qPrintable(logText().right(3000)));
+        QVERIFY(!m_dialogs->unansweredQuestion);
+    }
+
+    void portBusy()
+    {
+        const ScaleScenario sc = threeSeries();
+        startScale(sc);
+        // Another program holds the port.
+        QSerialPort other;
+        other.setPortName(QFileInfo(m_sim->portEntry()).canonicalFilePath());
+        QVERIFY(other.open(QIODevice::ReadWrite));
+        m_dialogs->answer(Dialogs::mrCancel);
+        ReadoutSession::Outcome outcome{};
+        QCOMPARE(runSession(&outcome), 99);
+        QCOMPARE(outcome, ReadoutSession::Outcome::Cancelled);
+        QVERIFY2(m_dialogs->messages().at(0).contains(
+                     QStringLiteral("Die Schnittstelle wird von einem anderen Programm benutzt: COM7")),
+                 qPrintable(m_dialogs->messages().at(0)));
+        QCOMPARE(storedIds(), QList<int>{});
+    }
+};
+
+QTEST_GUILESS_MAIN(TstFaults)
+#include "tst_faults.moc"
