@@ -115,6 +115,7 @@ private Q_SLOTS:
     void refusedHeader();
     void brokenAnswers_data();
     void brokenAnswers();
+    void slowServiceKeepsTheEventLoopRunning();
     void droppedConnectionsAreNotResent_data();
     void droppedConnectionsAreNotResent();
     void farmThatIsNotANumber();
@@ -386,6 +387,28 @@ void TestCloudUpload::brokenAnswers()
     }
     QCOMPARE(w.sim.strayRequests(), 0);
     QVERIFY(w.shell.opened.isEmpty());
+}
+
+// A slow answer within the time limit is waited for; meanwhile the event loop runs (timers fire,
+// windows repaint), and the post still returns its answer to the caller in order.
+void TestCloudUpload::slowServiceKeepsTheEventLoopRunning()
+{
+    World w;
+    const int id = w.addSeries(150);
+    w.sim.setAnswer(QStringLiteral("insert_testseries"), answer(QStringLiteral("late:200")));
+    w.sim.setAnswer(QStringLiteral("insert_measurements_array"), answer(QStringLiteral("late:200")));
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+    tick.start(10);
+    TCloudUpload up(*w.dm, w.dialogs, &w.progress);
+    QVERIFY(up.sendDataTestseries());
+    tick.stop();
+    QVERIFY(ticks > 0);
+    QVERIFY(w.dialogs.errors().isEmpty());
+    QCOMPARE(w.sim.requests(QStringLiteral("insert_testseries")).size(), 1);
+    QCOMPARE(w.chunkSizes(), (QList<int>{100, 50}));
+    QVERIFY(w.sent(id));
 }
 
 void TestCloudUpload::droppedConnectionsAreNotResent_data()
