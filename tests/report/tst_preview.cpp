@@ -185,6 +185,38 @@ private Q_SLOTS:
         QVERIFY(w.shows(1));
     }
 
+    // A report with characters the file cannot hold (Chinese, gender signs) is saved with their
+    // low bytes; the preview says so at the first such save only.
+    void charactersAbove255WarnedOnce()
+    {
+        World w;
+        w.buildReport(2);
+        TPageStore& s = w.preview.store();
+        s.Printtext(1, 100, 100, 10, 0, QStringLiteral("Arial"), QStringLiteral("\u4f53\u91cd 1234\u2640"),
+                    QStringLiteral("L"), Qt::black);
+        for (const char* name : {"a", "b"}) {
+            w.dialogs.answerText(w.dir.file(QString::fromLatin1(name)));
+            w.preview.berichtSpeichern();
+        }
+        QVERIFY(w.dialogs.errors().isEmpty());
+        QCOMPARE(w.dialogs.messages().size(), 1);
+        QVERIFY(w.dialogs.messages().first().contains(QStringLiteral("Geschlechtszeichen")));
+        QFile f(w.dir.file(QStringLiteral("b.qdx")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QByteArray lowBytes;
+        lowBytes.append(char(0x53)).append(char(0xcd)).append(" 1234").append(char(0x40));
+        QVERIFY(bytes.contains(lowBytes));
+
+        // A report without such characters is saved without a word.
+        World plain;
+        plain.buildReport(1);
+        plain.dialogs.answerText(plain.dir.file(QStringLiteral("c")));
+        plain.preview.berichtSpeichern();
+        QVERIFY(plain.dialogs.messages().isEmpty());
+        QVERIFY(QFile::exists(plain.dir.file(QStringLiteral("c.qdx"))));
+    }
+
     // Saved as bericht.qdx (label without extension), loaded into a second preview: the same
     // page count, the same streams and the same screen pages.
     void saveAndReloadLayoutFile()
