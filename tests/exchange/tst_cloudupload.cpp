@@ -364,7 +364,10 @@ void TestCloudUpload::brokenAnswers()
         w.sim.setAnswer(procedure, answer(behaviour));
 
     TCloudUpload up(*w.dm, w.dialogs, &w.progress);
-    up.client().setTimeoutMs(300); // the hanging service is given up on quickly here
+    // the hanging service is given up on quickly here; every other answer has the normal limit,
+    // so that a slow machine does not turn it into a timeout
+    if (behaviour == QLatin1String("hang"))
+        up.client().setTimeoutMs(300);
     w.dialogs.answer(Dialogs::mrYes);
     QCOMPARE(up.uploadcloudClick(), TCloudUpload::Outcome::Failed);
     // the run stopped: the second series was not offered and nothing is marked sent
