@@ -104,11 +104,13 @@ void TestWindows::reportInPreview()
     // Shown as the print button shows it; the last page is reachable with the next button.
     QTimer::singleShot(0, &preview, [&] {
         QCOMPARE(preview.currentPageBox(), 1);
+        QVERIFY(preview.windowState() & Qt::WindowMaximized);
         QCOMPARE(preview.SpeedButton3->isEnabled(), pages > 1);
         for (int i = 1; i < pages; ++i)
             preview.naechsteSeite();
         QCOMPARE(preview.currentPageBox(), pages);
         QVERIFY(preview.visibleImage());
+        preview.setWindowState(Qt::WindowNoState); // a picture of known size
         preview.resize(900, 1100);
         QVERIFY(preview.grab().save(qEnvironmentVariable("FLOKA_BINARY_DIR", QStringLiteral(".")) +
                                     QStringLiteral("/preview-") + QString::number(pages) +

@@ -427,6 +427,8 @@ void TDruckVorschau::ersteSeiteZeigen()
 int TDruckVorschau::zeigen()
 {
     ersteSeiteZeigen();
+    // A report is read page by page: the preview takes the whole screen.
+    setWindowState(windowState() | Qt::WindowMaximized);
     return exec();
 }
 
