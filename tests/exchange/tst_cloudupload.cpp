@@ -7,6 +7,9 @@
 #include "support/testenv.h"
 
 #include <QSqlQuery>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -91,6 +94,60 @@ struct World
     }
 };
 
+// A self-signed certificate for 127.0.0.1, valid 2000 to 2999, and its key: test material only.
+const char TestCert[] =
+    "-----BEGIN CERTIFICATE-----\n"
+    "MIIBUDCB9qADAgECAhRlgoqGRjhRorrv4BnjPcnDH2invTAKBggqhkjOPQQDAjAU\n"
+    "MRIwEAYDVQQDDAkxMjcuMC4wLjEwIBcNMDAwMTAxMDAwMDAwWhgPMjk5OTEyMzEw\n"
+    "MDAwMDBaMBQxEjAQBgNVBAMMCTEyNy4wLjAuMTBZMBMGByqGSM49AgEGCCqGSM49\n"
+    "AwEHA0IABDp0r3JbnPvnT+NIBTsTr6cmlCEQVUAHmPjB82xekzFa3pd6jr63vKO1\n"
+    "VLtjtVUka0MKOKHUE+5oa+mh0Z/rRZGjJDAiMA8GA1UdEwEB/wQFMAMBAf8wDwYD\n"
+    "VR0RBAgwBocEfwAAATAKBggqhkjOPQQDAgNJADBGAiEAp5C7SWMNeAn/w//Cu8H/\n"
+    "rqDS9vzOme2yWFmOi2Z/9j0CIQDUcSlWhNK4CpifTAkUZtt6QHYs5z/sBfvxchwc\n"
+    "kD9oBg==\n"
+    "-----END CERTIFICATE-----\n";
+const char TestKey[] =
+    "-----BEGIN PRIVATE KEY-----\n"
+    "MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQggWaUqvCGaB+D/Td9\n"
+    "5NaM9WAd3it9y+rSnwfGoA2qXqKhRANCAAQ6dK9yW5z750/jSAU7E6+nJpQhEFVA\n"
+    "B5j4wfNsXpMxWt6Xeo6+t7yjtVS7Y7VVJGtDCjih1BPuaGvpodGf60WR\n"
+    "-----END PRIVATE KEY-----\n";
+
+// A minimal HTTPS service on 127.0.0.1: it keeps what it was sent and answers {"success":true}.
+struct TlsService
+{
+    QSslServer server;
+    QByteArray received;
+
+    TlsService()
+    {
+        QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+        conf.setLocalCertificate(QSslCertificate(QByteArray(TestCert)));
+        conf.setPrivateKey(QSslKey(QByteArray(TestKey), QSsl::Ec));
+        server.setSslConfiguration(conf);
+        QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, [this] {
+            auto* s = qobject_cast<QSslSocket*>(server.nextPendingConnection());
+            if (!s)
+                return;
+            QObject::connect(s, &QSslSocket::readyRead, [this, s] {
+                received += s->readAll();
+                const qsizetype end = received.indexOf("\r\n\r\n");
+                if (end < 0)
+                    return;
+                qsizetype length = 0;
+                for (const QByteArray& line : received.left(end).split('\n'))
+                    if (line.toLower().startsWith("content-length:"))
+                        length = line.mid(15).trimmed().toLongLong();
+                if (received.size() < end + 4 + length)
+                    return;
+                s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 16\r\n"
+                         "Connection: close\r\n\r\n{\"success\":true}");
+                s->disconnectFromHost();
+            });
+        });
+    }
+};
+
 CloudSim::Behaviour answer(const QString& text)
 {
     CloudSim::Behaviour b;
@@ -116,6 +173,8 @@ private Q_SLOTS:
     void brokenAnswers_data();
     void brokenAnswers();
     void slowServiceKeepsTheEventLoopRunning();
+    void tlsCertificateIsVerified_data();
+    void tlsCertificateIsVerified();
     void droppedConnectionsAreNotResent_data();
     void droppedConnectionsAreNotResent();
     void farmThatIsNotANumber();
@@ -412,6 +471,43 @@ void TestCloudUpload::slowServiceKeepsTheEventLoopRunning()
     QCOMPARE(w.sim.requests(QStringLiteral("insert_testseries")).size(), 1);
     QCOMPARE(w.chunkSizes(), (QList<int>{100, 50}));
     QVERIFY(w.sent(id));
+}
+
+void TestCloudUpload::tlsCertificateIsVerified_data()
+{
+    QTest::addColumn<bool>("trusted"); // the service's certificate is among the trusted ones
+    QTest::newRow("unknown certificate: refused") << false;
+    QTest::newRow("trusted certificate: accepted") << true;
+}
+
+// Certificates are verified: a service whose certificate nobody vouches for gets no request.
+void TestCloudUpload::tlsCertificateIsVerified()
+{
+    QFETCH(bool, trusted);
+    if (!QSslSocket::supportsSsl())
+        QSKIP("this Qt has no TLS backend");
+    TlsService service;
+    QVERIFY(service.server.listen(QHostAddress::LocalHost, 0));
+
+    const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
+    if (trusted) {
+        QSslConfiguration conf = before;
+        conf.addCaCertificate(QSslCertificate(QByteArray(TestCert)));
+        QSslConfiguration::setDefaultConfiguration(conf);
+    }
+    CloudClient client(QStringLiteral("https://127.0.0.1:%1/android").arg(service.server.serverPort()));
+    const CloudClient::Reply r = client.post(QStringLiteral("pw"), QStringLiteral("reset_scale"), QStringLiteral("{}"));
+    QSslConfiguration::setDefaultConfiguration(before);
+
+    QCOMPARE(r.ok, trusted);
+    if (trusted) {
+        QCOMPARE(r.body, QByteArray(R"({"success":true})"));
+        QVERIFY(service.received.contains("procedure=reset_scale"));
+    } else {
+        QVERIFY(!r.error.isEmpty());
+        QVERIFY(r.body.isEmpty());
+        QVERIFY(service.received.isEmpty());
+    }
 }
 
 void TestCloudUpload::droppedConnectionsAreNotResent_data()
