@@ -7,10 +7,16 @@
 #include "scalesim.h"
 #include "testenv.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QSqlQuery>
 #include <QtTest>
+#include <grp.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,12 +57,20 @@ class TstCli : public QObject
     std::unique_ptr<ScaleSimulator> m_sim;
     QString m_out;
     QString m_err;
+    QStringList m_runAs; // a command that runs floka-cli as another user (empty: as this one)
 
     int runCli(const QStringList& args)
     {
         QProcess p;
-        p.setProgram(qEnvironmentVariable("FLOKA_BINARY_DIR") + QStringLiteral("/floka-cli"));
-        p.setArguments(QStringList{QStringLiteral("--data-dir"), m_dir->path(), QStringLiteral("readout")} + args);
+        const QString cli = qEnvironmentVariable("FLOKA_BINARY_DIR") + QStringLiteral("/floka-cli");
+        const QStringList cliArgs = QStringList{QStringLiteral("--data-dir"), m_dir->path(), QStringLiteral("readout")} + args;
+        if (m_runAs.isEmpty()) {
+            p.setProgram(cli);
+            p.setArguments(cliArgs);
+        } else {
+            p.setProgram(m_runAs.first());
+            p.setArguments(m_runAs.mid(1) + QStringList{cli} + cliArgs);
+        }
         p.start();
         if (!p.waitForFinished(120000)) {
             p.kill();
@@ -89,6 +103,7 @@ private Q_SLOTS:
     }
     void cleanup()
     {
+        m_runAs.clear();
         m_sim.reset();
         m_dir.reset();
     }
@@ -178,6 +193,62 @@ private Q_SLOTS:
         QCOMPARE(runCli({QStringLiteral("--port"), QStringLiteral("COM9"), QStringLiteral("--all")}), 1);
         QVERIFY2(m_out.contains(QStringLiteral("Waage konnte nicht gefunden werden!")), qPrintable(m_out));
         QVERIFY(stored().isEmpty());
+    }
+
+    void portWithoutRights_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("group"); // handed the device (empty: left as it is)
+        QTest::addColumn<QString>("advice");
+        QTest::newRow("nobody may use it") << 0 << QString()
+                                           << QStringLiteral("Der Administrator muss den Zugriff auf die Schnittstelle freigeben.");
+        QTest::newRow("its group may use it") << 0660 << QStringLiteral("dialout")
+                                              << QStringLiteral("Der Benutzer muss Mitglied dieser Gruppe sein: dialout");
+    }
+    void portWithoutRights()
+    {
+        // The scale is there but the user may not open its port: the farmer is told so and
+        // what would help, the technician finds the system's reason in the log.
+        QFETCH(int, mode);
+        QFETCH(QString, group);
+        QFETCH(QString, advice);
+        const bool root = ::geteuid() == 0;
+        if (!group.isEmpty() && !root)
+            QSKIP("handing the device to another group needs root");
+        m_sim = std::make_unique<ScaleSimulator>(threeSeries());
+        QString error;
+        QVERIFY2(m_sim->start(m_dir->path(), 7, &error), qPrintable(error));
+        const QByteArray dev = QFile::encodeName(m_sim->devicePath());
+        if (!group.isEmpty()) {
+            const struct group* g = ::getgrnam(group.toLocal8Bit().constData());
+            if (!g)
+                QSKIP("this system has no such group");
+            QCOMPARE(::chown(dev.constData(), 0, g->gr_gid), 0);
+        }
+        QCOMPARE(::chmod(dev.constData(), mode_t(mode)), 0);
+        if (root) {
+            // Root may open anything: run as a user without rights, in a folder it may write.
+            if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+                QSKIP("setpriv is needed to run without root rights");
+            QVERIFY(QFile::setPermissions(m_dir->path(), QFileDevice::Permissions(0x7777)));
+            m_runAs = QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                  QStringLiteral("--clear-groups")};
+        }
+        QCOMPARE(runCli({QStringLiteral("--port"), QStringLiteral("COM7"), QStringLiteral("--all")}), 1);
+        const QString said = QStringLiteral("Keine Berechtigung für die Schnittstelle: COM7 (")
+            + m_sim->devicePath().mid(5) + QStringLiteral("). ") + advice;
+        QVERIFY2(m_err.contains(said), qPrintable(m_err));
+        QVERIFY2(m_out.contains(said), qPrintable(m_out)); // in the box as well
+        QDir logs(m_dir->path() + QStringLiteral("/Protokoll"));
+        QString log;
+        for (const QString& f : logs.entryList(QDir::Files)) {
+            QFile file(logs.filePath(f));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            log += QString::fromUtf8(file.readAll());
+        }
+        QVERIFY2(log.contains(QStringLiteral("Comport kann nicht geöffnet werden COM7: Permission denied")), qPrintable(log));
+        QVERIFY(stored().isEmpty());
+        QVERIFY(m_sim->commands().isEmpty());
     }
 
     void badOptions_data()

@@ -116,5 +116,9 @@ bool ComPorts::XComPort(int comNumber)
 QString ComPorts::displayName(const QString& comName)
 {
     const QString dev = devicePath(numberOf(comName));
-    return dev.isEmpty() ? comName : comName + QStringLiteral(" (") + QFileInfo(dev).fileName() + QLatin1Char(')');
+    if (dev.isEmpty())
+        return comName;
+    // The device as a technician knows it: ttyUSB0, rfcomm0, pts/3.
+    const QString name = dev.startsWith(QLatin1String("/dev/")) ? dev.mid(5) : QFileInfo(dev).fileName();
+    return comName + QStringLiteral(" (") + name + QLatin1Char(')');
 }

@@ -338,10 +338,15 @@ bool ReadoutSession::opencomport(const QString& s)
                 + port;
             break;
         case Tsb_com::OpenFailure::NoRights:
+        {
+            const QString group = m_link.sb_com1.deviceGroup();
             m_portProblem = tr(QStringLiteral("Keine Berechtigung für die Schnittstelle:")) + QLatin1Char(' ') + port
-                + QStringLiteral(". ") + tr(QStringLiteral("Der Benutzer muss Mitglied dieser Gruppe sein:"))
-                + QLatin1Char(' ') + m_link.sb_com1.deviceGroup();
+                + QStringLiteral(". ")
+                + (group.isEmpty()
+                       ? tr(QStringLiteral("Der Administrator muss den Zugriff auf die Schnittstelle freigeben."))
+                       : tr(QStringLiteral("Der Benutzer muss Mitglied dieser Gruppe sein:")) + QLatin1Char(' ') + group);
             break;
+        }
         default:
             m_portProblem = tr(QStringLiteral("Die Schnittstelle kann nicht geöffnet werden:")) + QLatin1Char(' ') + port;
             break;

@@ -64,6 +64,8 @@ QString Tsb_com::deviceGroup() const
     const QByteArray path = QFile::encodeName(QFileInfo(devicePath()).canonicalFilePath());
     if (path.isEmpty() || ::stat(path.constData(), &st) != 0)
         return QStringLiteral("dialout");
+    if ((st.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP))
+        return QString();
     if (const group* g = ::getgrgid(st.st_gid))
         return QString::fromLocal8Bit(g->gr_name);
     return QString::number(st.st_gid);

@@ -46,7 +46,8 @@ public:
     QString devicePath() const;
     OpenFailure lastFailure() const { return m_failure; }
     QString lastErrorText() const { return m_errorText; }
-    // The group that owns the device (for "no rights" messages), e.g. "dialout".
+    // The group whose members may use the device (for "no rights" messages), e.g. "dialout";
+    // empty when the device grants its group no access, so that joining it would not help.
     QString deviceGroup() const;
 
     QSerialPort& serial() { return m_serial; }
