@@ -223,6 +223,31 @@ private Q_SLOTS:
                  QStringLiteral("2023-11-14 23:13:26"));
     }
 
+    void newRequestForgetsTheOldList()
+    {
+        // A first request lists a new series; the answer to the next one loses its start
+        // telegram on the line and lists only a stored series: nothing old may remain.
+        Env e;
+        QVERIFY(e.dm.insert_testseries(9, 1, QDateTime(QDate(2024, 1, 1), QTime(8, 0)), QStringLiteral("SN1"), 1, 1, 1) > 0);
+        HeaderRecord h;
+        h.id = 8;
+        h.ut = 1700000000;
+        h.anzahl = 40;
+        e.answer(QByteArray("G\x00", 2));
+        e.answer(QByteArray("G\x01\x01", 3) + encodeHeader(h));
+        e.answer(QByteArray("G\x02", 2));
+        QCOMPARE(e.link.headers.size(), 1);
+        QCOMPARE(e.link.newDataCount, 40);
+
+        e.link.requestHeaders(1);
+        h.id = 9;
+        e.answer(QByteArray("G\x01\x01", 3) + encodeHeader(h));
+        e.answer(QByteArray("G\x02", 2));
+        QVERIFY(e.link.headerComplete);
+        QCOMPARE(e.link.headers.size(), 0);
+        QCOMPARE(e.link.newDataCount, 0);
+    }
+
     void dayMarkerExample()
     {
         Env e;

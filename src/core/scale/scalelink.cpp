@@ -555,6 +555,10 @@ void ScaleLink::requestHeaders(qint64 sinceUnix)
 {
     headerComplete = false;
     weighings.clear();
+    // The list's start ("G" 0x00) clears it too; should that telegram be lost on a noisy line,
+    // the rows and count of an earlier request must not pass for the answer to this one.
+    headers.clear();
+    newDataCount = 0;
     headerCountdown = 50;
     answerCountdown = 50;
     pause(100);
