@@ -107,6 +107,21 @@ private Q_SLOTS:
         QCOMPARE(outcome, expected.isEmpty() ? ReadoutSession::Outcome::Declined : ReadoutSession::Outcome::Stored);
     }
 
+    void dateThatIsNoDate()
+    {
+        // "Ja ab Datum" with something that is no date: said so, nothing stored, and the
+        // session stops with the window open.
+        const ScaleScenario sc = threeSeries();
+        startScale(sc);
+        m_dialogs->answer(Dialogs::mrYes);
+        m_dialogs->answerText(QStringLiteral("gestern"));
+        ReadoutSession::Outcome outcome{};
+        QCOMPARE(runSession(&outcome), 31);
+        QCOMPARE(outcome, ReadoutSession::Outcome::Failed);
+        QCOMPARE(m_dialogs->errors(), QStringList{QStringLiteral("Kein gültiges Datum: gestern")});
+        QCOMPARE(storedIds(), QList<int>{});
+    }
+
     void oldFirmwareListsTwoWeeksAndWarnsOnce()
     {
         ScaleScenario sc = threeSeries(QStringLiteral("V1.7.9"));

@@ -486,8 +486,10 @@ void ReadoutSession::decision()
                 }
                 const QDate d = parseDate(value);
                 if (!d.isValid()) {
-                    // As a conversion error: shown, and the session stops with the window open.
-                    m_dialogs.showError(QStringLiteral("'%1' is not a valid date").arg(value));
+                    // As a conversion error: shown, and the session stops with the window open;
+                    // in the farmer's language, not the platform's.
+                    log(QStringLiteral("Kein gültiges Datum: ") + value);
+                    m_dialogs.showError(tr(QStringLiteral("Kein gültiges Datum:")) + QLatin1Char(' ') + value);
                     m_outcome = Outcome::Failed;
                     m_state = 31;
                     return;
