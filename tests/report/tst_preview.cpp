@@ -124,6 +124,7 @@ private Q_SLOTS:
     {
         World w;
         w.buildReport(Pages);
+        QVERIFY(w.preview.windowState() & Qt::WindowMaximized);
         QCOMPARE(w.preview.StaticText1->text(), QStringLiteral("1 "));
         QCOMPARE(w.preview.StaticText2->text(), QStringLiteral("%1 ").arg(Pages));
         QVERIFY(!w.preview.SpeedButton2->isEnabled());
@@ -553,6 +554,8 @@ private Q_SLOTS:
         QCOMPARE(before.at(0).Text, QStringLiteral("Stall 7"));
         QCOMPARE(w.preview.ListBox1->count(), 3);
         // Kept in the build folder to look at the designer panel beside the page.
+        w.preview.setWindowState(Qt::WindowNoState);
+        w.preview.resize(1200, 900);
         QVERIFY(w.preview.grab().save(qEnvironmentVariable("FLOKA_BINARY_DIR", QStringLiteral(".")) +
                                       QStringLiteral("/preview-designer.png")));
 

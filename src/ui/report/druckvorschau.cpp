@@ -56,6 +56,8 @@ TDruckVorschau::TDruckVorschau(Dialogs& dialogs, QWidget* parent) : QDialog(pare
     m_sampleName = m_designer.normalFontName;
     m_sampleSize = m_designer.normalFontSize;
     buildUi();
+    // A report is read page by page: the preview takes the whole screen, however it is opened.
+    setWindowState(Qt::WindowMaximized);
 }
 
 TDruckVorschau::~TDruckVorschau() = default;
@@ -427,8 +429,6 @@ void TDruckVorschau::ersteSeiteZeigen()
 int TDruckVorschau::zeigen()
 {
     ersteSeiteZeigen();
-    // A report is read page by page: the preview takes the whole screen.
-    setWindowState(windowState() | Qt::WindowMaximized);
     return exec();
 }
 
