@@ -55,8 +55,11 @@ int runReadout(const QStringList& args)
     dialogs.answer = [&](const QString& msg, Dialogs::DlgType, Dialogs::Buttons buttons) -> int {
         out << msg << Qt::endl;
         if (is(msg, "Neue Messdaten! Wollen Sie diese speichern?")) {
-            neededYes = !yes;
-            return yes ? Dialogs::mrYes : Dialogs::mrNo;
+            // After an interrupted download the scale is known by its first stored series;
+            // the retry stores the rest of what --all or --since asked for.
+            const bool store = yes || all || !since.isEmpty();
+            neededYes = !store;
+            return store ? Dialogs::mrYes : Dialogs::mrNo;
         }
         if (is(msg, "Neue Waage! Wollen sie ALLE Daten speichern oder ab einem bestimmten Datum?")) {
             if (all)
@@ -141,8 +144,9 @@ int runReadout(const QStringList& args)
 CliRegistrar reg({QStringLiteral("readout"), QStringLiteral("read the test series of a scale into the database"),
                   QStringLiteral("[--port COMn] [--all | --since DATE] [--yes] [--set-clock] [--retries N]\n"
                                  "  --port COMn    the scale's port (else [General] comport, else a search)\n"
-                                 "  --all          a new scale: store all its series\n"
-                                 "  --since DATE   a new scale: store the series from DATE on (2024-03-01)\n"
+                                 "  --all          a new scale: store all its series (a known one: its new ones)\n"
+                                 "  --since DATE   a new scale: store the series from DATE on (2024-03-01);\n"
+                                 "                 a known one: its new series\n"
                                  "  --yes          a known scale: store its new series without asking\n"
                                  "  --set-clock    set the scale's clock when it is more than 5 minutes off\n"
                                  "  --retries N    start over N times after an interrupted download (1)\n"

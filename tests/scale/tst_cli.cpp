@@ -269,24 +269,38 @@ private Q_SLOTS:
     void connectionLost_data()
     {
         QTest::addColumn<int>("retries");
+        QTest::addColumn<bool>("vanish"); // true: unplugged; false: one block breaks off halfway
+        QTest::addColumn<QStringList>("choice");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QList<int>>("expected");
-        QTest::newRow("no retry") << 0 << 1 << QList<int>{1};
+        const QStringList all{QStringLiteral("--all")};
+        QTest::newRow("no retry") << 0 << true << all << 1 << QList<int>{1};
         // The retry finds the scale gone as well: the first series stays the only one.
-        QTest::newRow("one retry, scale still gone") << 1 << 1 << QList<int>{1};
+        QTest::newRow("one retry, scale still gone") << 1 << true << all << 1 << QList<int>{1};
+        // The scale stays: the retry stores the rest that --all or --since asked for, although
+        // the scale is known by then.
+        QTest::newRow("one retry, --all") << 1 << false << all << 0 << QList<int>{1, 2, 3};
+        QTest::newRow("one retry, --since")
+            << 1 << false << QStringList{QStringLiteral("--since"), dayOf(threeSeries(), 0)} << 0 << QList<int>{1, 2, 3};
     }
     void connectionLost()
     {
         QFETCH(int, retries);
+        QFETCH(bool, vanish);
+        QFETCH(QStringList, choice);
         QFETCH(int, exitCode);
         QFETCH(QList<int>, expected);
         ScaleScenario sc = threeSeries();
-        sc.faults.vanishAfterBlocks = 2; // gone before series 2 is complete
+        if (vanish)
+            sc.faults.vanishAfterBlocks = 2; // gone before series 2 is complete
+        else
+            sc.faults.halfAnswerAt = 10; // a block answer breaks off halfway
         m_sim = std::make_unique<ScaleSimulator>(sc);
         QString error;
         QVERIFY2(m_sim->start(m_dir->path(), 7, &error), qPrintable(error));
-        QCOMPARE(runCli({QStringLiteral("--port"), QStringLiteral("COM7"), QStringLiteral("--all"), QStringLiteral("--retries"),
-                         QString::number(retries)}),
+        QCOMPARE(runCli(QStringList{QStringLiteral("--port"), QStringLiteral("COM7"), QStringLiteral("--retries"),
+                                    QString::number(retries)}
+                        + choice),
                  exitCode);
         QVERIFY2(m_out.contains(QStringLiteral("Die Waage wurde beim Einspeichern der Messreihen unterbrochen.")),
                  qPrintable(m_out));
