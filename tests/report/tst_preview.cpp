@@ -4,6 +4,7 @@
 #include "core/report/demoreport.h"
 #include "core/report/designer.h"
 #include "core/report/layoutfile.h"
+#include "core/report/reportcodec.h"
 #include "core/report/reportmail.h"
 #include "core/report/reportrenderer.h"
 #include "support/fakedialogs.h"
@@ -520,6 +521,39 @@ private Q_SLOTS:
             keys.simulate(e);
             QCOMPARE(e->text(), result);
         }
+    }
+
+    // A line drawn leftwards is chosen in the list: its negative width is shown whole, and
+    // leaving the fields or pressing "Speichern" leaves the line as it was.
+    void leftwardLineKeepsItsWidth()
+    {
+        World w;
+        w.preview.show();
+        QApplication::setActiveWindow(&w.preview);
+        QVERIFY(QTest::qWaitForWindowActive(&w.preview));
+        w.preview.berichtvorlageErstellen();
+        // Only a loaded page brings such a line: the fields take no minus sign.
+        w.preview.store().setPage(1, ReportCodec::lineRecord(400, 100, 250, 60, 1));
+        w.preview.SpeicherLesen(1, QStringLiteral("Bildschirm"), true);
+        QListWidget* list = w.preview.ListBox1;
+        QCOMPARE(list->count(), 1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        QCOMPARE(w.preview.Edit4->text(), QStringLiteral("-150"));
+        QCOMPARE(w.preview.Edit3->text(), QStringLiteral("-40"));
+        for (QLineEdit* e : {w.preview.Edit1, w.preview.Edit2, w.preview.Edit3, w.preview.Edit4}) {
+            e->setFocus();
+            QTest::keyClick(e, Qt::Key_Return); // on to the next field, writing this one
+        }
+        w.preview.speichernButton();
+        const tObjekte& o = w.preview.designer().Objekte.first();
+        QCOMPARE(o.Breite, -150);
+        QCOMPARE(o.Hoehe, -40);
+        QCOMPARE(o.PosX, 400);
+        // Typing a digit at its end is refused: three typed characters at most.
+        w.preview.Edit4->setFocus();
+        w.preview.Edit4->end(false);
+        QTest::keyClick(w.preview.Edit4, Qt::Key_7);
+        QCOMPARE(w.preview.Edit4->text(), QStringLiteral("-150"));
     }
 
     // Objects made in the designer are saved into page 1 of a layout file and come back as the

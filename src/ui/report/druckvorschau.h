@@ -150,6 +150,7 @@ private:
     void EingabefelderAktualisieren(int n);
     void applyField(int which);
     void setSample(const QString& name, int size, int style, const QColor& colour);
+    void showField(QLineEdit* e, int v);
     bool fieldValue(QLineEdit* e, int& v);
     double screenPpi() const;
     void printPages(QPrinter& printer, int from, int to);

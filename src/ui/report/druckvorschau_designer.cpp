@@ -232,14 +232,23 @@ void TDruckVorschau::EingabefelderAktualisieren(int n)
     if (n < 0 || n >= m_designer.Objekte.size())
         return;
     const tObjekte& o = m_designer.Objekte.at(n);
-    Edit1->setText(QString::number(o.PosX));
-    Edit2->setText(QString::number(o.PosY));
-    Edit3->setText(QString::number(o.Hoehe));
-    Edit4->setText(QString::number(o.Breite));
+    showField(Edit1, o.PosX);
+    showField(Edit2, o.PosY);
+    showField(Edit3, o.Hoehe);
+    showField(Edit4, o.Breite);
     TextEdit->setText(o.Text);
     setSample(o.FontName, o.FontSize, o.FontStyle, o.FontColor);
     setSwatch(RahmenSwatch, o.PenColor);
     setSwatch(FuellSwatch, o.BrushColor);
+}
+
+void TDruckVorschau::showField(QLineEdit* e, int v)
+{
+    // A field holds three typed digits, but a value shown in it is shown whole: a line drawn
+    // leftwards is -100 wide, and a cut "-10" would be written back when the field is left.
+    const QString t = QString::number(v);
+    e->setMaxLength(qMax(3, int(t.size())));
+    e->setText(t);
 }
 
 bool TDruckVorschau::fieldValue(QLineEdit* e, int& v)
@@ -571,8 +580,8 @@ void TDruckVorschau::pageMouseUp(QPoint)
                 GroupPos->show();
                 GroupFont->show();
                 SpeichernBtn->show();
-                Edit1->setText(QString::number(o.PosX));
-                Edit2->setText(QString::number(o.PosY));
+                showField(Edit1, o.PosX);
+                showField(Edit2, o.PosY);
                 Edit3->clear();
                 Edit4->clear();
                 setSample(o.FontName, o.FontSize, o.FontStyle, o.FontColor);
@@ -632,7 +641,10 @@ bool TDruckVorschau::designerKey(QObject* o, QEvent* e)
         break;
     }
     const QString t = k->text();
-    if (t.size() == 1 && t.at(0).isDigit() && t.at(0).unicode() < 128)
-        return false;
+    if (t.size() == 1 && t.at(0).isDigit() && t.at(0).unicode() < 128) {
+        // At most three characters typed, even where a longer value is shown.
+        QLineEdit* e = edits[which];
+        return e->text().size() - e->selectedText().size() >= 3;
+    }
     return true; // any other key is swallowed
 }
