@@ -246,7 +246,9 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::ReadOnly));
             log += QString::fromUtf8(file.readAll());
         }
-        QVERIFY2(log.contains(QStringLiteral("Comport kann nicht geöffnet werden COM7: Permission denied")), qPrintable(log));
+        QVERIFY2(log.contains(QStringLiteral("Comport kann nicht geöffnet werden COM7 (keine Rechte, %1): Permission denied")
+                                  .arg(m_sim->devicePath())),
+                 qPrintable(log));
         QVERIFY(stored().isEmpty());
         QVERIFY(m_sim->commands().isEmpty());
     }

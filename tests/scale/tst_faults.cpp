@@ -152,6 +152,8 @@ private Q_SLOTS:
         QVERIFY2(m_dialogs->messages().at(0).contains(
                      QStringLiteral("Die Schnittstelle wird von einem anderen Programm benutzt: COM7")),
                  qPrintable(m_dialogs->messages().at(0)));
+        QVERIFY2(logText().contains(QStringLiteral("Comport kann nicht geöffnet werden COM7 (belegt, %1): ").arg(m_sim->devicePath())),
+                 qPrintable(logText()));
         QCOMPARE(storedIds(), QList<int>{});
     }
 };

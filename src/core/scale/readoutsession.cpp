@@ -332,13 +332,17 @@ bool ReadoutSession::opencomport(const QString& s)
     } else if (m_link.linkStatus & ScaleLink::LinkListed) {
         // The port exists but cannot be opened: tell the farmer why, and the technician the details.
         const QString port = ComPorts::displayName(QStringLiteral("COM") + QString::number(n));
+        QString kind = QStringLiteral("Fehler");
         switch (m_link.sb_com1.lastFailure()) {
         case Tsb_com::OpenFailure::Busy:
+            // The system reports a port held by another program as "Permission denied" too.
+            kind = QStringLiteral("belegt");
             m_portProblem = tr(QStringLiteral("Die Schnittstelle wird von einem anderen Programm benutzt:")) + QLatin1Char(' ')
                 + port;
             break;
         case Tsb_com::OpenFailure::NoRights:
         {
+            kind = QStringLiteral("keine Rechte");
             const QString group = m_link.sb_com1.deviceGroup();
             m_portProblem = tr(QStringLiteral("Keine Berechtigung für die Schnittstelle:")) + QLatin1Char(' ') + port
                 + QStringLiteral(". ")
@@ -351,8 +355,8 @@ bool ReadoutSession::opencomport(const QString& s)
             m_portProblem = tr(QStringLiteral("Die Schnittstelle kann nicht geöffnet werden:")) + QLatin1Char(' ') + port;
             break;
         }
-        log(QStringLiteral("Comport kann nicht geöffnet werden ") + s + QStringLiteral(": ")
-            + m_link.sb_com1.lastErrorText());
+        log(QStringLiteral("Comport kann nicht geöffnet werden ") + s + QStringLiteral(" (") + kind + QStringLiteral(", ")
+            + m_link.sb_com1.devicePath() + QStringLiteral("): ") + m_link.sb_com1.lastErrorText());
     }
     if (m_link.linkStatus == 3) {
         m_link.pause(100);
