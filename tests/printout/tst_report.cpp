@@ -250,7 +250,7 @@ void TestReport::statisticsBox()
     QCOMPARE(farmValue.v[1], 170);
 
     // Second row: column 4 holds the coefficient of variation.
-    const Record cv = *textNamed(store, 1, QStringLiteral("VK[%]"));
+    const Record cv = *textNamed(store, 1, QStringLiteral("Variationskoeffizient[%]"));
     QVERIFY(cv.v[0] >= cvLabelX - 60);
     QCOMPARE(cv.v[1], 190);
     QVERIFY(cv.v[2] <= size && cv.v[2] >= 5);

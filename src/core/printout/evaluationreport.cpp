@@ -243,13 +243,13 @@ void TEvaluationReport::PrintGER(const QString& p, int /*xkor*/, int ykor, int y
         tr(QStringLiteral("Farm-Nr")),
         tr(QStringLiteral("Min")) + u,
         tr(QStringLiteral("Anzahl")),
-        tr(QStringLiteral("St.Abweichung")) + u,
+        tr(QStringLiteral("Standardabweichung")) + u,
         tr(QStringLiteral("Uniformität")) + percent,
         tr(QStringLiteral("Datum")),
         tr(QStringLiteral("Stall-Nr")),
         tr(QStringLiteral("Max")) + u,
         tr(QStringLiteral("Durchschnitt")) + u,
-        tr(QStringLiteral("VK")) + percent,
+        tr(QStringLiteral("Variationskoeffizient")) + percent,
         tr(QStringLiteral("Geschlecht")),
     };
     const QString values[12] = {
