@@ -297,6 +297,14 @@ private Q_SLOTS:
             auto* ws = child<QTableView>("grdTestseries");
             QVERIFY(QTest::qWaitFor([ws] { return ws->model()->rowCount() == 50; }, 20000));
             QVERIFY(stored().isEmpty());
+            QCOMPARE(child<QLabel>("lblProgress")->text(), QStringLiteral("50 von 50 Wägungen, Blöcke 2"));
+            QVERIFY(window()->grab().save(qEnvironmentVariable("FLOKA_BINARY_DIR", QStringLiteral(".")) +
+                                          QStringLiteral("/scale-window-debug.png")));
+            // The debug bar and the monitors fit beside the lists.
+            for (const char* name : {"lblvvn", "lbldebugs", "lblRxCount", "lblTxCount"}) {
+                auto* l = child<QLabel>(name);
+                QVERIFY2(l->width() >= l->sizeHint().width(), name);
+            }
 
             // "Memo löschen" clears the monitors and their counters.
             QTest::mouseClick(child<QPushButton>("btnMemoLoeschen"), Qt::LeftButton);
@@ -315,6 +323,12 @@ private Q_SLOTS:
             QTest::mouseClick(child<QPushButton>("btnSpeichern"), Qt::LeftButton);
             QCOMPARE(child<QLabel>("lbldebugs")->text(), QStringLiteral("Gespeichert"));
             QCOMPARE(stored(), (QList<QPair<int, int>>{{1, 25}, {2, 50}}));
+            // A double click after storing shows that series alone again, not as part of the run.
+            const QRect first = ids->visualRect(ids->model()->index(0, HeaderListModel::ColId));
+            QTest::mouseClick(ids->viewport(), Qt::LeftButton, {}, first.center());
+            QTest::mouseDClick(ids->viewport(), Qt::LeftButton, {}, first.center());
+            QVERIFY(QTest::qWaitFor([ws] { return ws->model()->rowCount() == 25; }, 20000));
+            QCOMPARE(child<QLabel>("lblProgress")->text(), QStringLiteral("25 von 25 Wägungen, Blöcke 1"));
             checked = true;
             QTest::mouseClick(child<QPushButton>("btnClose"), Qt::LeftButton);
         });

@@ -558,6 +558,8 @@ bool ReadoutSession::storeRows(const QList<int>& rows)
         if (!m_link.seriesComplete || m_link.linkStatus <= 2 || m_link.cancelled())
             break;
     }
+    // A series downloaded later by a double click belongs to no storing run.
+    m_progressK = m_progressN = 0;
     return allStored;
 }
 

@@ -374,9 +374,12 @@ void TfrmScale::fitColumns(QTableView* view, int firstRow, int lastRow)
 void TfrmScale::showProgress(int k, int n, int parsed, int expected, int blocks)
 {
     pnlProgress->show();
-    lblProgress->setText(m_dm.tr(QStringLiteral("Messreihe %1 von %2")).arg(k).arg(n) + QStringLiteral(": ")
-                         + m_dm.tr(QStringLiteral("%1 von %2 Wägungen")).arg(parsed).arg(expected) + QStringLiteral(", ")
-                         + m_dm.tr(QStringLiteral("Blöcke")) + QLatin1Char(' ') + QString::number(blocks));
+    // A series shown by a double click on the header list is no part of a storing run: no "k of n".
+    const QString series = n > 0 ? m_dm.tr(QStringLiteral("Messreihe %1 von %2")).arg(k).arg(n) + QStringLiteral(": ")
+                                 : QString();
+    lblProgress->setText(series + m_dm.tr(QStringLiteral("%1 von %2 Wägungen")).arg(parsed).arg(expected)
+                         + QStringLiteral(", ") + m_dm.tr(QStringLiteral("Blöcke")) + QLatin1Char(' ')
+                         + QString::number(blocks));
     pbBlocks->setRange(0, qMax(1, expected));
     pbBlocks->setValue(qMin(parsed, qMax(1, expected)));
 }
