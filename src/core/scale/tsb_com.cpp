@@ -71,6 +71,15 @@ QString Tsb_com::deviceGroup() const
     return QString::number(st.st_gid);
 }
 
+QSerialPort::Parity Tsb_com::parityOf(QChar letter)
+{
+    if (letter == QLatin1Char('n'))
+        return QSerialPort::NoParity;
+    if (letter == QLatin1Char('e'))
+        return QSerialPort::EvenParity;
+    return QSerialPort::MarkParity;
+}
+
 bool Tsb_com::OpenCom()
 {
     if (isOpen())
@@ -103,10 +112,7 @@ bool Tsb_com::OpenCom()
     m_serial.setBaudRate(m_baud);
     const int bits = m_bit & 0xFF;
     m_serial.setDataBits(bits >= 5 && bits <= 8 ? QSerialPort::DataBits(bits) : QSerialPort::Data8);
-    const QChar p = m_parity.toLower();
-    m_serial.setParity(p == QLatin1Char('n') ? QSerialPort::NoParity
-                       : p == QLatin1Char('e') ? QSerialPort::EvenParity
-                                               : QSerialPort::MarkParity);
+    m_serial.setParity(parityOf(m_parity));
     m_serial.setStopBits(QSerialPort::OneStop);
     m_serial.setFlowControl(QSerialPort::NoFlowControl);
     m_serial.clearError();

@@ -28,6 +28,9 @@ public:
     void setParity(QChar v);
     void setBit(int v);
 
+    // "n" no parity, "e" even, any other letter ("o" included) mark parity.
+    static QSerialPort::Parity parityOf(QChar letter);
+
     bool OpenCom();
     void CloseCom();
     bool isOpen() const { return m_serial.isOpen(); }
