@@ -361,7 +361,6 @@ void TEvaluationReport::PrintData(int /*t*/)
     q.bindValue(QStringLiteral(":f"), m_eval.sel.unit.factor);
     execOrThrow(q);
 
-    const int anzahl = m_eval.DatenbankData.Anzahl;
     const TUnit& unit = m_eval.sel.unit;
     const int headingStyle = language == 0 ? 0 : 1;
     const int weightEdge = language == 3 ? 30 : 37;
@@ -381,8 +380,9 @@ void TEvaluationReport::PrintData(int /*t*/)
         const int perColumn = first ? 25 : 40;
         int c = (n - 1) / perColumn;
         if (c > 3) {
-            // Only rows without birds (mt 0) can fill a page beyond its bird count: go on on a
-            // fresh page rather than writing past the fourth column.
+            // The page is full and another row follows: only now is the next page opened, so
+            // a report never ends on a page with nothing but its header (group weighings count
+            // more birds than rows, which the bird count alone cannot tell).
             newPage();
             rowY.fill(245);
             headed.fill(false);
@@ -422,20 +422,10 @@ void TEvaluationReport::PrintData(int /*t*/)
                  QString::number(n) + QStringLiteral(" xKor") + QString::number(142) +
                  QStringLiteral(" yKor") + QString::number(rowY[ci]));
 
-        if (n % LaterPageRows == 0 && m_store.seite != 1 &&
-            (m_store.seite - 1) * LaterPageRows < anzahl - FirstPageRows) {
-            newPage();
-            rowY.fill(245);
-            headed.fill(false);
-            n = 0;
-        }
-        if (n % FirstPageRows == 0 && n > 0 && anzahl > FirstPageRows && m_store.seite == 1) {
-            newPage();
-            rowY.fill(245);
-            headed.fill(false);
-            n = 0;
-        }
         ++n;
     }
+    // "<max>" shows the pages the report really has: with group weighings the bird count
+    // promises more than the rows fill.
+    m_store.max = m_store.pageCount;
     m_dm.log(QStringLiteral("Drucken") + QString::number(m_store.seite) + QStringLiteral(": Done "));
 }

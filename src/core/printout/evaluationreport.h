@@ -42,7 +42,8 @@ public:
     void Printhisto();
     void PrintData(int t);
 
-    // The pages a report for `anzahl` birds is expected to need (what "<max>" shows).
+    // The pages a report for `anzahl` single weighings needs; "<max>" starts from it and ends
+    // as the number of pages the rows really filled.
     static int expectedPages(int anzahl);
 
     // Label and value x of the statistics box's six columns for a language position; other
