@@ -48,6 +48,10 @@ private Q_SLOTS:
         q.exec(QStringLiteral("SELECT count(*) FROM measurements"));
         q.next();
         QCOMPARE(q.value(0).toInt(), 180);
+        // The technician reads what happened to the second series.
+        const QString log = logText();
+        QVERIFY2(log.contains(QStringLiteral("Verbindung zur Waage verloren")), qPrintable(log.right(3000)));
+        QVERIFY2(log.contains(QStringLiteral("Messreihe 102 nicht gespeichert (Verbindung verloren)")), qPrintable(log.right(3000)));
     }
 
     void noisyLine()

@@ -146,6 +146,25 @@ private Q_SLOTS:
         QVERIFY(!com.write(QStringLiteral("V")));
     }
 
+    void unpluggedWhileOpen()
+    {
+        // The device goes away under an open port: the port says so once and is closed, so
+        // that nothing keeps reading a dead line.
+        startScale(7);
+        Tsb_com com;
+        com.setPort(7);
+        QVERIFY(com.OpenCom());
+        QSignalSpy lost(&com, &Tsb_com::lost);
+        m_sim->stop();
+        QVERIFY(lost.wait(10000));
+        QVERIFY(!com.isOpen());
+        QVERIFY(!com.lastErrorText().isEmpty());
+        QTest::qWait(200);
+        QCOMPARE(lost.count(), 1);
+        QCOMPARE(com.GetInCount(), 0);
+        QVERIFY(!com.write(QStringLiteral("V")));
+    }
+
     void missingPort()
     {
         // No ports/ entry and no device: the opening fails quietly and says why.

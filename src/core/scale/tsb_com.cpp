@@ -12,8 +12,12 @@ Tsb_com::Tsb_com(QObject* parent) : QObject(parent)
 {
     connect(&m_serial, &QSerialPort::readyRead, this, &Tsb_com::readyRead);
     connect(&m_serial, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
-        if (e == QSerialPort::ResourceError && m_serial.isOpen()) {
-            m_errorText = m_serial.errorString();
+        // A vanished device shows as a resource error, or as a read error when the line hung up
+        // (readable, but nothing to read); the latter would fire again and again while the port
+        // stays open, so both close it.
+        if ((e == QSerialPort::ResourceError || e == QSerialPort::ReadError) && m_serial.isOpen()) {
+            // After a hang-up the system's error text is a stale one.
+            m_errorText = e == QSerialPort::ReadError ? QStringLiteral("Leitung getrennt") : m_serial.errorString();
             m_serial.close();
             Q_EMIT lost();
         }
