@@ -141,6 +141,29 @@ private Q_SLOTS:
         QVERIFY(!m_dialogs->unansweredQuestion);
     }
 
+    void databaseRefusesASeries()
+    {
+        // The database will not take the second series: its error is shown, the other series
+        // are stored whole, nothing of the refused one remains, and no box speaks of success.
+        const ScaleScenario sc = threeSeries();
+        QSqlQuery q(m_dm->con);
+        QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON testseries WHEN NEW.testseries_id = 102"
+                                      " BEGIN SELECT RAISE(ABORT, 'series refused'); END")));
+        startScale(sc);
+        m_dialogs->answer(Dialogs::mrAll);
+        ReadoutSession::Outcome outcome{};
+        QCOMPARE(runSession(&outcome), 99);
+        QCOMPARE(outcome, ReadoutSession::Outcome::Failed);
+        QCOMPARE(storedIds(), (QList<int>{1, 3}));
+        verifyAgainstScale(sc);
+        QVERIFY2(m_dialogs->errors().join(QLatin1Char('|')).contains(QStringLiteral("series refused")),
+                 qPrintable(m_dialogs->errors().join(QLatin1Char('|'))));
+        QCOMPARE(m_dialogs->messages().last(),
+                 QStringLiteral("Nicht alle Messreihen konnten gespeichert werden: 2 von 3 gespeichert."));
+        QVERIFY(!m_dialogs->messages().contains(QStringLiteral("Sie haben die Daten erfolgreich eingelesen!")));
+        QVERIFY(logText().contains(QStringLiteral("Messreihe nicht gespeichert 102")));
+    }
+
     void portBusy()
     {
         const ScaleScenario sc = threeSeries();

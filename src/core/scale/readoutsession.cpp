@@ -637,7 +637,17 @@ void ReadoutSession::afterStoring(bool result)
         return;
     }
     if (result && m_link.linkStatus > 3) {
-        m_dialogs.MyMessageDlgOK(tr(QStringLiteral("Sie haben die Daten erfolgreich eingelesen!")), Dialogs::mtConfirmation);
+        if (m_failedSeries > 0) {
+            // The database refused some series (their errors were shown): no word of success.
+            m_dialogs.MyMessageDlgOK(
+                tr(QStringLiteral("Nicht alle Messreihen konnten gespeichert werden: %1 von %2 gespeichert."))
+                    .arg(m_storedSeries)
+                    .arg(m_storedSeries + m_failedSeries),
+                Dialogs::mtWarning);
+        } else {
+            m_dialogs.MyMessageDlgOK(tr(QStringLiteral("Sie haben die Daten erfolgreich eingelesen!")),
+                                     Dialogs::mtConfirmation);
+        }
         m_link.newDataCount = 0;
         m_dateText.clear();
         m_dm.WaageNeu = false;
