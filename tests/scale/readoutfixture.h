@@ -78,7 +78,6 @@ struct StoredSeries
     int weighings = 0;
 };
 
-
 class ReadoutFixture : public QObject
 {
 protected:
@@ -99,8 +98,7 @@ protected:
         ScaleLink link(*m_dm, *m_dialogs);
         ReadoutSession s(*m_dm, *m_dialogs, link);
         const int end = s.run();
-        if (outcome)
-            *outcome = s.outcome();
+        if (outcome) *outcome = s.outcome();
         s.sessionClosed();
         Q_UNUSED(keep);
         return end;
@@ -110,9 +108,10 @@ protected:
     {
         QList<StoredSeries> r;
         QSqlQuery q(m_dm->con);
-        q.exec(QStringLiteral("SELECT t._id, t.testseries_id, t.farms_id, t.houses_id, t.date, t.utc, t.timezone,"
-                              " (SELECT count(*) FROM measurements m WHERE m.testseries_id = t._id)"
-                              " FROM testseries t WHERE t.dev_sn = '%1' ORDER BY t.testseries_id")
+        q.exec(QStringLiteral(
+                   "SELECT t._id, t.testseries_id, t.farms_id, t.houses_id, t.date, t.utc, t.timezone,"
+                   " (SELECT count(*) FROM measurements m WHERE m.testseries_id = t._id)"
+                   " FROM testseries t WHERE t.dev_sn = '%1' ORDER BY t.testseries_id")
                    .arg(kSn));
         while (q.next()) {
             StoredSeries s;
@@ -174,8 +173,7 @@ protected:
         const QDir dir(m_dir->path() + QStringLiteral("/Protokoll"));
         for (const QString& f : dir.entryList(QDir::Files, QDir::Name)) {
             QFile file(dir.filePath(f));
-            if (file.open(QIODevice::ReadOnly))
-                all += QString::fromUtf8(file.readAll());
+            if (file.open(QIODevice::ReadOnly)) all += QString::fromUtf8(file.readAll());
         }
         return all;
     }
@@ -184,7 +182,8 @@ protected:
     {
         for (int i = 0; i < upTo; ++i) {
             const SimSeries& s = sc.series.at(i);
-            QVERIFY(m_dm->insert_testseries(s.id + kOffset, 1, Telegram::localTime(s.ut, s.tz), kSn, s.ut, s.tz, 1) > 0);
+            QVERIFY(m_dm->insert_testseries(s.id + kOffset, 1, Telegram::localTime(s.ut, s.tz), kSn, s.ut,
+                                            s.tz, 1) > 0);
         }
     }
 

@@ -36,8 +36,9 @@ private Q_SLOTS:
         QCOMPARE(storedAtInterruption, (QList<int>{1}));
         // The retry finds the scale again although the lost port left half a telegram behind.
         QCOMPARE(m_dialogs->messages().mid(1),
-                 (QStringList{QStringLiteral("Die Waage wurde beim Einspeichern der Messreihen unterbrochen. Überprüfen "
-                                             "Sie ob die Waage korrekt angeschlossen ist und probieren Sie es nochmal."),
+                 (QStringList{QStringLiteral(
+                                  "Die Waage wurde beim Einspeichern der Messreihen unterbrochen. Überprüfen "
+                                  "Sie ob die Waage korrekt angeschlossen ist und probieren Sie es nochmal."),
                               QStringLiteral("Neue Messdaten! Wollen Sie diese speichern?"),
                               QStringLiteral("Sie haben die Daten erfolgreich eingelesen!")}));
         QCOMPARE(outcome, ReadoutSession::Outcome::Stored);
@@ -51,7 +52,8 @@ private Q_SLOTS:
         // The technician reads what happened to the second series.
         const QString log = logText();
         QVERIFY2(log.contains(QStringLiteral("Verbindung zur Waage verloren")), qPrintable(log.right(3000)));
-        QVERIFY2(log.contains(QStringLiteral("Messreihe 102 nicht gespeichert (Verbindung verloren)")), qPrintable(log.right(3000)));
+        QVERIFY2(log.contains(QStringLiteral("Messreihe 102 nicht gespeichert (Verbindung verloren)")),
+                 qPrintable(log.right(3000)));
     }
 
     void noisyLine()
@@ -62,7 +64,7 @@ private Q_SLOTS:
         sc.faults.strayBytes = 7;
         sc.faults.badChecksumAt = 1;
         startScale(sc);
-        m_dialogs->answer(Dialogs::mrOk);  // "Seriennummer nicht gefunden!": Ok searches
+        m_dialogs->answer(Dialogs::mrOk); // "Seriennummer nicht gefunden!": Ok searches
         m_dialogs->answer(Dialogs::mrAll);
         ReadoutSession::Outcome outcome{};
         QCOMPARE(runSession(&outcome), 99);
@@ -88,23 +90,27 @@ private Q_SLOTS:
 
     void brokenAnswer_data()
     {
-        QTest::addColumn<bool>("half");           // true: the answer breaks off; false: wrong checksum
-        QTest::addColumn<int>("at");              // which answer: 1 S, 2 U, 3 V, 4 o, 5-7 G, 8... i
+        QTest::addColumn<bool>("half"); // true: the answer breaks off; false: wrong checksum
+        QTest::addColumn<int>("at");    // which answer: 1 S, 2 U, 3 V, 4 o, 5-7 G, 8... i
         QTest::addColumn<QList<int>>("answers");
-        QTest::addColumn<QString>("box");         // the box the farmer sees for it
-        QTest::addColumn<QString>("logLine");     // what the technician finds in the log
+        QTest::addColumn<QString>("box");     // the box the farmer sees for it
+        QTest::addColumn<QString>("logLine"); // what the technician finds in the log
         const QString notFound = QStringLiteral("Waage konnte nicht gefunden werden!");
-        const QString interrupted = QStringLiteral("Die Waage wurde beim Einspeichern der Messreihen unterbrochen.");
+        const QString interrupted =
+            QStringLiteral("Die Waage wurde beim Einspeichern der Messreihen unterbrochen.");
         QTest::newRow("half serial number")
-            << true << 1 << QList<int>{Dialogs::mrOk, Dialogs::mrAll} << QStringLiteral("Seriennummer nicht gefunden!")
+            << true << 1 << QList<int>{Dialogs::mrOk, Dialogs::mrAll}
+            << QStringLiteral("Seriennummer nicht gefunden!")
             << QStringLiteral("Keine Seriennummer von der Waage erhalten COM7");
-        QTest::newRow("half header list") << true << 6 << QList<int>{Dialogs::mrOk, Dialogs::mrAll} << notFound
-                                          << QStringLiteral("Liste der Messreihen nicht vollständig erhalten");
+        QTest::newRow("half header list")
+            << true << 6 << QList<int>{Dialogs::mrOk, Dialogs::mrAll} << notFound
+            << QStringLiteral("Liste der Messreihen nicht vollständig erhalten");
         // The second block of the first series: not a single row of that series may be stored.
         QTest::newRow("half block") << true << 9 << QList<int>{Dialogs::mrAll, Dialogs::mrOk, Dialogs::mrAll}
                                     << interrupted
-                                    << QStringLiteral("Messreihe 101 nicht gespeichert (keine Antwort auf die "
-                                                      "Blockanforderung)");
+                                    << QStringLiteral(
+                                           "Messreihe 101 nicht gespeichert (keine Antwort auf die "
+                                           "Blockanforderung)");
         QTest::newRow("block with a bad checksum")
             << false << 9 << QList<int>{Dialogs::mrAll, Dialogs::mrOk, Dialogs::mrAll} << interrupted
             << QStringLiteral("Telegramm verworfen: Prüfsumme oder Länge falsch");
@@ -133,7 +139,8 @@ private Q_SLOTS:
         ReadoutSession::Outcome outcome{};
         QCOMPARE(runSession(&outcome), 99);
         QCOMPARE(storedAtBox, QList<int>{});
-        QVERIFY2(m_dialogs->messages().filter(box).size() == 1, qPrintable(m_dialogs->messages().join(QLatin1Char('|'))));
+        QVERIFY2(m_dialogs->messages().filter(box).size() == 1,
+                 qPrintable(m_dialogs->messages().join(QLatin1Char('|'))));
         QCOMPARE(outcome, ReadoutSession::Outcome::Stored);
         QCOMPARE(storedIds(), (QList<int>{1, 2, 3}));
         verifyAgainstScale(sc);
@@ -147,8 +154,9 @@ private Q_SLOTS:
         // are stored whole, nothing of the refused one remains, and no box speaks of success.
         const ScaleScenario sc = threeSeries();
         QSqlQuery q(m_dm->con);
-        QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON testseries WHEN NEW.testseries_id = 102"
-                                      " BEGIN SELECT RAISE(ABORT, 'series refused'); END")));
+        QVERIFY(q.exec(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON testseries WHEN NEW.testseries_id = 102"
+                           " BEGIN SELECT RAISE(ABORT, 'series refused'); END")));
         startScale(sc);
         m_dialogs->answer(Dialogs::mrAll);
         ReadoutSession::Outcome outcome{};
@@ -160,7 +168,8 @@ private Q_SLOTS:
                  qPrintable(m_dialogs->errors().join(QLatin1Char('|'))));
         QCOMPARE(m_dialogs->messages().last(),
                  QStringLiteral("Nicht alle Messreihen konnten gespeichert werden: 2 von 3 gespeichert."));
-        QVERIFY(!m_dialogs->messages().contains(QStringLiteral("Sie haben die Daten erfolgreich eingelesen!")));
+        QVERIFY(
+            !m_dialogs->messages().contains(QStringLiteral("Sie haben die Daten erfolgreich eingelesen!")));
         QVERIFY(logText().contains(QStringLiteral("Messreihe nicht gespeichert 102")));
     }
 
@@ -179,7 +188,8 @@ private Q_SLOTS:
         QVERIFY2(m_dialogs->messages().at(0).contains(
                      QStringLiteral("Die Schnittstelle wird von einem anderen Programm benutzt: COM7")),
                  qPrintable(m_dialogs->messages().at(0)));
-        QVERIFY2(logText().contains(QStringLiteral("Comport kann nicht geöffnet werden COM7 (belegt, %1): ").arg(m_sim->devicePath())),
+        QVERIFY2(logText().contains(QStringLiteral("Comport kann nicht geöffnet werden COM7 (belegt, %1): ")
+                                        .arg(m_sim->devicePath())),
                  qPrintable(logText()));
         QCOMPARE(storedIds(), QList<int>{});
     }

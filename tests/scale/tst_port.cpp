@@ -50,8 +50,7 @@ private Q_SLOTS:
         QFETCH(int, com);
         QFETCH(QString, device);
         QCOMPARE(ComPorts::devicePath(com), device);
-        if (!device.isEmpty())
-            QCOMPARE(ComPorts::numberForDevice(device), com);
+        if (!device.isEmpty()) QCOMPARE(ComPorts::numberForDevice(device), com);
     }
 
     void opensTwoDigitPortByNumber()
@@ -123,8 +122,7 @@ private Q_SLOTS:
         com.setPort(7);
         com.setParity(letter);
         QVERIFY(com.OpenCom());
-        if (parity != QSerialPort::EvenParity)
-            QCOMPARE(int(com.serial().parity()), parity);
+        if (parity != QSerialPort::EvenParity) QCOMPARE(int(com.serial().parity()), parity);
     }
 
     void closedPortAndEmptyQueue()
