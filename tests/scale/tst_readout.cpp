@@ -122,6 +122,46 @@ private Q_SLOTS:
         QCOMPARE(storedIds(), QList<int>{});
     }
 
+    void clockQuestion_data()
+    {
+        QTest::addColumn<int>("behind");   // how far the scale's clock is behind, seconds
+        QTest::addColumn<int>("answer");   // to "Differenz größer als 5 Min, Zeit neustellen?"
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("set");
+        QTest::newRow("four minutes") << 240 << int(Dialogs::mrYes) << false << false;
+        QTest::newRow("an hour, Ja") << 3600 << int(Dialogs::mrYes) << true << true;
+        QTest::newRow("an hour, Nein") << 3600 << int(Dialogs::mrNo) << true << false;
+    }
+    void clockQuestion()
+    {
+        // A scale in time zone 2 whose clock is behind: the farmer is asked, and "Ja" sets the
+        // clock to the PC's UTC without touching the scale's time zone.
+        QFETCH(int, behind);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, set);
+        ScaleScenario sc = threeSeries();
+        sc.timezone = 2;
+        sc.clock = QDateTime::currentSecsSinceEpoch() - behind;
+        storeAsKnown(sc, 3);
+        startScale(sc);
+        if (asked)
+            m_dialogs->answer(answer);
+        QCOMPARE(runSession(), 99);
+        const QString question = QStringLiteral("Differenz größer als 5 Min, Zeit neustellen?");
+        QCOMPARE(m_dialogs->messages().contains(question), asked);
+        QVERIFY(m_dialogs->messages().last().startsWith(QStringLiteral("Keine neuen Messdaten verfügbar!")));
+        QByteArray setCommand;
+        for (const QByteArray& c : m_sim->commands())
+            if (c.size() == 7 && c.at(0) == 'U' && c.at(1) == 0x01)
+                setCommand = c;
+        QCOMPARE(!setCommand.isEmpty(), set);
+        if (set) {
+            QCOMPARE(int(qint8(setCommand.at(2))), 2);
+            QVERIFY(qAbs(qint64(Telegram::u32(setCommand, 3)) - QDateTime::currentSecsSinceEpoch()) < 60);
+        }
+    }
+
     void oldFirmwareListsTwoWeeksAndWarnsOnce()
     {
         ScaleScenario sc = threeSeries(QStringLiteral("V1.7.9"));

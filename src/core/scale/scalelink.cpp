@@ -296,7 +296,7 @@ void ScaleLink::check_com_data(const QByteArray& p)
                 && m_dialogs.MyMessageDlgYN(m_dm.tr(QStringLiteral("Differenz größer als 5 Min, Zeit neustellen"))
                                             + QLatin1Char('?'))
                        == Dialogs::mrYes)
-                setClock(settingsTimeZone);
+                setClock(tz); // only the clock is wrong: the scale keeps its own time zone
         }
         break;
     case 'o':

@@ -110,7 +110,6 @@ public:
     int newDataCount = 0;     // Anzahl of the last header row listed
     int listedPorts = -1;     // system ports at the last check
     int watchedPort = 0;      // COM number the port watch checks (0: none)
-    int settingsTimeZone = 1; // time-zone field of the maintenance window
     quint64 txCount = 0;      // bytes sent since the monitors were cleared
     quint64 txCounter = 0;    // the transmit monitor's running counter
     quint64 rxTelegrams = 0;  // telegram starts counted by the receive monitor
