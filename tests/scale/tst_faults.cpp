@@ -86,6 +86,10 @@ private Q_SLOTS:
         QCOMPARE(runSession(&outcome), 99);
         QCOMPARE(outcome, ReadoutSession::Outcome::Interrupted);
         QCOMPARE(storedIds(), (QList<int>{1}));
+        QVERIFY2(m_dialogs->messages().last().startsWith(QStringLiteral("Die Waage wurde beim Einspeichern")),
+                 qPrintable(m_dialogs->messages().last()));
+        QVERIFY2(logText().contains(QStringLiteral("Messreihe 102 nicht gespeichert (keine Antwort auf die Blockanforderung)")),
+                 qPrintable(logText().right(2000)));
     }
 
     void brokenAnswer_data()
