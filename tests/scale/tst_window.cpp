@@ -255,6 +255,38 @@ private Q_SLOTS:
         QCOMPARE(stored(), (QList<QPair<int, int>>{{1, 0}, {2, 400}, {3, 45}}));
     }
 
+    void retryAfterInterruptionStartsClean()
+    {
+        // The scale is unplugged during the second series and plugged in again: when the farmer
+        // is asked again, no progress of the broken download is left on the window.
+        ScaleScenario sc = scenario({20, 60, 45});
+        QVERIFY(m_dm->insert_testseries(2, 3, Telegram::localTime(sc.series[0].ut, 1), kSn, sc.series[0].ut, 1, 3) > 0);
+        sc.faults.vanishAfterBlocks = 2;
+        startScale(sc);
+        m_dialogs->answer(Dialogs::mrYes); // "Neue Messdaten!"
+        m_dialogs->answer(Dialogs::mrOk);  // interruption: try again
+        m_dialogs->answer(Dialogs::mrYes); // "Neue Messdaten!" again
+        bool progressAtInterruption = false;
+        bool progressAtRetry = true;
+        const QString ask = QStringLiteral("Neue Messdaten!");
+        m_dialogs->hooks << qMakePair(ask, std::function<void()>([] {}));
+        m_dialogs->hooks << qMakePair(QStringLiteral("Die Waage wurde beim Einspeichern"), std::function<void()>([&] {
+                                          progressAtInterruption = child<QWidget>("pnlProgress")->isVisible();
+                                          ScaleScenario again = sc;
+                                          again.faults = SimFaults();
+                                          startScale(again);
+                                      }));
+        m_dialogs->hooks << qMakePair(ask, std::function<void()>([&] {
+                                          progressAtRetry = child<QWidget>("pnlProgress")->isVisible();
+                                      }));
+        QVERIFY(runScaleReadout(*m_dm, nullptr));
+        QVERIFY(m_dialogs->hooks.isEmpty());
+        // How far it got stays in view while the farmer reads the interruption box.
+        QVERIFY(progressAtInterruption);
+        QVERIFY(!progressAtRetry);
+        QCOMPARE(stored(), (QList<QPair<int, int>>{{1, 0}, {2, 60}, {3, 45}}));
+    }
+
     void nothingNewReturnsFalse()
     {
         const ScaleScenario sc = scenario({20});

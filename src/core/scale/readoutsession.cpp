@@ -171,6 +171,7 @@ void ReadoutSession::step()
     const bool debug = AppInfo::debugMode();
     switch (m_state) {
     case 0:
+        Q_EMIT progressReset();
         Q_EMIT statusText(tr(QStringLiteral("Suche Schnittstelle")));
         fillPorts();
         m_state = opencomport(m_configuredPort) ? 2 : 1;

@@ -73,6 +73,8 @@ Q_SIGNALS:
     void parameterWindowRequested();
     // Download progress: series k of n, weighings parsed of expected, blocks received.
     void progress(int k, int n, int parsed, int expected, int blocks);
+    // The session starts over at the port: an earlier download's progress is over.
+    void progressReset();
     void seriesStored(int id);
 
 private:

@@ -251,6 +251,7 @@ TfrmScale::TfrmScale(Tdm& dm, QWidget* parent)
         pnlMonitor->show();
     });
     connect(&m_session, &ReadoutSession::progress, this, &TfrmScale::showProgress);
+    connect(&m_session, &ReadoutSession::progressReset, pnlProgress, &QWidget::hide);
     connect(&m_link, &ScaleLink::protocolMemo, memoProtocol, &QPlainTextEdit::appendPlainText);
     connect(&m_link, &ScaleLink::debugMemo, memoDebug, &QPlainTextEdit::appendPlainText);
     connect(&m_link, &ScaleLink::txMonitor, memoTx, &QPlainTextEdit::appendPlainText);
