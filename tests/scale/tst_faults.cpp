@@ -152,6 +152,22 @@ private Q_SLOTS:
         QVERIFY(!m_dialogs->unansweredQuestion);
     }
 
+    void repeatedBlock()
+    {
+        // The scale sends a block of the first series twice: the copy is not taken for the
+        // next block, and every series is stored exactly as the scale holds it.
+        ScaleScenario sc = threeSeries();
+        sc.faults.repeatBlock = 1;
+        startScale(sc);
+        m_dialogs->answer(Dialogs::mrAll);
+        ReadoutSession::Outcome outcome{};
+        QCOMPARE(runSession(&outcome), 99);
+        QCOMPARE(outcome, ReadoutSession::Outcome::Stored);
+        QCOMPARE(storedIds(), (QList<int>{1, 2, 3}));
+        verifyAgainstScale(sc);
+        QVERIFY2(logText().contains(QStringLiteral("Block verworfen: Adresse 400 statt 480")), qPrintable(logText().right(2000)));
+    }
+
     void databaseRefusesASeries()
     {
         // The database will not take the second series: its error is shown, the other series

@@ -33,7 +33,8 @@ const char* kHelp =
     "\n"
     "Faults: --silent, --bad-checksum N (the N-th answer), --vanish-after-blocks N,\n"
     "        --silent-after-blocks N, --stray-bytes N (garbage before every answer),\n"
-    "        --half-answer N (the N-th answer breaks off halfway)\n"
+    "        --half-answer N (the N-th answer breaks off halfway),\n"
+    "        --repeat-block N (the N-th memory block is sent twice)\n"
     "\n"
     "Scenario file (# starts a comment; times are UTC, 'yyyy-MM-dd HH:mm:ss' or UNIX seconds):\n"
     "  serial = 2315001          version = V1.8.2        clock = now\n"
@@ -47,7 +48,8 @@ const char* kHelp =
     "  anzahl = N                lists N weighings whatever the memory holds\n"
     "  fault = missing-start | wrong-id\n"
     "  [faults]                  silent = yes, bad-checksum = N, vanish-after-blocks = N,\n"
-    "                            silent-after-blocks = N, stray-bytes = N, half-answer = N\n";
+    "                            silent-after-blocks = N, stray-bytes = N, half-answer = N,\n"
+    "                            repeat-block = N\n";
 
 } // namespace
 
@@ -89,6 +91,7 @@ int main(int argc, char** argv)
     intOpt("--silent-after-blocks", sc.faults.silentAfterBlocks);
     intOpt("--stray-bytes", sc.faults.strayBytes);
     intOpt("--half-answer", sc.faults.halfAnswerAt);
+    intOpt("--repeat-block", sc.faults.repeatBlock);
 
     ScaleSimulator sim(sc);
     sim.setBaud(option(args, QStringLiteral("--baud"), QStringLiteral("115200")).toInt());

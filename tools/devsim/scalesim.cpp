@@ -229,6 +229,8 @@ void ScaleSimulator::handle(const QByteArray& c, double arrival)
         data.append(QByteArray(128 - data.size(), '\0'));
         a.append(data);
         answer(a, arrival);
+        if (f.repeatBlock > 0 && m_blocks + 1 == f.repeatBlock)
+            answer(a, arrival);
         ++m_blocks;
         if (f.vanishAfterBlocks > 0 && m_blocks >= f.vanishAfterBlocks)
             vanish();

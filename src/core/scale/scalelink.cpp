@@ -372,8 +372,15 @@ void ScaleLink::check_com_data(const QByteArray& p)
 
 void ScaleLink::handleBlock(const QByteArray& p)
 {
-    blockCountdown = 50;
     const quint32 address = u24(p, 1);
+    if (block.mode != 255 && address != block.nextAddr) {
+        // Not the block asked for (a repeated or late answer): taken as the next one it would
+        // put weighings twice into the series.
+        writeLog(QStringLiteral("Block verworfen: Adresse %1 statt %2")
+                     .arg(QString::number(address, 16).toUpper(), QString::number(block.nextAddr, 16).toUpper()));
+        return;
+    }
+    blockCountdown = 50;
     const QByteArray D = p.mid(4, 128);
     int pos = 0;
     int m = block.m;
