@@ -152,12 +152,22 @@ private Q_SLOTS:
         QVERIFY(!m_dialogs->unansweredQuestion);
     }
 
-    void repeatedBlock()
+    void repeatedAnswer_data()
     {
-        // The scale sends a block of the first series twice: the copy is not taken for the
-        // next block, and every series is stored exactly as the scale holds it.
+        QTest::addColumn<int>("at"); // 1 S, 2 U, 3 V, 4 o, 5-7 G, 8... i
+        QTest::addColumn<QString>("logLine");
+        QTest::newRow("series list") << 6 << QStringLiteral("Messreihe doppelt gemeldet: 101");
+        // The first block again while the second is awaited.
+        QTest::newRow("memory block") << 8 << QStringLiteral("Block verworfen: Adresse 400 statt 480");
+    }
+    void repeatedAnswer()
+    {
+        // The scale says something twice: every series is stored once and exactly as the
+        // scale holds it.
+        QFETCH(int, at);
+        QFETCH(QString, logLine);
         ScaleScenario sc = threeSeries();
-        sc.faults.repeatBlock = 1;
+        sc.faults.repeatAnswerAt = at;
         startScale(sc);
         m_dialogs->answer(Dialogs::mrAll);
         ReadoutSession::Outcome outcome{};
@@ -165,7 +175,7 @@ private Q_SLOTS:
         QCOMPARE(outcome, ReadoutSession::Outcome::Stored);
         QCOMPARE(storedIds(), (QList<int>{1, 2, 3}));
         verifyAgainstScale(sc);
-        QVERIFY2(logText().contains(QStringLiteral("Block verworfen: Adresse 400 statt 480")), qPrintable(logText().right(2000)));
+        QVERIFY2(logText().contains(logLine), qPrintable(logText().right(2000)));
     }
 
     void databaseRefusesASeries()

@@ -223,8 +223,8 @@ ScaleScenario ScaleScenario::parse(const QString& text, QString* error)
                 sc.faults.strayBytes = v.toInt(&ok);
             else if (key == QLatin1String("half-answer"))
                 sc.faults.halfAnswerAt = v.toInt(&ok);
-            else if (key == QLatin1String("repeat-block"))
-                sc.faults.repeatBlock = v.toInt(&ok);
+            else if (key == QLatin1String("repeat-answer"))
+                sc.faults.repeatAnswerAt = v.toInt(&ok);
             else
                 fail(QStringLiteral("unknown fault %1").arg(key));
         }

@@ -36,7 +36,7 @@ struct SimFaults
     int silentAfterBlocks = 0;    // after n "i" answers the scale stops answering
     int strayBytes = 0;           // garbage bytes before every answer
     int halfAnswerAt = 0;         // the n-th answer (from 1) breaks off after half its bytes
-    int repeatBlock = 0;          // the n-th "i" answer (from 1) is sent twice
+    int repeatAnswerAt = 0;       // the n-th answer (from 1) is sent twice
 };
 
 struct ScaleScenario

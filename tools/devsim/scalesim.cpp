@@ -229,8 +229,6 @@ void ScaleSimulator::handle(const QByteArray& c, double arrival)
         data.append(QByteArray(128 - data.size(), '\0'));
         a.append(data);
         answer(a, arrival);
-        if (f.repeatBlock > 0 && m_blocks + 1 == f.repeatBlock)
-            answer(a, arrival);
         ++m_blocks;
         if (f.vanishAfterBlocks > 0 && m_blocks >= f.vanishAfterBlocks)
             vanish();
@@ -284,6 +282,8 @@ void ScaleSimulator::answer(const QByteArray& payload, double notBefore)
     if (f.halfAnswerAt > 0 && m_answers == f.halfAnswerAt)
         fr.truncate(fr.size() / 2); // the scale breaks off in the middle of its answer
     t.append(fr);
+    if (f.repeatAnswerAt > 0 && m_answers == f.repeatAnswerAt)
+        t.append(t); // the scale says it twice
     writePaced(t, notBefore);
 }
 

@@ -322,6 +322,14 @@ void ScaleLink::check_com_data(const QByteArray& p)
                 const int id = int(h.id) + off;
                 if (h.anzahl == 0 || m_dm.TestseriesExists(id, serialNumber))
                     continue;
+                // A record the list holds already (a repeated telegram) would store its series twice.
+                bool listed = false;
+                for (const HeaderRow& r : headers.rows())
+                    listed = listed || r.id == id;
+                if (listed) {
+                    writeLog(QStringLiteral("Messreihe doppelt gemeldet: ") + QString::number(id));
+                    continue;
+                }
                 HeaderRow r;
                 r.id = id;
                 r.ut = h.ut;
