@@ -106,6 +106,8 @@ private Q_SLOTS:
             << true << 1 << QList<int>{Dialogs::mrOk, Dialogs::mrAll}
             << QStringLiteral("Seriennummer nicht gefunden!")
             << QStringLiteral("Keine Seriennummer von der Waage erhalten COM7");
+        QTest::newRow("half version") << true << 3 << QList<int>{Dialogs::mrOk, Dialogs::mrAll} << notFound
+                                      << QStringLiteral("Keine Versionsnummer von der Waage erhalten");
         QTest::newRow("half header list")
             << true << 6 << QList<int>{Dialogs::mrOk, Dialogs::mrAll} << notFound
             << QStringLiteral("Liste der Messreihen nicht vollständig erhalten");
