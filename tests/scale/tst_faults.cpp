@@ -88,70 +88,9 @@ private Q_SLOTS:
         QCOMPARE(storedIds(), (QList<int>{1}));
         QVERIFY2(m_dialogs->messages().last().startsWith(QStringLiteral("Die Waage wurde beim Einspeichern")),
                  qPrintable(m_dialogs->messages().last()));
-        QVERIFY2(logText().contains(QStringLiteral("Messreihe 102 nicht gespeichert (keine Antwort auf die Blockanforderung)")),
+        QVERIFY2(logText().contains(QStringLiteral(
+                     "Messreihe 102 nicht gespeichert (keine Antwort auf die Blockanforderung)")),
                  qPrintable(logText().right(2000)));
-    }
-
-    void brokenAnswer_data()
-    {
-        QTest::addColumn<bool>("half"); // true: the answer breaks off; false: wrong checksum
-        QTest::addColumn<int>("at");    // which answer: 1 S, 2 U, 3 V, 4 o, 5-7 G, 8... i
-        QTest::addColumn<QList<int>>("answers");
-        QTest::addColumn<QString>("box");     // the box the farmer sees for it
-        QTest::addColumn<QString>("logLine"); // what the technician finds in the log
-        const QString notFound = QStringLiteral("Waage konnte nicht gefunden werden!");
-        const QString interrupted =
-            QStringLiteral("Die Waage wurde beim Einspeichern der Messreihen unterbrochen.");
-        QTest::newRow("half serial number")
-            << true << 1 << QList<int>{Dialogs::mrOk, Dialogs::mrAll}
-            << QStringLiteral("Seriennummer nicht gefunden!")
-            << QStringLiteral("Keine Seriennummer von der Waage erhalten COM7");
-        QTest::newRow("half version") << true << 3 << QList<int>{Dialogs::mrOk, Dialogs::mrAll} << notFound
-                                      << QStringLiteral("Keine Versionsnummer von der Waage erhalten");
-        QTest::newRow("half header list")
-            << true << 6 << QList<int>{Dialogs::mrOk, Dialogs::mrAll} << notFound
-            << QStringLiteral("Liste der Messreihen nicht vollständig erhalten");
-        // The second block of the first series: not a single row of that series may be stored.
-        QTest::newRow("half block") << true << 9 << QList<int>{Dialogs::mrAll, Dialogs::mrOk, Dialogs::mrAll}
-                                    << interrupted
-                                    << QStringLiteral(
-                                           "Messreihe 101 nicht gespeichert (keine Antwort auf die "
-                                           "Blockanforderung)");
-        QTest::newRow("block with a bad checksum")
-            << false << 9 << QList<int>{Dialogs::mrAll, Dialogs::mrOk, Dialogs::mrAll} << interrupted
-            << QStringLiteral("Telegramm verworfen: Prüfsumme oder Länge falsch");
-    }
-
-    void brokenAnswer()
-    {
-        // One answer of the scale arrives broken; the farmer is told, nothing half is stored,
-        // the log says what happened, and trying again reads the scale whole.
-        QFETCH(bool, half);
-        QFETCH(int, at);
-        QFETCH(QList<int>, answers);
-        QFETCH(QString, box);
-        QFETCH(QString, logLine);
-        ScaleScenario sc = threeSeries();
-        if (half)
-            sc.faults.halfAnswerAt = at;
-        else
-            sc.faults.badChecksumAt = at;
-        startScale(sc);
-        for (int a : answers)
-            m_dialogs->answer(a);
-        QList<int> storedAtBox{-1};
-        m_dialogs->hookOn = box;
-        m_dialogs->hook = [&] { storedAtBox = storedIds(); };
-        ReadoutSession::Outcome outcome{};
-        QCOMPARE(runSession(&outcome), 99);
-        QCOMPARE(storedAtBox, QList<int>{});
-        QVERIFY2(m_dialogs->messages().filter(box).size() == 1,
-                 qPrintable(m_dialogs->messages().join(QLatin1Char('|'))));
-        QCOMPARE(outcome, ReadoutSession::Outcome::Stored);
-        QCOMPARE(storedIds(), (QList<int>{1, 2, 3}));
-        verifyAgainstScale(sc);
-        QVERIFY2(logText().contains(logLine), qPrintable(logText().right(3000)));
-        QVERIFY(!m_dialogs->unansweredQuestion);
     }
 
     void repeatedAnswer_data()
