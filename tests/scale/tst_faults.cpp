@@ -1,6 +1,7 @@
-// Readouts against a simulated scale that misbehaves: a noisy line, broken and missing answers,
-// a wrong start block, a port that vanishes or is held by another program. Never a half
-// series in the database, a box the farmer understands, a log line for the technician.
+// Readouts against a simulated scale that misbehaves: a noisy line, a scale that falls silent or
+// repeats itself, a port that vanishes, is held by another program, a database that refuses a
+// series. Never a half series in the database, a box the farmer understands, a log line for
+// the technician.
 #include "readoutfixture.h"
 
 #include <QSerialPort>
