@@ -107,6 +107,31 @@ private Q_SLOTS:
         QCOMPARE(outcome, expected.isEmpty() ? ReadoutSession::Outcome::Declined : ReadoutSession::Outcome::Stored);
     }
 
+    void newScaleWithoutSeries_data()
+    {
+        QTest::addColumn<bool>("emptySeries"); // the scale holds series without weighings
+        QTest::newRow("no series") << false;
+        QTest::newRow("only series without weighings") << true;
+    }
+    void newScaleWithoutSeries()
+    {
+        ScaleScenario sc = threeSeries();
+        sc.series.clear();
+        QFETCH(bool, emptySeries);
+        if (emptySeries) {
+            SimSeries s;
+            s.ut = QDateTime::currentSecsSinceEpoch() - kDay;
+            s.anzahl = 0;
+            sc.series << s;
+        }
+        startScale(sc);
+        ReadoutSession::Outcome outcome{};
+        QCOMPARE(runSession(&outcome), 99);
+        QCOMPARE(outcome, ReadoutSession::Outcome::NoSeries);
+        QCOMPARE(m_dialogs->messages(), QStringList{QStringLiteral("Keine Messreihen Verfügbar!")});
+        QCOMPARE(storedIds(), QList<int>{});
+    }
+
     void dateThatIsNoDate()
     {
         // "Ja ab Datum" with something that is no date: said so, nothing stored, and the
