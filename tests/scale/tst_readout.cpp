@@ -74,6 +74,7 @@ private Q_SLOTS:
         QTest::newRow("one late date, then a good one")
             << int(Dialogs::mrYes) << QStringList{later, second.addDays(3).toString(QStringLiteral("dd.MM.yyyy"))}
             << QList<int>{3} << 2;
+        QTest::newRow("Ja ab Datum, date not given") << int(Dialogs::mrYes) << QStringList{QString()} << QList<int>{} << 1;
         QTest::newRow("Abbrechen") << int(Dialogs::mrCancel) << QStringList() << QList<int>{} << 0;
     }
 
