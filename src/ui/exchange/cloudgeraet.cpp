@@ -4,6 +4,7 @@
 #include "core/app/errors.h"
 #include "core/db/datamodule.h"
 #include "core/exchange/cloudupload.h"
+#include "ui/common/titlepanel.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -21,14 +22,7 @@ TfrmCloudGeraet::TfrmCloudGeraet(Tdm& dm, Dialogs& dialogs, QWidget* parent)
     setWindowTitle(QStringLiteral("hh"));
     setFixedSize(477, 191);
 
-    auto* top = new QFrame(this);
-    top->setFrameShape(QFrame::StyledPanel);
-    auto* title = new QLabel(QStringLiteral("FLOKA 3.0 Gerät hinzufügen"), top);
-    title->setAlignment(Qt::AlignCenter);
-    QFont f = title->font();
-    f.setBold(true);
-    title->setFont(f);
-    (new QHBoxLayout(top))->addWidget(title);
+    QFrame* top = titlePanel(QStringLiteral("FLOKA 3.0 Gerät hinzufügen"), this);
 
     eseriennummer = new QLineEdit(this);
     eseriennummer->setObjectName(QStringLiteral("eseriennummer"));

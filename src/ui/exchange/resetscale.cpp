@@ -1,6 +1,7 @@
 #include "ui/exchange/resetscale.h"
 
 #include "core/exchange/cloudupload.h"
+#include "ui/common/titlepanel.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -17,14 +18,7 @@ TfrmResetScale::TfrmResetScale(Tdm& dm, Dialogs& dialogs, QWidget* parent)
     setWindowTitle(QStringLiteral("frmResetScale"));
     setFixedSize(240, 416);
 
-    auto* top = new QFrame(this);
-    top->setFrameShape(QFrame::StyledPanel);
-    auto* title = new QLabel(QStringLiteral("Reset Scale"), top);
-    title->setAlignment(Qt::AlignCenter);
-    QFont f = title->font();
-    f.setBold(true);
-    title->setFont(f);
-    (new QHBoxLayout(top))->addWidget(title);
+    QFrame* top = titlePanel(QStringLiteral("Reset Scale"), this);
 
     auto* label = new QLabel(QStringLiteral("Seriennummer"), this);
     lb_sn = new QLineEdit(this);
