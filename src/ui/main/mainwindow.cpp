@@ -8,18 +8,18 @@
 #include "core/db/sqldate.h"
 #include "core/exchange/cloudupload.h"
 #include "core/exchange/csvexport.h"
-#include "core/printout/branding.h"
 #include "core/i18n/translator.h"
+#include "core/printout/branding.h"
 #include "ui/common/flags.h"
 #include "ui/exchange/cloudgeraet.h"
 #include "ui/exchange/resetscale.h"
 #include "ui/exchange/uploadprogresspanel.h"
 #include "ui/i18n/translatoreditor.h"
-#include "ui/report/druckvorschau.h"
-#include "ui/scale/scalewindow.h"
 #include "ui/main/fieldtablemodel.h"
 #include "ui/main/histogramview.h"
 #include "ui/printout/printout.h"
+#include "ui/report/druckvorschau.h"
+#include "ui/scale/scalewindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,7 +29,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -147,7 +146,6 @@ void TfrmMain::buildUi()
     m_btnPrint = addButton(actPrint);
     m_btnExport = addButton(actExport);
     m_btnExport->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    // Windows of later work are not there yet: their entries stay disabled.
     tb->addSeparator();
 
     auto filter = [&](QLabel*& label, QComboBox*& box, const QString& name) {
@@ -238,7 +236,6 @@ void TfrmMain::buildUi()
     dbtestseries->setAlternatingRowColors(true);
     dbtestseries->horizontalHeader()->setHighlightSections(false);
     dbtestseries->setColumnHidden(6, true);
-
     dbtestseries->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(dbtestseries, &QTableView::clicked, this, [this] { guarded([this] { dbtestseriesCellClick(); }); });
     connect(dbtestseries, &QTableView::customContextMenuRequested, this, &TfrmMain::seriesPopup);
