@@ -63,7 +63,7 @@ QString TCsvExport::tr(const QString& german) const
 
 void TCsvExport::MToolClick()
 {
-    if (m_eval.sel.currentId > 0 && m_eval.DatenbankData.Anzahl > 0)
+    if (m_eval.hasData())
         SaveToMTool(m_eval.sel.currentId, m_eval.sel.getAnzahlRow());
 }
 

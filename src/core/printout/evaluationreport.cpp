@@ -107,7 +107,7 @@ QString TEvaluationReport::weightText(double valu, int mt, int gn) const
 
 bool TEvaluationReport::PrintReport()
 {
-    if (m_eval.sel.currentId <= 0 || m_eval.DatenbankData.Anzahl <= 0) return false;
+    if (!m_eval.hasData()) return false;
     m_distributor = Settings().value(Keys::Distributor);
     if (productName.isEmpty()) productName = Branding::configuredProductName();
     BuiltinPictures::install();

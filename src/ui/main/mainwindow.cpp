@@ -503,8 +503,7 @@ void TfrmMain::buildMenus()
     });
     connect(actPrint, &QAction::triggered, this, [this] {
         guarded([this] {
-            m_eval.sel.selectedIds = m_selectionOrder;
-            m_eval.sel.currentId = currentSeriesId();
+            syncSelection();
             Printout::printEvaluation(m_dm, m_eval, m_langPos, this);
         });
     });
@@ -513,8 +512,7 @@ void TfrmMain::buildMenus()
     connect(actManual, &QAction::triggered, this, [this] { guarded([this] { Printout::openManual(&m_dm); }); });
     connect(actExport, &QAction::triggered, this, [this] {
         guarded([this] {
-            m_eval.sel.selectedIds = m_selectionOrder;
-            m_eval.sel.currentId = currentSeriesId();
+            syncSelection();
             exportSelection(m_dm, m_eval, m_dialogs);
         });
     });
@@ -870,14 +868,18 @@ void TfrmMain::einheitspeichern(const QString& unitget)
     }
 }
 
+void TfrmMain::syncSelection()
+{
+    m_eval.sel.selectedIds = m_selectionOrder;
+    m_eval.sel.currentId = currentSeriesId();
+}
+
 void TfrmMain::dbtestseriesCellClick()
 {
     m_eval.sel.gender = CheckGender();
     einheitladen();
-    m_eval.sel.selectedIds = m_selectionOrder;
-    m_eval.sel.currentId = currentSeriesId();
+    syncSelection();
     m_eval.onRowClick(true);
-    applyWeighingGridLayout();
     showHistogram();
     schriftgr_anpassen();
     const QModelIndex cur = dbtestseries->currentIndex();
@@ -1044,10 +1046,10 @@ void TfrmMain::SpracheSetzen(int position)
     m_dm.log(QStringLiteral("Sprache: ") + QString::number(position));
     m_dm.Translator1.Laden();
     UiLanguage::SpracheSpeichern(position);
+    // One reload is enough: a second one (after an evaluated row) would list and compute the
+    // same again.
     reload();
     updateLanguageMarks();
-    if (m_eval.hasData())
-        reload();
 }
 
 void TfrmMain::FastEnglishClick()

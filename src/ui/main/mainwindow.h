@@ -113,6 +113,8 @@ private:
     void updatePanels();
     void updateStatusBar();
     void selectFirstRowOnly();
+    // The evaluation's selection: the selected rows in selection order and the current row.
+    void syncSelection();
     void tenkgClick(int index);
     void stepInterval(bool left);
     void applyUnitChecks();

@@ -73,7 +73,7 @@ LogoSize logoSize(LogoWindow kind, int index)
 
 bool buildEvaluationReport(Tdm& dm, TEvaluation& eval, int language, TDruckVorschau& preview)
 {
-    if (eval.sel.currentId <= 0 || eval.DatenbankData.Anzahl <= 0) return false;
+    if (!eval.hasData()) return false;
     preview.SpeedButton3->setEnabled(false);
     preview.SpeedButton2->setEnabled(false);
     TEvaluationReport report(dm, eval, preview.store());
@@ -87,7 +87,7 @@ bool buildEvaluationReport(Tdm& dm, TEvaluation& eval, int language, TDruckVorsc
 
 bool printEvaluation(Tdm& dm, TEvaluation& eval, int language, QWidget* parent)
 {
-    if (eval.sel.currentId <= 0 || eval.DatenbankData.Anzahl <= 0) return false;
+    if (!eval.hasData()) return false;
     TDruckVorschau preview(dm.dialogs(), parent);
     preview.setObjectName(QStringLiteral("DruckVorschau"));
     {

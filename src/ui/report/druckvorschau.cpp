@@ -505,13 +505,9 @@ void TDruckVorschau::drucken()
 void TDruckVorschau::alsPdfSpeichern()
 {
     BerichtvorlageSpeichern();
-    QString dir;
-    try {
-        dir = LayoutFile::ensureUserFolder(Benutzer.isEmpty() ? WinBenutzername() : Benutzer);
-    } catch (const FlokaError& e) {
-        m_dialogs.showError(e.text());
+    const QString dir = userFolder(Benutzer.isEmpty() ? WinBenutzername() : Benutzer);
+    if (dir.isEmpty())
         return;
-    }
     QString proposed = dir + QLatin1Char('/') +
                        (dateiname.isEmpty() ? QStringLiteral("bericht") : QFileInfo(dateiname).completeBaseName()) +
                        QStringLiteral(".pdf");
@@ -542,18 +538,29 @@ void TDruckVorschau::alsPdfSpeichern()
 
 // --- layout files -------------------------------------------------------------------------
 
+QString TDruckVorschau::userFolder(const QString& user)
+{
+    try {
+        return LayoutFile::ensureUserFolder(user);
+    } catch (const FlokaError& e) {
+        m_dialogs.showError(e.text());
+        return QString();
+    }
+}
+
+QString TDruckVorschau::layoutFilter() const
+{
+    return tr(QStringLiteral("QDx Berichte")) + QStringLiteral(" (*.qdx)");
+}
+
 void TDruckVorschau::berichtSpeichern()
 {
     BerichtvorlageSpeichern();
-    QString dir;
-    try {
-        dir = LayoutFile::ensureUserFolder(Benutzer);
-    } catch (const FlokaError& e) {
-        m_dialogs.showError(e.text());
+    const QString dir = userFolder(Benutzer);
+    if (dir.isEmpty())
         return;
-    }
     const QString chosen = m_dialogs.saveFileName(tr(QStringLiteral("Bericht speichern")), dir,
-                                                  tr(QStringLiteral("QDx Berichte")) + QStringLiteral(" (*.qdx)"));
+                                                  layoutFilter());
     if (chosen.isEmpty())
         return;
     const int count = pageCountBox();
@@ -601,15 +608,11 @@ int TDruckVorschau::ladeBerichtdatei(const QString& path)
 
 void TDruckVorschau::berichtLaden()
 {
-    QString dir;
-    try {
-        dir = LayoutFile::ensureUserFolder(Benutzer);
-    } catch (const FlokaError& e) {
-        m_dialogs.showError(e.text());
+    const QString dir = userFolder(Benutzer);
+    if (dir.isEmpty())
         return;
-    }
     const QString path = m_dialogs.openFileName(tr(QStringLiteral("Bericht laden")), dir,
-                                                tr(QStringLiteral("QDx Berichte")) + QStringLiteral(" (*.qdx)"));
+                                                layoutFilter());
     if (path.isEmpty())
         return;
     if (!QFileInfo::exists(path)) {
@@ -621,15 +624,11 @@ void TDruckVorschau::berichtLaden()
 
 void TDruckVorschau::berichtMailen()
 {
-    QString dir;
-    try {
-        dir = LayoutFile::ensureUserFolder(Benutzer);
-    } catch (const FlokaError& e) {
-        m_dialogs.showError(e.text());
+    const QString dir = userFolder(Benutzer);
+    if (dir.isEmpty())
         return;
-    }
     const QString path = m_dialogs.openFileName(tr(QStringLiteral("Bericht per eMail verschicken")), dir,
-                                                tr(QStringLiteral("QDx Berichte")) + QStringLiteral(" (*.qdx)"));
+                                                layoutFilter());
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
     SendMailMAPI(tr(QStringLiteral("Druckvorschau: ")) + QFileInfo(path).fileName(), QString(), path, QString(),

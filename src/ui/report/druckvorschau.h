@@ -138,6 +138,14 @@ protected:
 
 private:
     QString tr(const QString& german) const;
+    // The user's report folder, created when missing; empty after its error was shown.
+    QString userFolder(const QString& user);
+    // The file-dialog filter of layout files.
+    QString layoutFilter() const;
+    // The colour dialog (or the test's replacement) starting at `start`; invalid when cancelled.
+    QColor chooseColour(const QColor& start);
+    // Frame or fill colour of the current designer object through its swatch.
+    void chooseObjectColour(QLabel* swatch, QColor tObjekte::*member);
     void buildUi();
     QWidget* buildDesignerPanel();
     void showPage(int n);

@@ -478,7 +478,7 @@ void TDruckVorschau::schriftart()
 void TDruckVorschau::schriftfarbe()
 {
     // The platform's font dialog has no colour, so text colour has a button of its own.
-    const QColor c = colourDialog ? colourDialog(m_sampleColour) : QColorDialog::getColor(m_sampleColour, this);
+    const QColor c = chooseColour(m_sampleColour);
     if (c.isValid()) {
         setSample(m_sampleName, m_sampleSize, m_sampleStyle, c);
         for (tObjekte& o : m_designer.Objekte)
@@ -488,32 +488,32 @@ void TDruckVorschau::schriftfarbe()
     redraw();
 }
 
-void TDruckVorschau::rahmenfarbe()
+QColor TDruckVorschau::chooseColour(const QColor& start)
+{
+    return colourDialog ? colourDialog(start) : QColorDialog::getColor(start, this);
+}
+
+void TDruckVorschau::chooseObjectColour(QLabel* swatch, QColor tObjekte::*member)
 {
     const int n = m_designer.objektnummer;
     if (n < 0 || n >= m_designer.Objekte.size())
         return;
-    const QColor start = RahmenSwatch->property("colour").value<QColor>();
-    const QColor c = colourDialog ? colourDialog(start) : QColorDialog::getColor(start, this);
+    const QColor c = chooseColour(swatch->property("colour").value<QColor>());
     if (c.isValid()) {
-        setSwatch(RahmenSwatch, c);
-        m_designer.Objekte[n].PenColor = c;
+        setSwatch(swatch, c);
+        m_designer.Objekte[n].*member = c;
     }
     redraw();
 }
 
+void TDruckVorschau::rahmenfarbe()
+{
+    chooseObjectColour(RahmenSwatch, &tObjekte::PenColor);
+}
+
 void TDruckVorschau::fuellfarbe()
 {
-    const int n = m_designer.objektnummer;
-    if (n < 0 || n >= m_designer.Objekte.size())
-        return;
-    const QColor start = FuellSwatch->property("colour").value<QColor>();
-    const QColor c = colourDialog ? colourDialog(start) : QColorDialog::getColor(start, this);
-    if (c.isValid()) {
-        setSwatch(FuellSwatch, c);
-        m_designer.Objekte[n].BrushColor = c;
-    }
-    redraw();
+    chooseObjectColour(FuellSwatch, &tObjekte::BrushColor);
 }
 
 void TDruckVorschau::BerichtvorlageSpeichern()
