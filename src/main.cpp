@@ -66,7 +66,7 @@ int main(int argc, char** argv)
     }
     DataDir::setPath(dataDir);
     // A new data folder gets the shipped translations; the user's own file is left alone.
-    TranslatorFile::installShipped(dataDir, executableDir());
+    TranslatorFile::installShipped(dataDir, DataDir::shippedDir(executableDir()));
 
     Printout::startUp();
 

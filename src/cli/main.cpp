@@ -79,7 +79,7 @@ int main(int argc, char** argv)
     }
     DataDir::setPath(dir);
     // A new data folder gets the shipped translations; the user's own file is left alone.
-    TranslatorFile::installShipped(dir, exeDir);
+    TranslatorFile::installShipped(dir, DataDir::shippedDir(exeDir));
 
     const QString name = rest.takeFirst();
     for (const CliCommand& c : Cli::commands()) {

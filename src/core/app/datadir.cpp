@@ -54,3 +54,14 @@ QString DataDir::file(const QString& name)
 {
     return g_dataDir + QLatin1Char('/') + name;
 }
+
+QString DataDir::shippedDir(const QString& executableDir)
+{
+    const QDir exe(executableDir);
+    if (QFileInfo(exe.filePath(QStringLiteral("Translator.sqlite"))).isFile())
+        return exe.absolutePath();
+    const QString installed = QDir::cleanPath(exe.filePath(QStringLiteral("../share/floka")));
+    if (QFileInfo(installed).isDir())
+        return installed;
+    return exe.absolutePath();
+}

@@ -18,4 +18,8 @@ public:
     static QString path();               // the folder in use, without trailing slash
     static void setPath(const QString& dir);
     static QString file(const QString& name); // path() + "/" + name
+
+    // Where the files shipped with the program (Translator.sqlite, Logos/) lie: beside the
+    // executable in a build or portable install, else ../share/floka in an installed package.
+    static QString shippedDir(const QString& executableDir);
 };

@@ -98,7 +98,7 @@ QString windowLogoPath(int number)
     const QString rel = QStringLiteral("Logos/") + b.logoFolder + QLatin1Char('/') + b.logoFile;
     QStringList candidates{DataDir::file(rel)};
     if (QCoreApplication::instance())
-        candidates << QCoreApplication::applicationDirPath() + QLatin1Char('/') + rel;
+        candidates << DataDir::shippedDir(QCoreApplication::applicationDirPath()) + QLatin1Char('/') + rel;
     for (const QString& c : candidates)
         if (QFileInfo(c).isFile()) return c;
     return QString();

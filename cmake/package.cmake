@@ -1,0 +1,72 @@
+# Installation layout and the Debian package (scripts/package builds it with CPack).
+include(GNUInstallDirs)
+
+install(TARGETS floka floka-cli floka-devsim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The shipped files that a new data folder gets a copy of.
+install(FILES ${CMAKE_BINARY_DIR}/Translator.sqlite DESTINATION ${CMAKE_INSTALL_DATADIR}/floka)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/logos/ DESTINATION ${CMAKE_INSTALL_DATADIR}/floka/Logos)
+
+install(FILES ${PROJECT_SOURCE_DIR}/resources/desktop/org.floka.Floka.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/desktop/org.floka.Floka.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/floka.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+# The manual with its pictures; the program looks for it in ../share/doc/floka.
+file(GLOB _floka_manual_pictures CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.png)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/manual.md ${_floka_manual_pictures}
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/resources/package/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# Debian wants compressed man pages and changelog, reproducibly (no time stamp in the gzip header).
+set(_floka_gz)
+foreach(_page floka floka-cli floka-devsim)
+    set(_out ${CMAKE_BINARY_DIR}/man/${_page}.1.gz)
+    add_custom_command(OUTPUT ${_out}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+        COMMAND gzip -9nc ${PROJECT_SOURCE_DIR}/docs/man/${_page}.1 > ${_out}
+        DEPENDS ${PROJECT_SOURCE_DIR}/docs/man/${_page}.1 VERBATIM)
+    list(APPEND _floka_gz ${_out})
+    install(FILES ${_out} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
+string(TIMESTAMP _floka_changelog_date "%a, %d %b %Y 00:00:00 +0000" UTC)
+file(WRITE ${CMAKE_BINARY_DIR}/changelog
+    "floka (${PROJECT_VERSION}) unstable; urgency=medium\n\n"
+    "  * Release ${PROJECT_VERSION}.\n\n"
+    " -- The Floka developers <floka@example.org>  ${_floka_changelog_date}\n")
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
+    COMMAND gzip -9nc ${CMAKE_BINARY_DIR}/changelog > ${CMAKE_BINARY_DIR}/changelog.gz
+    DEPENDS ${CMAKE_BINARY_DIR}/changelog VERBATIM)
+list(APPEND _floka_gz ${CMAKE_BINARY_DIR}/changelog.gz)
+install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+add_custom_target(floka_package_files ALL DEPENDS ${_floka_gz})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME floka)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT "The Floka developers <floka@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "evaluation of poultry weighings from battery platform scales")
+# CPack puts the summary in front as the synopsis; this is the extended part, lines under 80.
+string(JOIN "\n" CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Floka reads the test series that a platform scale for live birds recorded"
+    "in the barn over a serial line (USB or Bluetooth), keeps them in a local"
+    "SQLite database and evaluates any selection: bird count, minimum, maximum,"
+    "mean, standard deviation, coefficient of variation, uniformity and a"
+    "histogram, by gender, in grams or pounds. It prints evaluation reports,"
+    "exports CSV files and uploads series to the maker's cloud service."
+    "."
+    "Reading a scale needs the rights of the dialout group: add the user with"
+    "'sudo adduser USER dialout' and log in again.")
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Fonts for Chinese and Cyrillic captions and reports, the SQLite driver Qt loads as a plugin,
+# and the optional DataMatrix library that is opened at run time.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, fonts-dejavu-core, fonts-liberation, fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libdmtx0b, xdg-utils")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+include(CPack)
