@@ -16,7 +16,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/resources/icons/floka.svg
 
 # The manual with its pictures; the program looks for it in ../share/doc/floka.
 file(GLOB _floka_manual_pictures CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/*.png)
-install(FILES ${PROJECT_SOURCE_DIR}/docs/manual.md ${_floka_manual_pictures}
+file(GLOB _floka_manuals CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/manual*.md)
+install(FILES ${_floka_manuals} ${_floka_manual_pictures}
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/resources/package/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

@@ -14,6 +14,8 @@
 #include "core/report/reportpictures.h"
 #include "ui/printout/frmabout.h"
 #include "ui/printout/frmlogo.h"
+#include "ui/printout/manualwindow.h"
+#include "core/i18n/translator.h"
 #include "ui/printout/printout.h"
 #include "ui/report/druckvorschau.h"
 
@@ -22,6 +24,8 @@
 #include <QLabel>
 #include <QLibrary>
 #include <QLineEdit>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -77,6 +81,7 @@ private Q_SLOTS:
     void aboutEscCloses();
     void branding_data();
     void branding();
+    void manual_data();
     void manual();
     void startUp();
 };
@@ -435,17 +440,55 @@ void TestWindows::branding()
     QCOMPARE(other.windowTitle(), QStringLiteral("unchanged"));
 }
 
+void TestWindows::manual_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<QString>("term");
+    QTest::newRow("German") << int(UiLanguage::German) << "manual.de.md" << "Handbuch" << "Uniformität";
+    QTest::newRow("English") << int(UiLanguage::English) << "manual.md" << "user manual" << "uniformity";
+    // Languages without a written manual read the English one.
+    QTest::newRow("Russian") << int(UiLanguage::Russian) << "manual.md" << "user manual" << "uniformity";
+}
+
 void TestWindows::manual()
 {
+    QFETCH(int, language);
+    QFETCH(QString, file);
+    QFETCH(QString, heading);
+    QFETCH(QString, term);
     RecordingShell shell;
-    const QString path = Printout::manualPath();
-    // The build puts the manual beside the programs.
-    QVERIFY2(!path.isEmpty(), qPrintable(QCoreApplication::applicationDirPath()));
-    QVERIFY(Printout::openManual());
-    QCOMPARE(shell.opened.size(), 1);
-    QVERIFY(shell.opened.first().startsWith(QStringLiteral("file://")));
-    QVERIFY(shell.opened.first().endsWith(QStringLiteral("/manual.md")) ||
-            shell.opened.first().endsWith(QStringLiteral("/manual.html")));
+    // The build puts the manuals beside the programs.
+    const QString path = Printout::manualPath(language);
+    QVERIFY2(path.endsWith(QLatin1Char('/') + file), qPrintable(path));
+
+    QWidget main;
+    ManualWindow* window = Printout::openManual(nullptr, language, &main);
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QVERIFY(shell.opened.isEmpty()); // no outside viewer
+    QVERIFY(window->browser()->toPlainText().contains(heading));
+    // The report picture the manual shows is found beside it.
+    const QVariant picture = window->browser()->document()->resource(
+        QTextDocument::ImageResource, window->browser()->document()->baseUrl().resolved(QUrl(QStringLiteral("report-page1.png"))));
+    QVERIFY(picture.isValid() && !picture.value<QImage>().isNull());
+
+    // Search finds the term from the top, wraps around to it, and says when a text is absent.
+    QVERIFY(window->findText(term));
+    const int first = window->browser()->textCursor().selectionStart();
+    QCOMPARE(window->browser()->textCursor().selectedText().toLower(), term.toLower());
+    while (window->findText(term) && window->browser()->textCursor().selectionStart() != first) {
+    }
+    QCOMPARE(window->browser()->textCursor().selectionStart(), first);
+    auto* notFound = window->findChild<QLabel*>(QStringLiteral("ManualNotFound"));
+    QVERIFY(notFound && notFound->isHidden());
+    QVERIFY(!window->findText(QStringLiteral("xyzzy-not-in-the-manual")));
+    QVERIFY(!notFound->isHidden());
+
+    // Opening again raises the same window instead of a second one.
+    QCOMPARE(Printout::openManual(nullptr, language, &main), window);
+    QCOMPARE(main.findChildren<ManualWindow*>().size(), 1);
 }
 
 void TestWindows::startUp()

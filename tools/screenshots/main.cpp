@@ -13,6 +13,7 @@
 #include "ui/i18n/translatoreditor.h"
 #include "ui/printout/frmabout.h"
 #include "ui/printout/frmlogo.h"
+#include "ui/printout/manualwindow.h"
 #include "ui/printout/printout.h"
 #include "ui/report/druckvorschau.h"
 
@@ -122,8 +123,11 @@ int main(int argc, char** argv)
         TfrmLogo logo(dm);
         TfrmCloudGeraet device(dm, dialogs);
         TfrmResetScale reset(dm, dialogs);
+        QWidget manualParent;
+        ManualWindow* manual = Printout::openManual(&dm, UiLanguage::German, &manualParent);
         const bool ok = shoot(translator, "translator") && shoot(about, "about") && shoot(logo, "logo")
-                        && shoot(device, "device") && shoot(reset, "reset");
+                        && shoot(device, "device") && shoot(reset, "reset") && manual
+                        && shoot(*manual, "manual");
         return ok ? 0 : 1;
     }
     if (cli.isSet(QStringLiteral("report"))) {

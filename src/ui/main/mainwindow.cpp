@@ -440,6 +440,7 @@ void TfrmMain::buildMenus()
     actAbout->setObjectName(QStringLiteral("About1"));
     actManual = mnuHilfe->addAction(QStringLiteral("Manual"));
     actManual->setObjectName(QStringLiteral("Manual1"));
+    actManual->setShortcut(QKeySequence::HelpContents);
 
     mnuAdmin = mb->addMenu(QStringLiteral("Admin"));
     mnuAdmin->setObjectName(QStringLiteral("Admin1"));
@@ -509,7 +510,8 @@ void TfrmMain::buildMenus()
     });
     connect(actLogo, &QAction::triggered, this, [this] { guarded([this] { Printout::showLogoWindow(m_dm, this); }); });
     connect(actAbout, &QAction::triggered, this, [this] { guarded([this] { Printout::showAbout(m_dm, this); }); });
-    connect(actManual, &QAction::triggered, this, [this] { guarded([this] { Printout::openManual(&m_dm); }); });
+    connect(actManual, &QAction::triggered, this,
+            [this] { guarded([this] { Printout::openManual(&m_dm, m_langPos, this); }); });
     connect(actExport, &QAction::triggered, this, [this] {
         guarded([this] {
             syncSelection();

@@ -4,7 +4,6 @@
 #include "core/app/appinfo.h"
 #include "core/app/dialogs.h"
 #include "core/app/errors.h"
-#include "core/app/shell.h"
 #include "core/app/waitcursor.h"
 #include "core/db/datamodule.h"
 #include "core/printout/branding.h"
@@ -13,21 +12,20 @@
 #include "core/printout/evaluationreport.h"
 #include "ui/printout/frmabout.h"
 #include "ui/printout/frmlogo.h"
+#include "ui/printout/manualwindow.h"
+#include "core/i18n/translator.h"
 #include "ui/report/druckvorschau.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLabel>
 #include <QToolButton>
-#include <QUrl>
 
 namespace Printout {
 
 namespace {
-
 
 struct LogoSize
 {
@@ -115,12 +113,12 @@ void showAbout(Tdm& dm, QWidget* parent)
     w.exec();
 }
 
-QString manualPath()
+QString manualPath(int language)
 {
     const QString dir = QCoreApplication::applicationDirPath();
-    const QStringList folders{dir, dir + QStringLiteral("/docs"),
-                              dir + QStringLiteral("/../share/doc/floka")};
-    for (const QString& name : {QStringLiteral("manual.html"), QStringLiteral("manual.md")})
+    const QStringList folders{dir, dir + QStringLiteral("/docs"), dir + QStringLiteral("/../share/doc/floka")};
+    const QString code = UiLanguage::codeOfPosition(language);
+    for (const QString& name : {QStringLiteral("manual.%1.md").arg(code), QStringLiteral("manual.md")})
         for (const QString& f : folders) {
             const QFileInfo fi(f + QLatin1Char('/') + name);
             if (fi.isFile()) return fi.canonicalFilePath();
@@ -128,18 +126,23 @@ QString manualPath()
     return QString();
 }
 
-bool openManual(Tdm* dm)
+ManualWindow* openManual(Tdm* dm, int language, QWidget* parent)
 {
-    const QString path = manualPath();
-    bool ok = false;
-    if (!path.isEmpty()) {
-        const QString url = QUrl::fromLocalFile(path).toString();
-        ok = Shell::instance() ? Shell::instance()->openUrl(url) : QDesktopServices::openUrl(QUrl(url));
+    const QString path = manualPath(language);
+    auto* window = parent ? parent->findChild<ManualWindow*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (!window)
+        window = new ManualWindow(dm, parent);
+    if (path.isEmpty() || !window->load(path)) {
+        if (!parent) delete window;
+        if (dm)
+            dm->dialogs().MyMessageDlgOK(dm->tr(QStringLiteral("Das Handbuch konnte nicht geöffnet werden.")),
+                                         Dialogs::mtInformation);
+        return nullptr;
     }
-    if (!ok && dm)
-        dm->dialogs().MyMessageDlgOK(dm->tr(QStringLiteral("Das Handbuch konnte nicht geöffnet werden.")),
-                                     Dialogs::mtInformation);
-    return ok;
+    window->show();
+    window->raise();
+    window->activateWindow();
+    return window;
 }
 
 void loadpictures(QLabel* logo, LogoWindow kind, int index, const QString& pfad, const QString& dateiname)

@@ -6,6 +6,7 @@ class QLabel;
 class QWidget;
 class TDruckVorschau;
 class TEvaluation;
+class ManualWindow;
 class Tdm;
 
 // What the main window calls for printing, branding, the print header window, the About box
@@ -29,12 +30,13 @@ void showLogoWindow(Tdm& dm, QWidget* parent);
 // "?" -> "About": the About box, modal.
 void showAbout(Tdm& dm, QWidget* parent);
 
-// "?" -> "Manual": opens the manual (manual.html, else manual.md) installed beside the program
-// (its folder, its docs/ folder, or ../share/doc/floka). False when none was found or the
-// desktop could not open it; with dm the user is told so.
-bool openManual(Tdm* dm = nullptr);
-// Where openManual looks, first match wins.
-QString manualPath();
+// "?" -> "Manual" and F1: shows the manual in its own window (one per parent, raised again when
+// open), in the UI language `language` where a translation is shipped, else in English. Null
+// when no manual was found; with dm the user is told so.
+ManualWindow* openManual(Tdm* dm, int language, QWidget* parent);
+// Where openManual looks: manual.<code>.md, else manual.md, beside the program, in its docs/
+// folder, or in ../share/doc/floka; first match wins. Empty when there is none.
+QString manualPath(int language);
 
 // The windows that carry a brand logo, for the logo sizes.
 enum class LogoWindow { Main, PrintHeader, FlockCheckIn, About, Parameter };
