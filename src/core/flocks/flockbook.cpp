@@ -75,8 +75,7 @@ bool DialogFlockQuestions::confirmUpdate()
 {
     const QString msg =
         m_dialogs.tr(QStringLiteral("Es besteht schon ein Eintrag mit der Herde bei der Stallnummer. "
-                                    "Wollen Sie die Daten wirklich aktualisieren")) +
-        QLatin1Char('?');
+                                    "Wollen Sie die Daten wirklich aktualisieren?"));
     return m_dialogs.MyMessageDlg(msg, Dialogs::mtConfirmation, Dialogs::mbOK,
                                   {m_dialogs.tr(QStringLiteral("OK"))}) == Dialogs::mrOk;
 }
@@ -86,8 +85,7 @@ std::optional<QString> DialogFlockQuestions::checkOutDate(const QString& preset)
     QString value = preset;
     if (!m_dialogs.InputQuery(
             m_dialogs.tr(QStringLiteral("Check-out")),
-            m_dialogs.tr(QStringLiteral("Geben Sie das Check-out Datum ein, um den Stall freizugeben")) +
-                QLatin1Char('.'),
+            m_dialogs.tr(QStringLiteral("Geben Sie das Check-out Datum ein, um den Stall freizugeben.")),
             value, Dialogs::Reference::Flocks))
         return std::nullopt;
     return value;
@@ -142,8 +140,7 @@ FlockBook::SaveResult FlockBook::save(const FlockInput& in, FlockQuestions& ques
     q.bindValue(QStringLiteral(":u"), SqlDate::toText(in.checkIn));
     q.bindValue(QStringLiteral(":houseid"), in.house);
     execOrThrow(q);
-    dlg.MyMessageDlgOK(m_dm.tr(QStringLiteral("Sie haben erfolgreich Ihre Herdenstammdaten aktualisiert")) +
-                           QLatin1Char('!'),
+    dlg.MyMessageDlgOK(m_dm.tr(QStringLiteral("Sie haben erfolgreich Ihre Herdenstammdaten aktualisiert!")),
                        Dialogs::mtInformation);
     return SaveResult::Updated;
 }

@@ -83,9 +83,11 @@ FlockFieldsPanel::FlockFieldsPanel(QWidget* parent) : QWidget(parent)
 
 void FlockFieldsPanel::translate(Tdm& dm)
 {
-    const char* texts[] = {"Bezeichnung", "Herrkunft", "Check-In", "Schlupfdatum", "Tierart"};
+    const QStringList texts = {dm.tr(QStringLiteral("Bezeichnung")), dm.tr(QStringLiteral("Herrkunft")),
+                               dm.tr(QStringLiteral("Check-In")), dm.tr(QStringLiteral("Schlupfdatum")),
+                               dm.tr(QStringLiteral("Tierart"))};
     for (int i = 0; i < m_labels.size(); ++i)
-        m_labels.at(i)->setText(dm.tr(QString::fromUtf8(texts[i])));
+        m_labels.at(i)->setText(texts.value(i));
     checkoutaktiv->setText(dm.tr(QStringLiteral("Check-Out")));
     lbl_nohouse->setText(dm.tr(QStringLiteral("NO House")));
 }

@@ -17,8 +17,6 @@ namespace {
 // Columns of the flock query; the date columns are shown in the user's short form.
 const char* const kColumns[] = {"_id",       "name",    "number",  "Schlupfdatum",
                                 "Herrkunft", "Tierart", "Checkin", "Checkout"};
-const char* const kTitles[] = {"",          "Bezeichnung", "Stall-Nr", "Schlupfdatum",
-                               "Herrkunft", "Tierart",     "Checkin",  "Checkout"};
 constexpr int kColumnCount = 8;
 
 bool isDateColumn(int c)
@@ -90,8 +88,16 @@ void FlockListPanel::load(Tdm& dm)
 
 void FlockListPanel::translate(Tdm& dm)
 {
+    const QStringList titles = {QString(),
+                                dm.tr(QStringLiteral("Bezeichnung")),
+                                dm.tr(QStringLiteral("Stall-Nr")),
+                                dm.tr(QStringLiteral("Schlupfdatum")),
+                                dm.tr(QStringLiteral("Herrkunft")),
+                                dm.tr(QStringLiteral("Tierart")),
+                                dm.tr(QStringLiteral("Checkin")),
+                                dm.tr(QStringLiteral("Checkout"))};
     for (int c = 1; c < kColumnCount; ++c)
-        dbhorde->setHorizontalHeaderItem(c, new QTableWidgetItem(dm.tr(QString::fromLatin1(kTitles[c]))));
+        dbhorde->setHorizontalHeaderItem(c, new QTableWidgetItem(titles.at(c)));
     Checkout->setText(dm.tr(QStringLiteral("Check-Out")));
     dbhorde->resizeColumnsToContents();
     dbhorde->setColumnHidden(0, true);
