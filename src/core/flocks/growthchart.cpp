@@ -101,7 +101,10 @@ Frame drawaxis(QPainter& p, int W, int H, const GrowthChart& c, const GrowthChar
     p.setPen(QPen(Qt::black, 1));
     textAt(p, W - 75, H - 45, f.skala == 7 ? t.week : t.day);
     textAt(p, 5, 0, t.weight + QStringLiteral("[") + t.unit + QStringLiteral("]"));
-    textAt(p, W - (t.russian ? 122 : 85), 0, t.uniformity + QStringLiteral("[%]"));
+    // The uniformity title starts at its fixed place unless it would run off the right edge.
+    const QString uniTitle = t.uniformity + QStringLiteral("[%]");
+    textAt(p, std::min(W - (t.russian ? 122 : 85), W - 2 - p.fontMetrics().horizontalAdvance(uniTitle)), 0,
+           uniTitle);
     const auto date = [&t](const QDate& d) { return t.dateText ? t.dateText(d) : d.toString(Qt::ISODate); };
     textAt(p, W / 3 + 20, 0,
            t.heading + QLatin1Char(' ') + QString::number(c.house) + QLatin1Char(' ') + date(c.firstDate) +
