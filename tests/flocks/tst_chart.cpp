@@ -218,6 +218,30 @@ private Q_SLOTS:
         QCOMPARE(img.pixel(60, 200) & 0xffffff, kWhite);
     }
 
+    void uniformityTitlePlace_data()
+    {
+        QTest::addColumn<bool>("russian");
+        QTest::addColumn<int>("left");
+        QTest::newRow("other languages") << false << W - 85;
+        QTest::newRow("Russian") << true << W - 122;
+    }
+    void uniformityTitlePlace()
+    {
+        // A short title starts where the language puts it.
+        QFETCH(bool, russian);
+        QFETCH(int, left);
+        GrowthChartTexts t;
+        t.uniformity = QStringLiteral("U");
+        t.russian = russian;
+        QImage img(W, H, QImage::Format_RGB32);
+        drawGrowthChart(img, GrowthChart::build(3, {}, 0), t);
+        int first = -1;
+        for (int x = W - 130; x < W && first < 0; ++x)
+            for (int y = 0; y < 15 && first < 0; ++y)
+                if ((img.pixel(x, y) & 0xffffff) != kWhite) first = x;
+        QVERIFY2(first >= left && first <= left + 3, qPrintable(QString::number(first)));
+    }
+
     void drawsOnAnyPaintDevice()
     {
         // A small image gets the same frame, placed by its own size.

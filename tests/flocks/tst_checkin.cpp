@@ -1,7 +1,9 @@
 #include "analysis/analysisdb.h"
 #include "core/app/errors.h"
 #include "core/flocks/flockbook.h"
+#include "core/flocks/flockoverview.h"
 #include "core/flocks/horde.h"
+#include "core/i18n/translator.h"
 
 #include <QSqlRecord>
 #include <QtTest>
@@ -319,6 +321,76 @@ private Q_SLOTS:
             db->count(QStringLiteral("SELECT ifnull(flocks_id, 0) FROM testseries WHERE _id = %1").arg(a)),
             0);
         QCOMPARE(db->count(QStringLiteral("SELECT count(*) FROM flocks WHERE check_out IS NULL")), 1);
+    }
+
+    void overviewBlockInTheDisplayUnit_data()
+    {
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QStringList>("values");
+        QTest::newRow("grams") << "g" << QStringList{"1100g", "1300g",   QStringLiteral("1200.00g \u00f8"),
+                                                     "3",     "100.00%", "100.00g",
+                                                     "8.33%"};
+        // Stored grams are shown in pounds, not as grams named pounds.
+        QTest::newRow("pounds") << "lbs"
+                                << QStringList{"2.425lbs", "2.866lbs", QStringLiteral("2.646lbs \u00f8"),
+                                               "3",        "100.00%",  "0.22lbs",
+                                               "8.33%"};
+    }
+    void overviewBlockInTheDisplayUnit()
+    {
+        QFETCH(QString, unit);
+        StatisticRow r;
+        r.smin = 1100;
+        r.smax = 1300;
+        r.savg = 1200;
+        r.scount = 3;
+        r.suniformity = 100;
+        r.sdeviation = 100;
+        r.scv = 8.33;
+        const auto same = [](const QString& s) { return s; };
+        const TStatBlock b =
+            FlockOverview::statBlock(same, r, TUnit::fromName(unit), UiLanguage::English, QLocale::c());
+        QCOMPARE(b.rows, 7);
+        QCOMPARE(b.cols, 2);
+        QStringList values;
+        for (int i = 0; i < 7; ++i)
+            values << b.cell(i, 1);
+        QTEST(values, "values");
+        QCOMPARE(b.cell(4, 0), QStringLiteral("Uniformität"));
+        // A house without rows shows zeros.
+        const TStatBlock empty = FlockOverview::statBlock(same, std::nullopt, TUnit::fromName(unit),
+                                                          UiLanguage::English, QLocale::c());
+        QCOMPARE(empty.cell(3, 1), QStringLiteral("0"));
+        QCOMPARE(empty.cell(4, 1), QStringLiteral("0%"));
+    }
+
+    void checkOutDateAsTyped_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("German short form") << "de_DE"
+                                           << "30.05.2024" << QDate(2024, 5, 30);
+        QTest::newRow("English (US) short form") << "en_US"
+                                                 << "5/30/2024" << QDate(2024, 5, 30);
+        QTest::newRow("ISO in any locale") << "en_US"
+                                           << "2024-05-30" << QDate(2024, 5, 30);
+        QTest::newRow("no locale") << "C"
+                                   << "2024-05-30" << QDate(2024, 5, 30);
+        QTest::newRow("not a date") << "de_DE"
+                                    << "bald" << QDate();
+        QTest::newRow("no such day") << "de_DE"
+                                     << "31.02.2024" << QDate();
+    }
+    void checkOutDateAsTyped()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        const QLocale l(locale);
+        QTEST(FlockOverview::readDate(typed, l), "date");
+        // What the window presets is read back as the same day.
+        QCOMPARE(FlockOverview::readDate(FlockOverview::shortDate(QDate(2024, 5, 30), l), l),
+                 QDate(2024, 5, 30));
     }
 
     void duplicatesOfOlderDatabasesAreReadAsTheyAre()
