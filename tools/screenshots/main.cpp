@@ -1,15 +1,18 @@
 // floka-screenshots --out DIR: fills a fresh data folder with generated flocks and saves the main
-// window in German and English, in grams and pounds, as PNG files.
+// window in German and English, in grams and pounds, as PNG files; --flocks saves the flock
+// overview of a checked-in flock instead.
 #include "core/analysis/generators.h"
 #include "core/app/clock.h"
 #include "core/app/datadir.h"
 #include "core/app/dialogs.h"
 #include "core/app/settings.h"
 #include "core/db/datamodule.h"
+#include "core/flocks/flockbook.h"
 #include "core/i18n/translator.h"
 #include "ui/main/mainwindow.h"
 #include "ui/exchange/cloudgeraet.h"
 #include "ui/exchange/resetscale.h"
+#include "ui/flocks/frmhorde.h"
 #include "ui/i18n/translatoreditor.h"
 #include "ui/printout/frmabout.h"
 #include "ui/printout/frmlogo.h"
@@ -66,6 +69,47 @@ void settle()
         QApplication::processEvents();
 }
 
+// A broiler flock of house 3 weighed on 50 days and checked in before its first weighing; its
+// overview in German and English.
+bool shootFlocks(ScriptedDialogs& dialogs, const QString& out)
+{
+    Printout::startUp();
+    {
+        Tdm dm(dialogs);
+        TGenerators gen(dm, dialogs);
+        gen.seed = 20261120;
+        dialogs.answers << QStringList{QStringLiteral("50"), QStringLiteral("200"), QStringLiteral("3"),
+                                       QStringLiteral("2313-0124"), QStringLiteral("300"), QStringLiteral("M")};
+        if (!gen.gaustest())
+            return false;
+        FlockInput in;
+        in.house = 3;
+        in.name = QStringLiteral("Durchgang 47");
+        in.origin = QStringLiteral("Brüterei Nord");
+        in.breed = QStringLiteral("Ross 308");
+        in.checkIn = Clock::instance().now().date().addDays(-51);
+        in.hatch = in.checkIn.addDays(-1);
+        DialogFlockQuestions questions(dialogs);
+        if (FlockBook(dm).save(in, questions) != FlockBook::SaveResult::CheckedIn)
+            return false;
+    }
+    for (const char* lang : {"de", "en"}) {
+        Settings().setValue(Keys::Lang, QString::fromLatin1(lang));
+        Settings().setValue(Keys::Unit, QStringLiteral("g"));
+        Tdm dm(dialogs);
+        dm.Translator1.SpracheStarten(QString::fromLatin1(lang));
+        TfrmHorde w(dm);
+        w.resize(1200, 760);
+        w.show();
+        settle();
+        const QString file = QDir(out).filePath(QStringLiteral("flocks-%1.png").arg(QLatin1String(lang)));
+        if (!w.grab().save(file))
+            return false;
+        QTextStream(stdout) << file << '\n';
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -82,6 +126,7 @@ int main(int argc, char** argv)
     cli.addOption({QStringLiteral("report"), QStringLiteral("Render the preview window with this saved report instead."),
                    QStringLiteral("file")});
     cli.addOption({QStringLiteral("windows"), QStringLiteral("Render the secondary windows instead.")});
+    cli.addOption({QStringLiteral("flocks"), QStringLiteral("Render the flock overview in German and English instead.")});
     cli.process(app);
     const QStringList size = cli.value(QStringLiteral("size")).split(QLatin1Char('x'));
     const QSize windowSize(size.value(0).toInt(), size.value(1).toInt());
@@ -130,6 +175,8 @@ int main(int argc, char** argv)
                         && shoot(*manual, "manual");
         return ok ? 0 : 1;
     }
+    if (cli.isSet(QStringLiteral("flocks")))
+        return shootFlocks(dialogs, out) ? 0 : 1;
     if (cli.isSet(QStringLiteral("report"))) {
         Tdm dm(dialogs);
         TDruckVorschau preview(dialogs);

@@ -14,6 +14,7 @@
 #include "ui/exchange/cloudgeraet.h"
 #include "ui/exchange/resetscale.h"
 #include "ui/exchange/uploadprogresspanel.h"
+#include "ui/flocks/flocks.h"
 #include "ui/i18n/translatoreditor.h"
 #include "ui/main/fieldtablemodel.h"
 #include "ui/main/histogramview.h"
@@ -543,8 +544,19 @@ void TfrmMain::buildMenus()
         });
     });
 
+    connect(actAnalyse, &QAction::triggered, this, [this] {
+        guarded([this] {
+            syncSelection();
+            if (!m_eval.hasData())
+                return;
+            m_eval.testseriesdata(currentSeriesId());
+            Flocks::runCheckIn(m_dm, m_eval.DatenbankData, this);
+            reload();
+        });
+    });
+
     // Windows that come with later work.
-    for (QAction* a : {actKueken, actAnalyse, actParameter})
+    for (QAction* a : {actKueken, actParameter})
         a->setEnabled(false);
 
     // Pop-up menus of the two lists.

@@ -1,0 +1,252 @@
+#include "cli/cli.h"
+#include "core/app/settings.h"
+#include "core/db/datamodule.h"
+#include "core/flocks/flockbook.h"
+#include "core/flocks/flockoverview.h"
+#include "core/i18n/translator.h"
+
+#include <QImage>
+#include <QLocale>
+
+// "flock": the flock windows for scripts: list flocks, check a flock in or out, print a house's
+// daily statistics and draw its growth chart. Dates are written yyyy-MM-dd.
+namespace {
+
+enum Exit { ExitDone = 0, ExitFailed = 1, ExitUsage = 2 };
+
+// The update question answered from --update.
+class CliFlockQuestions : public FlockQuestions
+{
+public:
+    bool update = false;
+    bool confirmUpdate() override { return update; }
+    std::optional<QString> checkOutDate(const QString&) override { return std::nullopt; }
+};
+
+QString csvField(const QString& s)
+{
+    if (!s.contains(QLatin1Char(',')) && !s.contains(QLatin1Char('"')) && !s.contains(QLatin1Char('\n')))
+        return s;
+    return QLatin1Char('"') + QString(s).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+QString jsonString(const QString& s)
+{
+    QString r = QStringLiteral("\"");
+    for (const QChar c : s) {
+        if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+            r += QLatin1Char('\\') + QString(c);
+        else if (c.unicode() < 0x20)
+            r += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
+        else
+            r += c;
+    }
+    return r + QLatin1Char('"');
+}
+
+QString isoDate(const QDate& d)
+{
+    return d.isValid() ? d.toString(Qt::ISODate) : QString();
+}
+
+bool positiveInt(const QString& text, int& value)
+{
+    bool ok = false;
+    value = text.toInt(&ok);
+    return ok && value > 0;
+}
+
+bool dateOption(const QStringList& args, const char* name, QDate& d, bool required = true)
+{
+    const QString text = Cli::option(args, QString::fromLatin1(name));
+    if (text.isEmpty() && !required) return true;
+    d = QDate::fromString(text, Qt::ISODate);
+    if (!d.isValid()) {
+        Cli::err() << "flock: " << name << " takes a date yyyy-MM-dd" << Qt::endl;
+        return false;
+    }
+    return true;
+}
+
+QString formatOf(const QStringList& args)
+{
+    return Cli::option(args, QStringLiteral("--format"), QStringLiteral("csv"));
+}
+
+int list(Tdm& dm, const QStringList& args)
+{
+    const QList<FlockRow> rows = FlockBook(dm).flocks();
+    auto& o = Cli::out();
+    if (formatOf(args) == QLatin1String("json")) {
+        QStringList items;
+        for (const FlockRow& f : rows)
+            items << QStringLiteral(
+                         "{\"id\":%1,\"house\":%2,\"name\":%3,\"hatch\":%4,\"origin\":%5,\"breed\":%6,"
+                         "\"checkin\":%7,\"checkout\":%8}")
+                         .arg(f.id)
+                         .arg(f.house)
+                         .arg(jsonString(f.name), jsonString(isoDate(f.hatch)), jsonString(f.origin),
+                              jsonString(f.breed), jsonString(isoDate(f.checkIn)),
+                              f.checkOut.isValid() ? jsonString(isoDate(f.checkOut))
+                                                   : QStringLiteral("null"));
+        o << '[' << items.join(QLatin1Char(',')) << ']' << Qt::endl;
+        return ExitDone;
+    }
+    o << "id,house,name,hatch,origin,breed,checkin,checkout\n";
+    for (const FlockRow& f : rows)
+        o << f.id << ',' << f.house << ',' << csvField(f.name) << ',' << isoDate(f.hatch) << ','
+          << csvField(f.origin) << ',' << csvField(f.breed) << ',' << isoDate(f.checkIn) << ','
+          << isoDate(f.checkOut) << '\n';
+    o.flush();
+    return ExitDone;
+}
+
+int checkin(Tdm& dm, CliDialogs& dialogs, const QStringList& args)
+{
+    FlockInput in;
+    if (!positiveInt(Cli::option(args, QStringLiteral("--house")), in.house)) {
+        Cli::err() << "flock checkin: --house takes the house number" << Qt::endl;
+        return ExitUsage;
+    }
+    in.name = Cli::option(args, QStringLiteral("--name"));
+    in.breed = Cli::option(args, QStringLiteral("--breed"));
+    in.origin = Cli::option(args, QStringLiteral("--origin"));
+    QDate out;
+    if (!dateOption(args, "--hatch", in.hatch) || !dateOption(args, "--checkin", in.checkIn) ||
+        !dateOption(args, "--checkout", out, false))
+        return ExitUsage;
+    if (out.isValid()) in.checkOut = out;
+    CliFlockQuestions q;
+    q.update = Cli::flag(args, QStringLiteral("--update"));
+    FlockBook book(dm);
+    const FlockBook::SaveResult r = book.save(in, q);
+    if (r == FlockBook::SaveResult::Declined)
+        Cli::err() << "flock checkin: house " << in.house
+                   << " already has a flock; --update overwrites its data" << Qt::endl;
+    if (r != FlockBook::SaveResult::CheckedIn && r != FlockBook::SaveResult::Updated) return ExitFailed;
+    Cli::out() << (r == FlockBook::SaveResult::CheckedIn ? "checked in" : "updated") << ": flock "
+               << book.newestFlock(in.house) << " of house " << in.house << ", "
+               << book.statisticRows(in.house).size() << " daily statistic rows" << Qt::endl;
+    return dialogs.errors == 0 ? ExitDone : ExitFailed;
+}
+
+int checkout(Tdm& dm, const QStringList& args)
+{
+    FlockBook book(dm);
+    int id = 0;
+    int house = 0;
+    if (positiveInt(Cli::option(args, QStringLiteral("--house")), house))
+        id = book.newestFlock(house);
+    else if (!positiveInt(Cli::option(args, QStringLiteral("--flock")), id)) {
+        Cli::err() << "flock checkout: --flock ID or --house N is required" << Qt::endl;
+        return ExitUsage;
+    }
+    QDate d;
+    if (!dateOption(args, "--date", d)) return ExitUsage;
+    if (id == 0 || !book.checkOut(id, d)) {
+        Cli::err() << "flock checkout: no such flock" << Qt::endl;
+        return ExitFailed;
+    }
+    Cli::out() << "flock " << id << " checked out on " << isoDate(d) << Qt::endl;
+    return ExitDone;
+}
+
+int stats(Tdm& dm, const QStringList& args)
+{
+    int house = 0;
+    if (!positiveInt(Cli::option(args, QStringLiteral("--house")), house)) {
+        Cli::err() << "flock stats: --house takes the house number" << Qt::endl;
+        return ExitUsage;
+    }
+    const QList<StatisticRow> rows = FlockBook(dm).statisticRows(house);
+    auto& o = Cli::out();
+    const auto num = [](double v) { return QString::number(v, 'f', 2); };
+    if (formatOf(args) == QLatin1String("json")) {
+        QStringList items;
+        for (const StatisticRow& r : rows)
+            items << QStringLiteral(
+                         "{\"date\":\"%1\",\"house\":%2,\"count\":%3,\"min\":%4,\"max\":%5,\"avg\":%6,"
+                         "\"stda\":%7,\"cv\":%8,\"uniformity\":%9,\"sumUp\":%10}")
+                         .arg(isoDate(r.date))
+                         .arg(r.house)
+                         .arg(r.scount)
+                         .arg(r.smin)
+                         .arg(r.smax)
+                         .arg(num(r.savg), num(r.sdeviation), num(r.scv), num(r.suniformity))
+                         .arg(r.sumUp);
+        o << '[' << items.join(QLatin1Char(',')) << ']' << Qt::endl;
+        return ExitDone;
+    }
+    o << "date,house,count,min,max,avg,stda,cv,uniformity,sumUp\n";
+    for (const StatisticRow& r : rows)
+        o << isoDate(r.date) << ',' << r.house << ',' << r.scount << ',' << r.smin << ',' << r.smax << ','
+          << num(r.savg) << ',' << num(r.sdeviation) << ',' << num(r.scv) << ',' << num(r.suniformity) << ','
+          << r.sumUp << '\n';
+    o.flush();
+    return ExitDone;
+}
+
+int chart(Tdm& dm, const QStringList& args)
+{
+    int house = 0;
+    const QString out = Cli::option(args, QStringLiteral("--out"));
+    if (!positiveInt(Cli::option(args, QStringLiteral("--house")), house) || out.isEmpty()) {
+        Cli::err() << "flock chart: --house N and --out FILE.png are required" << Qt::endl;
+        return ExitUsage;
+    }
+    const QStringList size =
+        Cli::option(args, QStringLiteral("--size"), QStringLiteral("1000x500")).split(QLatin1Char('x'));
+    const int w = size.value(0).toInt();
+    const int h = size.value(1).toInt();
+    if (w < 200 || h < 120) {
+        Cli::err() << "flock chart: --size is WIDTHxHEIGHT, at least 200x120" << Qt::endl;
+        return ExitUsage;
+    }
+    const QString lang = Cli::option(args, QStringLiteral("--lang"), Settings().value(Keys::Lang));
+    const int pos = dm.Translator1.SpracheStarten(lang);
+    const GrowthChart c = FlockOverview::chart(dm, house);
+    if (c.rowCount == 0)
+        Cli::err() << "flock chart: house " << house << " has no daily statistics; the chart is empty"
+                   << Qt::endl;
+    QImage img(w, h, QImage::Format_RGB32);
+    drawGrowthChart(img, c, FlockOverview::texts(dm, pos));
+    if (!img.save(out)) {
+        Cli::err() << "flock chart: cannot write " << out << Qt::endl;
+        return ExitFailed;
+    }
+    Cli::out() << out << Qt::endl;
+    return ExitDone;
+}
+
+int runFlock(const QStringList& args)
+{
+    const QString sub = args.value(0);
+    const QStringList rest = args.mid(1);
+    if (sub != QLatin1String("list") && sub != QLatin1String("checkin") && sub != QLatin1String("checkout") &&
+        sub != QLatin1String("stats") && sub != QLatin1String("chart")) {
+        Cli::err() << "flock: list, checkin, checkout, stats or chart; see floka-cli help flock" << Qt::endl;
+        return ExitUsage;
+    }
+    CliDialogs dialogs;
+    Tdm dm(dialogs);
+    if (!dm.isOpen()) return ExitFailed;
+    if (sub == QLatin1String("list")) return list(dm, rest);
+    if (sub == QLatin1String("checkin")) return checkin(dm, dialogs, rest);
+    if (sub == QLatin1String("checkout")) return checkout(dm, rest);
+    if (sub == QLatin1String("stats")) return stats(dm, rest);
+    return chart(dm, rest);
+}
+
+CliRegistrar reg(
+    {QStringLiteral("flock"), QStringLiteral("flocks: list, check in or out, daily statistics, growth chart"),
+     QStringLiteral(
+         "list [--format csv|json]\n"
+         "       checkin --house N --name TEXT --breed TEXT --origin TEXT --hatch DATE --checkin DATE\n"
+         "               [--checkout DATE] [--update]\n"
+         "       checkout (--flock ID | --house N) --date DATE\n"
+         "       stats --house N [--format csv|json]\n"
+         "       chart --house N --out FILE.png [--size WIDTHxHEIGHT] [--lang de|en|cn|ru|es]\n"
+         "       (dates are yyyy-MM-dd)"),
+     runFlock});
+
+} // namespace

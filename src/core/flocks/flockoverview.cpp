@@ -1,0 +1,66 @@
+#include "core/flocks/flockoverview.h"
+
+#include "core/db/datamodule.h"
+#include "core/i18n/translator.h"
+
+TStatBlock FlockOverview::statBlock(const TranslateFn& tr, const std::optional<StatisticRow>& row,
+                                    const TUnit& unit, int language, const QLocale& locale)
+{
+    const StatisticRow r = row.value_or(StatisticRow());
+    const double f = unit.factor;
+    return LoadgridIn(tr, r.scount, GridFontSize, 1, r.smin * f, r.smax * f, r.sdeviation * f, r.scv,
+                      r.suniformity, r.savg * f, unit, language, locale);
+}
+
+GrowthChart FlockOverview::chart(Tdm& dm, int house)
+{
+    FlockBook book(dm);
+    return GrowthChart::build(house, book.statisticRows(house), book.maxSmax(house));
+}
+
+GrowthChartTexts FlockOverview::texts(Tdm& dm, int language, const QLocale& locale)
+{
+    GrowthChartTexts t;
+    t.day = dm.tr(QStringLiteral("Tag"));
+    t.week = dm.tr(QStringLiteral("Woche"));
+    t.weight = dm.tr(QStringLiteral("Gewicht"));
+    // The chart is drawn in grams whatever the display unit.
+    t.unit = dm.tr(QStringLiteral("g"));
+    t.uniformity = dm.tr(QStringLiteral("Uniformität"));
+    t.heading = dm.tr(QStringLiteral("Gewichtsanalyse"));
+    t.russian = language == UiLanguage::Russian;
+    t.dateText = [locale](const QDate& d) { return shortDate(d, locale); };
+    return t;
+}
+
+namespace {
+QString shortFormat(const QLocale& locale)
+{
+    QString f = locale.dateFormat(QLocale::ShortFormat);
+    if (!f.contains(QLatin1String("yyyy"))) f.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return f;
+}
+} // namespace
+
+QString FlockOverview::shortDate(const QDate& d, const QLocale& locale)
+{
+    if (!d.isValid()) return QString();
+    if (locale.language() == QLocale::C) return d.toString(Qt::ISODate);
+    return locale.toString(d, shortFormat(locale));
+}
+
+QDate FlockOverview::readDate(const QString& text, const QLocale& locale)
+{
+    const QString s = text.trimmed();
+    if (locale.language() != QLocale::C) {
+        const QDate d = locale.toDate(s, shortFormat(locale));
+        if (d.isValid()) return d;
+        const QDate d2 = locale.toDate(s, QLocale::ShortFormat);
+        if (d2.isValid()) return d2;
+    }
+    for (const char* f : {"yyyy-MM-dd", "dd.MM.yyyy", "d.M.yyyy"}) {
+        const QDate d = QDate::fromString(s, QString::fromLatin1(f));
+        if (d.isValid()) return d;
+    }
+    return QDate();
+}

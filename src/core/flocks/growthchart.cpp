@@ -1,0 +1,220 @@
+#include "core/flocks/growthchart.h"
+
+#include <QFont>
+#include <QPaintDevice>
+#include <QPainter>
+#include <cmath>
+
+namespace {
+
+// Truncation towards zero that does not lose a whole unit to a representation error
+// (100 x 3.4 must give 340).
+int cut(double v)
+{
+    return int(std::trunc(v + (v >= 0 ? 1e-9 : -1e-9)));
+}
+
+// The frame and its scales for one drawing.
+struct Frame
+{
+    int W = 0, H = 0;
+    double xScale = 1, yScale = 1, uniScale = 1;
+    int skala = 1;
+
+    int px(double x) const { return GrowthChart::Left + cut(x * xScale); }
+    int py(double v) const { return H - GrowthChart::Bottom - cut(v * yScale); }
+};
+
+// Text whose top-left corner is at (x, y).
+void textAt(QPainter& p, int x, int y, const QString& text)
+{
+    p.drawText(QRect(x, y, 2000, 200), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
+}
+
+void drawxsk(QPainter& p, const Frame& f, double x)
+{
+    const int px = f.px(x);
+    p.setPen(QPen(Qt::black, 1));
+    p.drawLine(px, f.H - 30, px, f.H - 25);
+    textAt(p, px - 5, f.H - 22, QString::number(cut(x / f.skala)));
+}
+
+void drawysk(QPainter& p, const Frame& f, double y)
+{
+    const int py = f.py(y);
+    p.setPen(QPen(Qt::black, 1));
+    p.drawLine(GrowthChart::Left, py, 45, py);
+    const int label = int(std::floor((y + 25) / 50)) * 50;
+    textAt(p, label < 99 ? 31 : 10, py - 7, QString::number(label));
+}
+
+void drawxy(QPainter& p, const Frame& f, const GrowthChart::Point& pt, const QColor& col)
+{
+    const int px = f.px(pt.x);
+    const int pm = f.py(pt.mean);
+    p.setPen(QPen(col, 1));
+    p.setBrush(col);
+    p.drawEllipse(QRect(px - 2, pm - 2, 4, 4));
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(192, 192, 192), 1));
+    p.drawLine(px, f.py(pt.min), px, f.py(pt.max));
+    const int d = cut(pt.s * f.yScale);
+    p.setPen(QPen(Qt::black, 1));
+    p.drawLine(px - 2, pm - d, px + 2, pm - d);
+    p.drawLine(px - 2, pm + d, px + 2, pm + d);
+    const int u = f.H - 30 - cut(pt.uni * f.uniScale);
+    p.setPen(QPen(Qt::green, 1));
+    p.setBrush(Qt::green);
+    p.drawEllipse(QRect(px - 2, u - 2, 4, 4));
+    p.setBrush(Qt::NoBrush);
+}
+
+Frame drawaxis(QPainter& p, int W, int H, const GrowthChart& c, const GrowthChartTexts& t)
+{
+    Frame f;
+    f.W = W;
+    f.H = H;
+    p.setPen(Qt::white);
+    p.setBrush(Qt::white);
+    p.drawRect(0, 0, W + 1, H + 1);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(Qt::black, 1));
+
+    f.xScale = c.xmax - c.xmin > 0 ? (W - 100) / (c.xmax - c.xmin) : 1;
+    f.yScale = c.ymax - c.ymin > 0 ? (H - 60) / (c.ymax - c.ymin) : 1;
+    f.uniScale = (H - 60) / 100.0;
+
+    p.drawLine(50, H - 30, W - 45, H - 30);
+    p.drawLine(50, H - 30, 50, 30);
+    p.drawLine(W - 45, H - 30, W - 45, 30);
+
+    QFont font = p.font();
+    font.setPixelSize(12);
+    p.setFont(font);
+
+    f.skala = int(GrowthChart::xUnit(c.xmin, c.xmax));
+    const int L = cut(c.xmax - c.xmin) / f.skala;
+    const int M = L < 10 ? 1 : L < 20 ? 2 : L < 50 ? 5 : L < 100 ? 10 : 15;
+    for (int x = 0; x <= c.xmax; x += f.skala * M)
+        drawxsk(p, f, x);
+
+    p.setPen(QPen(Qt::black, 1));
+    textAt(p, W - 75, H - 45, f.skala == 7 ? t.week : t.day);
+    textAt(p, 5, 0, t.weight + QStringLiteral("[") + t.unit + QStringLiteral("]"));
+    // The uniformity title starts at its fixed place unless it would run off the right edge.
+    const QString uniTitle = t.uniformity + QStringLiteral("[%]");
+    textAt(p, std::min(W - (t.russian ? 122 : 85), W - 2 - p.fontMetrics().horizontalAdvance(uniTitle)), 0,
+           uniTitle);
+    const auto date = [&t](const QDate& d) { return t.dateText ? t.dateText(d) : d.toString(Qt::ISODate); };
+    textAt(p, W / 3 + 20, 0,
+           t.heading + QLatin1Char(' ') + QString::number(c.house) + QLatin1Char(' ') + date(c.firstDate) +
+               QStringLiteral(" - ") + date(c.lastDate));
+
+    const int R = cut(c.ymax - c.ymin);
+    const int step = R < 100 ? 10 : R < 200 ? 20 : R < 500 ? 50 : R < 1000 ? 100 : R < 5000 ? 500 : 1000;
+    for (int y = 0; y <= c.ymax; y += step)
+        drawysk(p, f, y);
+
+    const int q = (H - 60) / 4;
+    p.setPen(QPen(Qt::black, 1));
+    for (int i = 1; i <= 4; ++i) {
+        const int y = H - 30 - q * i;
+        p.drawLine(W - 45, y, W - 40, y);
+        textAt(p, W - 35, y - 7, QString::number(i * 25));
+    }
+    return f;
+}
+
+} // namespace
+
+GrowthChart::XUnit GrowthChart::xUnit(double xmin, double xmax)
+{
+    return cut(xmax - xmin) >= 60 ? XUnit::Week : XUnit::Day;
+}
+
+double GrowthChart::weeklyYmax(int maxi)
+{
+    if (maxi >= 10000) return maxi;
+    return (maxi / 1000 + 1) * 1000 + 500;
+}
+
+GrowthChart GrowthChart::build(int house, const QList<StatisticRow>& rows, int maxi)
+{
+    GrowthChart c;
+    c.house = house;
+    c.rowCount = int(rows.size());
+    c.xmax = rows.size();
+    if (rows.isEmpty()) {
+        // An empty house still shows its axes, dated at the zero date.
+        c.firstDate = c.lastDate = QDate(1899, 12, 30);
+        c.ymax = maxi;
+        return c;
+    }
+    c.firstDate = rows.first().date;
+    c.lastDate = rows.first().date;
+    for (const StatisticRow& r : rows) {
+        if (r.date.isValid() && (!c.firstDate.isValid() || r.date < c.firstDate)) c.firstDate = r.date;
+        if (r.date.isValid() && (!c.lastDate.isValid() || r.date > c.lastDate)) c.lastDate = r.date;
+    }
+
+    if (rows.size() <= DailyLimit) {
+        c.mode = Mode::Daily;
+        c.ymax = maxi;
+        int k = 0;
+        for (const StatisticRow& r : rows)
+            c.points << Point{double(++k),    r.savg,       double(r.smin),
+                              double(r.smax), r.sdeviation, r.suniformity};
+        return c;
+    }
+
+    // Weeks by their distance from the first date: day 0 to 7 is week 1, 8 to 14 week 2, ...
+    // A week is drawn once the rows reach its last day, so a missing day does not hold it up.
+    c.mode = Mode::Weekly;
+    c.ymax = weeklyYmax(maxi);
+    const qint64 span = c.firstDate.daysTo(c.lastDate);
+    const int weeks = int(span / 7);
+    struct Sum
+    {
+        qint64 smin = 0, smax = 0;
+        double savg = 0, sdev = 0, suni = 0;
+        int n = 0;
+    };
+    QList<Sum> sums(weeks + 1);
+    for (const StatisticRow& r : rows) {
+        if (!r.date.isValid()) continue;
+        const qint64 d = c.firstDate.daysTo(r.date);
+        const int week = d <= 0 ? 1 : int((d + 6) / 7);
+        if (week > weeks) continue;
+        Sum& s = sums[week];
+        s.smin += r.smin;
+        s.smax += r.smax;
+        s.savg += r.savg;
+        s.sdev += r.sdeviation;
+        s.suni += r.suniformity;
+        ++s.n;
+    }
+    for (int w = 1; w <= weeks; ++w) {
+        const Sum& s = sums.at(w);
+        if (s.n == 0) continue;
+        c.points << Point{double(7 * w),        double(cut(s.savg / s.n)), double(s.smin / s.n),
+                          double(s.smax / s.n), double(cut(s.sdev / s.n)), double(cut(s.suni / s.n))};
+    }
+    // Gaps between the dates put the last weeks beyond the row count: the axis reaches them.
+    if (!c.points.isEmpty()) c.xmax = std::max(c.xmax, c.points.last().x);
+    return c;
+}
+
+void drawGrowthChart(QPainter& p, int W, int H, const GrowthChart& chart, const GrowthChartTexts& texts)
+{
+    p.save();
+    const Frame f = drawaxis(p, W, H, chart, texts);
+    for (const GrowthChart::Point& pt : chart.points)
+        drawxy(p, f, pt, Qt::red);
+    p.restore();
+}
+
+void drawGrowthChart(QPaintDevice& device, const GrowthChart& chart, const GrowthChartTexts& texts)
+{
+    QPainter p(&device);
+    drawGrowthChart(p, device.width(), device.height(), chart, texts);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/flocks/flockbook.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <functional>
+
+class QPaintDevice;
+class QPainter;
+
+// The growth chart of a house: mean weight with its minimum-maximum range and standard
+// deviation, and the uniformity on a second scale, per day or per week.
+struct GrowthChart
+{
+    // Up to this many rows each row is a point; beyond, each week is one.
+    static constexpr int DailyLimit = 40;
+    // The frame's margins in pixels.
+    static constexpr int Left = 50;
+    static constexpr int Bottom = 30;
+
+    enum class Mode { Daily, Weekly };
+    // What one unit of the x axis counts: its value is the number of days it spans.
+    enum class XUnit { Day = 1, Week = 7 };
+
+    struct Point
+    {
+        double x = 0;
+        double mean = 0;
+        double min = 0;
+        double max = 0;
+        double s = 0;
+        double uni = 0;
+    };
+
+    Mode mode = Mode::Daily;
+    int house = 0;
+    int rowCount = 0;
+    double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
+    QDate firstDate, lastDate;
+    QList<Point> points;
+
+    // rows: the house's statistic rows oldest first; maxi: their largest smax.
+    static GrowthChart build(int house, const QList<StatisticRow>& rows, int maxi);
+    // ymax of the weekly chart: the next multiple of 1000 above maxi plus 500; maxi itself
+    // from 10000 on.
+    static double weeklyYmax(int maxi);
+    // The x axis: days up to 59 units, weeks from 60 on.
+    static XUnit xUnit(double xmin, double xmax);
+};
+
+// The words the chart shows, already translated, and how dates are written.
+struct GrowthChartTexts
+{
+    QString day = QStringLiteral("Tag");
+    QString week = QStringLiteral("Woche");
+    QString weight = QStringLiteral("Gewicht");
+    QString unit = QStringLiteral("g");
+    QString uniformity = QStringLiteral("Uniformität");
+    QString heading = QStringLiteral("Gewichtsanalyse");
+    bool russian = false; // the longer Russian uniformity title starts further left
+    std::function<QString(const QDate&)> dateText;
+};
+
+// Draws the chart over the whole device (a widget, an image, a printer page).
+void drawGrowthChart(QPaintDevice& device, const GrowthChart& chart, const GrowthChartTexts& texts);
+// The same with a painter already open on a device of the given size.
+void drawGrowthChart(QPainter& p, int W, int H, const GrowthChart& chart, const GrowthChartTexts& texts);

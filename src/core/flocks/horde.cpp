@@ -1,0 +1,71 @@
+#include "core/flocks/horde.h"
+
+#include "core/analysis/evaluation.h"
+#include "core/app/errors.h"
+#include "core/db/datamodule.h"
+#include "core/db/sqldate.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <cmath>
+
+namespace {
+
+QList<int> seriesOfDay(Tdm& dm, int house, const QDate& day)
+{
+    QSqlQuery q(dm.con);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT t._id from testseries t\nWHERE t.houses_id = :t AND date(t.date) = :d\n"
+                             "order by t.date ASC, t._id ASC"));
+    q.bindValue(QStringLiteral(":t"), house);
+    q.bindValue(QStringLiteral(":d"), SqlDate::toText(day));
+    execOrThrow(q);
+    QList<int> ids;
+    while (q.next())
+        ids << q.value(0).toInt();
+    return ids;
+}
+
+} // namespace
+
+double DailyStatistics::round2(double v)
+{
+    return QString::number(v, 'f', 2).toDouble();
+}
+
+bool DailyStatistics::severalSeries(Tdm& dm, int house, const QDate& day)
+{
+    return seriesOfDay(dm, house, day).size() > 1;
+}
+
+THorde DailyStatistics::compute(Tdm& dm, int house, const QDate& day)
+{
+    THorde h;
+    h.date = QDateTime(day, QTime(0, 0));
+    const QList<int> ids = seriesOfDay(dm, house, day);
+    if (ids.isEmpty()) return h;
+
+    TEvaluation ev(dm);
+    ev.sel.selectedIds = ids;
+    ev.sel.currentId = ids.first();
+    ev.sel.gender = 3;
+    ev.sel.unit = TUnit::fromName(QStringLiteral("g"));
+    ev.resetSelectionValues();
+    ev.loadDBData(false);
+
+    const TAuswertung& a = ev.Auswertung;
+    h.anzahl = ev.DatenbankData.Anzahl;
+    if (h.anzahl <= 0) {
+        // Series without weighings: nothing to divide by, the day is stored as zeros.
+        h.anzahl = 0;
+        return h;
+    }
+    h.min = int(std::lround(a.min));
+    h.max = int(std::lround(a.max));
+    h.avg = round2(a.avg);
+    h.stda = round2(a.stda);
+    h.varianz = round2(a.varianz * 100);
+    // A day mean of 1 g or less is no flock worth a uniformity.
+    h.unif = a.avg > 1 ? round2(a.unif) : 0;
+    return h;
+}

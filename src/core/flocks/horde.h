@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+
+class Tdm;
+
+// One day's figures of a house, as the table statistic keeps them (weights in grams).
+struct THorde
+{
+    int anzahl = 0; // birds
+    int min = 0;
+    int max = 0;
+    int idnummer = 0;
+    double unif = 0; // percent
+    double stda = 0;
+    double varianz = 0; // CV in percent
+    double avg = 0;
+    QDateTime date;
+};
+
+// The daily figures come from the same statistics code as the main window's selection: the
+// day's series of the house are the selection, all genders, in grams.
+namespace DailyStatistics {
+
+// The figures of house `house` on `day`. A day whose series hold no weighing gives zeros.
+// Database errors throw DbError.
+THorde compute(Tdm& dm, int house, const QDate& day);
+
+// True when the day combines more than one test series of the house.
+bool severalSeries(Tdm& dm, int house, const QDate& day);
+
+// Two decimals, as the figures are stored.
+double round2(double v);
+
+} // namespace DailyStatistics

@@ -1,0 +1,85 @@
+#include "ui/flocks/hordecheckin.h"
+
+#include "core/app/clock.h"
+#include "core/app/dialogs.h"
+#include "core/app/errors.h"
+#include "core/app/settings.h"
+#include "core/db/datamodule.h"
+#include "core/i18n/translator.h"
+#include "core/printout/branding.h"
+#include "ui/flocks/checkinpanels.h"
+#include "ui/printout/printout.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+Tfrmhordecheckin::Tfrmhordecheckin(Tdm& dm, const TDatenbankData& selection, QWidget* parent)
+    : QDialog(parent), m_dm(dm), m_selection(selection), m_questions(dm.dialogs())
+{
+    setObjectName(QStringLiteral("frmhordecheckin"));
+    m_header = new CheckInHeaderPanel(this);
+    m_fields = new FlockFieldsPanel(this);
+    m_buttons = new CheckInButtonsPanel(this);
+    auto* box = new QVBoxLayout(this);
+    box->addWidget(m_header);
+    box->addSpacing(8);
+    box->addWidget(m_fields);
+    box->addStretch(1);
+    box->addWidget(m_buttons);
+    connect(m_buttons->btn_Speichern, &QPushButton::clicked, this, &Tfrmhordecheckin::btn_SpeichernClick);
+    connect(m_buttons->bnt_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_buttons->btnformular, &QPushButton::clicked, this, &Tfrmhordecheckin::btnformularClick);
+    translate();
+}
+
+void Tfrmhordecheckin::showEvent(QShowEvent* e)
+{
+    FormActivate();
+    QDialog::showEvent(e);
+}
+
+void Tfrmhordecheckin::FormActivate()
+{
+    const QString product =
+        Printout::InfoDistributor(this, Branding::CheckDistributor(Branding::distributorValue()),
+                                  Printout::LogoWindow::FlockCheckIn, m_header->logo);
+    if (product.isEmpty()) setWindowTitle(Settings().value(Keys::Scalename));
+    m_fields->resetDates(Clock::instance().now().date());
+    translate();
+    m_fields->lbl_nohouse->hide();
+    m_fields->e_name->setFocus();
+}
+
+void Tfrmhordecheckin::translate()
+{
+    m_header->ueberschrift->setText(m_dm.tr(QStringLiteral("Stammdaten")));
+    m_fields->translate(m_dm);
+    m_buttons->translate(m_dm);
+    // Labels as large as the main window's date labels; smaller where the words are long.
+    const Settings s;
+    const int lang = UiLanguage::positionOfCode(s.value(Keys::Lang));
+    int size = 15;
+    if (lang == UiLanguage::Russian || lang == UiLanguage::Spanish)
+        size = 13;
+    else if (lang == UiLanguage::English && TUnit::fromName(s.value(Keys::Unit)).isPounds())
+        size = 14;
+    m_fields->setLabelPointSize(size);
+}
+
+void Tfrmhordecheckin::btn_SpeichernClick()
+{
+    try {
+        FlockBook book(m_dm);
+        m_last = book.save(m_fields->input(m_selection.house), m_questions);
+        if (*m_last == FlockBook::SaveResult::NoHouse) m_fields->lbl_nohouse->show();
+    } catch (const FlokaError& e) {
+        m_dm.dialogs().showError(e.text());
+    }
+}
+
+void Tfrmhordecheckin::btnformularClick()
+{
+    done(OpenOverview);
+}

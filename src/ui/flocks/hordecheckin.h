@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/analysis/evaluation.h"
+#include "core/flocks/flockbook.h"
+
+#include <QDialog>
+
+class CheckInButtonsPanel;
+class CheckInHeaderPanel;
+class FlockFieldsPanel;
+class Tdm;
+
+// "Stammdaten": checks a flock into the house of the main window's selection, or updates the
+// house's flock, and writes the house's daily statistics.
+class Tfrmhordecheckin : public QDialog
+{
+    Q_OBJECT
+public:
+    // The result when the window was left through "Formular".
+    static constexpr int OpenOverview = 2;
+
+    Tfrmhordecheckin(Tdm& dm, const TDatenbankData& selection, QWidget* parent = nullptr);
+
+    void FormActivate();
+    void translate();
+    void btn_SpeichernClick();
+    void btnformularClick();
+
+    FlockFieldsPanel* fields() const { return m_fields; }
+    CheckInButtonsPanel* buttons() const { return m_buttons; }
+    // What the last save did; nullopt before the first.
+    std::optional<FlockBook::SaveResult> lastResult() const { return m_last; }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    Tdm& m_dm;
+    TDatenbankData m_selection;
+    DialogFlockQuestions m_questions;
+    CheckInHeaderPanel* m_header = nullptr;
+    FlockFieldsPanel* m_fields = nullptr;
+    CheckInButtonsPanel* m_buttons = nullptr;
+    std::optional<FlockBook::SaveResult> m_last;
+};

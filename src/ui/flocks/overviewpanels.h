@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/analysis/statblock.h"
+#include "core/flocks/growthchart.h"
+
+#include <QFrame>
+#include <QImage>
+#include <QWidget>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QTableWidget;
+class Tdm;
+
+// The list of all flocks with its pop-up menu.
+class FlockListPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit FlockListPanel(QWidget* parent);
+
+    // Lists the flocks through the data module's flock query; keeps the current flock when it
+    // is still listed.
+    void load(Tdm& dm);
+    void translate(Tdm& dm);
+    // The current flock's id and house; 0 when none.
+    int currentFlockId() const;
+    int currentHouse() const;
+
+    QTableWidget* dbhorde = nullptr;
+    QMenu* popup = nullptr;
+    QAction* Checkout = nullptr;
+
+Q_SIGNALS:
+    void currentFlockChanged();
+};
+
+// The heading and the block of the newest statistic row.
+class FlockStatisticsPanel : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit FlockStatisticsPanel(QWidget* parent);
+    void show(const TStatBlock& block);
+
+    QLabel* gbstatistic = nullptr;
+    QTableWidget* statistikgrid12 = nullptr;
+};
+
+// The growth chart, painted by the core's chart painter at the widget's size.
+class GrowthChartView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit GrowthChartView(QWidget* parent);
+    void setChart(const GrowthChart& chart, const GrowthChartTexts& texts);
+    void clear();
+    bool hasChart() const { return m_has; }
+    const GrowthChart& chart() const { return m_chart; }
+    // The chart as it is on screen, for saving or printing.
+    QImage image() const;
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    GrowthChart m_chart;
+    GrowthChartTexts m_texts;
+    bool m_has = false;
+};

@@ -1,0 +1,412 @@
+#include "analysis/analysisdb.h"
+#include "core/app/errors.h"
+#include "core/flocks/flockbook.h"
+#include "core/flocks/flockoverview.h"
+#include "core/flocks/horde.h"
+#include "core/i18n/translator.h"
+
+#include <QSqlRecord>
+#include <QtTest>
+
+// Check-in, update and check-out of flocks and the daily statistic rows, on a real database.
+namespace {
+
+// Questions answered as the test says, counted.
+class ScriptedQuestions : public FlockQuestions
+{
+public:
+    bool update = true;
+    int asked = 0;
+    bool confirmUpdate() override
+    {
+        ++asked;
+        return update;
+    }
+    std::optional<QString> checkOutDate(const QString&) override { return std::nullopt; }
+};
+
+FlockInput input(int house = 3)
+{
+    FlockInput in;
+    in.house = house;
+    in.name = QStringLiteral("Durchgang 12");
+    in.origin = QStringLiteral("Brüterei Nord");
+    in.breed = QStringLiteral("Ross 308");
+    in.hatch = QDate(2024, 2, 28);
+    in.checkIn = QDate(2024, 3, 1);
+    return in;
+}
+
+QList<W> weights(std::initializer_list<int> values, const QString& day = QStringLiteral("2024-03-02"))
+{
+    QList<W> l;
+    for (int v : values)
+        l << W{v, 1, 3, day + QStringLiteral(" 08:00:00")};
+    return l;
+}
+
+} // namespace
+
+class TestFlockCheckIn : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<AnalysisDb> db;
+
+    int series(int house, const QString& date, const QList<W>& ws)
+    {
+        const int id = db->addSeries(house, 1, QStringLiteral("2313-0001"), date);
+        db->addWeighings(id, ws);
+        return id;
+    }
+    QList<QList<QVariant>>
+    statistic(const QString& columns = QStringLiteral("date, houeses_id, scount, sumUp"))
+    {
+        QSqlQuery q = db->exec(QStringLiteral("SELECT %1 FROM statistic ORDER BY date, _id").arg(columns));
+        QList<QList<QVariant>> rows;
+        while (q.next()) {
+            QList<QVariant> r;
+            for (int i = 0; i < q.record().count(); ++i)
+                r << q.value(i);
+            rows << r;
+        }
+        return rows;
+    }
+
+private Q_SLOTS:
+    void init() { db = std::make_unique<AnalysisDb>(); }
+    void cleanup() { db.reset(); }
+
+    void checkInTiesTheHouseSeriesAndCountsEachDay()
+    {
+        const int a = series(3, QStringLiteral("2024-03-02 07:00:00"), weights({900, 1000, 1100, 1200}));
+        const int b = series(3, QStringLiteral("2024-03-09 07:00:00"),
+                             weights({1500, 1600}, QStringLiteral("2024-03-09")));
+        const int before =
+            series(3, QStringLiteral("2024-02-20 07:00:00"), weights({400}, QStringLiteral("2024-02-20")));
+        const int other = series(4, QStringLiteral("2024-03-02 07:30:00"), weights({2000}));
+        FlockBook book(*db->dm);
+        ScriptedQuestions q;
+        QCOMPARE(book.save(input(), q), FlockBook::SaveResult::CheckedIn);
+        QCOMPARE(q.asked, 0);
+        QCOMPARE(db->dialogs.messages(),
+                 QStringList{QStringLiteral("Sie haben erfolgreich Ihre Herdenstammdaten gespeichert")});
+
+        QCOMPARE(db->count(QStringLiteral("SELECT count(*) FROM flocks")), 1);
+        QSqlQuery f = db->exec(QStringLiteral(
+            "SELECT _id, number, hatchdate, race, origin, check_in, description, check_out FROM flocks"));
+        QVERIFY(f.next());
+        const int flock = f.value(0).toInt();
+        QCOMPARE(f.value(1).toInt(), 3);
+        QCOMPARE(f.value(2).toString(), QStringLiteral("2024-02-28"));
+        QCOMPARE(f.value(3).toString(), QStringLiteral("Ross 308"));
+        QCOMPARE(f.value(4).toString(), QStringLiteral("Brüterei Nord"));
+        QCOMPARE(f.value(5).toString(), QStringLiteral("2024-03-01"));
+        QCOMPARE(f.value(6).toString(), QStringLiteral("Durchgang 12"));
+        QVERIFY(f.value(7).isNull());
+
+        auto tiedTo = [&](int id) {
+            return db->count(
+                QStringLiteral("SELECT ifnull(flocks_id, 0) FROM testseries WHERE _id = %1").arg(id));
+        };
+        QCOMPARE(tiedTo(a), flock);
+        QCOMPARE(tiedTo(b), flock);
+        // Series before the check-in and those of other houses belong to no flock of this one.
+        QCOMPARE(tiedTo(before), 0);
+        QCOMPARE(tiedTo(other), 0);
+
+        QCOMPARE(statistic(), (QList<QList<QVariant>>{{QStringLiteral("2024-03-02"), 3, 4, 0},
+                                                      {QStringLiteral("2024-03-09"), 3, 2, 0}}));
+    }
+
+    void dailyFigures_data()
+    {
+        QTest::addColumn<QList<int>>("values");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("min");
+        QTest::addColumn<int>("max");
+        QTest::addColumn<double>("avg");
+        QTest::addColumn<double>("stda");
+        QTest::addColumn<double>("cv");
+        QTest::addColumn<double>("uni");
+        // sqrt(50000 / 3) = 129.0994..., CV 12.2952...%
+        QTest::newRow("four birds, rounded to two decimals")
+            << QList<int>{900, 1000, 1100, 1200} << 4 << 900 << 1200 << 1050.0 << 129.10 << 12.30 << 50.0;
+        QTest::newRow("0.9 and 1.1 x mean are uniform")
+            << QList<int>{900, 1000, 1100} << 3 << 900 << 1100 << 1000.0 << 100.0 << 10.0 << 100.0;
+        QTest::newRow("just outside the band")
+            << QList<int>{899, 1000, 1101} << 3 << 899 << 1101 << 1000.0 << 101.0 << 10.1 << 33.33;
+        QTest::newRow("mean of 1 g: no uniformity")
+            << QList<int>{1, 1, 1} << 3 << 1 << 1 << 1.0 << 0.0 << 0.0 << 0.0;
+        QTest::newRow("mean of 2 g has one")
+            << QList<int>{1, 2, 3} << 3 << 1 << 3 << 2.0 << 1.0 << 50.0 << 33.33;
+        QTest::newRow("one bird: no spread")
+            << QList<int>{1500} << 1 << 1500 << 1500 << 1500.0 << 0.0 << 0.0 << 100.0;
+        QTest::newRow("series without weighings") << QList<int>{} << 0 << 0 << 0 << 0.0 << 0.0 << 0.0 << 0.0;
+    }
+    void dailyFigures()
+    {
+        QFETCH(QList<int>, values);
+        QList<W> ws;
+        for (int v : values)
+            ws << W{v, 1, 3, QStringLiteral("2024-03-02 08:00:00")};
+        series(3, QStringLiteral("2024-03-02 07:00:00"), ws);
+        FlockBook book(*db->dm);
+        book.InsertStats(3, QDate(2024, 3, 1));
+        const auto rows = statistic(QStringLiteral("scount, smin, smax, savg, sdeviation, scv, suniformity"));
+        QCOMPARE(rows.size(), 1);
+        const QList<QVariant>& r = rows.first();
+        QTEST(r.at(0).toInt(), "count");
+        QTEST(r.at(1).toInt(), "min");
+        QTEST(r.at(2).toInt(), "max");
+        QTEST(r.at(3).toDouble(), "avg");
+        QTEST(r.at(4).toDouble(), "stda");
+        QTEST(r.at(5).toDouble(), "cv");
+        QTEST(r.at(6).toDouble(), "uni");
+    }
+
+    void twoSeriesOfOneDayGiveOneRow()
+    {
+        series(3, QStringLiteral("2024-03-02 07:00:00"), weights({900, 1000}));
+        series(3, QStringLiteral("2024-03-02 15:00:00"), weights({1100, 1200}));
+        FlockBook book(*db->dm);
+        book.InsertStats(3, QDate(2024, 3, 1));
+        // The row covers both series: one day, four birds, flagged as combined.
+        QCOMPARE(statistic(QStringLiteral("date, scount, savg, sumUp")),
+                 (QList<QList<QVariant>>{{QStringLiteral("2024-03-02"), 4, 1050.0, 1}}));
+    }
+
+    void savingAgainReplacesTheDaysAndUpdatesEveryFlockRow()
+    {
+        series(3, QStringLiteral("2024-03-02 07:00:00"), weights({900, 1000, 1100, 1200}));
+        series(3, QStringLiteral("2024-03-09 07:00:00"), weights({1500}, QStringLiteral("2024-03-09")));
+        FlockBook book(*db->dm);
+        ScriptedQuestions q;
+        QCOMPARE(book.save(input(), q), FlockBook::SaveResult::CheckedIn);
+        // A weighing added later to the first day is counted when the flock is saved again.
+        db->addWeighings(db->count(QStringLiteral("SELECT min(_id) FROM testseries")), weights({1050}));
+
+        FlockInput again = input();
+        again.name = QStringLiteral("Durchgang 13");
+        again.breed = QStringLiteral("Cobb 500");
+        QCOMPARE(book.save(again, q), FlockBook::SaveResult::Updated);
+        QCOMPARE(q.asked, 1);
+        QCOMPARE(db->dialogs.messages().last(),
+                 QStringLiteral("Sie haben erfolgreich Ihre Herdenstammdaten aktualisiert!"));
+        QCOMPARE(
+            statistic(QStringLiteral("date, scount")),
+            (QList<QList<QVariant>>{{QStringLiteral("2024-03-02"), 5}, {QStringLiteral("2024-03-09"), 1}}));
+        QCOMPARE(db->count(QStringLiteral(
+                     "SELECT count(*) FROM flocks WHERE description = 'Durchgang 13' AND race = 'Cobb 500'")),
+                 1);
+
+        // Declined: nothing changes.
+        q.update = false;
+        FlockInput third = input();
+        third.name = QStringLiteral("Durchgang 14");
+        QCOMPARE(book.save(third, q), FlockBook::SaveResult::Declined);
+        QCOMPARE(db->count(QStringLiteral("SELECT count(*) FROM flocks WHERE description = 'Durchgang 14'")),
+                 0);
+    }
+
+    void theUpdateIsAskedWithOneOkButton()
+    {
+        series(3, QStringLiteral("2024-03-02 07:00:00"), weights({1000}));
+        FlockBook book(*db->dm);
+        DialogFlockQuestions q(db->dialogs);
+        QCOMPARE(book.save(input(), q), FlockBook::SaveResult::CheckedIn);
+        db->dialogs.answer(Dialogs::mrOk);
+        QCOMPARE(book.save(input(), q), FlockBook::SaveResult::Updated);
+        const FakeDialogs::Asked asked = db->dialogs.asked.at(1);
+        QCOMPARE(
+            asked.text,
+            QStringLiteral("Es besteht schon ein Eintrag mit der Herde bei der Stallnummer. Wollen Sie die "
+                           "Daten wirklich aktualisieren?"));
+        QCOMPARE(asked.type, int(Dialogs::mtConfirmation));
+        QCOMPARE(asked.buttons, Dialogs::Buttons(Dialogs::mbOK));
+        // Closing the box without OK declines.
+        db->dialogs.answer(Dialogs::mrCancel);
+        QCOMPARE(book.save(input(), q), FlockBook::SaveResult::Declined);
+    }
+
+    void checkOutEndsTheFlockAndLaterSavesAddNoStatistics()
+    {
+        series(3, QStringLiteral("2024-03-02 07:00:00"), weights({1000}));
+        FlockBook book(*db->dm);
+        ScriptedQuestions q;
+        FlockInput in = input();
+        in.checkOut = QDate(2024, 4, 10);
+        QCOMPARE(book.save(in, q), FlockBook::SaveResult::CheckedIn);
+        QCOMPARE(db->count(QStringLiteral("SELECT count(*) FROM flocks WHERE check_out = '2024-04-10'")), 1);
+
+        series(3, QStringLiteral("2024-03-16 07:00:00"), weights({2000}, QStringLiteral("2024-03-16")));
+        QCOMPARE(book.save(input(), q), FlockBook::SaveResult::Updated);
+        QCOMPARE(statistic(QStringLiteral("date")), (QList<QList<QVariant>>{{QStringLiteral("2024-03-02")}}));
+        QCOMPARE(db->count(QStringLiteral("SELECT count(*) FROM flocks WHERE check_out = '2024-04-10'")), 1);
+    }
+
+    void anotherHousesNewerFlockTakesNoSeries()
+    {
+        const int a = series(3, QStringLiteral("2024-03-02 07:00:00"), weights({1000}));
+        series(4, QStringLiteral("2024-03-02 08:00:00"), weights({1000}));
+        FlockBook book(*db->dm);
+        ScriptedQuestions q;
+        QCOMPARE(book.save(input(3), q), FlockBook::SaveResult::CheckedIn);
+        QCOMPARE(book.save(input(4), q), FlockBook::SaveResult::CheckedIn);
+        QCOMPARE(book.save(input(3), q), FlockBook::SaveResult::Updated);
+        QCOMPARE(db->count(QStringLiteral("SELECT flocks_id FROM testseries WHERE _id = %1").arg(a)),
+                 book.newestFlock(3));
+        QVERIFY(book.newestFlock(3) != book.newestFlock(4));
+    }
+
+    void refusedInputWritesNothing_data()
+    {
+        QTest::addColumn<int>("house");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no house") << 0 << "Herde" << int(FlockBook::SaveResult::NoHouse)
+                                  << "Es befinden sich keine keine Daten";
+        QTest::newRow("empty name") << 3 << "" << int(FlockBook::SaveResult::MissingField)
+                                    << "Es wurden nicht alle Felder ausgefüllt";
+    }
+    void refusedInputWritesNothing()
+    {
+        QFETCH(int, house);
+        QFETCH(QString, name);
+        series(3, QStringLiteral("2024-03-02 07:00:00"), weights({1000}));
+        FlockInput in = input(house);
+        in.name = name;
+        FlockBook book(*db->dm);
+        ScriptedQuestions q;
+        QTEST(int(book.save(in, q)), "result");
+        QFETCH(QString, message);
+        QCOMPARE(db->dialogs.messages(), QStringList{message});
+        QCOMPARE(q.asked, 0);
+        QCOMPARE(db->count(QStringLiteral("SELECT count(*) FROM flocks")), 0);
+        QCOMPARE(db->count(QStringLiteral("SELECT count(*) FROM statistic")), 0);
+        QCOMPARE(db->count(QStringLiteral("SELECT count(*) FROM testseries WHERE flocks_id IS NOT NULL")), 0);
+    }
+
+    void aRefusedFlockInsertIsNoSuccess()
+    {
+        series(3, QStringLiteral("2024-03-02 07:00:00"), weights({1000}));
+        db->exec(QStringLiteral(
+            "CREATE TRIGGER refuse BEFORE INSERT ON flocks BEGIN SELECT RAISE(FAIL, 'disk says no'); END"));
+        FlockBook book(*db->dm);
+        ScriptedQuestions q;
+        QCOMPARE(book.save(input(), q), FlockBook::SaveResult::Failed);
+        QVERIFY(db->dialogs.errors().value(0).contains(QStringLiteral("disk says no")));
+        QVERIFY(db->dialogs.messages().isEmpty());
+        QCOMPARE(db->count(QStringLiteral("SELECT count(*) FROM statistic")), 0);
+    }
+
+    void aFailingDayLeavesNothingHalfWritten()
+    {
+        const int a = series(3, QStringLiteral("2024-03-02 07:00:00"), weights({1000}));
+        series(3, QStringLiteral("2024-03-09 07:00:00"), weights({1500}, QStringLiteral("2024-03-09")));
+        db->exec(QStringLiteral(
+            "INSERT INTO flocks (number, check_in, description) VALUES (3, '2024-03-01', 'x')"));
+        db->exec(
+            QStringLiteral("INSERT INTO statistic (date, houeses_id, scount) VALUES ('2024-03-02', 3, 99)"));
+        db->exec(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON statistic WHEN NEW.date = '2024-03-09' "
+                           "BEGIN SELECT RAISE(FAIL, 'full'); END"));
+        FlockBook book(*db->dm);
+        QVERIFY_THROWS_EXCEPTION(DbError, book.InsertStats(3, QDate(2024, 3, 1), QDate(2024, 4, 1)));
+        // The old row of the first day, the series' flock and the open flock are as they were.
+        QCOMPARE(statistic(QStringLiteral("date, scount")),
+                 (QList<QList<QVariant>>{{QStringLiteral("2024-03-02"), 99}}));
+        QCOMPARE(
+            db->count(QStringLiteral("SELECT ifnull(flocks_id, 0) FROM testseries WHERE _id = %1").arg(a)),
+            0);
+        QCOMPARE(db->count(QStringLiteral("SELECT count(*) FROM flocks WHERE check_out IS NULL")), 1);
+    }
+
+    void overviewBlockInTheDisplayUnit_data()
+    {
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QStringList>("values");
+        QTest::newRow("grams") << "g" << QStringList{"1100g", "1300g",   QStringLiteral("1200.00g \u00f8"),
+                                                     "3",     "100.00%", "100.00g",
+                                                     "8.33%"};
+        // Stored grams are shown in pounds, not as grams named pounds.
+        QTest::newRow("pounds") << "lbs"
+                                << QStringList{"2.425lbs", "2.866lbs", QStringLiteral("2.646lbs \u00f8"),
+                                               "3",        "100.00%",  "0.22lbs",
+                                               "8.33%"};
+    }
+    void overviewBlockInTheDisplayUnit()
+    {
+        QFETCH(QString, unit);
+        StatisticRow r;
+        r.smin = 1100;
+        r.smax = 1300;
+        r.savg = 1200;
+        r.scount = 3;
+        r.suniformity = 100;
+        r.sdeviation = 100;
+        r.scv = 8.33;
+        const auto same = [](const QString& s) { return s; };
+        const TStatBlock b =
+            FlockOverview::statBlock(same, r, TUnit::fromName(unit), UiLanguage::English, QLocale::c());
+        QCOMPARE(b.rows, 7);
+        QCOMPARE(b.cols, 2);
+        QStringList values;
+        for (int i = 0; i < 7; ++i)
+            values << b.cell(i, 1);
+        QTEST(values, "values");
+        QCOMPARE(b.cell(4, 0), QStringLiteral("Uniformität"));
+        // A house without rows shows zeros.
+        const TStatBlock empty = FlockOverview::statBlock(same, std::nullopt, TUnit::fromName(unit),
+                                                          UiLanguage::English, QLocale::c());
+        QCOMPARE(empty.cell(3, 1), QStringLiteral("0"));
+        QCOMPARE(empty.cell(4, 1), QStringLiteral("0%"));
+    }
+
+    void checkOutDateAsTyped_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("German short form") << "de_DE"
+                                           << "30.05.2024" << QDate(2024, 5, 30);
+        QTest::newRow("English (US) short form") << "en_US"
+                                                 << "5/30/2024" << QDate(2024, 5, 30);
+        QTest::newRow("ISO in any locale") << "en_US"
+                                           << "2024-05-30" << QDate(2024, 5, 30);
+        QTest::newRow("no locale") << "C"
+                                   << "2024-05-30" << QDate(2024, 5, 30);
+        QTest::newRow("not a date") << "de_DE"
+                                    << "bald" << QDate();
+        QTest::newRow("no such day") << "de_DE"
+                                     << "31.02.2024" << QDate();
+    }
+    void checkOutDateAsTyped()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        const QLocale l(locale);
+        QTEST(FlockOverview::readDate(typed, l), "date");
+        // What the window presets is read back as the same day.
+        QCOMPARE(FlockOverview::readDate(FlockOverview::shortDate(QDate(2024, 5, 30), l), l),
+                 QDate(2024, 5, 30));
+    }
+
+    void duplicatesOfOlderDatabasesAreReadAsTheyAre()
+    {
+        for (int i = 0; i < 2; ++i)
+            db->exec(QStringLiteral("INSERT INTO statistic (date, houeses_id, smax, savg, scount) VALUES "
+                                    "('2024-03-02', 3, 1200, 1050, 4)"));
+        db->exec(QStringLiteral("INSERT INTO statistic (date, houeses_id, smax, savg, scount) VALUES "
+                                "('2024-03-03', 3, 1300, 1100, 5)"));
+        FlockBook book(*db->dm);
+        QCOMPARE(book.statisticRows(3).size(), 3);
+        QCOMPARE(book.maxSmax(3), 1300);
+        QCOMPARE(book.newestRow(3)->scount, 5);
+        QVERIFY(!book.newestRow(4));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFlockCheckIn)
+#include "tst_checkin.moc"

@@ -1,0 +1,180 @@
+// floka-cli flock as a farm PC's script runs it: the real program on a data folder with a real
+// database, compared with what the program's core computes and draws.
+#include "core/db/datamodule.h"
+#include "core/flocks/flockbook.h"
+#include "core/flocks/flockoverview.h"
+#include "core/i18n/translator.h"
+#include "support/fakedialogs.h"
+#include "support/testenv.h"
+
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+
+struct Result
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+} // namespace
+
+class TestFlockCli : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TempDataDir> dir;
+
+    Result run(const QStringList& args) const
+    {
+        QProcess p;
+        p.setProgram(qEnvironmentVariable("FLOKA_BINARY_DIR") + QStringLiteral("/floka-cli"));
+        p.setArguments(QStringList{QStringLiteral("--data-dir"), dir->path()} + args);
+        p.start();
+        Result r;
+        if (!p.waitForFinished(60000)) return r;
+        r.out = QString::fromUtf8(p.readAllStandardOutput());
+        r.err = QString::fromUtf8(p.readAllStandardError());
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        return r;
+    }
+    Result flock(const QString& sub, const QStringList& args = {}) const
+    {
+        return run(QStringList{QStringLiteral("flock"), sub} + args);
+    }
+    QStringList checkinArgs(const QString& name) const
+    {
+        return {"--house",       "3",       "--name",     name,        "--breed",   "Ross 308", "--origin",
+                "Nord, Halle 2", "--hatch", "2024-02-28", "--checkin", "2024-03-01"};
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        dir = std::make_unique<TempDataDir>();
+        dir->writeSettings(QStringLiteral("[General]\nlang=de\n"));
+        QVERIFY(TranslatorFile::installShipped(dir->path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
+    }
+    void cleanup() { dir.reset(); }
+
+    void fiftyDaysOfAFlock()
+    {
+        // 50 days of weighings of house 3 up to the program's today, checked in before the first.
+        const Result g = run({"generate", "gaustest", "--days", "50", "--per-day", "60", "--house", "3",
+                              "--sn", "2313-0124", "--mean", "400", "--kind", "M", "--seed", "7"});
+        QCOMPARE(g.exitCode, 0);
+        const QDate checkin = QDate::currentDate().addDays(-60);
+        QStringList args = checkinArgs(QStringLiteral("Durchgang 12"));
+        args[args.indexOf(QStringLiteral("--checkin")) + 1] = checkin.toString(Qt::ISODate);
+        Result r = flock(QStringLiteral("checkin"), args);
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.startsWith(QStringLiteral("checked in: flock 1 of house 3, 50 daily statistic rows")),
+                 qPrintable(r.out));
+
+        FakeDialogs dialogs;
+        Tdm dm(dialogs);
+        FlockBook book(dm);
+        const QList<StatisticRow> rows = book.statisticRows(3);
+        QCOMPARE(rows.size(), 50);
+
+        r = flock(QStringLiteral("stats"), {"--house", "3"});
+        QCOMPARE(r.exitCode, 0);
+        const QStringList lines = r.out.trimmed().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 51);
+        QCOMPARE(lines.first(), QStringLiteral("date,house,count,min,max,avg,stda,cv,uniformity,sumUp"));
+        const StatisticRow& first = rows.first();
+        QCOMPARE(lines.at(1), QStringLiteral("%1,3,60,%2,%3,%4,%5,%6,%7,0")
+                                  .arg(first.date.toString(Qt::ISODate))
+                                  .arg(first.smin)
+                                  .arg(first.smax)
+                                  .arg(first.savg, 0, 'f', 2)
+                                  .arg(first.sdeviation, 0, 'f', 2)
+                                  .arg(first.scv, 0, 'f', 2)
+                                  .arg(first.suniformity, 0, 'f', 2));
+
+        r = flock(QStringLiteral("stats"), {"--house", "3", "--format", "json"});
+        QCOMPARE(r.exitCode, 0);
+        const QJsonArray a = QJsonDocument::fromJson(r.out.toUtf8()).array();
+        QCOMPARE(a.size(), 50);
+        QCOMPARE(a.last().toObject().value(QStringLiteral("date")).toString(),
+                 rows.last().date.toString(Qt::ISODate));
+        QCOMPARE(a.last().toObject().value(QStringLiteral("avg")).toDouble(), rows.last().savg);
+        QCOMPARE(a.last().toObject().value(QStringLiteral("count")).toInt(), 60);
+
+        // The chart file is the core's drawing of the house in the configured language.
+        const QString png = dir->file(QStringLiteral("chart.png"));
+        r = flock(QStringLiteral("chart"), {"--house", "3", "--out", png, "--size", "900x450"});
+        QCOMPARE(r.exitCode, 0);
+        QImage got(png);
+        QCOMPARE(got.size(), QSize(900, 450));
+        const int de = dm.Translator1.SpracheStarten(QStringLiteral("de"));
+        QImage want(900, 450, QImage::Format_RGB32);
+        const GrowthChart chart = FlockOverview::chart(dm, 3);
+        QCOMPARE(chart.mode, GrowthChart::Mode::Weekly);
+        drawGrowthChart(want, chart, FlockOverview::texts(dm, de));
+        QCOMPARE(got.convertToFormat(QImage::Format_RGB32), want);
+    }
+
+    void checkInAgainCheckOutAndList()
+    {
+        QCOMPARE(flock(QStringLiteral("checkin"), checkinArgs(QStringLiteral("Durchgang 12"))).exitCode, 0);
+        // An existing flock is overwritten only when asked to.
+        Result r = flock(QStringLiteral("checkin"), checkinArgs(QStringLiteral("Durchgang 13")));
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(r.err.contains(QStringLiteral("--update")));
+        QCOMPARE(flock(QStringLiteral("checkin"), checkinArgs(QStringLiteral("Durchgang 13")) << "--update")
+                     .exitCode,
+                 0);
+
+        r = flock(QStringLiteral("checkout"), {"--house", "3", "--date", "2024-04-30"});
+        QCOMPARE(r.exitCode, 0);
+        r = flock(QStringLiteral("list"));
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(
+            r.out,
+            QStringLiteral("id,house,name,hatch,origin,breed,checkin,checkout\n"
+                           "1,3,Durchgang 13,2024-02-28,\"Nord, Halle 2\",Ross 308,2024-03-01,2024-04-30\n"));
+        r = flock(QStringLiteral("list"), {"--format", "json"});
+        const QJsonObject f = QJsonDocument::fromJson(r.out.toUtf8()).array().first().toObject();
+        QCOMPARE(f.value(QStringLiteral("origin")).toString(), QStringLiteral("Nord, Halle 2"));
+        QCOMPARE(f.value(QStringLiteral("checkout")).toString(), QStringLiteral("2024-04-30"));
+    }
+
+    void wrongUse_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("no subcommand") << QStringList{} << 2;
+        QTest::newRow("checkin without house") << QStringList{"checkin", "--name", "x"} << 2;
+        QTest::newRow("checkin with a bad date")
+            << QStringList{"checkin",  "--house", "3",       "--name",     "x",         "--breed",   "y",
+                           "--origin", "z",       "--hatch", "28.02.2024", "--checkin", "2024-03-01"}
+            << 2;
+        QTest::newRow("checkin with an empty field")
+            << QStringList{"checkin", "--house", "3",          "--name",    "x",         "--breed",
+                           "y",       "--hatch", "2024-02-28", "--checkin", "2024-03-01"}
+            << 1;
+        QTest::newRow("checkout of no flock")
+            << QStringList{"checkout", "--flock", "9", "--date", "2024-04-30"} << 1;
+        QTest::newRow("chart without file") << QStringList{"chart", "--house", "3"} << 2;
+    }
+    void wrongUse()
+    {
+        QFETCH(QStringList, args);
+        const Result r = run(QStringList{QStringLiteral("flock")} + args);
+        QTEST(r.exitCode, "exitCode");
+        QVERIFY(!r.err.isEmpty());
+        FakeDialogs dialogs;
+        Tdm dm(dialogs);
+        QCOMPARE(FlockBook(dm).flocks().size(), 0);
+    }
+};
+
+QTEST_MAIN(TestFlockCli)
+#include "tst_cli.moc"

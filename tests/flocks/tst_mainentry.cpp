@@ -1,0 +1,76 @@
+// "Gewichtsanalyse" in the main window: the farmer checks in the flock of the selected series'
+// house and the list then names the flock beside each of its series.
+#include "analysis/analysisdb.h"
+#include "ui/flocks/checkinpanels.h"
+#include "ui/flocks/frmhorde.h"
+#include "ui/flocks/hordecheckin.h"
+#include "ui/main/mainwindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest>
+
+class TestFlockMainEntry : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void checkInFromTheMainWindow()
+    {
+        FakeClock clock(QDateTime(QDate(2024, 3, 20), QTime(9, 0)));
+        AnalysisDb db;
+        const int a = db.addSeries(3, 1, QStringLiteral("2313-0001"), QStringLiteral("2024-03-02 07:00:00"));
+        db.addWeighings(a, {W{1000, 1, 3, QStringLiteral("2024-03-02 08:00:00")},
+                            W{1100, 1, 3, QStringLiteral("2024-03-02 08:01:00")}});
+        const int b = db.addSeries(4, 1, QStringLiteral("2313-0001"), QStringLiteral("2024-03-01 07:00:00"));
+        db.addWeighings(b, {W{1500, 1, 3, QStringLiteral("2024-03-01 08:00:00")}});
+
+        TfrmMain w(*db.dm);
+        w.resize(1400, 860);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.FormActivate();
+        QVERIFY(w.actAnalyse->isEnabled());
+        auto* list = w.findChild<QTableView*>(QStringLiteral("dbtestseries"));
+        // The newest series (house 3) is current after the listing.
+        QCOMPARE(list->model()->index(0, 6).data().toInt(), a);
+        QCOMPARE(list->model()->index(0, 1).data().toString(), QString());
+
+        int houseSeen = -1;
+        bool overviewShown = false;
+        // The check-in window is modal: fill it in once it shows, save, go on to the overview.
+        QTimer::singleShot(0, this, [&] {
+            auto* in = qobject_cast<Tfrmhordecheckin*>(QApplication::activeModalWidget());
+            QVERIFY(in);
+            QTest::keyClicks(in->fields()->e_name, QStringLiteral("Durchgang 12"));
+            QTest::keyClicks(in->fields()->e_herrkunft, QStringLiteral("Nord"));
+            QTest::keyClicks(in->fields()->e_rasse, QStringLiteral("Ross 308"));
+            in->fields()->dtpStart->setDate(QDate(2024, 3, 1));
+            QTest::mouseClick(in->buttons()->btn_Speichern, Qt::LeftButton);
+            houseSeen = int(db.count(QStringLiteral("SELECT number FROM flocks")));
+            QTimer::singleShot(0, this, [&] {
+                auto* ov = qobject_cast<TfrmHorde*>(QApplication::activeModalWidget());
+                overviewShown = ov != nullptr;
+                if (ov) ov->close();
+            });
+            QTest::mouseClick(in->buttons()->btnformular, Qt::LeftButton);
+        });
+        w.actAnalyse->trigger();
+
+        QCOMPARE(houseSeen, 3);
+        QVERIFY(overviewShown);
+        QCOMPARE(db.dialogs.messages(),
+                 QStringList{QStringLiteral("Sie haben erfolgreich Ihre Herdenstammdaten gespeichert")});
+        // Reloaded: the flock column names the flock beside house 3's series only.
+        QCOMPARE(list->model()->index(0, 6).data().toInt(), a);
+        QCOMPARE(list->model()->index(0, 1).data().toString(), QStringLiteral("Durchgang 12"));
+        QCOMPARE(list->model()->index(1, 1).data().toString(), QString());
+    }
+};
+
+QTEST_MAIN(TestFlockMainEntry)
+#include "tst_mainentry.moc"

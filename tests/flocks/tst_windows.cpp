@@ -1,0 +1,321 @@
+#include "analysis/analysisdb.h"
+#include "core/app/settings.h"
+#include "core/flocks/flockbook.h"
+#include "core/i18n/translator.h"
+#include "ui/flocks/checkinpanels.h"
+#include "ui/flocks/frmhorde.h"
+#include "ui/flocks/hordecheckin.h"
+#include "ui/flocks/overviewpanels.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QtTest>
+
+// The check-in window and the flock overview, driven offscreen as the farmer uses them.
+class TestFlockWindows : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<AnalysisDb> db;
+    std::unique_ptr<FakeClock> clock;
+
+    int series(int house, const QString& day, std::initializer_list<int> values)
+    {
+        const int id =
+            db->addSeries(house, 1, QStringLiteral("2313-0001"), day + QStringLiteral(" 07:00:00"));
+        QList<W> ws;
+        for (int v : values)
+            ws << W{v, 1, 3, day + QStringLiteral(" 08:00:00")};
+        db->addWeighings(id, ws);
+        return id;
+    }
+    // Two houses with flocks: house 3 weighed on three days, house 4 on one.
+    void twoFlocks()
+    {
+        series(3, QStringLiteral("2024-03-02"), {900, 1000, 1100, 1200});
+        series(3, QStringLiteral("2024-03-03"), {1000, 1100});
+        series(3, QStringLiteral("2024-03-04"), {1100, 1200, 1300});
+        series(4, QStringLiteral("2024-03-02"), {2000, 2200});
+        db->exec(QStringLiteral(
+            "INSERT INTO flocks (number, description, hatchdate, origin, race, check_in) VALUES "
+            "(3, 'Durchgang 12', '2024-02-28', 'Nord', 'Ross 308', '2024-03-01'),"
+            "(4, 'Hennen', '2024-02-20', 'Süd', 'Lohmann', '2024-03-01')"));
+        FlockBook book(*db->dm);
+        book.InsertStats(3, QDate(2024, 3, 1));
+        book.InsertStats(4, QDate(2024, 3, 1));
+    }
+    template <typename T> static T* child(QWidget& w, const char* name)
+    {
+        T* c = w.findChild<T*>(QString::fromLatin1(name));
+        if (!c) qFatal("no child %s", name);
+        return c;
+    }
+    // Every visible text of the window is shown whole.
+    static QStringList cutTexts(QWidget& w)
+    {
+        QStringList problems;
+        for (QLabel* l : w.findChildren<QLabel*>())
+            if (l->isVisible() && !l->text().isEmpty() && !l->wordWrap() &&
+                l->fontMetrics().horizontalAdvance(l->text()) > l->contentsRect().width())
+                problems << QStringLiteral("label %1: %2").arg(l->objectName(), l->text());
+        for (QAbstractButton* b : w.findChildren<QAbstractButton*>())
+            if (b->isVisible() && !b->text().isEmpty() && b->width() < b->sizeHint().width())
+                problems << QStringLiteral("button %1: %2").arg(b->objectName(), b->text());
+        for (QTableWidget* t : w.findChildren<QTableWidget*>()) {
+            if (!t->isVisible()) continue;
+            if (t->horizontalScrollBar()->maximum() > 0)
+                problems << QStringLiteral("%1 needs scrolling sideways").arg(t->objectName());
+            for (int r = 0; r < t->rowCount(); ++r)
+                for (int c = 0; c < t->columnCount(); ++c)
+                    if (!t->isColumnHidden(c) && t->item(r, c) &&
+                        QFontMetrics(t->font()).horizontalAdvance(t->item(r, c)->text()) >
+                            t->columnWidth(c) - 4)
+                        problems << QStringLiteral("%1 cell %2,%3: %4")
+                                        .arg(t->objectName())
+                                        .arg(r)
+                                        .arg(c)
+                                        .arg(t->item(r, c)->text());
+            if (t->horizontalHeader()->isVisible())
+                for (int c = 0; c < t->columnCount(); ++c)
+                    if (!t->isColumnHidden(c) && t->horizontalHeaderItem(c) &&
+                        t->horizontalHeader()->fontMetrics().horizontalAdvance(
+                            t->horizontalHeaderItem(c)->text()) > t->columnWidth(c))
+                        problems << QStringLiteral("%1 title %2")
+                                        .arg(t->objectName(), t->horizontalHeaderItem(c)->text());
+        }
+        return problems;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        db = std::make_unique<AnalysisDb>();
+        clock = std::make_unique<FakeClock>(QDateTime(QDate(2024, 4, 20), QTime(9, 0)));
+    }
+    void cleanup()
+    {
+        clock.reset();
+        db.reset();
+    }
+
+    void checkInFromTheWindow()
+    {
+        series(3, QStringLiteral("2024-04-12"), {900, 1000, 1100});
+        TDatenbankData sel;
+        sel.house = 3;
+        Tfrmhordecheckin w(*db->dm, sel);
+        w.show();
+        FlockFieldsPanel* f = w.fields();
+        QCOMPARE(f->dtpStart->date(), QDate(2024, 4, 20));
+        QCOMPARE(f->dtpschlupf->date(), QDate(2024, 4, 6));
+        QVERIFY(!f->dtpend->isVisible());
+        QVERIFY(!f->lbl_nohouse->isVisible());
+        QCOMPARE(QApplication::focusWidget() == f->e_name || f->e_name->hasFocus() || !w.isActiveWindow(),
+                 true);
+
+        QTest::keyClicks(f->e_name, QStringLiteral("Durchgang 12"));
+        QTest::keyClicks(f->e_herrkunft, QStringLiteral("Nord"));
+        QTest::keyClicks(f->e_rasse, QStringLiteral("Ross 308"));
+        f->dtpStart->setDate(QDate(2024, 4, 10));
+        QTest::mouseClick(f->checkoutaktiv, Qt::LeftButton, {}, QPoint(4, f->checkoutaktiv->height() / 2));
+        QVERIFY(f->dtpend->isVisible());
+        f->dtpend->setDate(QDate(2024, 5, 30));
+        QTest::mouseClick(w.buttons()->btn_Speichern, Qt::LeftButton);
+
+        QCOMPARE(w.lastResult(), FlockBook::SaveResult::CheckedIn);
+        QCOMPARE(db->dialogs.messages(),
+                 QStringList{QStringLiteral("Sie haben erfolgreich Ihre Herdenstammdaten gespeichert")});
+        QCOMPARE(
+            db->count(QStringLiteral(
+                "SELECT count(*) FROM flocks WHERE number = 3 AND description = 'Durchgang 12' "
+                "AND check_in = '2024-04-10' AND hatchdate = '2024-04-06' AND check_out = '2024-05-30'")),
+            1);
+        QCOMPARE(db->count(QStringLiteral(
+                     "SELECT count(*) FROM statistic WHERE houeses_id = 3 AND date = '2024-04-12'")),
+                 1);
+        QCOMPARE(db->count(QStringLiteral("SELECT count(*) FROM testseries WHERE flocks_id IS NOT NULL")), 1);
+    }
+
+    void aSelectionWithoutHouseShowsNoHouse()
+    {
+        Tfrmhordecheckin w(*db->dm, TDatenbankData());
+        w.show();
+        QTest::keyClicks(w.fields()->e_name, QStringLiteral("x"));
+        QTest::mouseClick(w.buttons()->btn_Speichern, Qt::LeftButton);
+        QCOMPARE(w.lastResult(), FlockBook::SaveResult::NoHouse);
+        QVERIFY(w.fields()->lbl_nohouse->isVisible());
+        QCOMPARE(db->count(QStringLiteral("SELECT count(*) FROM flocks")), 0);
+        // A new activation hides it again.
+        w.hide();
+        w.show();
+        QVERIFY(!w.fields()->lbl_nohouse->isVisible());
+    }
+
+    void formularLeadsToTheOverview()
+    {
+        TDatenbankData sel;
+        sel.house = 3;
+        Tfrmhordecheckin w(*db->dm, sel);
+        w.show();
+        QTest::mouseClick(w.buttons()->btnformular, Qt::LeftButton);
+        QCOMPARE(w.result(), Tfrmhordecheckin::OpenOverview);
+        QVERIFY(!w.isVisible());
+    }
+
+    void overviewShowsTheCurrentFlocksHouse()
+    {
+        twoFlocks();
+        TfrmHorde w(*db->dm);
+        w.show();
+        QTableWidget* list = w.list()->dbhorde;
+        QCOMPARE(list->rowCount(), 2);
+        QVERIFY(list->isColumnHidden(0));
+        QStringList titles;
+        for (int c = 1; c < list->columnCount(); ++c)
+            titles << list->horizontalHeaderItem(c)->text();
+        QCOMPARE(titles, (QStringList{"Bezeichnung", "Stall-Nr", "Schlupfdatum", "Herrkunft", "Tierart",
+                                      "Checkin", "Checkout"}));
+        QCOMPARE(list->item(0, 1)->text(), QStringLiteral("Durchgang 12"));
+        QCOMPARE(list->item(0, 3)->text(), QStringLiteral("2024-02-28"));
+        QCOMPARE(list->item(0, 7)->text(), QString());
+
+        // The newest day of house 3: 1100, 1200, 1300.
+        QTableWidget* grid = w.statistics()->statistikgrid12;
+        QCOMPARE(grid->rowCount(), 7);
+        QCOMPARE(grid->columnCount(), 2);
+        QStringList cells;
+        for (int r = 0; r < 7; ++r)
+            cells << grid->item(r, 0)->text() + QLatin1Char('=') + grid->item(r, 1)->text();
+        QCOMPARE(cells, (QStringList{"Min=1100g", "Max=1300g", QStringLiteral("Durchschnitt=1200.00g ø"),
+                                     "Anzahl=3", "Uniformität=100.00%", "Standardabweichung=100.00g",
+                                     "Variationskoeffizient=8.33%"}));
+        QCOMPARE(grid->font().pointSize(), 15);
+        QVERIFY(w.statistics()->gbstatistic->text().endsWith(
+            QStringLiteral(" - Statistik der letzten Messreihe")));
+        QVERIFY(w.chartView()->hasChart());
+        QCOMPARE(w.chartView()->chart().house, 3);
+        QCOMPARE(w.chartView()->chart().points.size(), 3);
+
+        // Another flock, by the keyboard as by the mouse.
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Down);
+        QCOMPARE(w.chartView()->chart().house, 4);
+        QCOMPARE(grid->item(3, 1)->text(), QStringLiteral("2"));
+
+        // The chart the window shows is the core's drawing at the widget's size.
+        const QImage img = w.chartView()->image();
+        QCOMPARE(img.size(), w.chartView()->size());
+        QCOMPARE(img.pixel(50, img.height() - 30) & 0xffffff, 0u);
+    }
+
+    void checkOutFromThePopup_data()
+    {
+        QTest::addColumn<QString>("typed"); // null: cancelled
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("a date") << "2024-05-30"
+                                << "2024-05-30"
+                                << "";
+        QTest::newRow("cancelled") << QString() << ""
+                                   << "";
+        QTest::newRow("not a date") << "bald"
+                                    << ""
+                                    << "Kein gültiges Datum: bald";
+    }
+    void checkOutFromThePopup()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(QString, error);
+        twoFlocks();
+        TfrmHorde w(*db->dm);
+        w.show();
+        w.list()->dbhorde->setCurrentCell(1, 1);
+        if (typed.isNull())
+            db->dialogs.cancelInput();
+        else
+            db->dialogs.answerText(typed);
+        w.list()->Checkout->trigger();
+        QCOMPARE(db->dialogs.asked.first().kind, QStringLiteral("input"));
+        QCOMPARE(db->dialogs.asked.first().text.section(QLatin1Char('|'), 1),
+                 QStringLiteral("Geben Sie das Check-out Datum ein, um den Stall freizugeben."));
+        QSqlQuery q =
+            db->exec(QStringLiteral("SELECT number, ifnull(check_out, '') FROM flocks ORDER BY number"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(1).toString(), QString()); // house 3 untouched
+        QVERIFY(q.next());
+        QCOMPARE(q.value(1).toString(), stored);
+        QCOMPARE(db->dialogs.errors().value(0), error);
+        // The list shows what is stored, on the same flock.
+        QCOMPARE(w.list()->currentHouse(), 4);
+        QCOMPARE(w.list()->dbhorde->item(1, 7)->text(), stored);
+    }
+
+    void lookInEveryLanguage_data()
+    {
+        QTest::addColumn<QString>("lang");
+        for (const char* l : {"de", "en", "zh", "ru", "es"})
+            QTest::newRow(l) << QString::fromLatin1(l);
+    }
+    void lookInEveryLanguage()
+    {
+        // Both windows as the farmer sees them, kept as pictures in the build folder; no text is
+        // cut off, and they fit a 1280x800 screen.
+        QFETCH(QString, lang);
+        QVERIFY(TranslatorFile::installShipped(db->dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
+        Settings().setValue(Keys::Lang, lang);
+        db->dm->Translator1.SpracheStarten(lang);
+        twoFlocks();
+        const QString out =
+            qEnvironmentVariable("FLOKA_BINARY_DIR", QStringLiteral(".")) + QStringLiteral("/flocks-");
+        QStringList problems;
+
+        TDatenbankData sel;
+        sel.house = 3;
+        Tfrmhordecheckin in(*db->dm, sel);
+        in.show();
+        in.fields()->checkoutaktiv->click();
+        in.fields()->lbl_nohouse->show();
+        QTest::qWait(0);
+        QVERIFY(in.grab().save(out + QStringLiteral("checkin-") + lang + QStringLiteral(".png")));
+        problems << cutTexts(in);
+        if (in.width() > 1280 || in.height() > 800)
+            problems << QStringLiteral("check-in window %1x%2").arg(in.width()).arg(in.height());
+        if (lang != QLatin1String("de"))
+            QVERIFY(in.fields()->findChild<QLabel*>(QStringLiteral("lblSchlupf"))->text() !=
+                    QStringLiteral("Schlupfdatum"));
+
+        TfrmHorde ov(*db->dm);
+        ov.show();
+        QTest::qWait(0);
+        QVERIFY(ov.grab().save(out + QStringLiteral("overview-") + lang + QStringLiteral(".png")));
+        problems << cutTexts(ov);
+        if (ov.width() > 1280 || ov.height() > 800)
+            problems << QStringLiteral("overview %1x%2").arg(ov.width()).arg(ov.height());
+        // The chart's heading ends before the uniformity title begins.
+        const GrowthChartView* chart = ov.chartView();
+        QFont font;
+        font.setPixelSize(12);
+        const QFontMetrics fm(font);
+        const QString heading =
+            db->dm->tr(QStringLiteral("Gewichtsanalyse")) + QStringLiteral(" 3 2024-03-02 - 2024-03-04");
+        const int uniLeft = chart->width() - (lang == QLatin1String("ru") ? 122 : 85);
+        if (chart->width() / 3 + 20 + fm.horizontalAdvance(heading) >= uniLeft)
+            problems << QStringLiteral("chart heading runs into the uniformity title");
+        const int uniWidth =
+            fm.horizontalAdvance(db->dm->tr(QStringLiteral("Uniformität")) + QStringLiteral("[%]"));
+        if (chart->width() / 3 + 20 + fm.horizontalAdvance(heading) >= chart->width() - 2 - uniWidth)
+            problems << QStringLiteral("chart heading runs into the uniformity title");
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+};
+
+QTEST_MAIN(TestFlockWindows)
+#include "tst_windows.moc"
