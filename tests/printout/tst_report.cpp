@@ -6,6 +6,7 @@
 
 #include "core/app/settings.h"
 #include "core/i18n/translator.h"
+#include "core/i18n/uilocale.h"
 #include "core/printout/builtinpictures.h"
 #include "core/printout/evaluationreport.h"
 #include "core/report/pagestore.h"
@@ -259,7 +260,9 @@ void TestReport::statisticsBox()
     QVERIFY(cv.v[0] >= cvLabelX - 60);
     QCOMPARE(cv.v[1], 190);
     QVERIFY(cv.v[2] <= size && cv.v[2] >= 5);
-    const QString cvText = Floatformatierung(f.eval.Auswertung.varianz * 100.0, 2, f.eval.sel.unit);
+    // Numbers in the UI language's convention (a decimal comma in German, Russian, Spanish).
+    const QString cvText =
+        Floatformatierung(f.eval.Auswertung.varianz * 100.0, 2, f.eval.sel.unit, UiLanguage::locale(language));
     const auto cvValue =
         textsWhere(store, 1, [&](const Record& x) { return x.v[1] == 190 && x.text == cvText; });
     QCOMPARE(cvValue.size(), 1);
@@ -288,7 +291,7 @@ void TestReport::statisticsBox()
     QVERIFY(textNamed(store, 1, QStringLiteral("2313-0042")));
     QVERIFY(textNamed(store, 1, QStringLiteral("12"))); // house
     QVERIFY(textNamed(store, 1, QStringLiteral("Alle")));
-    QVERIFY(textNamed(store, 1, Floatformatierung(f.eval.Auswertung.avg, 2, f.eval.sel.unit)));
+    QVERIFY(textNamed(store, 1, Floatformatierung(f.eval.Auswertung.avg, 2, f.eval.sel.unit, UiLanguage::locale(language))));
 
     // The list's weights are right-aligned 37 units right of the heading, 30 in Russian; the
     // third weighing has no gender sign (code 3), so nothing moves it.
@@ -523,12 +526,21 @@ void TestReport::pounds()
     TEvaluationReport r(*f.dm, f.eval, store);
     QVERIFY(r.PrintReport());
     QVERIFY(textNamed(store, 1, QStringLiteral("Gw.[lbs]")));
-    // Weights and percentages with three decimals.
-    QVERIFY(textNamed(store, 1, QStringLiteral("2.721\u2640")));
-    QVERIFY(textNamed(store, 1, QStringLiteral("3.307\u2642")));
+    // Weights and percentages with three decimals, after the German decimal comma (the report's
+    // language is German unless set otherwise).
+    QVERIFY(textNamed(store, 1, QStringLiteral("2,721\u2640")));
+    QVERIFY(textNamed(store, 1, QStringLiteral("3,307\u2642")));
     QVERIFY(textNamed(store, 1, QStringLiteral("Min[lbs]")));
-    QVERIFY(textNamed(store, 1, Floatformatierung(f.eval.Auswertung.unif, 0, f.eval.sel.unit)));
-    QVERIFY(Floatformatierung(f.eval.Auswertung.unif, 0, f.eval.sel.unit).contains(QLatin1Char('.')));
+    const QString unif = Floatformatierung(f.eval.Auswertung.unif, 0, f.eval.sel.unit, UiLanguage::locale(1));
+    QVERIFY(textNamed(store, 1, unif));
+    QVERIFY(unif.contains(QLatin1Char(',')));
+    // The English report writes the same weights with a decimal point.
+    TPageStore english;
+    TEvaluationReport re(*f.dm, f.eval, english);
+    re.language = 2;
+    QVERIFY(re.PrintReport());
+    QVERIFY(textNamed(english, 1, QStringLiteral("2.721\u2640")));
+    QVERIFY(!textNamed(english, 1, QStringLiteral("2,721\u2640")));
 }
 
 void TestReport::header_data()
