@@ -108,6 +108,7 @@ private Q_SLOTS:
     void listColumnsAndHeadings();
     void russianWithShippedTranslations();
     void pounds();
+    void figuresNotComputedAndConstEvaluation();
     void translatedLayouts_data();
     void translatedLayouts();
     void header_data();
@@ -541,6 +542,36 @@ void TestReport::pounds()
     QVERIFY(re.PrintReport());
     QVERIFY(textNamed(english, 1, QStringLiteral("2.721\u2640")));
     QVERIFY(!textNamed(english, 1, QStringLiteral("2,721\u2640")));
+}
+
+// A group weighing among the selected series: the box prints "–" where spread and uniformity
+// were not computed, the mean with its decimals, and the evaluation handed in stays untouched.
+void TestReport::figuresNotComputedAndConstEvaluation()
+{
+    ReportFixture f;
+    const int plain = f.addSeries(12, 3, QStringLiteral("2313-0042"));
+    f.addWeighings(plain, {{900}, {1000}, {1100}, {1201}});
+    const int group = f.addSeries(13, 3, QStringLiteral("2313-0043"));
+    f.addWeighings(group, {{4200, 3}});
+    f.eval.sel.selectedIds = {plain, group};
+    f.eval.sel.currentId = plain;
+    f.eval.onRowClick(false);
+    const TEvaluation before = f.eval;
+    TPageStore store;
+    TEvaluationReport r(*f.dm, f.eval, store);
+    r.language = 2;
+    QVERIFY(r.PrintReport());
+    // 8401 g in 7 birds.
+    QVERIFY(textNamed(store, 1, QStringLiteral("1200.14")));
+    QCOMPARE(textsWhere(store, 1, [](const Record& x) { return x.text == QStringLiteral("\u2013"); }).size(), 3);
+    QVERIFY(!textNamed(store, 1, QStringLiteral("0.00")));
+    // The header series was looked up for the box, not written into the evaluation.
+    QVERIFY(textNamed(store, 1, QStringLiteral("2313-0042")));
+    QCOMPARE(r.header().sn, QStringLiteral("2313-0042"));
+    QCOMPARE(f.eval.DatenbankData.sn, before.DatenbankData.sn);
+    QCOMPARE(f.eval.DatenbankData.house, before.DatenbankData.house);
+    QCOMPARE(f.eval.Auswertung.avg, before.Auswertung.avg);
+    QVERIFY(f.eval.sel == before.sel);
 }
 
 void TestReport::header_data()
