@@ -160,14 +160,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("unit");
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QStringList>("labels");
-        QTest::newRow("grams") << 2 << "g" << "de_DE" << QStringList{"1000g", "1250g", "1500g", "1750g", "2000g"};
-        QTest::newRow("pounds, item 2, German") << 2 << "lbs" << "de_DE"
-                                                << QStringList{"2lbs", "2,7lbs", "3,5lbs", "4,2lbs", "5lbs"};
+        QTest::newRow("grams") << 2 << "g"
+                               << "de_DE" << QStringList{"1000g", "1250g", "1500g", "1750g", "2000g"};
+        QTest::newRow("pounds, item 2, German")
+            << 2 << "lbs"
+            << "de_DE" << QStringList{"2lbs", "2,7lbs", "3,5lbs", "4,2lbs", "5lbs"};
         // The English interface writes its tenths as the rest of its numbers.
-        QTest::newRow("pounds, item 2, English") << 2 << "lbs" << "en_US"
-                                                 << QStringList{"2lbs", "2.7lbs", "3.5lbs", "4.2lbs", "5lbs"};
-        QTest::newRow("pounds, whole tenths left out") << 4 << "lbs" << "ru_RU"
-                                                       << QStringList{"4lbs", "6,5lbs", "9lbs", "11,5lbs", "14lbs"};
+        QTest::newRow("pounds, item 2, English")
+            << 2 << "lbs"
+            << "en_US" << QStringList{"2lbs", "2.7lbs", "3.5lbs", "4.2lbs", "5lbs"};
+        QTest::newRow("pounds, whole tenths left out")
+            << 4 << "lbs"
+            << "ru_RU" << QStringList{"4lbs", "6,5lbs", "9lbs", "11,5lbs", "14lbs"};
     }
     void axisLabels()
     {
@@ -308,8 +312,7 @@ private Q_SLOTS:
         auto blackIn = [&](int x1, int x2, int y1, int y2) {
             for (int y = std::max(0, y1); y < y2; ++y)
                 for (int x = x1; x < x2; ++x)
-                    if (px(img, x, y) == QColor(Qt::black))
-                        return true;
+                    if (px(img, x, y) == QColor(Qt::black)) return true;
             return false;
         };
         // Each count is written in its own bar's column, just above the bar.

@@ -150,7 +150,8 @@ private Q_SLOTS:
         addFlockAndStatistic(db);
         QList<int> ids;
         for (int i = 0; i < 5; ++i) {
-            ids << db.addSeries(10 + i, 1, QStringLiteral("SN-%1").arg(i), QStringLiteral("2024-03-0%1 07:59:00").arg(i + 1));
+            ids << db.addSeries(10 + i, 1, QStringLiteral("SN-%1").arg(i),
+                                QStringLiteral("2024-03-0%1 07:59:00").arg(i + 1));
             db.addWeighings(ids.last(), {{1000 + i}, {2000 + i}});
         }
         Selection sel;
@@ -178,7 +179,10 @@ private Q_SLOTS:
         // The question names every series it is about, each on its own line below it.
         QStringList question{QStringLiteral("Wollen Sie die ausgewählte Messung wirklich löschen?")};
         for (int i : selectedIdx.isEmpty() ? QList<int>{currentIdx} : selectedIdx)
-            question << QStringLiteral("2024-03-0%1, Stall-Nr %2, Seriennummer SN-%3").arg(i + 1).arg(10 + i).arg(i);
+            question << QStringLiteral("2024-03-0%1, Stall-Nr %2, Seriennummer SN-%3")
+                            .arg(i + 1)
+                            .arg(10 + i)
+                            .arg(i);
         QCOMPARE(db.dialogs.asked.at(0).text, question.join(QLatin1Char('\n')));
         QCOMPARE(logText().contains(QStringLiteral("Löschen aller Messreihen")), answer == Dialogs::mrYes);
     }

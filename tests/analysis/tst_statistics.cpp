@@ -194,26 +194,48 @@ private Q_SLOTS:
         QTest::addColumn<QString>("cv");
         // Mean 1000: 900 lies on the lower limit, 1150 outside; sd sqrt(35000 / 2).
         const QList<W> lowerLimit{{900}, {950}, {1150}};
-        QTest::newRow("lower limit, grams") << lowerLimit << "g" << "1000.00g \u00f8" << "66.67%" << "132.29g" << "13.23%";
-        QTest::newRow("lower limit, pounds") << lowerLimit << "lbs" << "2.205lbs \u00f8" << "66.67%" << "0.29lbs"
+        QTest::newRow("lower limit, grams") << lowerLimit << "g"
+                                            << "1000.00g \u00f8"
+                                            << "66.67%"
+                                            << "132.29g"
+                                            << "13.23%";
+        QTest::newRow("lower limit, pounds") << lowerLimit << "lbs"
+                                             << "2.205lbs \u00f8"
+                                             << "66.67%"
+                                             << "0.29lbs"
                                              << "13.23%";
         // Mean 1000: 1100 lies on the upper limit, 850 outside.
         const QList<W> upperLimit{{1100}, {1050}, {850}};
-        QTest::newRow("upper limit, grams") << upperLimit << "g" << "1000.00g \u00f8" << "66.67%" << "132.29g" << "13.23%";
-        QTest::newRow("upper limit, pounds") << upperLimit << "lbs" << "2.205lbs \u00f8" << "66.67%" << "0.29lbs"
+        QTest::newRow("upper limit, grams") << upperLimit << "g"
+                                            << "1000.00g \u00f8"
+                                            << "66.67%"
+                                            << "132.29g"
+                                            << "13.23%";
+        QTest::newRow("upper limit, pounds") << upperLimit << "lbs"
+                                             << "2.205lbs \u00f8"
+                                             << "66.67%"
+                                             << "0.29lbs"
                                              << "13.23%";
         // Both limits at once with a mean that pounds cannot hold exactly.
         const QList<W> both{{1800}, {2000}, {2200}};
-        QTest::newRow("both limits, pounds") << both << "lbs" << "4.409lbs \u00f8" << "100.00%" << "0.44lbs" << "10.00%";
+        QTest::newRow("both limits, pounds") << both << "lbs"
+                                             << "4.409lbs \u00f8"
+                                             << "100.00%"
+                                             << "0.44lbs"
+                                             << "10.00%";
         // 10589 g in 6 birds: the mean keeps its decimals.
         QTest::newRow("mean with decimals") << QList<W>{{1764}, {1765}, {1765}, {1766}, {1765}, {1764}} << "g"
-                                            << "1764.83g \u00f8" << "100.00%" << "0.75g" << "0.04%";
+                                            << "1764.83g \u00f8"
+                                            << "100.00%"
+                                            << "0.75g"
+                                            << "0.04%";
         // One bird has no spread; its uniformity is computed.
-        QTest::newRow("one bird") << QList<W>{{1234}} << "g" << "1234.00g \u00f8" << "100.00%" << NotComputed
-                                  << NotComputed;
+        QTest::newRow("one bird") << QList<W>{{1234}} << "g"
+                                  << "1234.00g \u00f8"
+                                  << "100.00%" << NotComputed << NotComputed;
         // A group weighing: neither spread nor uniformity.
-        QTest::newRow("group weighing") << QList<W>{{1800}, {6300, 3}} << "g" << "2025.00g \u00f8" << NotComputed
-                                        << NotComputed << NotComputed;
+        QTest::newRow("group weighing") << QList<W>{{1800}, {6300, 3}} << "g"
+                                        << "2025.00g \u00f8" << NotComputed << NotComputed << NotComputed;
     }
     void figuresOnBandLimits()
     {
@@ -329,15 +351,47 @@ private Q_SLOTS:
                                                "Standardabweichung", "0.28lbs", "", "Variationskoeffizient", "12.30%",
                                                "Uniformit\u00e4t", "50.00%", "", "", ""};
         QTest::newRow("empty selection") << QList<W>{} << "g"
-                                         << QStringList{"Min", "0g", "", "Max", "0g",
-                                                        "Durchschnitt", "0.00g \u00f8", "", "Anzahl", "0",
-                                                        "Standardabweichung", NotComputed, "", "Variationskoeffizient",
-                                                        NotComputed, "Uniformit\u00e4t", "0%", "", "", ""};
+                                         << QStringList{"Min",
+                                                        "0g",
+                                                        "",
+                                                        "Max",
+                                                        "0g",
+                                                        "Durchschnitt",
+                                                        "0.00g \u00f8",
+                                                        "",
+                                                        "Anzahl",
+                                                        "0",
+                                                        "Standardabweichung",
+                                                        NotComputed,
+                                                        "",
+                                                        "Variationskoeffizient",
+                                                        NotComputed,
+                                                        "Uniformit\u00e4t",
+                                                        "0%",
+                                                        "",
+                                                        "",
+                                                        ""};
         QTest::newRow("multi-weighing") << QList<W>{{1800, 1}, {6300, 3}} << "g"
-                                        << QStringList{"Min", "1800g", "", "Max", "2100g",
-                                                       "Durchschnitt", "2025.00g \u00f8", "", "Anzahl", "4",
-                                                       "Standardabweichung", NotComputed, "", "Variationskoeffizient",
-                                                       NotComputed, "Uniformit\u00e4t", NotComputed, "", "", ""};
+                                        << QStringList{"Min",
+                                                       "1800g",
+                                                       "",
+                                                       "Max",
+                                                       "2100g",
+                                                       "Durchschnitt",
+                                                       "2025.00g \u00f8",
+                                                       "",
+                                                       "Anzahl",
+                                                       "4",
+                                                       "Standardabweichung",
+                                                       NotComputed,
+                                                       "",
+                                                       "Variationskoeffizient",
+                                                       NotComputed,
+                                                       "Uniformit\u00e4t",
+                                                       NotComputed,
+                                                       "",
+                                                       "",
+                                                       ""};
     }
     void block()
     {

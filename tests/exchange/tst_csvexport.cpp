@@ -269,8 +269,9 @@ private Q_SLOTS:
         exportSelection(*w.dm, *w.eval, w.dialogs);
         // Mean (4500 + 1400) / 4 birds; spread and uniformity are not computed for group weighings.
         // A group weighing: spread and uniformity are not computed, and say so.
-        QStringList lines = header(QStringLiteral("2"), 4, NotShown, QStringLiteral("55"),
-                                   QStringLiteral("1475,00"), NotShown, QString(), NotShown, QStringLiteral("g"));
+        QStringList lines =
+            header(QStringLiteral("2"), 4, NotShown, QStringLiteral("55"), QStringLiteral("1475,00"),
+                   NotShown, QString(), NotShown, QStringLiteral("g"));
         lines << QStringLiteral("2\t1\t2024-03-04 06:30:00\t4500\tUndefined\t\t")
               << QStringLiteral("2\t2\t2024-03-04 06:31:01\t1400\tUndefined\t\t");
         lines << footer();
@@ -285,10 +286,10 @@ private Q_SLOTS:
         const QString path = w.dir.file(QStringLiteral("kommentar.csv"));
         w.dialogs.answerText(path);
         exportSelection(*w.dm, *w.eval, w.dialogs);
-        QStringList lines = header(QStringLiteral("9"), 1, NotShown, QStringLiteral("42"),
-                                   QStringLiteral("2000,00"), QStringLiteral("100,00"),
-                                   QStringLiteral("\"Ost\tWest \"\"neu\"\"\""), NotShown,
-                                   QStringLiteral("g"));
+        QStringList lines =
+            header(QStringLiteral("9"), 1, NotShown, QStringLiteral("42"), QStringLiteral("2000,00"),
+                   QStringLiteral("100,00"), QStringLiteral("\"Ost\tWest \"\"neu\"\"\""), NotShown,
+                   QStringLiteral("g"));
         lines << QStringLiteral("9\t1\t2024-03-04 06:30:00\t2000\tf\t\t");
         lines << footer();
         QCOMPARE(readAll(path), expectedFile(lines));
@@ -348,9 +349,9 @@ private Q_SLOTS:
         QCOMPARE(readAll(pa + QStringLiteral(".csv")), expectedFile(la));
 
         // One bird: no spread, and none carried over from the series before.
-        QStringList lb = header(QStringLiteral("4"), 1, NotShown, QStringLiteral("B2"),
-                                QStringLiteral("2000,00"), QStringLiteral("100,00"), QStringLiteral("zweite"),
-                                NotShown, QStringLiteral("g"));
+        QStringList lb =
+            header(QStringLiteral("4"), 1, NotShown, QStringLiteral("B2"), QStringLiteral("2000,00"),
+                   QStringLiteral("100,00"), QStringLiteral("zweite"), NotShown, QStringLiteral("g"));
         lb << QStringLiteral("4\t1\t2024-03-04 06:30:00\t2000\tx\t\t") << footer();
         QCOMPARE(readAll(pb), expectedFile(lb));
 
@@ -386,14 +387,14 @@ private Q_SLOTS:
         QCOMPARE(w.proposals().size(), 3);
         QCOMPARE(QDir(w.dir.path()).entryList({QStringLiteral("*.csv")}, QDir::Files),
                  (QStringList{QStringLiteral("a.csv"), QStringLiteral("c.csv")}));
-        QStringList la = header(QStringLiteral("3"), 1, NotShown, QStringLiteral("A1"),
-                                QStringLiteral("1000,00"), QStringLiteral("100,00"), QString(), NotShown,
-                                QStringLiteral("g"));
+        QStringList la =
+            header(QStringLiteral("3"), 1, NotShown, QStringLiteral("A1"), QStringLiteral("1000,00"),
+                   QStringLiteral("100,00"), QString(), NotShown, QStringLiteral("g"));
         la << QStringLiteral("3\t1\t2024-03-04 06:30:00\t1000\tf\t\t") << footer();
         QCOMPARE(readAll(pa), expectedFile(la));
-        QStringList lc = header(QStringLiteral("5"), 1, NotShown, QStringLiteral("C3"),
-                                QStringLiteral("800,00"), QStringLiteral("100,00"), QString(), NotShown,
-                                QStringLiteral("g"));
+        QStringList lc =
+            header(QStringLiteral("5"), 1, NotShown, QStringLiteral("C3"), QStringLiteral("800,00"),
+                   QStringLiteral("100,00"), QString(), NotShown, QStringLiteral("g"));
         lc << QStringLiteral("5\t1\t2024-03-04 06:30:00\t800\tf\t\t") << footer();
         QCOMPARE(readAll(pc), expectedFile(lc));
     }
@@ -493,8 +494,8 @@ private Q_SLOTS:
         const QString path = w.dir.file(QStringLiteral("leer.csv"));
         w.dialogs.answerText(path);
         e.csvExport(id);
-        QStringList lines = header(QString(), 0, NotShown, QString(), QStringLiteral("0,00"), NotShown, QString(),
-                                   NotShown, QStringLiteral("g"));
+        QStringList lines = header(QString(), 0, NotShown, QString(), QStringLiteral("0,00"), NotShown,
+                                   QString(), NotShown, QStringLiteral("g"));
         lines << footer();
         QCOMPARE(readAll(path), expectedFile(lines));
         QCOMPARE(e.written(), QStringList{path});

@@ -14,10 +14,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QLabel>
 #include <QFile>
 #include <QFrame>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
@@ -126,16 +126,15 @@ class TstMainWindow : public QObject
     QStringList exportedWeights(const QString& path)
     {
         QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            return {QStringLiteral("<no file>")};
+        if (!f.open(QIODevice::ReadOnly)) return {QStringLiteral("<no file>")};
         const QByteArray bytes = f.readAll().mid(2);
-        const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+        const QString text =
+            QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
         QStringList weights;
         const QStringList lines = text.split(QStringLiteral("\r\n"));
         for (int i = 5; i < lines.size(); ++i) {
             const QStringList fields = lines.at(i).split(QLatin1Char('\t'));
-            if (fields.size() == 7 && !fields.at(3).isEmpty())
-                weights << fields.at(3);
+            if (fields.size() == 7 && !fields.at(3).isEmpty()) weights << fields.at(3);
         }
         return weights;
     }
@@ -256,15 +255,16 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("gestures");
         QTest::addColumn<QStringList>("expected"); // the series the actions must touch
         QTest::addColumn<QString>("action");
-        const QStringList actions{QStringLiteral("statistics"), QStringLiteral("delete"), QStringLiteral("export"),
-                                  QStringLiteral("print")};
+        const QStringList actions{QStringLiteral("statistics"), QStringLiteral("delete"),
+                                  QStringLiteral("export"), QStringLiteral("print")};
         const QList<std::pair<const char*, std::pair<QStringList, QStringList>>> cases{
             {"click", {{"click noHouse"}, {"noHouse"}}},
             {"arrow key", {{"click noHouse", "down"}, {"multi"}}},
             {"two arrow keys", {{"click noHouse", "down", "down"}, {"four"}}},
             {"Shift+Down", {{"click noHouse", "shift-down"}, {"noHouse", "multi"}}},
             {"right-click outside the selection", {{"click noHouse", "right four"}, {"four"}}},
-            {"right-click inside the selection", {{"click noHouse", "ctrl four", "right noHouse"}, {"noHouse", "four"}}},
+            {"right-click inside the selection",
+             {{"click noHouse", "ctrl four", "right noHouse"}, {"noHouse", "four"}}},
             {"arrow key after Ctrl+clicks", {{"click four", "ctrl noHouse", "down"}, {"multi"}}},
         };
         for (const auto& [name, c] : cases)
@@ -283,8 +283,8 @@ private Q_SLOTS:
         for (const QString& n : expected)
             ids << idOf(n);
         const QStringList all{QStringLiteral("four"), QStringLiteral("multi"), QStringLiteral("noHouse")};
-        const QHash<QString, int> birds{{QStringLiteral("four"), 4}, {QStringLiteral("multi"), 4},
-                                        {QStringLiteral("noHouse"), 3}};
+        const QHash<QString, int> birds{
+            {QStringLiteral("four"), 4}, {QStringLiteral("multi"), 4}, {QStringLiteral("noHouse"), 3}};
         // A weighing of each series that no other series has: in files (group weight) and in
         // the report (bird weight with the gender sign).
         const QHash<QString, QString> inFile{{QStringLiteral("four"), QStringLiteral("1100")},
@@ -315,8 +315,7 @@ private Q_SLOTS:
             QCOMPARE(lines.size(), 1 + expected.size());
         } else if (action == QLatin1String("export")) {
             const QString path = m_db->dir.file(QStringLiteral("selection.csv"));
-            if (expected.size() > 1)
-                m_db->dialogs.answer(Dialogs::mrYes); // together
+            if (expected.size() > 1) m_db->dialogs.answer(Dialogs::mrYes); // together
             m_db->dialogs.answerText(path);
             child<QAction>("MTool")->trigger();
             QVERIFY(!m_db->dialogs.unansweredQuestion);
@@ -394,7 +393,9 @@ private Q_SLOTS:
         m_db->dialogs.answer(Dialogs::mrYes);
         child<QAction>("loeschen")->trigger();
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM measurements WHERE _id = %1").arg(target)), 0);
-        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM measurements WHERE testseries_id = %1").arg(m_four)), 3);
+        QCOMPARE(
+            count(QStringLiteral("SELECT count(*) FROM measurements WHERE testseries_id = %1").arg(m_four)),
+            3);
     }
 
     // An unknown gender setting means all weighings, and the buttons say so.
@@ -402,12 +403,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("checked");
-        QTest::newRow("text") << "abc" << "rb_alle";
-        QTest::newRow("zero") << "0" << "rb_alle";
-        QTest::newRow("five") << "5" << "rb_alle";
-        QTest::newRow("empty") << "" << "rb_alle";
-        QTest::newRow("female") << "1" << "rb_weiblich";
-        QTest::newRow("male") << " 2 " << "rb_mannlich";
+        QTest::newRow("text") << "abc"
+                              << "rb_alle";
+        QTest::newRow("zero") << "0"
+                              << "rb_alle";
+        QTest::newRow("five") << "5"
+                              << "rb_alle";
+        QTest::newRow("empty") << ""
+                               << "rb_alle";
+        QTest::newRow("female") << "1"
+                                << "rb_weiblich";
+        QTest::newRow("male") << " 2 "
+                              << "rb_mannlich";
     }
     void badGenderSettingMeansAll()
     {
@@ -428,10 +435,22 @@ private Q_SLOTS:
         QTest::addColumn<QString>("date");
         QTest::addColumn<QString>("mean");
         QTest::addColumn<QString>("weighed"); // the date of the weighings, under the statistics
-        QTest::newRow("German") << "de" << "01.03.2024" << "1050,00g \u00f8" << "05.03.2024";
-        QTest::newRow("English") << "en" << "3/1/2024" << "1050.00g \u00f8" << "3/5/2024";
-        QTest::newRow("Russian") << "ru" << "01.03.2024" << "1050,00" << "05.03.2024";
-        QTest::newRow("Spanish") << "es" << "1/3/2024" << "1050,00g \u00f8" << "5/3/2024";
+        QTest::newRow("German") << "de"
+                                << "01.03.2024"
+                                << "1050,00g \u00f8"
+                                << "05.03.2024";
+        QTest::newRow("English") << "en"
+                                 << "3/1/2024"
+                                 << "1050.00g \u00f8"
+                                 << "3/5/2024";
+        QTest::newRow("Russian") << "ru"
+                                 << "01.03.2024"
+                                 << "1050,00"
+                                 << "05.03.2024";
+        QTest::newRow("Spanish") << "es"
+                                 << "1/3/2024"
+                                 << "1050,00g \u00f8"
+                                 << "5/3/2024";
     }
     void datesAndNumbersInTheUiLanguage()
     {

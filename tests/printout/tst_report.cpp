@@ -262,8 +262,8 @@ void TestReport::statisticsBox()
     QCOMPARE(cv.v[1], 190);
     QVERIFY(cv.v[2] <= size && cv.v[2] >= 5);
     // Numbers in the UI language's convention (a decimal comma in German, Russian, Spanish).
-    const QString cvText =
-        Floatformatierung(f.eval.Auswertung.varianz * 100.0, 2, f.eval.sel.unit, UiLanguage::locale(language));
+    const QString cvText = Floatformatierung(f.eval.Auswertung.varianz * 100.0, 2, f.eval.sel.unit,
+                                             UiLanguage::locale(language));
     const auto cvValue =
         textsWhere(store, 1, [&](const Record& x) { return x.v[1] == 190 && x.text == cvText; });
     QCOMPARE(cvValue.size(), 1);
@@ -292,7 +292,9 @@ void TestReport::statisticsBox()
     QVERIFY(textNamed(store, 1, QStringLiteral("2313-0042")));
     QVERIFY(textNamed(store, 1, QStringLiteral("12"))); // house
     QVERIFY(textNamed(store, 1, QStringLiteral("Alle")));
-    QVERIFY(textNamed(store, 1, Floatformatierung(f.eval.Auswertung.avg, 2, f.eval.sel.unit, UiLanguage::locale(language))));
+    QVERIFY(textNamed(
+        store, 1,
+        Floatformatierung(f.eval.Auswertung.avg, 2, f.eval.sel.unit, UiLanguage::locale(language))));
 
     // The list's weights are right-aligned 37 units right of the heading, 30 in Russian; the
     // third weighing has no gender sign (code 3), so nothing moves it.
@@ -563,7 +565,8 @@ void TestReport::figuresNotComputedAndConstEvaluation()
     QVERIFY(r.PrintReport());
     // 8401 g in 7 birds.
     QVERIFY(textNamed(store, 1, QStringLiteral("1200.14")));
-    QCOMPARE(textsWhere(store, 1, [](const Record& x) { return x.text == QStringLiteral("\u2013"); }).size(), 3);
+    QCOMPARE(textsWhere(store, 1, [](const Record& x) { return x.text == QStringLiteral("\u2013"); }).size(),
+             3);
     QVERIFY(!textNamed(store, 1, QStringLiteral("0.00")));
     // The header series was looked up for the box, not written into the evaluation.
     QVERIFY(textNamed(store, 1, QStringLiteral("2313-0042")));

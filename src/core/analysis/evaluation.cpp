@@ -74,15 +74,16 @@ TFigures figuresFor(Tdm& dm, const Selection& sel, int t)
     const QList<int> ids = sel.selectedIds.isEmpty() || sel.singleSeries ? QList<int>{t} : sel.selectedIds;
     {
         QSqlQuery q(dm.con);
-        run(q, QStringLiteral("Select count(mt) as cnt from measurements\nWHERE testseries_id in %1 and mt > 1")
-                   .arg(Selection::idList(ids)));
+        run(q,
+            QStringLiteral("Select count(mt) as cnt from measurements\nWHERE testseries_id in %1 and mt > 1")
+                .arg(Selection::idList(ids)));
         fig.multi = q.next() && q.value(0).toLongLong() > 0;
     }
 
     QSqlQuery q(dm.con);
     run(q, lines({"SELECT m.value, m.mt, m.timestamp from Measurements m",
-                  "left join testseries t on t._id = m.testseries_id"})
-               + QLatin1Char('\n') + sel.whereFor(t));
+                  "left join testseries t on t._id = m.testseries_id"}) +
+               QLatin1Char('\n') + sel.whereFor(t));
     std::vector<double> grams;
     double sum = 0;
     qint64 birds = 0;
@@ -104,17 +105,13 @@ TFigures figuresFor(Tdm& dm, const Selection& sel, int t)
         sum += v;
         birds += mt;
         if (ts.isValid()) {
-            if (!minTime.isValid() || ts.time() < minTime)
-                minTime = ts.time();
-            if (!maxTime.isValid() || ts.time() > maxTime)
-                maxTime = ts.time();
-            if (!earliest.isValid() || ts < earliest)
-                earliest = ts;
+            if (!minTime.isValid() || ts.time() < minTime) minTime = ts.time();
+            if (!maxTime.isValid() || ts.time() > maxTime) maxTime = ts.time();
+            if (!earliest.isValid() || ts < earliest) earliest = ts;
         }
     }
     fig.weighings = int(grams.size());
-    if (grams.empty())
-        return fig;
+    if (grams.empty()) return fig;
 
     const double f = sel.unit.factor;
     fig.Anzahl = int(birds);
@@ -127,8 +124,7 @@ TFigures figuresFor(Tdm& dm, const Selection& sel, int t)
     fig.maxTime = maxTime.isValid() ? maxTime.toString(QStringLiteral("HH:mm:ss")) : QString();
     fig.date = earliest.date();
 
-    if (fig.multi || fig.Anzahl == 0)
-        return fig;
+    if (fig.multi || fig.Anzahl == 0) return fig;
     // Without group weighings every weighing is one bird.
     if (fig.Anzahl > 1) {
         double squares = 0;
@@ -146,8 +142,7 @@ TFigures figuresFor(Tdm& dm, const Selection& sel, int t)
     qint64 inBand = 0;
     for (double v : grams) {
         const double x = 10 * n * v;
-        if (x >= 9 * sum && x <= 11 * sum)
-            ++inBand;
+        if (x >= 9 * sum && x <= 11 * sum) ++inBand;
     }
     a.unif = double(inBand) * 100 / n;
     a.unifComputed = true;
@@ -188,8 +183,7 @@ void TEvaluation::getValues(int t, bool nomulti)
 void TEvaluation::getSTDA(int t)
 {
     const TFigures f = figuresFor(m_dm, sel, t);
-    if (!f.Auswertung.stdaComputed)
-        return;
+    if (!f.Auswertung.stdaComputed) return;
     Auswertung.stda = f.Auswertung.stda;
     Auswertung.varianz = f.Auswertung.varianz;
     Auswertung.stdaComputed = true;
@@ -198,8 +192,7 @@ void TEvaluation::getSTDA(int t)
 void TEvaluation::getUni(int t)
 {
     const TFigures f = figuresFor(m_dm, sel, t);
-    if (!f.Auswertung.unifComputed)
-        return;
+    if (!f.Auswertung.unifComputed) return;
     Auswertung.unif = f.Auswertung.unif;
     Auswertung.unifComputed = true;
 }
@@ -235,8 +228,7 @@ TDatenbankData TEvaluation::seriesData(int t) const
                   "m.testseries_id from testseries t",
                   "left join measurements m on m.testseries_id = t._id "})
                + QLatin1Char('\n') + s.whereClause());
-    if (!q.next())
-        return d;
+    if (!q.next()) return d;
     d.house = q.value(QStringLiteral("house")).toInt();
     d.farm = q.value(QStringLiteral("farm")).toInt();
     d.sn = q.value(QStringLiteral("sn")).toString();

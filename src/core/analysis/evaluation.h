@@ -31,11 +31,11 @@ struct TAuswertung
 struct TFigures
 {
     TAuswertung Auswertung;
-    int Anzahl = 0;      // birds: sum of mt
-    int weighings = 0;   // rows
-    bool multi = false;  // a selected series holds a weighing of several birds
+    int Anzahl = 0;           // birds: sum of mt
+    int weighings = 0;        // rows
+    bool multi = false;       // a selected series holds a weighing of several birds
     QString minTime, maxTime; // earliest and latest time of day, "HH:mm:ss"
-    QDate date;          // date of the earliest weighing
+    QDate date;               // date of the earliest weighing
 };
 
 // The figures of `sel` for series t (the current series when nothing is selected, or the
@@ -43,7 +43,10 @@ struct TFigures
 // decided in grams, so that a unit's rounding never moves a weighing across a limit.
 // Throws DbError.
 TFigures figuresFor(Tdm& dm, const Selection& sel, int t);
-inline TFigures figuresFor(Tdm& dm, const Selection& sel) { return figuresFor(dm, sel, sel.currentId); }
+inline TFigures figuresFor(Tdm& dm, const Selection& sel)
+{
+    return figuresFor(dm, sel, sel.currentId);
+}
 
 // Identity of the selection.
 struct TDatenbankData

@@ -152,8 +152,7 @@ QStringList THistogram::axisLabels(int lower, int upper, bool pounds, const QStr
         const int v = lower + (upper - lower) * k / 4;
         QString t = QString::number(v / d);
         // Pounds show the tenth, unless it is 0.
-        if (pounds && v % 10 != 0)
-            t += locale.decimalPoint() + QString::number(std::abs(v % 10));
+        if (pounds && v % 10 != 0) t += locale.decimalPoint() + QString::number(std::abs(v % 10));
         l << t + unitText;
     }
     l << QString::number(upper / d) + unitText;
@@ -207,8 +206,7 @@ void THistogram::drawhisto(QImage& histo, QImage& arrow, bool all, const Style& 
     largestCount = 0;
     for (int i = 1; i <= n; ++i)
         largestCount = std::max(largestCount, barCount(i));
-    if (largestCount > 0)
-        pixelsPerBird = double(H - 43) / largestCount;
+    if (largestCount > 0) pixelsPerBird = double(H - 43) / largestCount;
 
     // Overflow arrows: the strip above the chart and the report's small pictures.
     leftOverflow = rightOverflow = false;
@@ -251,8 +249,7 @@ void THistogram::drawhisto(QImage& histo, QImage& arrow, bool all, const Style& 
     p.setBrush(Qt::NoBrush);
     for (int i = 1; i <= n; ++i) {
         const int c = barCount(i);
-        if (c <= 0)
-            continue;
+        if (c <= 0) continue;
         const QString label = QString::number(c);
         const int top = std::min(barTop(c), y0 - 1);
         // Centred over its own bar and inside its width: smaller type for wide numbers, and

@@ -120,14 +120,14 @@ QStringList TMaintenance::seriesNames(const QList<int>& ids)
     const QString serial = m_dm.tr(QStringLiteral("Seriennummer"));
     while (q.next()) {
         const QDate d = SqlDate::dateFromVariant(q.value(1));
-        byId.insert(q.value(0).toInt(), (d.isValid() ? UiLanguage::shortDate(d) : q.value(1).toString()) + QStringLiteral(", ")
-                                            + house + QLatin1Char(' ') + q.value(2).toString() + QStringLiteral(", ")
-                                            + serial + QLatin1Char(' ') + q.value(3).toString());
+        byId.insert(q.value(0).toInt(), (d.isValid() ? UiLanguage::shortDate(d) : q.value(1).toString()) +
+                                            QStringLiteral(", ") + house + QLatin1Char(' ') +
+                                            q.value(2).toString() + QStringLiteral(", ") + serial +
+                                            QLatin1Char(' ') + q.value(3).toString());
     }
     QStringList names;
     for (int id : ids)
-        if (byId.contains(id))
-            names << byId.value(id);
+        if (byId.contains(id)) names << byId.value(id);
     return names;
 }
 
@@ -140,15 +140,13 @@ bool TMaintenance::loeschen1Click(const Selection& sel)
     // The question names what goes, so that a wrong row is noticed before it is too late.
     constexpr int MaxNamed = 10;
     QStringList names = seriesNames(ids.mid(0, MaxNamed));
-    if (ids.size() > MaxNamed)
-        names << QStringLiteral("\u2026 (+%1)").arg(ids.size() - MaxNamed);
-    QString question = m_dm.tr(QStringLiteral("Wollen Sie die ausgewählte Messung wirklich löschen")) + QStringLiteral("?");
-    if (!names.isEmpty())
-        question += QLatin1Char('\n') + names.join(QLatin1Char('\n'));
-    if (m_dialogs.MyMessageDlg(question,
-                               Dialogs::mtWarning, Dialogs::Buttons(Dialogs::mbYes) | Dialogs::mbNo,
-                               {m_dm.tr(QStringLiteral("Ja")), m_dm.tr(QStringLiteral("Nein"))})
-        != Dialogs::mrYes)
+    if (ids.size() > MaxNamed) names << QStringLiteral("\u2026 (+%1)").arg(ids.size() - MaxNamed);
+    QString question =
+        m_dm.tr(QStringLiteral("Wollen Sie die ausgewählte Messung wirklich löschen")) + QStringLiteral("?");
+    if (!names.isEmpty()) question += QLatin1Char('\n') + names.join(QLatin1Char('\n'));
+    if (m_dialogs.MyMessageDlg(question, Dialogs::mtWarning, Dialogs::Buttons(Dialogs::mbYes) | Dialogs::mbNo,
+                               {m_dm.tr(QStringLiteral("Ja")), m_dm.tr(QStringLiteral("Nein"))}) !=
+        Dialogs::mrYes)
         return false;
     inTransaction([&] {
         for (int t : ids)

@@ -41,8 +41,8 @@ struct Selection
 
     bool operator==(const Selection& o) const
     {
-        return selectedIds == o.selectedIds && currentId == o.currentId && gender == o.gender && unit == o.unit
-               && singleSeries == o.singleSeries;
+        return selectedIds == o.selectedIds && currentId == o.currentId && gender == o.gender &&
+               unit == o.unit && singleSeries == o.singleSeries;
     }
 
     // The selected _ids as "(5,7)"; empty when no row is selected.

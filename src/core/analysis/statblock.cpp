@@ -37,8 +37,8 @@ QString Floatformatierung(double wert, int komma, const TUnit& unit, const QLoca
 }
 
 TStatBlock LoadgridIn(const TranslateFn& tr, int Anzahl, int schriftgr, int modus, double min, double max,
-                      double stda, double vari, double uni, double durchschnitt, const TUnit& unit, int language,
-                      const QLocale& locale, bool stdaShown, bool unifShown)
+                      double stda, double vari, double uni, double durchschnitt, const TUnit& unit,
+                      int language, const QLocale& locale, bool stdaShown, bool unifShown)
 {
     TStatBlock b;
     if (language == kRussian)
@@ -60,8 +60,8 @@ TStatBlock LoadgridIn(const TranslateFn& tr, int Anzahl, int schriftgr, int modu
         uniText = QStringLiteral("0%");
     else if (unifShown)
         uniText = fixedText(uni, 2, locale) + QStringLiteral("%");
-    const QString cvText = stdaShown ? fixedText(modus == 0 ? vari * 100 : vari, 2, locale) + QStringLiteral("%")
-                                     : NotComputed;
+    const QString cvText =
+        stdaShown ? fixedText(modus == 0 ? vari * 100 : vari, 2, locale) + QStringLiteral("%") : NotComputed;
 
     if (modus == 0) {
         b.rows = 4;
@@ -69,8 +69,8 @@ TStatBlock LoadgridIn(const TranslateFn& tr, int Anzahl, int schriftgr, int modu
         b.cells = {
             {tr(QStringLiteral("Min")), minText, QString(), tr(QStringLiteral("Max")), maxText},
             {tr(QStringLiteral("Durchschnitt")), avgText, QString(), tr(QStringLiteral("Anzahl")), countText},
-            {tr(QStringLiteral("Standardabweichung")), stdaText, QString(), tr(QStringLiteral("Variationskoeffizient")),
-             cvText},
+            {tr(QStringLiteral("Standardabweichung")), stdaText, QString(),
+             tr(QStringLiteral("Variationskoeffizient")), cvText},
             {tr(QStringLiteral("Uniformität")), uniText, QString(), QString(), QString()},
         };
     } else {

@@ -36,8 +36,9 @@ QString fixedText(double wert, int decimals, const QLocale& locale = QLocale());
 // that was not computed (stdaShown: standard deviation and CV; unifShown: uniformity) reads
 // NotComputed rather than a 0 that would pass for a measured value.
 TStatBlock LoadgridIn(const TranslateFn& tr, int Anzahl, int schriftgr, int modus, double min, double max,
-                      double stda, double vari, double uni, double durchschnitt, const TUnit& unit, int language,
-                      const QLocale& locale = QLocale(), bool stdaShown = true, bool unifShown = true);
+                      double stda, double vari, double uni, double durchschnitt, const TUnit& unit,
+                      int language, const QLocale& locale = QLocale(), bool stdaShown = true,
+                      bool unifShown = true);
 
 // The text that stands for a figure that was not computed.
 inline const QString NotComputed = QStringLiteral("\u2013");

@@ -19,7 +19,6 @@ namespace {
 
 constexpr int LineFields = 7;
 
-
 QStringList emptyLine(int n = LineFields)
 {
     return QStringList(n, QString());
@@ -55,8 +54,7 @@ QString TCsvExport::tr(const QString& german) const
 
 void TCsvExport::MToolClick()
 {
-    if (m_hasData)
-        SaveToMTool(m_sel.currentId, m_sel.getAnzahlRow());
+    if (m_hasData) SaveToMTool(m_sel.currentId, m_sel.getAnzahlRow());
 }
 
 void TCsvExport::SaveToMTool(int id, int selectedRows)
@@ -132,8 +130,7 @@ void TCsvExport::exportSingle()
             where = QStringLiteral("%1 m.gender1= '%2' AND").arg(where).arg(m_sel.gender);
         where.chop(4);
         const QList<Row> rows = query(where, Mode::Single);
-        if (!save(path, fileLines(rows.isEmpty() ? QString() : rows.first().house, rows, figures)))
-            return;
+        if (!save(path, fileLines(rows.isEmpty() ? QString() : rows.first().house, rows, figures))) return;
     }
 }
 
@@ -280,7 +277,8 @@ QList<QStringList> TCsvExport::fileLines(const QString& houseText, const QList<R
                          tr(QStringLiteral("St.Abweichung")) + unitLabel + QLatin1Char(':'),
                          sd,
                          QString(),
-                         tr(QStringLiteral("Geschwindigkeit")) + tr(QStringLiteral("[1/Stunde]")) + QLatin1Char(':'),
+                         tr(QStringLiteral("Geschwindigkeit")) + tr(QStringLiteral("[1/Stunde]")) +
+                             QLatin1Char(':'),
                          QString()};
     lines << emptyLine();
     lines << QStringList{tr(QStringLiteral("Datei")),

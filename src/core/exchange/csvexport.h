@@ -11,7 +11,6 @@
 class Dialogs;
 class Tdm;
 
-
 // The export button of the main window: the weighings of the selected test series, under a
 // short statistics block, as a TAB-separated UTF-16 text file that spreadsheets open.
 //
@@ -74,7 +73,8 @@ private:
     // The save dialog; empty when cancelled, else the name with ".csv".
     QString chooseFile(const QString& proposed);
     QList<Row> query(const QString& where, Mode mode) const;
-    QList<QStringList> fileLines(const QString& houseText, const QList<Row>& rows, const TFigures& figures) const;
+    QList<QStringList> fileLines(const QString& houseText, const QList<Row>& rows,
+                                 const TFigures& figures) const;
     bool save(const QString& path, const QList<QStringList>& lines);
     QString houseOf(int id) const;
 

@@ -18,11 +18,9 @@ QLocale UiLanguage::locale(int pos)
 
 QString UiLanguage::shortDate(const QDate& d, const QLocale& loc)
 {
-    if (loc.language() == QLocale::C)
-        return d.toString(Qt::ISODate);
+    if (loc.language() == QLocale::C) return d.toString(Qt::ISODate);
     QString f = loc.dateFormat(QLocale::ShortFormat);
-    if (!f.contains(QLatin1String("yyyy")))
-        f.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    if (!f.contains(QLatin1String("yyyy"))) f.replace(QLatin1String("yy"), QLatin1String("yyyy"));
     return loc.toString(d, f);
 }
 

@@ -364,11 +364,11 @@ void TEvaluationReport::newPage()
 void TEvaluationReport::PrintData(int /*t*/)
 {
     QSqlQuery q(m_dm.con);
-    q.prepare(
-        QStringLiteral("Select m.value*1.0/m.mt* :f  as valu ,m.timestamp as date, m.mt as mt, m.gender1 as gn "
-                       "from measurements m\n"
-                       "left join testseries t on t._id = m.testseries_id\n") +
-        m_eval.sel.whereClause());
+    q.prepare(QStringLiteral(
+                  "Select m.value*1.0/m.mt* :f  as valu ,m.timestamp as date, m.mt as mt, m.gender1 as gn "
+                  "from measurements m\n"
+                  "left join testseries t on t._id = m.testseries_id\n") +
+              m_eval.sel.whereClause());
     q.bindValue(QStringLiteral(":f"), m_eval.sel.unit.factor);
     execOrThrow(q);
 

@@ -180,9 +180,7 @@ void TfrmMain::buildUi()
         f.setPointSize(f.pointSize() + 3);
         rb->setFont(f);
         gl->addWidget(rb);
-        connect(rb, &QRadioButton::clicked, this, [this] {
-            guarded([this] { reload(); });
-        });
+        connect(rb, &QRadioButton::clicked, this, [this] { guarded([this] { reload(); }); });
     }
     rb_weiblich->setChecked(true);
     tb->addWidget(rg_geschlecht);
@@ -503,19 +501,13 @@ void TfrmMain::buildMenus()
                 reload();
         });
     });
-    connect(actPrint, &QAction::triggered, this, [this] {
-        guarded([this] {
-            Printout::printEvaluation(m_dm, evaluation(), m_langPos, this);
-        });
-    });
+    connect(actPrint, &QAction::triggered, this,
+            [this] { guarded([this] { Printout::printEvaluation(m_dm, evaluation(), m_langPos, this); }); });
     connect(actLogo, &QAction::triggered, this, [this] { guarded([this] { Printout::showLogoWindow(m_dm, this); }); });
     connect(actAbout, &QAction::triggered, this, [this] { guarded([this] { Printout::showAbout(m_dm, this); }); });
     connect(actManual, &QAction::triggered, this, [this] { guarded([this] { Printout::openManual(&m_dm); }); });
-    connect(actExport, &QAction::triggered, this, [this] {
-        guarded([this] {
-            exportSelection(m_dm, evaluation(), m_dialogs);
-        });
-    });
+    connect(actExport, &QAction::triggered, this,
+            [this] { guarded([this] { exportSelection(m_dm, evaluation(), m_dialogs); }); });
     connect(actTranslator, &QAction::triggered, this, [this] {
         guarded([this] {
             TTransForm editor(m_dm.Translator1, m_dialogs, this);
@@ -664,8 +656,7 @@ void TfrmMain::FormActivate()
             // beside a different filter would misstate every figure.
             bool ok = false;
             int g = geschlecht.trimmed().toInt(&ok);
-            if (!ok || (g != 1 && g != 2))
-                g = 3;
+            if (!ok || (g != 1 && g != 2)) g = 3;
             (g == 1 ? rb_weiblich : g == 2 ? rb_mannlich : rb_alle)->setChecked(true);
         }
         reload();
@@ -859,7 +850,8 @@ void TfrmMain::applyUnitChecks()
 
 void TfrmMain::einheitspeichern(const QString& unitget)
 {
-    if ((unitget == QLatin1String("g") && m_unit.isPounds()) || (unitget == QLatin1String("lbs") && !m_unit.isPounds()))
+    if ((unitget == QLatin1String("g") && m_unit.isPounds()) ||
+        (unitget == QLatin1String("lbs") && !m_unit.isPounds()))
         TUnit::save(unitget);
     einheitladen();
     if (m_eval.hasData()) {
@@ -892,8 +884,7 @@ const TEvaluation& TfrmMain::evaluation()
 void TfrmMain::followSelection()
 {
     m_followTimer->stop();
-    if (!(currentSelection() == m_eval.sel))
-        dbtestseriesCellClick();
+    if (!(currentSelection() == m_eval.sel)) dbtestseriesCellClick();
 }
 
 void TfrmMain::dbtestseriesCellClick()
@@ -1213,8 +1204,7 @@ void TfrmMain::seriesPopup(const QPoint& pos)
 void TfrmMain::measurementPopup(const QPoint& pos)
 {
     const QModelIndex at = dbmeasurements->indexAt(pos);
-    if (at.isValid())
-        dbmeasurements->setCurrentIndex(at);
+    if (at.isValid()) dbmeasurements->setCurrentIndex(at);
     if (currentSeriesId() > 0)
         m_measMenu->popup(dbmeasurements->viewport()->mapToGlobal(pos));
 }
