@@ -2,7 +2,10 @@
 // unit choices, the filter boxes, the pop-up menus and activation.
 #include "analysis/analysisdb.h"
 #include "core/analysis/histogram.h"
+#include "core/app/appinfo.h"
 #include "core/app/settings.h"
+#include "core/i18n/translator.h"
+#include "core/i18n/uilocale.h"
 #include "core/db/datamodule.h"
 #include "support/fakedialogs.h"
 #include "support/testenv.h"
@@ -21,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
@@ -329,6 +333,22 @@ private Q_SLOTS:
         }
     }
 
+    // After a keyboard move the list comes back to its first column, as after a click.
+    void keyboardMoveScrollsBackToTheFirstColumn()
+    {
+        openWindow();
+        m_w->resize(640, 700);
+        QTableView* list = seriesList();
+        QTRY_VERIFY(list->horizontalScrollBar()->maximum() > 0);
+        clickSeries(m_noHouse);
+        list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
+        QTest::keyClick(list, Qt::Key_Down);
+        // The evaluation follows by itself (multi: 4 birds, noHouse 3), then the list is scrolled.
+        QTRY_COMPARE(cell(1, 4), QStringLiteral("4"));
+        QCOMPARE(m_w->currentSeriesId(), m_multi);
+        QCOMPARE(list->horizontalScrollBar()->value(), 0);
+    }
+
     // Exporting one file per series leaves the window's figures those of the whole selection,
     // and a print straight afterwards reports the whole selection.
     void exportingSeparatelyKeepsTheWindowsFigures()
@@ -451,6 +471,10 @@ private Q_SLOTS:
                                  << "1/3/2024"
                                  << "1050,00g \u00f8"
                                  << "5/3/2024";
+        QTest::newRow("Chinese") << "cn"
+                                 << "2024/3/1"
+                                 << "1050.00"
+                                 << "2024/3/5";
     }
     void datesAndNumbersInTheUiLanguage()
     {
@@ -465,6 +489,10 @@ private Q_SLOTS:
         QVERIFY2(child<QLabel>("lbldate")->text().endsWith(QLatin1Char(' ') + weighed),
                  qPrintable(child<QLabel>("lbldate")->text()));
         QVERIFY2(cell(1, 1).startsWith(mean), qPrintable(cell(1, 1)));
+        // The status bar dates the program as the lists date the series.
+        const QString fileDate = UiLanguage::shortDate(AppInfo::fileDate(), UiLanguage::locale(UiLanguage::positionOfCode(lang)));
+        QVERIFY2(child<QLabel>("statusVersion")->text().endsWith(QLatin1Char(' ') + fileDate),
+                 qPrintable(child<QLabel>("statusVersion")->text()));
         const QStringList texts = printedTexts();
         QVERIFY2(texts.contains(date), qPrintable(texts.join(QLatin1Char('|'))));
         QVERIFY(texts.contains(mean.left(7)));

@@ -722,7 +722,10 @@ void TfrmMain::openReportFile(const QString& path)
 
 void TfrmMain::updateStatusBar()
 {
-    m_status0->setText(AppInfo::versionLine(m_dm.tr(QStringLiteral("Version")), m_dm.tr(QStringLiteral("vom"))));
+    // The file date as the lists write dates: the UI language's short form with four-digit years.
+    m_status0->setText(m_dm.tr(QStringLiteral("Version")) + QLatin1Char(' ') + AppInfo::fileVersionText()
+                       + QStringLiteral(" - ") + m_dm.tr(QStringLiteral("vom")) + QLatin1Char(' ')
+                       + shortDate(AppInfo::fileDate()));
 }
 
 // ---------------------------------------------------------------------------------------------
