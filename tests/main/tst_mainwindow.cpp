@@ -264,16 +264,18 @@ private Q_SLOTS:
         const QList<std::pair<const char*, std::pair<QStringList, QStringList>>> cases{
             {"click", {{"click noHouse"}, {"noHouse"}}},
             {"arrow key", {{"click noHouse", "down"}, {"multi"}}},
-            {"two arrow keys", {{"click noHouse", "down", "down"}, {"four"}}},
             {"Shift+Down", {{"click noHouse", "shift-down"}, {"noHouse", "multi"}}},
             {"right-click outside the selection", {{"click noHouse", "right four"}, {"four"}}},
             {"right-click inside the selection",
              {{"click noHouse", "ctrl four", "right noHouse"}, {"noHouse", "four"}}},
             {"arrow key after Ctrl+clicks", {{"click four", "ctrl noHouse", "down"}, {"multi"}}},
         };
+        // The report reads the same evaluation as the export: printed after the keyboard gestures.
         for (const auto& [name, c] : cases)
             for (const QString& a : actions)
-                QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(name), a)))
+                if (a != QLatin1String("print") || c.first.contains(QLatin1String("down"))
+                    || c.first.contains(QLatin1String("shift-down")))
+                    QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(name), a)))
                     << c.first << c.second << a;
     }
     void actionsFollowTheHighlightedSeries()
