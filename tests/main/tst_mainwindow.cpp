@@ -622,6 +622,13 @@ private Q_SLOTS:
             QVERIFY2(text.contains(QLatin1String(w)), w);
         QVERIFY(!text.contains(QLatin1String("4200")));
         QVERIFY(!text.contains(QLatin1String("1400")));
+        // The house text follows the list (noHouse, listed first, has no house), not the clicks.
+        QString proposal;
+        for (const auto& a : m_db->dialogs.asked)
+            if (a.kind == QLatin1String("save"))
+                proposal = a.text.section(QLatin1Char('|'), 1);
+        QVERIFY2(proposal.contains(QStringLiteral(" _7_ ")), qPrintable(proposal));
+        QVERIFY(text.startsWith(QStringLiteral("Datei:\t_7_\t")));
     }
 
     void printButtonShowsTheReport()
