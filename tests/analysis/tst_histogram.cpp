@@ -158,20 +158,31 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("item");
         QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("locale");
         QTest::addColumn<QStringList>("labels");
-        QTest::newRow("grams") << 2 << "g" << QStringList{"1000g", "1250g", "1500g", "1750g", "2000g"};
-        QTest::newRow("pounds, item 2") << 2 << "lbs" << QStringList{"2lbs", "2,7lbs", "3,5lbs", "4,2lbs", "5lbs"};
-        QTest::newRow("pounds, whole tenths left out") << 4 << "lbs" << QStringList{"4lbs", "6,5lbs", "9lbs", "11,5lbs", "14lbs"};
+        QTest::newRow("grams") << 2 << "g"
+                               << "de_DE" << QStringList{"1000g", "1250g", "1500g", "1750g", "2000g"};
+        QTest::newRow("pounds, item 2, German")
+            << 2 << "lbs"
+            << "de_DE" << QStringList{"2lbs", "2,7lbs", "3,5lbs", "4,2lbs", "5lbs"};
+        // The English interface writes its tenths as the rest of its numbers.
+        QTest::newRow("pounds, item 2, English")
+            << 2 << "lbs"
+            << "en_US" << QStringList{"2lbs", "2.7lbs", "3.5lbs", "4.2lbs", "5lbs"};
+        QTest::newRow("pounds, whole tenths left out")
+            << 4 << "lbs"
+            << "ru_RU" << QStringList{"4lbs", "6,5lbs", "9lbs", "11,5lbs", "14lbs"};
     }
     void axisLabels()
     {
         QFETCH(int, item);
         QFETCH(QString, unit);
+        QFETCH(QString, locale);
         const TUnit u = TUnit::fromName(unit);
         THistogram h;
         h.setItem(item);
         h.clearhisto(u);
-        QTEST(THistogram::axisLabels(h.lower, h.upper, u.isPounds(), unit), "labels");
+        QTEST(THistogram::axisLabels(h.lower, h.upper, u.isPounds(), unit, QLocale(locale)), "labels");
     }
 
     void valueUnderMouse()
@@ -236,8 +247,8 @@ private Q_SLOTS:
         const QImage& img = ev.I_Histo;
         QCOMPARE(img.size(), QSize(644, 314));
         QCOMPARE(ev.I_arrow.size(), QSize(644, 52));
-        // 20 bars of 32 pixels; base 281; 3 birds at most: 90 pixels per bird.
-        QCOMPARE(ev.histo.pixelsPerBird, 90);
+        // 20 bars of 32 pixels; base 281; 3 birds at most: 271 / 3 pixels per bird.
+        QCOMPARE(ev.histo.pixelsPerBird, 271.0 / 3);
         QCOMPARE(px(img, 16, 200), fill);       // inside bar 1 (x 1..31, y 11..280)
         QCOMPARE(px(img, 1, 200), outline);     // its left edge
         QCOMPARE(px(img, 31, 200), outline);    // its right edge
@@ -270,6 +281,49 @@ private Q_SLOTS:
         QCOMPARE(px(a, 600, 32), QColor(Qt::red));  // shaft, y0 +- 6
         QCOMPARE(px(a, 600, 33), QColor(Qt::white));
         QCOMPARE(px(a, 10, 26), QColor(Qt::white)); // no left arrow
+    }
+
+    // More birds in a class than the chart has pixels: every class with birds keeps a visible
+    // bar, and each count stays readable above its own bar, not covered by the one beside it.
+    void largeSelectionsKeepBarsAndCounts()
+    {
+        AnalysisDb db;
+        const int t = db.addSeries();
+        // Bar 1 (1000-1049 g) 1000 birds, bar 2 120, bar 11 a single bird, bar 12 five.
+        db.addWeighings(t, {{1010 * 1000, 1000, 1}, {1060 * 120, 120, 1}, {1520, 1, 1}, {1560 * 5, 5, 1}});
+        TEvaluation ev(*db.dm);
+        ev.sel.currentId = t;
+        ev.sel.gender = 1; // red bars with a red outline: black is only text
+        ev.loadDBData(false);
+        QCOMPARE(ev.DatenbankData.Anzahl, 1126);
+        ev.zeichnegrafik(644);
+        const QImage& img = ev.I_Histo;
+        const QColor fill(Qt::red);
+        QCOMPARE(ev.histo.barCount(1), 1000);
+        QCOMPARE(ev.histo.barCount(11), 1);
+        QCOMPARE(ev.histo.barCount(12), 5);
+        // Base at y 281: the smallest bars are at least one pixel high.
+        QCOMPARE(px(img, 336, 280), fill);
+        QCOMPARE(px(img, 368, 280), fill);
+        QCOMPARE(px(img, 16, 20), fill);
+        // The height is proportional: 120 of 1000 birds fill 271 * 0.12 = 33 pixels.
+        QCOMPARE(px(img, 48, 281 - 32), fill);
+        QCOMPARE(px(img, 48, 281 - 34), QColor(Qt::white));
+        auto blackIn = [&](int x1, int x2, int y1, int y2) {
+            for (int y = std::max(0, y1); y < y2; ++y)
+                for (int x = x1; x < x2; ++x)
+                    if (px(img, x, y) == QColor(Qt::black)) return true;
+            return false;
+        };
+        // Each count is written in its own bar's column, just above the bar.
+        QVERIFY(blackIn(33, 64, 281 - 33 - 16, 281 - 33)); // "120" over bar 2
+        QVERIFY(blackIn(321, 352, 281 - 1 - 16, 281 - 1)); // "1" over bar 11
+        QVERIFY(blackIn(1, 32, 0, 14));                    // "1000" over bar 1
+        // Bar 1, taller than bar 2, stays whole beside the count of bar 2: nothing spills over.
+        for (int y = 281 - 33 - 16; y < 281 - 33; ++y)
+            QCOMPARE(px(img, 16, y), fill);
+        // Bar 2's count is not covered by bar 1, nor bar 1's by anything.
+        QVERIFY(!blackIn(1, 32, 30, 281));
     }
 
     void arrowShape_data()

@@ -110,6 +110,25 @@ private Q_SLOTS:
                      QStringLiteral("Sind Sie Sich sicher, dass Sie die Messung löschen wollen ?"));
     }
 
+    // A long selection names its first ten series and says how many more go.
+    void deleteQuestionOfManySeries()
+    {
+        AnalysisDb db;
+        Selection sel;
+        for (int i = 0; i < 12; ++i)
+            sel.selectedIds << db.addSeries(i, 1, QStringLiteral("S%1").arg(i));
+        sel.currentId = sel.selectedIds.first();
+        db.dialogs.answer(Dialogs::mrNo);
+        TMaintenance m(*db.dm, db.dialogs);
+        QVERIFY(!m.loeschen1Click(sel));
+        const QStringList lines = db.dialogs.asked.at(0).text.split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 12);
+        QCOMPARE(lines.at(1), QStringLiteral("2024-03-05, Stall-Nr 0, Seriennummer S0"));
+        QCOMPARE(lines.at(10), QStringLiteral("2024-03-05, Stall-Nr 9, Seriennummer S9"));
+        QCOMPARE(lines.at(11), QStringLiteral("\u2026 (+2)"));
+        QCOMPARE(db.count("SELECT count(*) FROM testseries"), qint64(12));
+    }
+
     void deleteSeries_data()
     {
         QTest::addColumn<QList<int>>("selectedIdx"); // indexes into the five series
@@ -131,7 +150,8 @@ private Q_SLOTS:
         addFlockAndStatistic(db);
         QList<int> ids;
         for (int i = 0; i < 5; ++i) {
-            ids << db.addSeries();
+            ids << db.addSeries(10 + i, 1, QStringLiteral("SN-%1").arg(i),
+                                QStringLiteral("2024-03-0%1 07:59:00").arg(i + 1));
             db.addWeighings(ids.last(), {{1000 + i}, {2000 + i}});
         }
         Selection sel;
@@ -156,6 +176,14 @@ private Q_SLOTS:
         QCOMPARE(db.count("SELECT count(*) FROM statistic"), qint64(1));
         QCOMPARE(db.dialogs.asked.size(), 1);
         QCOMPARE(db.dialogs.asked.at(0).captions, (QStringList{"Ja", "Nein"}));
+        // The question names every series it is about, each on its own line below it.
+        QStringList question{QStringLiteral("Wollen Sie die ausgewählte Messung wirklich löschen?")};
+        for (int i : selectedIdx.isEmpty() ? QList<int>{currentIdx} : selectedIdx)
+            question << QStringLiteral("2024-03-0%1, Stall-Nr %2, Seriennummer SN-%3")
+                            .arg(i + 1)
+                            .arg(10 + i)
+                            .arg(i);
+        QCOMPARE(db.dialogs.asked.at(0).text, question.join(QLatin1Char('\n')));
         QCOMPARE(logText().contains(QStringLiteral("Löschen aller Messreihen")), answer == Dialogs::mrYes);
     }
 

@@ -87,9 +87,12 @@ private Q_SLOTS:
         QTest::newRow("just outside the band") << QList<W>{{899}, {1101}} << 3 << "g" << 2 << 899.0 << 1101.0 << 1000.0
                                                << std::sqrt(2 * 101.0 * 101.0) << std::sqrt(2 * 101.0 * 101.0) / 1000
                                                << 0.0;
-        // Whole grams divide as integers: (1001 + 1000) / 2 is 1000, not 1000.5.
-        QTest::newRow("integer mean") << QList<W>{{1001}, {1000}} << 3 << "g" << 2 << 1000.0 << 1001.0 << 1000.0
-                                      << std::sqrt((1.0 + 0.0) / 1) << std::sqrt(1.0) / 1000 << 100.0;
+        // Whole grams divide as real numbers: (1001 + 1000) / 2 is 1000.5, not 1000.
+        QTest::newRow("real mean") << QList<W>{{1001}, {1000}} << 3 << "g" << 2 << 1000.0 << 1001.0 << 1000.5
+                                   << std::sqrt(0.5) << std::sqrt(0.5) / 1000.5 << 100.0;
+        // A group's bird weight is not cut to whole grams either: 6301 / 3 = 2100.33.
+        QTest::newRow("real bird weight of a group") << QList<W>{{6301, 3}} << 3 << "g" << 3 << 6301.0 / 3
+                                                     << 6301.0 / 3 << 6301.0 / 3 << 0.0 << 0.0 << 0.0;
         QTest::newRow("single bird: no deviation") << QList<W>{{1234}} << 3 << "g" << 1 << 1234.0 << 1234.0 << 1234.0
                                                    << 0.0 << 0.0 << 100.0;
         QTest::newRow("all zero: CV 0") << QList<W>{{0}, {0}, {0}} << 3 << "g" << 3 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0
@@ -138,35 +141,124 @@ private Q_SLOTS:
         QCOMPARE(ev.hasData(), ev.DatenbankData.Anzahl > 0);
     }
 
-    // Only the current row's series decides whether dispersion is computed; the values cover
-    // every selected series.
-    void multiGateLooksAtCurrentSeries_data()
+    // Whether spread and uniformity are computed is decided by every selected series, whichever
+    // row is current (and so whatever order the rows were clicked in); the values cover them all.
+    void multiGateLooksAtWholeSelection_data()
     {
+        QTest::addColumn<bool>("withMulti");
         QTest::addColumn<bool>("currentIsMulti");
-        QTest::newRow("current without multi-weighing") << false;
-        QTest::newRow("current with multi-weighing") << true;
+        QTest::addColumn<bool>("computed");
+        QTest::newRow("group weighing selected, plain series current") << true << false << false;
+        QTest::newRow("group weighing selected and current") << true << true << false;
+        QTest::newRow("no group weighing selected") << false << false << true;
     }
-    void multiGateLooksAtCurrentSeries()
+    void multiGateLooksAtWholeSelection()
     {
+        QFETCH(bool, withMulti);
         QFETCH(bool, currentIsMulti);
+        QFETCH(bool, computed);
         AnalysisDb db;
         const int plain = db.addSeries();
         db.addWeighings(plain, {{900}, {1000}});
         const int multi = db.addSeries();
         db.addWeighings(multi, {{2200, 2}, {1200}});
-        const int other = db.addSeries();
-        db.addWeighings(other, {{5000}});
+        const int plain2 = db.addSeries();
+        db.addWeighings(plain2, {{1100}, {1200}, {1300}});
         TEvaluation ev(*db.dm);
-        ev.sel.selectedIds = {plain, multi};
+        ev.sel.selectedIds = {plain, withMulti ? multi : plain2};
         ev.sel.currentId = currentIsMulti ? multi : plain;
         ev.loadDBData(false);
-        QCOMPARE(ev.DatenbankData.Anzahl, 5);
-        QCOMPARE(ev.Auswertung.max, 1200.0);
-        QCOMPARE(ev.Auswertung.avg, 1060.0); // 5300 / 5
+        QCOMPARE(ev.DatenbankData.Anzahl, withMulti ? 5 : 5);
+        QCOMPARE(ev.Auswertung.avg, withMulti ? 1060.0 : 1100.0); // 5300 / 5 or 5500 / 5
         QCOMPARE(ev.CheckMulti(multi), false);
         QCOMPARE(ev.CheckMulti(plain), true);
-        QCOMPARE(ev.Auswertung.stda > 0, !currentIsMulti);
-        QCOMPARE(ev.Auswertung.unif > 0, !currentIsMulti);
+        QCOMPARE(ev.Auswertung.stdaComputed, computed);
+        QCOMPARE(ev.Auswertung.unifComputed, computed);
+        QCOMPARE(ev.Auswertung.stda > 0, computed);
+        // What was not computed reads "–" in the block, never a 0 that passes for a figure.
+        const TStatBlock b = ev.statBlock(2);
+        QCOMPARE(b.cell(2, 1) == NotComputed, !computed);
+        QCOMPARE(b.cell(2, 4) == NotComputed, !computed);
+        QCOMPARE(b.cell(3, 1) == NotComputed, !computed);
+    }
+
+    // The figures on a real database with weighings on the limits of the uniformity band, in
+    // grams and in pounds, as the window's block shows them.
+    void figuresOnBandLimits_data()
+    {
+        QTest::addColumn<QList<W>>("weighings");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("avg");
+        QTest::addColumn<QString>("unif");
+        QTest::addColumn<QString>("stda");
+        QTest::addColumn<QString>("cv");
+        // Mean 1000: 900 lies on the lower limit, 1150 outside; sd sqrt(35000 / 2).
+        const QList<W> lowerLimit{{900}, {950}, {1150}};
+        QTest::newRow("lower limit, grams") << lowerLimit << "g"
+                                            << "1000.00g \u00f8"
+                                            << "66.67%"
+                                            << "132.29g"
+                                            << "13.23%";
+        QTest::newRow("lower limit, pounds") << lowerLimit << "lbs"
+                                             << "2.205lbs \u00f8"
+                                             << "66.67%"
+                                             << "0.29lbs"
+                                             << "13.23%";
+        // Mean 1000: 1100 lies on the upper limit, 850 outside.
+        const QList<W> upperLimit{{1100}, {1050}, {850}};
+        QTest::newRow("upper limit, grams") << upperLimit << "g"
+                                            << "1000.00g \u00f8"
+                                            << "66.67%"
+                                            << "132.29g"
+                                            << "13.23%";
+        QTest::newRow("upper limit, pounds") << upperLimit << "lbs"
+                                             << "2.205lbs \u00f8"
+                                             << "66.67%"
+                                             << "0.29lbs"
+                                             << "13.23%";
+        // Both limits at once with a mean that pounds cannot hold exactly.
+        const QList<W> both{{1800}, {2000}, {2200}};
+        QTest::newRow("both limits, pounds") << both << "lbs"
+                                             << "4.409lbs \u00f8"
+                                             << "100.00%"
+                                             << "0.44lbs"
+                                             << "10.00%";
+        // 10589 g in 6 birds: the mean keeps its decimals.
+        QTest::newRow("mean with decimals") << QList<W>{{1764}, {1765}, {1765}, {1766}, {1765}, {1764}} << "g"
+                                            << "1764.83g \u00f8"
+                                            << "100.00%"
+                                            << "0.75g"
+                                            << "0.04%";
+        // One bird has no spread; its uniformity is computed.
+        QTest::newRow("one bird") << QList<W>{{1234}} << "g"
+                                  << "1234.00g \u00f8"
+                                  << "100.00%" << NotComputed << NotComputed;
+        // A group weighing: neither spread nor uniformity.
+        QTest::newRow("group weighing") << QList<W>{{1800}, {6300, 3}} << "g"
+                                        << "2025.00g \u00f8" << NotComputed << NotComputed << NotComputed;
+    }
+    void figuresOnBandLimits()
+    {
+        QFETCH(QList<W>, weighings);
+        QFETCH(QString, unit);
+        AnalysisDb db;
+        const int t = db.addSeries();
+        db.addWeighings(t, weighings);
+        Selection sel;
+        sel.currentId = t;
+        sel.unit = TUnit::fromName(unit);
+        // The figures are a value of the selection; the evaluation shows the same.
+        const TFigures f = figuresFor(*db.dm, sel);
+        TEvaluation ev(*db.dm);
+        ev.sel = sel;
+        ev.loadDBData(false);
+        QCOMPARE(ev.Auswertung.avg, f.Auswertung.avg);
+        QCOMPARE(ev.DatenbankData.Anzahl, f.Anzahl);
+        const TStatBlock b = ev.statBlock(2);
+        QTEST(b.cell(1, 1), "avg");
+        QTEST(b.cell(3, 1), "unif");
+        QTEST(b.cell(2, 1), "stda");
+        QTEST(b.cell(2, 4), "cv");
     }
 
     void labels()
@@ -178,6 +270,8 @@ private Q_SLOTS:
         TEvaluation ev(*db.dm);
         ev.sel.currentId = t;
         ev.sel.gender = 1;
+        // The date is written the way the UI language's locale writes it.
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         ev.loadDBData(false);
         QCOMPARE(ev.lblMinTime, QStringLiteral("08:00:05"));
         QCOMPARE(ev.lblMaxTime, QStringLiteral("-09:10:00"));
@@ -189,6 +283,11 @@ private Q_SLOTS:
         QCOMPARE(ev.lblMinTime, QStringLiteral("08:00:05"));
         QCOMPARE(ev.lbldate, QStringLiteral("Datum 05.03.2024"));
         QCOMPARE(ev.lblMaxTime, QStringLiteral("-"));
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        ev.sel.currentId = t;
+        ev.loadDBData(false);
+        QCOMPARE(ev.lbldate, QStringLiteral("Datum 3/5/2024"));
+        QLocale::setDefault(QLocale::c());
     }
 
     void singleSeriesFlag()
@@ -252,15 +351,47 @@ private Q_SLOTS:
                                                "Standardabweichung", "0.28lbs", "", "Variationskoeffizient", "12.30%",
                                                "Uniformit\u00e4t", "50.00%", "", "", ""};
         QTest::newRow("empty selection") << QList<W>{} << "g"
-                                         << QStringList{"Min", "0g", "", "Max", "0g",
-                                                        "Durchschnitt", "0.00g \u00f8", "", "Anzahl", "0",
-                                                        "Standardabweichung", "0.00g", "", "Variationskoeffizient", "0.00%",
-                                                        "Uniformit\u00e4t", "0%", "", "", ""};
+                                         << QStringList{"Min",
+                                                        "0g",
+                                                        "",
+                                                        "Max",
+                                                        "0g",
+                                                        "Durchschnitt",
+                                                        "0.00g \u00f8",
+                                                        "",
+                                                        "Anzahl",
+                                                        "0",
+                                                        "Standardabweichung",
+                                                        NotComputed,
+                                                        "",
+                                                        "Variationskoeffizient",
+                                                        NotComputed,
+                                                        "Uniformit\u00e4t",
+                                                        "0%",
+                                                        "",
+                                                        "",
+                                                        ""};
         QTest::newRow("multi-weighing") << QList<W>{{1800, 1}, {6300, 3}} << "g"
-                                        << QStringList{"Min", "1800g", "", "Max", "2100g",
-                                                       "Durchschnitt", "2025.00g \u00f8", "", "Anzahl", "4",
-                                                       "Standardabweichung", "0.00g", "", "Variationskoeffizient", "0.00%",
-                                                       "Uniformit\u00e4t", "0.00%", "", "", ""};
+                                        << QStringList{"Min",
+                                                       "1800g",
+                                                       "",
+                                                       "Max",
+                                                       "2100g",
+                                                       "Durchschnitt",
+                                                       "2025.00g \u00f8",
+                                                       "",
+                                                       "Anzahl",
+                                                       "4",
+                                                       "Standardabweichung",
+                                                       NotComputed,
+                                                       "",
+                                                       "Variationskoeffizient",
+                                                       NotComputed,
+                                                       "Uniformit\u00e4t",
+                                                       NotComputed,
+                                                       "",
+                                                       "",
+                                                       ""};
     }
     void block()
     {

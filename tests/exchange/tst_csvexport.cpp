@@ -92,6 +92,8 @@ QByteArray readAll(const QString& path)
 }
 
 const QString Empty7 = QStringLiteral("\t\t\t\t\t\t");
+// A figure that was not computed.
+const QString NotShown = QStringLiteral("\u2013");
 
 QStringList header(const QString& house, int count, const QString& cv, const QString& sn, const QString& avg,
                    const QString& unif, const QString& comment, const QString& stda, const QString& unit)
@@ -266,9 +268,10 @@ private Q_SLOTS:
         w.dialogs.answerText(path);
         exportSelection(*w.dm, *w.eval, w.dialogs);
         // Mean (4500 + 1400) / 4 birds; spread and uniformity are not computed for group weighings.
-        QStringList lines = header(QStringLiteral("2"), 4, QStringLiteral("0,00"), QStringLiteral("55"),
-                                   QStringLiteral("1475,00"), QStringLiteral("0,00"), QString(),
-                                   QStringLiteral("0,00"), QStringLiteral("g"));
+        // A group weighing: spread and uniformity are not computed, and say so.
+        QStringList lines =
+            header(QStringLiteral("2"), 4, NotShown, QStringLiteral("55"), QStringLiteral("1475,00"),
+                   NotShown, QString(), NotShown, QStringLiteral("g"));
         lines << QStringLiteral("2\t1\t2024-03-04 06:30:00\t4500\tUndefined\t\t")
               << QStringLiteral("2\t2\t2024-03-04 06:31:01\t1400\tUndefined\t\t");
         lines << footer();
@@ -283,10 +286,10 @@ private Q_SLOTS:
         const QString path = w.dir.file(QStringLiteral("kommentar.csv"));
         w.dialogs.answerText(path);
         exportSelection(*w.dm, *w.eval, w.dialogs);
-        QStringList lines = header(QStringLiteral("9"), 1, QStringLiteral("0,00"), QStringLiteral("42"),
-                                   QStringLiteral("2000,00"), QStringLiteral("100,00"),
-                                   QStringLiteral("\"Ost\tWest \"\"neu\"\"\""), QStringLiteral("0,00"),
-                                   QStringLiteral("g"));
+        QStringList lines =
+            header(QStringLiteral("9"), 1, NotShown, QStringLiteral("42"), QStringLiteral("2000,00"),
+                   QStringLiteral("100,00"), QStringLiteral("\"Ost\tWest \"\"neu\"\"\""), NotShown,
+                   QStringLiteral("g"));
         lines << QStringLiteral("9\t1\t2024-03-04 06:30:00\t2000\tf\t\t");
         lines << footer();
         QCOMPARE(readAll(path), expectedFile(lines));
@@ -346,9 +349,9 @@ private Q_SLOTS:
         QCOMPARE(readAll(pa + QStringLiteral(".csv")), expectedFile(la));
 
         // One bird: no spread, and none carried over from the series before.
-        QStringList lb = header(QStringLiteral("4"), 1, QStringLiteral("0,00"), QStringLiteral("B2"),
-                                QStringLiteral("2000,00"), QStringLiteral("100,00"), QStringLiteral("zweite"),
-                                QStringLiteral("0,00"), QStringLiteral("g"));
+        QStringList lb =
+            header(QStringLiteral("4"), 1, NotShown, QStringLiteral("B2"), QStringLiteral("2000,00"),
+                   QStringLiteral("100,00"), QStringLiteral("zweite"), NotShown, QStringLiteral("g"));
         lb << QStringLiteral("4\t1\t2024-03-04 06:30:00\t2000\tx\t\t") << footer();
         QCOMPARE(readAll(pb), expectedFile(lb));
 
@@ -360,9 +363,10 @@ private Q_SLOTS:
            << QStringLiteral("7\t3\t2024-03-04 06:32:02\t1000\tm\t\t") << footer();
         QCOMPARE(readAll(pc + QStringLiteral(".csv")), expectedFile(lc));
 
+        // The window's figures stay those of the whole selection: 7200 g in 6 birds.
         QVERIFY(!w.eval->sel.singleSeries);
-        QCOMPARE(w.eval->DatenbankData.Anzahl, 3);
-        QCOMPARE(w.eval->Auswertung.avg, 1000.0);
+        QCOMPARE(w.eval->DatenbankData.Anzahl, 6);
+        QCOMPARE(w.eval->Auswertung.avg, 1200.0);
     }
 
     // "Single" with a gender filter and a cancelled second dialog: that file alone is skipped.
@@ -383,14 +387,14 @@ private Q_SLOTS:
         QCOMPARE(w.proposals().size(), 3);
         QCOMPARE(QDir(w.dir.path()).entryList({QStringLiteral("*.csv")}, QDir::Files),
                  (QStringList{QStringLiteral("a.csv"), QStringLiteral("c.csv")}));
-        QStringList la = header(QStringLiteral("3"), 1, QStringLiteral("0,00"), QStringLiteral("A1"),
-                                QStringLiteral("1000,00"), QStringLiteral("100,00"), QString(),
-                                QStringLiteral("0,00"), QStringLiteral("g"));
+        QStringList la =
+            header(QStringLiteral("3"), 1, NotShown, QStringLiteral("A1"), QStringLiteral("1000,00"),
+                   QStringLiteral("100,00"), QString(), NotShown, QStringLiteral("g"));
         la << QStringLiteral("3\t1\t2024-03-04 06:30:00\t1000\tf\t\t") << footer();
         QCOMPARE(readAll(pa), expectedFile(la));
-        QStringList lc = header(QStringLiteral("5"), 1, QStringLiteral("0,00"), QStringLiteral("C3"),
-                                QStringLiteral("800,00"), QStringLiteral("100,00"), QString(),
-                                QStringLiteral("0,00"), QStringLiteral("g"));
+        QStringList lc =
+            header(QStringLiteral("5"), 1, NotShown, QStringLiteral("C3"), QStringLiteral("800,00"),
+                   QStringLiteral("100,00"), QString(), NotShown, QStringLiteral("g"));
         lc << QStringLiteral("5\t1\t2024-03-04 06:30:00\t800\tf\t\t") << footer();
         QCOMPARE(readAll(pc), expectedFile(lc));
     }
@@ -490,8 +494,8 @@ private Q_SLOTS:
         const QString path = w.dir.file(QStringLiteral("leer.csv"));
         w.dialogs.answerText(path);
         e.csvExport(id);
-        QStringList lines = header(QString(), 0, QStringLiteral("0,00"), QString(), QStringLiteral("0,00"),
-                                   QStringLiteral("0,00"), QString(), QStringLiteral("0,00"), QStringLiteral("g"));
+        QStringList lines = header(QString(), 0, NotShown, QString(), QStringLiteral("0,00"), NotShown,
+                                   QString(), NotShown, QStringLiteral("g"));
         lines << footer();
         QCOMPARE(readAll(path), expectedFile(lines));
         QCOMPARE(e.written(), QStringList{path});
@@ -530,9 +534,9 @@ private Q_SLOTS:
         QVERIFY(b.startsWith("\xFF\xFE"));
         QStringDecoder dec(QStringDecoder::Utf16LE);
         const QString text = dec(b.mid(2));
-        // Mean 1001 g, deviation sqrt(5 / 2).
-        QVERIFY2(text.contains(QStringLiteral("Durchschnitt[g]:\t1001.00\t")), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("St.Abweichung[g]:\t1.58\t")), qPrintable(text));
+        // Mean 3004 / 3 = 1001.33 g, not cut to whole grams; deviation sqrt((14 / 3) / 2).
+        QVERIFY2(text.contains(QStringLiteral("Durchschnitt[g]:\t1001.33\t")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("St.Abweichung[g]:\t1.53\t")), qPrintable(text));
     }
 };
 

@@ -2,7 +2,10 @@
 // unit choices, the filter boxes, the pop-up menus and activation.
 #include "analysis/analysisdb.h"
 #include "core/analysis/histogram.h"
+#include "core/app/appinfo.h"
 #include "core/app/settings.h"
+#include "core/i18n/translator.h"
+#include "core/i18n/uilocale.h"
 #include "core/db/datamodule.h"
 #include "support/fakedialogs.h"
 #include "support/testenv.h"
@@ -13,12 +16,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QFrame>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTableView>
@@ -74,6 +80,84 @@ class TstMainWindow : public QObject
         QTableView* v = seriesList();
         const QRect r = v->visualRect(v->model()->index(row, 2));
         QTest::mouseClick(v->viewport(), Qt::LeftButton, mods, r.center());
+    }
+
+    // A right-click as the mouse gives it: press and release on the row, then the menu request.
+    void rightClickSeries(int id)
+    {
+        const int row = rowOf(id);
+        QVERIFY2(row >= 0, "series not listed");
+        QTableView* v = seriesList();
+        const QPoint p = v->visualRect(v->model()->index(row, 2)).center();
+        QTest::mousePress(v->viewport(), Qt::RightButton, Qt::NoModifier, p);
+        QTest::mouseRelease(v->viewport(), Qt::RightButton, Qt::NoModifier, p);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, p, v->viewport()->mapToGlobal(p));
+        QApplication::sendEvent(v->viewport(), &menu);
+        QVERIFY(child<QMenu>("PopupMenu1")->isVisible());
+        child<QMenu>("PopupMenu1")->hide();
+    }
+
+    // The series the fixture's ids stand for, by a name the tables use.
+    int idOf(const QString& name)
+    {
+        return name == QLatin1String("four") ? m_four : name == QLatin1String("multi") ? m_multi : m_noHouse;
+    }
+
+    // Plays a gesture on the list: "click X", "ctrl X", "down", "up", "shift-down", "right X".
+    void play(const QStringList& gestures)
+    {
+        QTableView* list = seriesList();
+        for (const QString& g : gestures) {
+            const QStringList parts = g.split(QLatin1Char(' '));
+            if (parts.at(0) == QLatin1String("click"))
+                clickSeries(idOf(parts.at(1)));
+            else if (parts.at(0) == QLatin1String("ctrl"))
+                clickSeries(idOf(parts.at(1)), Qt::ControlModifier);
+            else if (parts.at(0) == QLatin1String("right"))
+                rightClickSeries(idOf(parts.at(1)));
+            else if (parts.at(0) == QLatin1String("down"))
+                QTest::keyClick(list, Qt::Key_Down);
+            else if (parts.at(0) == QLatin1String("up"))
+                QTest::keyClick(list, Qt::Key_Up);
+            else if (parts.at(0) == QLatin1String("shift-down"))
+                QTest::keyClick(list, Qt::Key_Down, Qt::ShiftModifier);
+            else
+                QFAIL(qPrintable(QStringLiteral("unknown gesture ") + g));
+        }
+    }
+
+    // The weighings of an exported file (its weight column), decoded from UTF-16.
+    QStringList exportedWeights(const QString& path)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) return {QStringLiteral("<no file>")};
+        const QByteArray bytes = f.readAll().mid(2);
+        const QString text =
+            QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+        QStringList weights;
+        const QStringList lines = text.split(QStringLiteral("\r\n"));
+        for (int i = 5; i < lines.size(); ++i) {
+            const QStringList fields = lines.at(i).split(QLatin1Char('\t'));
+            if (fields.size() == 7 && !fields.at(3).isEmpty()) weights << fields.at(3);
+        }
+        return weights;
+    }
+
+    // The print button's report, page 1's texts; the preview is closed again.
+    QStringList printedTexts()
+    {
+        QStringList texts;
+        QTimer::singleShot(0, this, [&] {
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (auto* preview = qobject_cast<TDruckVorschau*>(t); preview && preview->isVisible()) {
+                    for (const auto& rec : ReportCodec::parse(preview->store().page(1)))
+                        texts << rec.text;
+                    preview->setMussAusgedrucktWerden(false);
+                    preview->done(QDialog::Rejected);
+                }
+        });
+        child<QAction>("btnprint")->trigger();
+        return texts;
     }
 
     QString cell(int row, int col)
@@ -168,18 +252,253 @@ private Q_SLOTS:
         QCOMPARE(child<QTableView>("dbmeasurements")->model()->rowCount(), 7);
     }
 
-    void keyboardMovesTheRowButKeepsTheStatistics()
+    // Whatever moved the highlight (click, arrow key, Shift+arrow, right-click), every action acts
+    // on the series highlighted when it runs: the list lists newest first, noHouse, multi, four.
+    void actionsFollowTheHighlightedSeries_data()
+    {
+        QTest::addColumn<QStringList>("gestures");
+        QTest::addColumn<QStringList>("expected"); // the series the actions must touch
+        QTest::addColumn<QString>("action");
+        const QStringList actions{QStringLiteral("statistics"), QStringLiteral("delete"),
+                                  QStringLiteral("export"), QStringLiteral("print")};
+        const QList<std::pair<const char*, std::pair<QStringList, QStringList>>> cases{
+            {"click", {{"click noHouse"}, {"noHouse"}}},
+            {"arrow key", {{"click noHouse", "down"}, {"multi"}}},
+            {"Shift+Down", {{"click noHouse", "shift-down"}, {"noHouse", "multi"}}},
+            {"right-click outside the selection", {{"click noHouse", "right four"}, {"four"}}},
+            {"right-click inside the selection",
+             {{"click noHouse", "ctrl four", "right noHouse"}, {"noHouse", "four"}}},
+            {"arrow key after Ctrl+clicks", {{"click four", "ctrl noHouse", "down"}, {"multi"}}},
+        };
+        // The report reads the same evaluation as the export: printed after the keyboard gestures.
+        for (const auto& [name, c] : cases)
+            for (const QString& a : actions)
+                if (a != QLatin1String("print") || c.first.contains(QLatin1String("down"))
+                    || c.first.contains(QLatin1String("shift-down")))
+                    QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(name), a)))
+                    << c.first << c.second << a;
+    }
+    void actionsFollowTheHighlightedSeries()
+    {
+        QFETCH(QStringList, gestures);
+        QFETCH(QStringList, expected);
+        QFETCH(QString, action);
+        openWindow();
+        play(gestures);
+        QList<int> ids;
+        for (const QString& n : expected)
+            ids << idOf(n);
+        const QStringList all{QStringLiteral("four"), QStringLiteral("multi"), QStringLiteral("noHouse")};
+        const QHash<QString, int> birds{
+            {QStringLiteral("four"), 4}, {QStringLiteral("multi"), 4}, {QStringLiteral("noHouse"), 3}};
+        // A weighing of each series that no other series has: in files (group weight) and in
+        // the report (bird weight with the gender sign).
+        const QHash<QString, QString> inFile{{QStringLiteral("four"), QStringLiteral("1100")},
+                                             {QStringLiteral("multi"), QStringLiteral("4200")},
+                                             {QStringLiteral("noHouse"), QStringLiteral("1700")}};
+        const QHash<QString, QString> inReport{{QStringLiteral("four"), QStringLiteral("1100\u2640")},
+                                               {QStringLiteral("multi"), QStringLiteral("1400 x3")},
+                                               {QStringLiteral("noHouse"), QStringLiteral("1700\u2642")}};
+
+        if (action == QLatin1String("statistics")) {
+            int n = 0;
+            for (const QString& e : expected)
+                n += birds.value(e);
+            // The evaluation follows by itself, shortly after the last key press.
+            QTRY_COMPARE(cell(1, 4), QString::number(n));
+            QCOMPARE(m_w->evaluation().sel.effectiveIds(), ids);
+            QCOMPARE(child<QTableView>("dbmeasurements")->model()->rowCount(),
+                     int(count(QStringLiteral("SELECT count(*) FROM measurements WHERE testseries_id IN %1")
+                                   .arg(Selection::idList(ids)))));
+        } else if (action == QLatin1String("delete")) {
+            m_db->dialogs.answer(Dialogs::mrYes);
+            child<QAction>("loeschen1")->trigger();
+            for (const QString& s : all)
+                QCOMPARE(count(QStringLiteral("SELECT count(*) FROM testseries WHERE _id = %1").arg(idOf(s))),
+                         qint64(expected.contains(s) ? 0 : 1));
+            // The question named every series it deleted, each on its own line.
+            const QStringList lines = m_db->dialogs.asked.last().text.split(QLatin1Char('\n'));
+            QCOMPARE(lines.size(), 1 + expected.size());
+        } else if (action == QLatin1String("export")) {
+            const QString path = m_db->dir.file(QStringLiteral("selection.csv"));
+            if (expected.size() > 1) m_db->dialogs.answer(Dialogs::mrYes); // together
+            m_db->dialogs.answerText(path);
+            child<QAction>("MTool")->trigger();
+            QVERIFY(!m_db->dialogs.unansweredQuestion);
+            const QStringList weights = exportedWeights(path);
+            for (const QString& s : all)
+                QCOMPARE(weights.contains(inFile.value(s)), expected.contains(s));
+        } else {
+            const QStringList texts = printedTexts();
+            for (const QString& s : all)
+                QCOMPARE(texts.contains(inReport.value(s)), expected.contains(s));
+        }
+    }
+
+    // After a keyboard move the list comes back to its first column, as after a click.
+    void keyboardMoveScrollsBackToTheFirstColumn()
     {
         openWindow();
+        m_w->resize(640, 700);
         QTableView* list = seriesList();
+        QTRY_VERIFY(list->horizontalScrollBar()->maximum() > 0);
+        clickSeries(m_noHouse);
+        list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
+        QTest::keyClick(list, Qt::Key_Down);
+        // The evaluation follows by itself (multi: 4 birds, noHouse 3), then the list is scrolled.
+        QTRY_COMPARE(cell(1, 4), QStringLiteral("4"));
+        QCOMPARE(m_w->currentSeriesId(), m_multi);
+        QCOMPARE(list->horizontalScrollBar()->value(), 0);
+    }
+
+    // Exporting one file per series leaves the window's figures those of the whole selection,
+    // and a print straight afterwards reports the whole selection.
+    void exportingSeparatelyKeepsTheWindowsFigures()
+    {
+        openWindow();
         clickSeries(m_four);
-        const int startRow = rowOf(m_four);
-        const int key = startRow + 1 < list->model()->rowCount() ? Qt::Key_Down : Qt::Key_Up;
-        QTest::keyClick(list, Qt::Key(key));
-        QVERIFY(m_w->currentSeriesId() != m_four);
-        // Only a click recomputes: the four birds are still evaluated.
-        QCOMPARE(cell(1, 4), QStringLiteral("4"));
-        QCOMPARE(child<QTableView>("dbmeasurements")->model()->rowCount(), 4);
+        clickSeries(m_noHouse, Qt::ControlModifier);
+        // (4200 + 4900) g in 7 birds.
+        QCOMPARE(cell(1, 4), QStringLiteral("7"));
+        QCOMPARE(cell(1, 1), QStringLiteral("1300.00g \u00f8"));
+        m_db->dialogs.answer(Dialogs::mrNo); // one file per series
+        m_db->dialogs.answerText(m_db->dir.file(QStringLiteral("a.csv")));
+        m_db->dialogs.answerText(m_db->dir.file(QStringLiteral("b.csv")));
+        child<QAction>("MTool")->trigger();
+        QVERIFY(QFile::exists(m_db->dir.file(QStringLiteral("a.csv"))));
+        QVERIFY(QFile::exists(m_db->dir.file(QStringLiteral("b.csv"))));
+        QCOMPARE(cell(1, 4), QStringLiteral("7"));
+        QCOMPARE(cell(1, 1), QStringLiteral("1300.00g \u00f8"));
+        QCOMPARE(m_w->evaluation().DatenbankData.Anzahl, 7);
+        QCOMPARE(m_w->evaluation().Auswertung.avg, 1300.0);
+        const QStringList texts = printedTexts();
+        QVERIFY(texts.contains(QStringLiteral("1300.00")));
+        QVERIFY(texts.contains(QStringLiteral("1100\u2640")));
+        QVERIFY(texts.contains(QStringLiteral("1700\u2642")));
+    }
+
+    // A group weighing anywhere in the selection: no spread, whichever row was clicked last.
+    void mixedSelectionShowsNoSpread_data()
+    {
+        QTest::addColumn<QStringList>("gestures");
+        QTest::newRow("group weighing clicked first") << QStringList{"click multi", "ctrl four"};
+        QTest::newRow("group weighing clicked last") << QStringList{"click four", "ctrl multi"};
+        QTest::newRow("Shift+Down onto the group weighing") << QStringList{"click noHouse", "shift-down"};
+    }
+    void mixedSelectionShowsNoSpread()
+    {
+        QFETCH(QStringList, gestures);
+        openWindow();
+        play(gestures);
+        QTRY_COMPARE(m_w->evaluation().sel.effectiveIds().size(), 2);
+        const QString dash = QStringLiteral("\u2013");
+        QCOMPARE(cell(2, 1), dash);
+        QCOMPARE(cell(2, 4), dash);
+        QCOMPARE(cell(3, 1), dash);
+    }
+
+    // A right-click on the weighing list acts on the weighing under the mouse.
+    void weighingPopupActsOnTheRowUnderTheMouse()
+    {
+        openWindow();
+        clickSeries(m_four);
+        QTableView* weighings = child<QTableView>("dbmeasurements");
+        weighings->setCurrentIndex(weighings->model()->index(0, 0));
+        const int target = weighings->model()->index(2, 7).data().toInt();
+        const QPoint p = weighings->visualRect(weighings->model()->index(2, 1)).center();
+        QTest::mousePress(weighings->viewport(), Qt::RightButton, Qt::NoModifier, p);
+        QTest::mouseRelease(weighings->viewport(), Qt::RightButton, Qt::NoModifier, p);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, p, weighings->viewport()->mapToGlobal(p));
+        QApplication::sendEvent(weighings->viewport(), &menu);
+        child<QMenu>("PopupMenu2")->hide();
+        m_db->dialogs.answer(Dialogs::mrYes);
+        m_db->dialogs.answer(Dialogs::mrYes);
+        child<QAction>("loeschen")->trigger();
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM measurements WHERE _id = %1").arg(target)), 0);
+        QCOMPARE(
+            count(QStringLiteral("SELECT count(*) FROM measurements WHERE testseries_id = %1").arg(m_four)),
+            3);
+    }
+
+    // An unknown gender setting means all weighings, and the buttons say so.
+    void badGenderSettingMeansAll_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("checked");
+        QTest::newRow("text") << "abc"
+                              << "rb_alle";
+        QTest::newRow("zero") << "0"
+                              << "rb_alle";
+        QTest::newRow("five") << "5"
+                              << "rb_alle";
+        QTest::newRow("empty") << ""
+                               << "rb_alle";
+        QTest::newRow("female") << "1"
+                                << "rb_weiblich";
+        QTest::newRow("male") << " 2 "
+                              << "rb_mannlich";
+    }
+    void badGenderSettingMeansAll()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, checked);
+        m_db->dir.writeSettings(QStringLiteral("[General]\r\ngeschlecht=") + value + QStringLiteral("\r\n"));
+        openWindow();
+        QVERIFY(child<QRadioButton>(qPrintable(checked))->isChecked());
+        clickSeries(m_four);
+        // The figures agree with the button: all four birds, or the two of one gender.
+        QCOMPARE(cell(1, 4), checked == QLatin1String("rb_alle") ? QStringLiteral("4") : QStringLiteral("2"));
+    }
+
+    // Dates and numbers follow the UI language, whatever the system's locale.
+    void datesAndNumbersInTheUiLanguage_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("mean");
+        QTest::addColumn<QString>("weighed"); // the date of the weighings, under the statistics
+        QTest::newRow("German") << "de"
+                                << "01.03.2024"
+                                << "1050,00g \u00f8"
+                                << "05.03.2024";
+        QTest::newRow("English") << "en"
+                                 << "3/1/2024"
+                                 << "1050.00g \u00f8"
+                                 << "3/5/2024";
+        QTest::newRow("Russian") << "ru"
+                                 << "01.03.2024"
+                                 << "1050,00"
+                                 << "05.03.2024";
+        QTest::newRow("Spanish") << "es"
+                                 << "1/3/2024"
+                                 << "1050,00g \u00f8"
+                                 << "5/3/2024";
+        QTest::newRow("Chinese") << "cn"
+                                 << "2024/3/1"
+                                 << "1050.00"
+                                 << "2024/3/5";
+    }
+    void datesAndNumbersInTheUiLanguage()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, date);
+        QFETCH(QString, mean);
+        QFETCH(QString, weighed);
+        m_db->dir.writeSettings(QStringLiteral("[General]\r\nlang=") + lang + QStringLiteral("\r\n"));
+        openWindow();
+        clickSeries(m_four);
+        QCOMPARE(seriesList()->model()->index(rowOf(m_four), 0).data().toString(), date);
+        QVERIFY2(child<QLabel>("lbldate")->text().endsWith(QLatin1Char(' ') + weighed),
+                 qPrintable(child<QLabel>("lbldate")->text()));
+        QVERIFY2(cell(1, 1).startsWith(mean), qPrintable(cell(1, 1)));
+        // The status bar dates the program as the lists date the series.
+        const QString fileDate = UiLanguage::shortDate(AppInfo::fileDate(), UiLanguage::locale(UiLanguage::positionOfCode(lang)));
+        QVERIFY2(child<QLabel>("statusVersion")->text().endsWith(QLatin1Char(' ') + fileDate),
+                 qPrintable(child<QLabel>("statusVersion")->text()));
+        const QStringList texts = printedTexts();
+        QVERIFY2(texts.contains(date), qPrintable(texts.join(QLatin1Char('|'))));
+        QVERIFY(texts.contains(mean.left(7)));
+        QLocale::setDefault(QLocale::c());
     }
 
     void genderChangeRelistsAndDropsTheSelection()
@@ -303,6 +622,13 @@ private Q_SLOTS:
             QVERIFY2(text.contains(QLatin1String(w)), w);
         QVERIFY(!text.contains(QLatin1String("4200")));
         QVERIFY(!text.contains(QLatin1String("1400")));
+        // The house text follows the list (noHouse, listed first, has no house), not the clicks.
+        QString proposal;
+        for (const auto& a : m_db->dialogs.asked)
+            if (a.kind == QLatin1String("save"))
+                proposal = a.text.section(QLatin1Char('|'), 1);
+        QVERIFY2(proposal.contains(QStringLiteral(" _7_ ")), qPrintable(proposal));
+        QVERIFY(text.startsWith(QStringLiteral("Datei:\t_7_\t")));
     }
 
     void printButtonShowsTheReport()

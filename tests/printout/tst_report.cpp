@@ -6,6 +6,7 @@
 
 #include "core/app/settings.h"
 #include "core/i18n/translator.h"
+#include "core/i18n/uilocale.h"
 #include "core/printout/builtinpictures.h"
 #include "core/printout/evaluationreport.h"
 #include "core/report/pagestore.h"
@@ -107,6 +108,7 @@ private Q_SLOTS:
     void listColumnsAndHeadings();
     void russianWithShippedTranslations();
     void pounds();
+    void figuresNotComputedAndConstEvaluation();
     void translatedLayouts_data();
     void translatedLayouts();
     void header_data();
@@ -259,7 +261,9 @@ void TestReport::statisticsBox()
     QVERIFY(cv.v[0] >= cvLabelX - 60);
     QCOMPARE(cv.v[1], 190);
     QVERIFY(cv.v[2] <= size && cv.v[2] >= 5);
-    const QString cvText = Floatformatierung(f.eval.Auswertung.varianz * 100.0, 2, f.eval.sel.unit);
+    // Numbers in the UI language's convention (a decimal comma in German, Russian, Spanish).
+    const QString cvText = Floatformatierung(f.eval.Auswertung.varianz * 100.0, 2, f.eval.sel.unit,
+                                             UiLanguage::locale(language));
     const auto cvValue =
         textsWhere(store, 1, [&](const Record& x) { return x.v[1] == 190 && x.text == cvText; });
     QCOMPARE(cvValue.size(), 1);
@@ -288,7 +292,9 @@ void TestReport::statisticsBox()
     QVERIFY(textNamed(store, 1, QStringLiteral("2313-0042")));
     QVERIFY(textNamed(store, 1, QStringLiteral("12"))); // house
     QVERIFY(textNamed(store, 1, QStringLiteral("Alle")));
-    QVERIFY(textNamed(store, 1, Floatformatierung(f.eval.Auswertung.avg, 2, f.eval.sel.unit)));
+    QVERIFY(textNamed(
+        store, 1,
+        Floatformatierung(f.eval.Auswertung.avg, 2, f.eval.sel.unit, UiLanguage::locale(language))));
 
     // The list's weights are right-aligned 37 units right of the heading, 30 in Russian; the
     // third weighing has no gender sign (code 3), so nothing moves it.
@@ -523,12 +529,52 @@ void TestReport::pounds()
     TEvaluationReport r(*f.dm, f.eval, store);
     QVERIFY(r.PrintReport());
     QVERIFY(textNamed(store, 1, QStringLiteral("Gw.[lbs]")));
-    // Weights and percentages with three decimals.
-    QVERIFY(textNamed(store, 1, QStringLiteral("2.721\u2640")));
-    QVERIFY(textNamed(store, 1, QStringLiteral("3.307\u2642")));
+    // Weights and percentages with three decimals, after the German decimal comma (the report's
+    // language is German unless set otherwise).
+    QVERIFY(textNamed(store, 1, QStringLiteral("2,721\u2640")));
+    QVERIFY(textNamed(store, 1, QStringLiteral("3,307\u2642")));
     QVERIFY(textNamed(store, 1, QStringLiteral("Min[lbs]")));
-    QVERIFY(textNamed(store, 1, Floatformatierung(f.eval.Auswertung.unif, 0, f.eval.sel.unit)));
-    QVERIFY(Floatformatierung(f.eval.Auswertung.unif, 0, f.eval.sel.unit).contains(QLatin1Char('.')));
+    const QString unif = Floatformatierung(f.eval.Auswertung.unif, 0, f.eval.sel.unit, UiLanguage::locale(1));
+    QVERIFY(textNamed(store, 1, unif));
+    QVERIFY(unif.contains(QLatin1Char(',')));
+    // The English report writes the same weights with a decimal point.
+    TPageStore english;
+    TEvaluationReport re(*f.dm, f.eval, english);
+    re.language = 2;
+    QVERIFY(re.PrintReport());
+    QVERIFY(textNamed(english, 1, QStringLiteral("2.721\u2640")));
+    QVERIFY(!textNamed(english, 1, QStringLiteral("2,721\u2640")));
+}
+
+// A group weighing among the selected series: the box prints "–" where spread and uniformity
+// were not computed, the mean with its decimals, and the evaluation handed in stays untouched.
+void TestReport::figuresNotComputedAndConstEvaluation()
+{
+    ReportFixture f;
+    const int plain = f.addSeries(12, 3, QStringLiteral("2313-0042"));
+    f.addWeighings(plain, {{900}, {1000}, {1100}, {1201}});
+    const int group = f.addSeries(13, 3, QStringLiteral("2313-0043"));
+    f.addWeighings(group, {{4200, 3}});
+    f.eval.sel.selectedIds = {plain, group};
+    f.eval.sel.currentId = plain;
+    f.eval.onRowClick(false);
+    const TEvaluation before = f.eval;
+    TPageStore store;
+    TEvaluationReport r(*f.dm, f.eval, store);
+    r.language = 2;
+    QVERIFY(r.PrintReport());
+    // 8401 g in 7 birds.
+    QVERIFY(textNamed(store, 1, QStringLiteral("1200.14")));
+    QCOMPARE(textsWhere(store, 1, [](const Record& x) { return x.text == QStringLiteral("\u2013"); }).size(),
+             3);
+    QVERIFY(!textNamed(store, 1, QStringLiteral("0.00")));
+    // The header series was looked up for the box, not written into the evaluation.
+    QVERIFY(textNamed(store, 1, QStringLiteral("2313-0042")));
+    QCOMPARE(r.header().sn, QStringLiteral("2313-0042"));
+    QCOMPARE(f.eval.DatenbankData.sn, before.DatenbankData.sn);
+    QCOMPARE(f.eval.DatenbankData.house, before.DatenbankData.house);
+    QCOMPARE(f.eval.Auswertung.avg, before.Auswertung.avg);
+    QVERIFY(f.eval.sel == before.sel);
 }
 
 void TestReport::header_data()

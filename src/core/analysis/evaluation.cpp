@@ -3,11 +3,13 @@
 #include "core/app/errors.h"
 #include "core/db/datamodule.h"
 #include "core/db/sqldate.h"
+#include "core/i18n/uilocale.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -44,6 +46,8 @@ void TEvaluation::resetSelectionValues()
     Auswertung.stda = 0;
     Auswertung.varianz = 0;
     Auswertung.unif = 0;
+    Auswertung.stdaComputed = false;
+    Auswertung.unifComputed = false;
     DatenbankData.house = 0;
     DatenbankData.sn.clear();
 }
@@ -57,87 +61,140 @@ void TEvaluation::onRowClick(bool fillWeighingList)
 
 void TEvaluation::loadDBData(bool fillWeighingList)
 {
-    const int t = sel.currentId;
     if (fillWeighingList)
         m_dm.Measurements(sel.whereClause(), sel.unit.factor);
-    getValues(t, false);
-    if (CheckMulti(t) && DatenbankData.Anzahl != 0) {
-        getSTDA(t);
-        getUni(t);
+    setFigures(figuresFor(m_dm, sel));
+}
+
+TFigures figuresFor(Tdm& dm, const Selection& sel, int t)
+{
+    TFigures fig;
+    // Whether the spread can be told is decided by every series the figures cover, not by the
+    // one under the cursor: a group weight among single birds would pass for a heavy bird.
+    const QList<int> ids = sel.selectedIds.isEmpty() || sel.singleSeries ? QList<int>{t} : sel.selectedIds;
+    {
+        QSqlQuery q(dm.con);
+        run(q,
+            QStringLiteral("Select count(mt) as cnt from measurements\nWHERE testseries_id in %1 and mt > 1")
+                .arg(Selection::idList(ids)));
+        fig.multi = q.next() && q.value(0).toLongLong() > 0;
     }
+
+    QSqlQuery q(dm.con);
+    run(q, lines({"SELECT m.value, m.mt, m.timestamp from Measurements m",
+                  "left join testseries t on t._id = m.testseries_id"}) +
+               QLatin1Char('\n') + sel.whereFor(t));
+    std::vector<double> grams;
+    double sum = 0;
+    qint64 birds = 0;
+    double minBird = 0, maxBird = 0;
+    QTime minTime, maxTime;
+    QDateTime earliest;
+    while (q.next()) {
+        const double v = q.value(0).toDouble();
+        const int mt = q.value(1).toInt();
+        const QDateTime ts = SqlDate::fromVariant(q.value(2));
+        const double perBird = mt != 0 ? v / mt : v;
+        if (grams.empty()) {
+            minBird = maxBird = perBird;
+        } else {
+            minBird = std::min(minBird, perBird);
+            maxBird = std::max(maxBird, perBird);
+        }
+        grams.push_back(v);
+        sum += v;
+        birds += mt;
+        if (ts.isValid()) {
+            if (!minTime.isValid() || ts.time() < minTime) minTime = ts.time();
+            if (!maxTime.isValid() || ts.time() > maxTime) maxTime = ts.time();
+            if (!earliest.isValid() || ts < earliest) earliest = ts;
+        }
+    }
+    fig.weighings = int(grams.size());
+    if (grams.empty()) return fig;
+
+    const double f = sel.unit.factor;
+    fig.Anzahl = int(birds);
+    const double avgGrams = birds != 0 ? sum / double(birds) : 0;
+    TAuswertung& a = fig.Auswertung;
+    a.avg = avgGrams * f;
+    a.min = minBird * f;
+    a.max = maxBird * f;
+    fig.minTime = minTime.isValid() ? minTime.toString(QStringLiteral("HH:mm:ss")) : QString();
+    fig.maxTime = maxTime.isValid() ? maxTime.toString(QStringLiteral("HH:mm:ss")) : QString();
+    fig.date = earliest.date();
+
+    if (fig.multi || fig.Anzahl == 0) return fig;
+    // Without group weighings every weighing is one bird.
+    if (fig.Anzahl > 1) {
+        double squares = 0;
+        for (double v : grams)
+            squares += (v - avgGrams) * (v - avgGrams);
+        const double sdGrams = std::sqrt(squares / double(fig.Anzahl - 1));
+        a.stda = sdGrams * f;
+        // All weights 0: no spread relative to a mean of 0.
+        a.varianz = avgGrams != 0 ? sdGrams / avgGrams : 0;
+        a.stdaComputed = true;
+    }
+    // Within +-10 % of the mean, both limits included, decided on the stored grams:
+    // 9 S <= 10 N v <= 11 S with S the sum and N the number of weighings, exact for whole grams.
+    const double n = double(grams.size());
+    qint64 inBand = 0;
+    for (double v : grams) {
+        const double x = 10 * n * v;
+        if (x >= 9 * sum && x <= 11 * sum) ++inBand;
+    }
+    a.unif = double(inBand) * 100 / n;
+    a.unifComputed = true;
+    return fig;
+}
+
+QString TEvaluation::dateLabel(const QDate& d) const
+{
+    return m_dm.tr(QStringLiteral("Datum")) + QLatin1Char(' ') + UiLanguage::shortDate(d);
+}
+
+void TEvaluation::setFigures(const TFigures& f)
+{
+    DatenbankData.Anzahl = f.Anzahl;
+    Auswertung = f.Auswertung;
+    if (f.weighings > 0) {
+        lblMinTime = f.minTime;
+        lbldate = dateLabel(f.date);
+    }
+    lblMaxTime = QLatin1Char('-') + f.maxTime;
 }
 
 void TEvaluation::getValues(int t, bool nomulti)
 {
     Q_UNUSED(nomulti);
-    QSqlQuery q(m_dm.con);
-    run(q,
-        lines({"SELECT m.testseries_id, min((m.value/m.mt)* :f) as Min, max((m.value/m.mt)* :f) as Max, "
-               "(sum(m.value)/sum(m.mt)* :f) as Average,",
-               "sum(m.mt) as Count1, count(m.mt) as Count,  min(time(m.timestamp)) as MinTime, "
-               "max(time(m.timestamp)) as MaxTime, m.timestamp as datee, m.mt as mt from Measurements m",
-               "left join testseries t on t._id = m.testseries_id"})
-            + QLatin1Char('\n') + sel.whereFor(t),
-        {{":f", sel.unit.factor}});
-    if (!q.next() || q.value(QStringLiteral("Count")).toLongLong() < 1) {
-        DatenbankData.Anzahl = 0;
-        Auswertung.avg = 0;
-        Auswertung.min = 0;
-        Auswertung.max = 0;
-    } else {
-        DatenbankData.Anzahl = q.value(QStringLiteral("Count1")).toInt();
-        Auswertung.avg = q.value(QStringLiteral("Average")).toDouble();
-        Auswertung.min = q.value(QStringLiteral("Min")).toDouble();
-        Auswertung.max = q.value(QStringLiteral("Max")).toDouble();
-        lblMinTime = q.value(QStringLiteral("MinTime")).toString();
-        lbldate = m_dm.tr(QStringLiteral("Datum")) + QLatin1Char(' ')
-                  + SqlDate::fromVariant(q.value(QStringLiteral("datee"))).toString(QStringLiteral("dd.MM.yyyy"));
+    const TFigures f = figuresFor(m_dm, sel, t);
+    DatenbankData.Anzahl = f.Anzahl;
+    Auswertung.avg = f.Auswertung.avg;
+    Auswertung.min = f.Auswertung.min;
+    Auswertung.max = f.Auswertung.max;
+    if (f.weighings > 0) {
+        lblMinTime = f.minTime;
+        lbldate = dateLabel(f.date);
     }
-    lblMaxTime = QLatin1Char('-') + (q.isValid() ? q.value(QStringLiteral("MaxTime")).toString() : QString());
+    lblMaxTime = QLatin1Char('-') + f.maxTime;
 }
 
 void TEvaluation::getSTDA(int t)
 {
-    QSqlQuery q(m_dm.con);
-    run(q, QStringLiteral("Select m._id, m.value from Measurements m") + QLatin1Char('\n') + sel.whereFor(t));
-    const double f = sel.unit.factor;
-    const double avg = Auswertung.avg;
-    double sum = 0;
-    while (q.next()) {
-        const double d = q.value(1).toDouble() * f - avg;
-        sum += d * d;
-    }
-    if (DatenbankData.Anzahl == 1)
-        return;
-    Auswertung.stda = std::sqrt(sum / (DatenbankData.Anzahl - 1));
-    // All weights 0: no spread relative to a mean of 0.
-    Auswertung.varianz = avg != 0 ? Auswertung.stda / avg : 0;
+    const TFigures f = figuresFor(m_dm, sel, t);
+    if (!f.Auswertung.stdaComputed) return;
+    Auswertung.stda = f.Auswertung.stda;
+    Auswertung.varianz = f.Auswertung.varianz;
+    Auswertung.stdaComputed = true;
 }
 
 void TEvaluation::getUni(int t)
 {
-    QSqlQuery q(m_dm.con);
-    run(q,
-        lines({"SELECT AVG(m.value* :f) as Average,  COUNT(*) as CountValue  from measurements m",
-               "left join testseries t on t._id = m.testseries_id"})
-            + QLatin1Char('\n') + sel.whereFor(t),
-        {{":f", sel.unit.factor}});
-    if (!q.next())
-        return;
-    const qint64 N = q.value(QStringLiteral("CountValue")).toLongLong();
-    if (N <= 0)
-        return;
-    const double A = q.value(QStringLiteral("Average")).toDouble();
-    q.finish();
-
-    QSqlQuery q2(m_dm.con);
-    run(q2,
-        QStringLiteral("SELECT COUNT(*) as CountValue  from measurements m") + QLatin1Char('\n') + sel.whereFor(t)
-            + QStringLiteral(" AND (value* :f) BETWEEN :Average*0.9 and :Average *1.1"),
-        {{":f", sel.unit.factor}, {":Average", A}});
-    if (!q2.next())
-        return;
-    Auswertung.unif = double(q2.value(QStringLiteral("CountValue")).toLongLong()) * 100 / double(N);
+    const TFigures f = figuresFor(m_dm, sel, t);
+    if (!f.Auswertung.unifComputed) return;
+    Auswertung.unif = f.Auswertung.unif;
+    Auswertung.unifComputed = true;
 }
 
 bool TEvaluation::CheckMulti(int ID)
@@ -157,6 +214,13 @@ void TEvaluation::getcount(int ID)
 
 void TEvaluation::testseriesdata(int t)
 {
+    DatenbankData = seriesData(t);
+}
+
+TDatenbankData TEvaluation::seriesData(int t) const
+{
+    // Without a row the values stay as they are.
+    TDatenbankData d = DatenbankData;
     Selection s = sel;
     s.currentId = t;
     QSqlQuery q(m_dm.con);
@@ -164,19 +228,20 @@ void TEvaluation::testseriesdata(int t)
                   "m.testseries_id from testseries t",
                   "left join measurements m on m.testseries_id = t._id "})
                + QLatin1Char('\n') + s.whereClause());
-    if (!q.next())
-        return;
-    DatenbankData.house = q.value(QStringLiteral("house")).toInt();
-    DatenbankData.farm = q.value(QStringLiteral("farm")).toInt();
-    DatenbankData.sn = q.value(QStringLiteral("sn")).toString();
-    DatenbankData.date = SqlDate::fromVariant(q.value(QStringLiteral("date")));
+    if (!q.next()) return d;
+    d.house = q.value(QStringLiteral("house")).toInt();
+    d.farm = q.value(QStringLiteral("farm")).toInt();
+    d.sn = q.value(QStringLiteral("sn")).toString();
+    d.date = SqlDate::fromVariant(q.value(QStringLiteral("date")));
+    return d;
 }
 
 TStatBlock TEvaluation::statBlock(int language, int schriftgr) const
 {
     const auto tr = [this](const QString& s) { return m_dm.tr(s); };
     return LoadgridIn(tr, DatenbankData.Anzahl, schriftgr, 0, Auswertung.min, Auswertung.max, Auswertung.stda,
-                      Auswertung.varianz, Auswertung.unif, Auswertung.avg, sel.unit, language);
+                      Auswertung.varianz, Auswertung.unif, Auswertung.avg, sel.unit, language,
+                      UiLanguage::locale(language), Auswertung.stdaComputed, Auswertung.unifComputed);
 }
 
 void TEvaluation::zeichnegrafik(int width, const QString& distributor)

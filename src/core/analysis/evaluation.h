@@ -4,6 +4,7 @@
 #include "core/analysis/selection.h"
 #include "core/analysis/statblock.h"
 
+#include <QDate>
 #include <QDateTime>
 #include <QImage>
 #include <QString>
@@ -19,7 +20,33 @@ struct TAuswertung
     double stda = 0;
     double varianz = 0; // CV as a fraction
     double unif = 0;    // percent
+    // Whether stda/varianz and unif were computed: a single bird has no spread, and group
+    // weights say nothing about how even the birds are. What was not computed is shown as "–".
+    bool stdaComputed = false;
+    bool unifComputed = false;
 };
+
+// The figures of one selection as a value: computed from a Selection in one pass over its
+// weighings and handed to whoever shows them (window, report, export, command line).
+struct TFigures
+{
+    TAuswertung Auswertung;
+    int Anzahl = 0;           // birds: sum of mt
+    int weighings = 0;        // rows
+    bool multi = false;       // a selected series holds a weighing of several birds
+    QString minTime, maxTime; // earliest and latest time of day, "HH:mm:ss"
+    QDate date;               // date of the earliest weighing
+};
+
+// The figures of `sel` for series t (the current series when nothing is selected, or the
+// single-series flag is set). Mean and spread in real arithmetic; the uniformity band is
+// decided in grams, so that a unit's rounding never moves a weighing across a limit.
+// Throws DbError.
+TFigures figuresFor(Tdm& dm, const Selection& sel, int t);
+inline TFigures figuresFor(Tdm& dm, const Selection& sel)
+{
+    return figuresFor(dm, sel, sel.currentId);
+}
 
 // Identity of the selection.
 struct TDatenbankData
@@ -35,9 +62,8 @@ struct TDatenbankData
 // gender buttons, calls onRowClick() (or the single steps), and reads the values, the texts of
 // the statistics block and labels, and the histogram images.
 //
-// Arithmetic: value/mt and sum(value)/sum(mt) are left to SQLite, so for whole-gram weighings
-// both are integer quotients (truncated) before the unit factor applies, exactly as the stored
-// numbers have always been evaluated; weighings stored with decimals divide exactly.
+// The statistics come from figuresFor(); the evaluation keeps the figures of the selection it
+// last computed, which the window shows and hands on as const input.
 //
 // Every query throws DbError on failure; values set before the failing step stay.
 class TEvaluation
@@ -63,17 +89,24 @@ public:
     // The statistics for the current series sel.currentId (and the weighing list of the data
     // module when fillWeighingList).
     void loadDBData(bool fillWeighingList = true);
+    // Applies figures computed elsewhere (count, values, labels).
+    void setFigures(const TFigures& f);
     void getValues(int t, bool nomulti = false);
     void getSTDA(int t);
     void getUni(int t);
     bool CheckMulti(int ID);
     void getcount(int ID);
     void testseriesdata(int t);
+    // The same lookup as a value, for callers that must not change the evaluation.
+    TDatenbankData seriesData(int t) const;
+    // The date label's text for a date: translated "Datum" and the short date.
+    QString dateLabel(const QDate& d) const;
 
     // Panels with statistics, histogram and weighing list are shown only with data.
     bool hasData() const { return sel.currentId > 0 && DatenbankData.Anzahl > 0; }
 
     // The main window's statistics block (mode 0, font size 15 before the language rules).
+    // Numbers follow the language's locale.
     TStatBlock statBlock(int language, int schriftgr = 15) const;
 
     // zeichnegrafik: clear, count, frame and bars on I_Histo/I_arrow (sized width x 314 and

@@ -142,7 +142,8 @@ void THistogram::pfeilklein(int x0, int y0, int s, int r)
     pfeil(img, x0, y0, s, r);
 }
 
-QStringList THistogram::axisLabels(int lower, int upper, bool pounds, const QString& unitText)
+QStringList THistogram::axisLabels(int lower, int upper, bool pounds, const QString& unitText,
+                                   const QLocale& locale)
 {
     const int d = pounds ? 10 : 1;
     QStringList l;
@@ -150,9 +151,8 @@ QStringList THistogram::axisLabels(int lower, int upper, bool pounds, const QStr
     for (int k = 1; k <= 3; ++k) {
         const int v = lower + (upper - lower) * k / 4;
         QString t = QString::number(v / d);
-        // Pounds show the tenth after a comma, unless it is 0.
-        if (pounds && v % 10 != 0)
-            t += QLatin1Char(',') + QString::number(std::abs(v % 10));
+        // Pounds show the tenth, unless it is 0.
+        if (pounds && v % 10 != 0) t += locale.decimalPoint() + QString::number(std::abs(v % 10));
         l << t + unitText;
     }
     l << QString::number(upper / d) + unitText;
@@ -206,8 +206,7 @@ void THistogram::drawhisto(QImage& histo, QImage& arrow, bool all, const Style& 
     largestCount = 0;
     for (int i = 1; i <= n; ++i)
         largestCount = std::max(largestCount, barCount(i));
-    if (largestCount > 0)
-        pixelsPerBird = (H - 43) / largestCount;
+    if (largestCount > 0) pixelsPerBird = double(H - 43) / largestCount;
 
     // Overflow arrows: the strip above the chart and the report's small pictures.
     leftOverflow = rightOverflow = false;
@@ -232,29 +231,58 @@ void THistogram::drawhisto(QImage& histo, QImage& arrow, bool all, const Style& 
     p.setFont(font);
     const QFontMetrics fm(font);
 
+    // Bars first, then their counts: a count is never painted over by the bar beside it.
+    auto barTop = [&](int c) { return y0 - int(std::lround(c * pixelsPerBird)); };
     for (int i = 1; i <= n; ++i) {
         const int c = barCount(i);
         if (c <= 0)
             continue;
         const int x1 = (i - 1) * w + 1;
         const int x2 = i * w;
-        const int top = y0 - c * pixelsPerBird;
+        // At least one pixel high: a class with birds never looks empty.
+        const int top = std::min(barTop(c), y0 - 1);
         p.setPen(QPen(outline, 1));
         p.setBrush(fill);
         // Covers columns x1..x2-1 and rows top..y0-1, outline included.
         p.drawRect(x1, top, x2 - x1 - 1, y0 - top - 1);
-        p.setBackgroundMode(Qt::OpaqueMode);
-        p.setBackground(Qt::white);
-        p.setPen(Qt::black);
-        const int tx = (i - 1) * w + (c >= 10 ? 13 : 15);
-        const int ty = y0 - 13 - c * pixelsPerBird;
-        p.drawText(tx, ty + fm.ascent(), QString::number(c));
-        p.setBackgroundMode(Qt::TransparentMode);
     }
+    p.setBrush(Qt::NoBrush);
+    for (int i = 1; i <= n; ++i) {
+        const int c = barCount(i);
+        if (c <= 0) continue;
+        const QString label = QString::number(c);
+        const int top = std::min(barTop(c), y0 - 1);
+        // Centred over its own bar and inside its width: smaller type for wide numbers, and
+        // upright text where even that does not fit.
+        QFont lf = font;
+        QFontMetrics lm(lf);
+        for (int px = 11; px > 7 && lm.horizontalAdvance(label) > w - 2; --px) {
+            lf.setPixelSize(px - 1);
+            lm = QFontMetrics(lf);
+        }
+        p.setFont(lf);
+        p.setPen(Qt::black);
+        const int tw = lm.horizontalAdvance(label);
+        const int cx = (i - 1) * w + 1 + w / 2;
+        if (tw <= w - 2) {
+            const int ty = std::max(0, top - 2 - lm.height());
+            p.fillRect(cx - tw / 2 - 1, ty, tw + 2, lm.height(), Qt::white);
+            p.drawText(cx - tw / 2, ty + lm.ascent(), label);
+        } else {
+            const int ty = std::max(tw + 2, top - 2);
+            p.save();
+            p.translate(cx + lm.ascent() / 2, ty);
+            p.rotate(-90);
+            p.fillRect(-1, -lm.ascent(), tw + 2, lm.height(), Qt::white);
+            p.drawText(0, 0, label);
+            p.restore();
+        }
+    }
+    p.setFont(font);
 
     // Axis labels.
     const int d = style.pounds ? 10 : 1;
-    const QStringList labels = axisLabels(lower, upper, style.pounds, style.unitText);
+    const QStringList labels = axisLabels(lower, upper, style.pounds, style.unitText, style.locale);
     const int xs[5] = {2, (W - 1) / 4, (W - 1) / 2, (W - 1) / 2 + (W - 1) / 4, upper >= 10000 ? W - 41 : W - 36};
     p.setPen(Qt::black);
     for (int k = 0; k < 5; ++k)

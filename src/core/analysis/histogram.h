@@ -3,6 +3,7 @@
 #include "core/analysis/selection.h"
 
 #include <QImage>
+#include <QLocale>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <array>
@@ -57,6 +58,7 @@ public:
         int gender = 3;
         bool orange = false;   // distributor "yo"
         double avg = 0;        // the selection's mean, display units
+        QLocale locale;        // decimal separator of the axis labels
     };
     // drawhisto: all = true draws the frame on both images, false the bars, labels and marks.
     void drawhisto(QImage& histo, QImage& arrow, bool all, const Style& style);
@@ -67,8 +69,10 @@ public:
     const QImage& smallLeftArrow() const { return m_smallLeft; }
     const QImage& smallRightArrow() const { return m_smallRight; }
 
-    // The five axis labels left to right: lower end, three inner marks, upper end.
-    static QStringList axisLabels(int lower, int upper, bool pounds, const QString& unitText);
+    // The five axis labels left to right: lower end, three inner marks, upper end. Pounds show
+    // their tenth after the locale's decimal separator.
+    static QStringList axisLabels(int lower, int upper, bool pounds, const QString& unitText,
+                                  const QLocale& locale = QLocale());
 
     // The class-scale value under the mouse at x of a chart W pixels wide.
     int valueAt(int x, int width) const;
@@ -84,7 +88,9 @@ public:
     int lower = 0, upper = 0, classWidth = 1, n = 0;
     std::array<int, SlotCount> slots{};
     int largestCount = 0;
-    int pixelsPerBird = 0;
+    // Bar height of one bird in pixels: a real number, so that bars of large selections (more
+    // birds in a class than the chart has pixels) still show.
+    double pixelsPerBird = 0;
     bool leftOverflow = false, rightOverflow = false;
     // Smallest and largest class-scale value counted (the value list needs no more).
     int minValue = 0, maxValue = 0;

@@ -3,6 +3,10 @@
 #include "core/app/dialogs.h"
 #include "core/app/errors.h"
 #include "core/db/datamodule.h"
+#include "core/db/sqldate.h"
+#include "core/i18n/uilocale.h"
+
+#include <QHash>
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -104,17 +108,46 @@ void TMaintenance::DeleteRowMeasure(int t)
     execBound(m_dm.con, QStringLiteral("DELETE FROM measurements\nWHERE _id =:t"), QStringLiteral(":t"), t);
 }
 
+QStringList TMaintenance::seriesNames(const QList<int>& ids)
+{
+    QSqlQuery q(m_dm.con);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT _id, date, houses_id, dev_sn FROM testseries WHERE _id IN %1")
+                    .arg(Selection::idList(ids))))
+        throw DbError(q.lastError().text());
+    QHash<int, QString> byId;
+    const QString house = m_dm.tr(QStringLiteral("Stall-Nr"));
+    const QString serial = m_dm.tr(QStringLiteral("Seriennummer"));
+    while (q.next()) {
+        const QDate d = SqlDate::dateFromVariant(q.value(1));
+        byId.insert(q.value(0).toInt(), (d.isValid() ? UiLanguage::shortDate(d) : q.value(1).toString()) +
+                                            QStringLiteral(", ") + house + QLatin1Char(' ') +
+                                            q.value(2).toString() + QStringLiteral(", ") + serial +
+                                            QLatin1Char(' ') + q.value(3).toString());
+    }
+    QStringList names;
+    for (int id : ids)
+        if (byId.contains(id)) names << byId.value(id);
+    return names;
+}
+
 bool TMaintenance::loeschen1Click(const Selection& sel)
 {
     if (sel.currentId <= 0)
         return false;
-    if (m_dialogs.MyMessageDlg(m_dm.tr(QStringLiteral("Wollen Sie die ausgewählte Messung wirklich löschen")) + QStringLiteral("?"),
-                               Dialogs::mtWarning, Dialogs::Buttons(Dialogs::mbYes) | Dialogs::mbNo,
-                               {m_dm.tr(QStringLiteral("Ja")), m_dm.tr(QStringLiteral("Nein"))})
-        != Dialogs::mrYes)
-        return false;
     // Taken once before the first deletion.
     const QList<int> ids = sel.effectiveIds();
+    // The question names what goes, so that a wrong row is noticed before it is too late.
+    constexpr int MaxNamed = 10;
+    QStringList names = seriesNames(ids.mid(0, MaxNamed));
+    if (ids.size() > MaxNamed) names << QStringLiteral("\u2026 (+%1)").arg(ids.size() - MaxNamed);
+    QString question =
+        m_dm.tr(QStringLiteral("Wollen Sie die ausgewählte Messung wirklich löschen")) + QStringLiteral("?");
+    if (!names.isEmpty()) question += QLatin1Char('\n') + names.join(QLatin1Char('\n'));
+    if (m_dialogs.MyMessageDlg(question, Dialogs::mtWarning, Dialogs::Buttons(Dialogs::mbYes) | Dialogs::mbNo,
+                               {m_dm.tr(QStringLiteral("Ja")), m_dm.tr(QStringLiteral("Nein"))}) !=
+        Dialogs::mrYes)
+        return false;
     inTransaction([&] {
         for (int t : ids)
             DeleteRow(t);

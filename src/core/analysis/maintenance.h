@@ -2,6 +2,8 @@
 
 #include "core/analysis/selection.h"
 
+#include <QStringList>
+
 class Dialogs;
 class Tdm;
 
@@ -28,6 +30,8 @@ public:
     // "Löschen" on the test-series list: the selected series (or the current one) with their
     // weighings, after one confirmation. Any number of series.
     bool loeschen1Click(const Selection& sel);
+    // "date, house, serial number" of each series, in the order of ids; unknown ids are left out.
+    QStringList seriesNames(const QList<int>& ids);
     // Deletes series t and its weighings (inside the caller's transaction).
     void DeleteRow(int t);
 

@@ -12,6 +12,8 @@ struct TUnit
     QString name = QStringLiteral("g");
     double factor = 1.0;
 
+    bool operator==(const TUnit& o) const { return name == o.name && factor == o.factor; }
+
     bool isPounds() const { return name == QLatin1String("lbs"); }
     // Grams, also under the Cyrillic name a translated table may hold.
     bool isGrams() const { return name == QLatin1String("g") || name == QStringLiteral("\u0433"); }
@@ -25,16 +27,23 @@ struct TUnit
     static TUnit save(const QString& unitget);
 };
 
-// What the main window has selected: the rows of the test-series list (in the order they were
-// selected), the row under the cursor, the gender filter and the display unit. From it the WHERE
-// clause of every analysis query is built. Ids reach the SQL text only as integers.
+// What the main window has selected, as a value read from its list when an action runs: the
+// selected rows (in the order of the list), the row under the cursor, the gender filter and the
+// display unit. From it the WHERE clause of every analysis query is built. Ids reach the SQL text
+// only as integers.
 struct Selection
 {
-    QList<int> selectedIds;   // selected rows' _id, in selection order (may be empty)
+    QList<int> selectedIds;   // selected rows' _id, in list order (may be empty)
     int currentId = 0;        // _id of the current row, used when nothing is selected
     int gender = 3;           // 1 female, 2 male, 3 all weighings
     TUnit unit;
     bool singleSeries = false; // restrict getValues/getSTDA/getUni to the series they are given
+
+    bool operator==(const Selection& o) const
+    {
+        return selectedIds == o.selectedIds && currentId == o.currentId && gender == o.gender &&
+               unit == o.unit && singleSeries == o.singleSeries;
+    }
 
     // The selected _ids as "(5,7)"; empty when no row is selected.
     QString buildWhereString() const;

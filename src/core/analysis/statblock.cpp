@@ -37,8 +37,8 @@ QString Floatformatierung(double wert, int komma, const TUnit& unit, const QLoca
 }
 
 TStatBlock LoadgridIn(const TranslateFn& tr, int Anzahl, int schriftgr, int modus, double min, double max,
-                      double stda, double vari, double uni, double durchschnitt, const TUnit& unit, int language,
-                      const QLocale& locale)
+                      double stda, double vari, double uni, double durchschnitt, const TUnit& unit,
+                      int language, const QLocale& locale, bool stdaShown, bool unifShown)
 {
     TStatBlock b;
     if (language == kRussian)
@@ -54,8 +54,14 @@ TStatBlock LoadgridIn(const TranslateFn& tr, int Anzahl, int schriftgr, int modu
     const QString avgText = fixedText(durchschnitt, unit.name == QLatin1String("g") ? 2 : 3, locale) + u
                             + QStringLiteral(" ") + QStringLiteral("\u00f8");
     const QString countText = QString::number(Anzahl);
-    const QString stdaText = fixedText(stda, 2, locale) + u;
-    const QString uniText = Anzahl > 0 ? fixedText(uni, 2, locale) + QStringLiteral("%") : QStringLiteral("0%");
+    const QString stdaText = stdaShown ? fixedText(stda, 2, locale) + u : NotComputed;
+    QString uniText = NotComputed;
+    if (Anzahl <= 0)
+        uniText = QStringLiteral("0%");
+    else if (unifShown)
+        uniText = fixedText(uni, 2, locale) + QStringLiteral("%");
+    const QString cvText =
+        stdaShown ? fixedText(modus == 0 ? vari * 100 : vari, 2, locale) + QStringLiteral("%") : NotComputed;
 
     if (modus == 0) {
         b.rows = 4;
@@ -63,8 +69,8 @@ TStatBlock LoadgridIn(const TranslateFn& tr, int Anzahl, int schriftgr, int modu
         b.cells = {
             {tr(QStringLiteral("Min")), minText, QString(), tr(QStringLiteral("Max")), maxText},
             {tr(QStringLiteral("Durchschnitt")), avgText, QString(), tr(QStringLiteral("Anzahl")), countText},
-            {tr(QStringLiteral("Standardabweichung")), stdaText, QString(), tr(QStringLiteral("Variationskoeffizient")),
-             fixedText(vari * 100, 2, locale) + QStringLiteral("%")},
+            {tr(QStringLiteral("Standardabweichung")), stdaText, QString(),
+             tr(QStringLiteral("Variationskoeffizient")), cvText},
             {tr(QStringLiteral("Uniformität")), uniText, QString(), QString(), QString()},
         };
     } else {
@@ -77,7 +83,7 @@ TStatBlock LoadgridIn(const TranslateFn& tr, int Anzahl, int schriftgr, int modu
             {tr(QStringLiteral("Anzahl")), countText},
             {tr(QStringLiteral("Uniformität")), uniText},
             {tr(QStringLiteral("Standardabweichung")), stdaText},
-            {tr(QStringLiteral("Variationskoeffizient")), fixedText(vari, 2, locale) + QStringLiteral("%")},
+            {tr(QStringLiteral("Variationskoeffizient")), cvText},
         };
     }
     return b;

@@ -32,7 +32,13 @@ QString fixedText(double wert, int decimals, const QLocale& locale = QLocale());
 
 // LoadgridIn: mode 0 is the main window's 5x4 block, mode 1 the flock window's 2x7 block.
 // `vari` is the CV as a fraction in mode 0 and as a stored percentage in mode 1. `language` is
-// the UI language's position (0 Chinese, 1 German, 2 English, 3 Russian, 4 Spanish).
+// the UI language's position (0 Chinese, 1 German, 2 English, 3 Russian, 4 Spanish). A figure
+// that was not computed (stdaShown: standard deviation and CV; unifShown: uniformity) reads
+// NotComputed rather than a 0 that would pass for a measured value.
 TStatBlock LoadgridIn(const TranslateFn& tr, int Anzahl, int schriftgr, int modus, double min, double max,
-                      double stda, double vari, double uni, double durchschnitt, const TUnit& unit, int language,
-                      const QLocale& locale = QLocale());
+                      double stda, double vari, double uni, double durchschnitt, const TUnit& unit,
+                      int language, const QLocale& locale = QLocale(), bool stdaShown = true,
+                      bool unifShown = true);
+
+// The text that stands for a figure that was not computed.
+inline const QString NotComputed = QStringLiteral("\u2013");

@@ -1,6 +1,7 @@
 #include "core/exchange/csvexport.h"
 
 #include "core/analysis/evaluation.h"
+#include "core/analysis/statblock.h"
 #include "core/app/clock.h"
 #include "core/app/dialogs.h"
 #include "core/app/errors.h"
@@ -17,21 +18,6 @@
 namespace {
 
 constexpr int LineFields = 7;
-
-
-// The single-series flag of the statistics is set for the length of a mode-2 run, and cleared
-// also when a query fails half-way.
-class SingleSeriesFlag
-{
-public:
-    explicit SingleSeriesFlag(Selection& s) : m_s(s) { m_s.singleSeries = true; }
-    ~SingleSeriesFlag() { m_s.singleSeries = false; }
-    SingleSeriesFlag(const SingleSeriesFlag&) = delete;
-    SingleSeriesFlag& operator=(const SingleSeriesFlag&) = delete;
-
-private:
-    Selection& m_s;
-};
 
 QStringList emptyLine(int n = LineFields)
 {
@@ -51,7 +37,12 @@ void run(QSqlQuery& q, const QString& sql, const QList<std::pair<QString, QVaria
 
 } // namespace
 
-TCsvExport::TCsvExport(Tdm& dm, TEvaluation& eval, Dialogs& dialogs) : m_dm(dm), m_eval(eval), m_dialogs(dialogs) {}
+TCsvExport::TCsvExport(Tdm& dm, const TEvaluation& eval, Dialogs& dialogs)
+    : m_dm(dm), m_sel(eval.sel), m_hasData(eval.hasData()), m_dialogs(dialogs)
+{
+    m_figures.Anzahl = eval.DatenbankData.Anzahl;
+    m_figures.Auswertung = eval.Auswertung;
+}
 
 QString TCsvExport::tr(const QString& german) const
 {
@@ -63,8 +54,7 @@ QString TCsvExport::tr(const QString& german) const
 
 void TCsvExport::MToolClick()
 {
-    if (m_eval.hasData())
-        SaveToMTool(m_eval.sel.currentId, m_eval.sel.getAnzahlRow());
+    if (m_hasData) SaveToMTool(m_sel.currentId, m_sel.getAnzahlRow());
 }
 
 void TCsvExport::SaveToMTool(int id, int selectedRows)
@@ -93,17 +83,17 @@ void TCsvExport::csvExport(int id)
     if (path.isEmpty())
         return;
     WaitCursor busy;
-    QString list = m_eval.sel.buildWhereString();
+    QString list = m_sel.buildWhereString();
     const QString frag = list.isEmpty() ? QStringLiteral("m.testseries_id in (%1) and").arg(id)
                                         : QStringLiteral("m.testseries_id in %1 and").arg(list);
-    const QList<Row> rows = query(Selection::Filterparameter(frag, m_eval.sel.gender), Mode::One);
-    save(path, fileLines(rows.isEmpty() ? QString() : rows.first().house, rows));
+    const QList<Row> rows = query(Selection::Filterparameter(frag, m_sel.gender), Mode::One);
+    save(path, fileLines(rows.isEmpty() ? QString() : rows.first().house, rows, m_figures));
 }
 
 void TCsvExport::exportTogether()
 {
     m_written.clear();
-    const QList<int> ids = m_eval.sel.effectiveIds();
+    const QList<int> ids = m_sel.effectiveIds();
     QString houseText;
     for (int id : ids)
         houseText += houseOf(id) + QLatin1Char('_');
@@ -112,40 +102,35 @@ void TCsvExport::exportTogether()
         return;
     WaitCursor busy;
     QString where = QStringLiteral("where m.testseries_id in %1 and").arg(Selection::idList(ids));
-    if (m_eval.sel.gender == 1 || m_eval.sel.gender == 2)
-        where = QStringLiteral("%1 m.gender1= '%2' AND").arg(where).arg(m_eval.sel.gender);
+    if (m_sel.gender == 1 || m_sel.gender == 2)
+        where = QStringLiteral("%1 m.gender1= '%2' AND").arg(where).arg(m_sel.gender);
     where.chop(4);
-    save(path, fileLines(houseText, query(where, Mode::Together)));
+    save(path, fileLines(houseText, query(where, Mode::Together), m_figures));
 }
 
 void TCsvExport::exportSingle()
 {
     m_written.clear();
-    const QList<int> ids = m_eval.sel.effectiveIds();
-    SingleSeriesFlag single(m_eval.sel);
+    const QList<int> ids = m_sel.effectiveIds();
     for (int i = 0; i < ids.size(); ++i) {
         const int id = ids.at(i);
         const QString path = chooseFile(proposal(houseOf(id), i));
         if (path.isEmpty())
             continue;
         WaitCursor busy;
-        // This series alone. The values are reset first so that a series of one bird or of
-        // multi-weighings does not carry the spread of the series before it, and spread and
-        // uniformity are left out for multi-weighings as in the main window, because their
-        // stored values are group weights.
-        m_eval.resetSelectionValues();
-        m_eval.getValues(id);
-        if (m_eval.CheckMulti(id) && m_eval.DatenbankData.Anzahl != 0) {
-            m_eval.getSTDA(id);
-            m_eval.getUni(id);
-        }
+        // This series alone, computed as its own value: the window's figures stay those of
+        // the whole selection.
+        Selection one = m_sel;
+        one.selectedIds = {id};
+        one.currentId = id;
+        one.singleSeries = false;
+        const TFigures figures = figuresFor(m_dm, one);
         QString where = QStringLiteral("%1 m.testseries_id in (%2) AND").arg(QStringLiteral("where")).arg(id);
-        if (m_eval.sel.gender == 1 || m_eval.sel.gender == 2)
-            where = QStringLiteral("%1 m.gender1= '%2' AND").arg(where).arg(m_eval.sel.gender);
+        if (m_sel.gender == 1 || m_sel.gender == 2)
+            where = QStringLiteral("%1 m.gender1= '%2' AND").arg(where).arg(m_sel.gender);
         where.chop(4);
         const QList<Row> rows = query(where, Mode::Single);
-        if (!save(path, fileLines(rows.isEmpty() ? QString() : rows.first().house, rows)))
-            return;
+        if (!save(path, fileLines(rows.isEmpty() ? QString() : rows.first().house, rows, figures))) return;
     }
 }
 
@@ -209,7 +194,7 @@ QList<TCsvExport::Row> TCsvExport::query(const QString& where, Mode mode) const
     }
     QSqlQuery q(m_dm.con);
     run(q, select + QStringLiteral("\nLeft Join testseries t on t._id = m.testseries_id \n") + where,
-        {{QStringLiteral(":f"), m_eval.sel.unit.factor}});
+        {{QStringLiteral(":f"), m_sel.unit.factor}});
     QList<Row> rows;
     while (q.next()) {
         Row r;
@@ -253,13 +238,18 @@ QString TCsvExport::fixed(double v, int decimals) const
 
 QString TCsvExport::weightText(double v) const
 {
-    return fixed(v, m_eval.sel.unit.isGrams() ? 0 : 3);
+    return fixed(v, m_sel.unit.isGrams() ? 0 : 3);
 }
 
-QList<QStringList> TCsvExport::fileLines(const QString& houseText, const QList<Row>& rows) const
+QList<QStringList> TCsvExport::fileLines(const QString& houseText, const QList<Row>& rows,
+                                         const TFigures& figures) const
 {
-    const TAuswertung& a = m_eval.Auswertung;
-    const QString u = m_eval.sel.unit.name;
+    const TAuswertung& a = figures.Auswertung;
+    const QString u = m_sel.unit.name;
+    // A figure that was not computed is not written as a measured 0.
+    const QString cv = a.stdaComputed ? fixed(a.varianz * 100, 2) : NotComputed;
+    const QString sd = a.stdaComputed ? fixed(a.stda, 2) : NotComputed;
+    const QString unif = a.unifComputed ? fixed(a.unif, 2) : NotComputed;
     const QString devSn = rows.isEmpty() ? QString() : rows.first().devSn;
     const QString comment = rows.isEmpty() ? QString() : rows.first().comment;
     const QString unitLabel = QLatin1Char('[') + u + QLatin1Char(']');
@@ -269,10 +259,10 @@ QList<QStringList> TCsvExport::fileLines(const QString& houseText, const QList<R
                          houseText,
                          QString(),
                          tr(QStringLiteral("Anzahl")) + QLatin1Char(':'),
-                         QString::number(m_eval.DatenbankData.Anzahl),
+                         QString::number(figures.Anzahl),
                          QString(),
                          tr(QStringLiteral("Variationskoeffizient")) + QStringLiteral("[%]:"),
-                         fixed(a.varianz * 100, 2)};
+                         cv};
     lines << QStringList{tr(QStringLiteral("Waage")) + QLatin1Char(':'),
                          QStringLiteral("SCALE ") + devSn,
                          QString(),
@@ -280,14 +270,15 @@ QList<QStringList> TCsvExport::fileLines(const QString& houseText, const QList<R
                          fixed(a.avg, 2),
                          QString(),
                          tr(QStringLiteral("Uniformität")) + QStringLiteral("[%]"),
-                         fixed(a.unif, 2)};
+                         unif};
     lines << QStringList{tr(QStringLiteral("Anmerkung")) + QLatin1Char(':'),
                          comment,
                          QString(),
                          tr(QStringLiteral("St.Abweichung")) + unitLabel + QLatin1Char(':'),
-                         fixed(a.stda, 2),
+                         sd,
                          QString(),
-                         tr(QStringLiteral("Geschwindigkeit")) + tr(QStringLiteral("[1/Stunde]")) + QLatin1Char(':'),
+                         tr(QStringLiteral("Geschwindigkeit")) + tr(QStringLiteral("[1/Stunde]")) +
+                             QLatin1Char(':'),
                          QString()};
     lines << emptyLine();
     lines << QStringList{tr(QStringLiteral("Datei")),
@@ -355,7 +346,7 @@ bool TCsvExport::save(const QString& path, const QList<QStringList>& lines)
 
 // ---------------------------------------------------------------------------------------------
 
-void exportSelection(Tdm& dm, TEvaluation& eval, Dialogs& dialogs)
+void exportSelection(Tdm& dm, const TEvaluation& eval, Dialogs& dialogs)
 {
     TCsvExport e(dm, eval, dialogs);
     try {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/analysis/evaluation.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QLocale>
@@ -8,8 +10,6 @@
 
 class Dialogs;
 class Tdm;
-class TEvaluation;
-struct Selection;
 
 // The export button of the main window: the weighings of the selected test series, under a
 // short statistics block, as a TAB-separated UTF-16 text file that spreadsheets open.
@@ -22,12 +22,12 @@ class TCsvExport
 public:
     enum class Mode { One = 0, Together = 1, Single = 2 };
 
-    // The statistics and the selection are those of `eval`; mode 2 leaves the statistics of the
-    // last exported series in it, as the window shows them until it recomputes.
-    TCsvExport(Tdm& dm, TEvaluation& eval, Dialogs& dialogs);
+    // The statistics and the selection are those of `eval`, read and never changed: mode 2
+    // computes each series' figures on its own.
+    TCsvExport(Tdm& dm, const TEvaluation& eval, Dialogs& dialogs);
 
-    // Decimal separator and short date of the proposals; the user's locale unless a caller sets
-    // another.
+    // Decimal separator and short date of the proposals; the user's locale (the UI language's
+    // in the program) unless a caller sets another.
     QLocale locale;
 
     // The button: acts only when the current series has an _id > 0 and birds in the selection.
@@ -73,18 +73,21 @@ private:
     // The save dialog; empty when cancelled, else the name with ".csv".
     QString chooseFile(const QString& proposed);
     QList<Row> query(const QString& where, Mode mode) const;
-    QList<QStringList> fileLines(const QString& houseText, const QList<Row>& rows) const;
+    QList<QStringList> fileLines(const QString& houseText, const QList<Row>& rows,
+                                 const TFigures& figures) const;
     bool save(const QString& path, const QList<QStringList>& lines);
     QString houseOf(int id) const;
 
     Tdm& m_dm;
-    TEvaluation& m_eval;
+    const Selection m_sel;
+    TFigures m_figures; // of the whole selection, as the window shows them
+    bool m_hasData = false;
     Dialogs& m_dialogs;
     QStringList m_written;
 };
 
 // The main window's export button: runs the export over the window's evaluation (selection,
 // gender, unit and the statistics it shows).
-void exportSelection(Tdm& dm, TEvaluation& eval, Dialogs& dialogs);
+void exportSelection(Tdm& dm, const TEvaluation& eval, Dialogs& dialogs);
 // The same for a caller without a window: the statistics of `sel` are computed first.
 void exportSelection(Tdm& dm, const Selection& sel, Dialogs& dialogs);

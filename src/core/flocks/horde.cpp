@@ -45,16 +45,15 @@ THorde DailyStatistics::compute(Tdm& dm, int house, const QDate& day)
     const QList<int> ids = seriesOfDay(dm, house, day);
     if (ids.isEmpty()) return h;
 
-    TEvaluation ev(dm);
-    ev.sel.selectedIds = ids;
-    ev.sel.currentId = ids.first();
-    ev.sel.gender = 3;
-    ev.sel.unit = TUnit::fromName(QStringLiteral("g"));
-    ev.resetSelectionValues();
-    ev.loadDBData(false);
+    Selection sel;
+    sel.selectedIds = ids;
+    sel.currentId = ids.first();
+    sel.gender = 3;
+    sel.unit = TUnit::fromName(QStringLiteral("g"));
+    const TFigures f = figuresFor(dm, sel);
 
-    const TAuswertung& a = ev.Auswertung;
-    h.anzahl = ev.DatenbankData.Anzahl;
+    const TAuswertung& a = f.Auswertung;
+    h.anzahl = f.Anzahl;
     if (h.anzahl <= 0) {
         // Series without weighings: nothing to divide by, the day is stored as zeros.
         h.anzahl = 0;

@@ -6,6 +6,7 @@
 #include "core/app/settings.h"
 #include "core/db/datamodule.h"
 #include "core/db/sqldate.h"
+#include "core/i18n/uilocale.h"
 #include "core/printout/branding.h"
 #include "core/printout/builtinpictures.h"
 #include "core/report/pagestore.h"
@@ -51,9 +52,16 @@ int screenWidth(const QString& text, int size, bool bold = false)
 
 } // namespace
 
-TEvaluationReport::TEvaluationReport(Tdm& dm, TEvaluation& eval, TPageStore& store)
-    : m_dm(dm), m_eval(eval), m_store(store)
+TEvaluationReport::TEvaluationReport(Tdm& dm, const TEvaluation& eval, TPageStore& store)
+    : m_dm(dm), m_eval(eval), m_head(eval.DatenbankData), m_store(store)
 {
+}
+
+QLocale TEvaluationReport::locale() const
+{
+    QLocale l = UiLanguage::locale(language);
+    l.setNumberOptions(l.numberOptions() | QLocale::OmitGroupSeparator);
+    return l;
 }
 
 QString TEvaluationReport::tr(const QString& german) const
@@ -98,8 +106,9 @@ QString TEvaluationReport::genderSign(int code)
 QString TEvaluationReport::weightText(double valu, int mt, int gn) const
 {
     const TUnit& unit = m_eval.sel.unit;
-    if (mt > 1) return Floatformatierung(valu, 0, unit) + QStringLiteral(" x") + QString::number(mt);
-    QString s = Floatformatierung(valu, 0, unit);
+    const QLocale loc = locale();
+    if (mt > 1) return Floatformatierung(valu, 0, unit, loc) + QStringLiteral(" x") + QString::number(mt);
+    QString s = Floatformatierung(valu, 0, unit, loc);
     // Only a list of all genders tells each bird's gender.
     if (m_eval.sel.gender == 3) s += genderSign(gn);
     return s;
@@ -186,7 +195,7 @@ void TEvaluationReport::PrintHead()
 
     text(350, 130, 10, 0,
          tr(QStringLiteral("Druckdatum")) + QStringLiteral(":  ") +
-             QLocale().toString(printDate, QLocale::ShortFormat),
+             UiLanguage::shortDateTime(printDate, locale()),
          Centre, Qt::black);
     text(640, 130, 10, 0,
          tr(QStringLiteral("Seite")) + QLatin1Char(' ') + QString::number(s) + QStringLiteral(" / ") +
@@ -216,8 +225,8 @@ void TEvaluationReport::PrintHead()
 void TEvaluationReport::Printstats(int /*t*/)
 {
     // The box always describes the main list's current series, whatever the caller passes.
-    m_eval.testseriesdata(m_eval.sel.currentId);
-    const QString dateText = QLocale().toString(m_eval.DatenbankData.date.date(), QLocale::ShortFormat);
+    m_head = m_eval.seriesData(m_eval.sel.currentId);
+    const QString dateText = UiLanguage::shortDate(m_head.date.date(), locale());
     m_store.PrintRectangle(m_store.seite, 47, 160, 652, 212, Qt::white, Qt::black, 0);
     PrintGER(dateText, 47, 165, 5, 20, 9);
     m_dm.log(QStringLiteral("Drucken:") + QString::number(m_store.seite) + QStringLiteral(" Statistikdaten"));
@@ -228,7 +237,8 @@ void TEvaluationReport::PrintGER(const QString& p, int /*xkor*/, int ykor, int y
 {
     const TUnit& unit = m_eval.sel.unit;
     const TAuswertung& a = m_eval.Auswertung;
-    const TDatenbankData& db = m_eval.DatenbankData;
+    const TDatenbankData& db = m_head;
+    const QLocale loc = locale();
     const QString u = QStringLiteral("[") + tr(unit.name) + QStringLiteral("]");
     const QString percent = QStringLiteral("[%]");
 
@@ -255,15 +265,16 @@ void TEvaluationReport::PrintGER(const QString& p, int /*xkor*/, int ykor, int y
     const QString values[12] = {
         db.sn,
         QString::number(db.farm),
-        Floatformatierung(a.min, 0, unit),
-        QString::number(db.Anzahl),
-        Floatformatierung(a.stda, 0, unit),
-        Floatformatierung(a.unif, 0, unit),
+        Floatformatierung(a.min, 0, unit, loc),
+        QString::number(m_eval.DatenbankData.Anzahl),
+        // What was not computed is not printed as a measured 0.
+        a.stdaComputed ? Floatformatierung(a.stda, 0, unit, loc) : NotComputed,
+        a.unifComputed ? Floatformatierung(a.unif, 0, unit, loc) : NotComputed,
         p,
         QString::number(uint(db.house)),
-        Floatformatierung(a.max, 0, unit),
-        Floatformatierung(a.avg, 2, unit),
-        Floatformatierung(a.varianz * 100.0, 2, unit),
+        Floatformatierung(a.max, 0, unit, loc),
+        Floatformatierung(a.avg, 2, unit, loc),
+        a.stdaComputed ? Floatformatierung(a.varianz * 100.0, 2, unit, loc) : NotComputed,
         gender,
     };
 
@@ -353,11 +364,11 @@ void TEvaluationReport::newPage()
 void TEvaluationReport::PrintData(int /*t*/)
 {
     QSqlQuery q(m_dm.con);
-    q.prepare(
-        QStringLiteral("Select m.value/m.mt* :f  as valu ,m.timestamp as date, m.mt as mt, m.gender1 as gn "
-                       "from measurements m\n"
-                       "left join testseries t on t._id = m.testseries_id\n") +
-        m_eval.sel.whereClause());
+    q.prepare(QStringLiteral(
+                  "Select m.value*1.0/m.mt* :f  as valu ,m.timestamp as date, m.mt as mt, m.gender1 as gn "
+                  "from measurements m\n"
+                  "left join testseries t on t._id = m.testseries_id\n") +
+              m_eval.sel.whereClause());
     q.bindValue(QStringLiteral(":f"), m_eval.sel.unit.factor);
     execOrThrow(q);
 

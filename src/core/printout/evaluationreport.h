@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/analysis/evaluation.h"
+
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <array>
 #include <functional>
 
-class TEvaluation;
 class TPageStore;
 class Tdm;
 class QColor;
@@ -15,14 +17,16 @@ class QColor;
 // statistics box, the histogram and 100 weighings; every later page the header, the statistics
 // box and 160 weighings.
 //
-// The statistics are the values the evaluation last computed; only the weighing list and the
-// header series are queried. Query errors reach the caller as DbError.
+// The statistics are the values the evaluation last computed, taken as const input: the report
+// never changes the window's evaluation. Only the weighing list and the header series are
+// queried. Query errors reach the caller as DbError.
 class TEvaluationReport
 {
 public:
-    TEvaluationReport(Tdm& dm, TEvaluation& eval, TPageStore& store);
+    TEvaluationReport(Tdm& dm, const TEvaluation& eval, TPageStore& store);
 
-    // UI language position (0 Chinese, 1 German, 2 English, 3 Russian, 4 Spanish).
+    // UI language position (0 Chinese, 1 German, 2 English, 3 Russian, 4 Spanish); dates and
+    // numbers follow its locale.
     int language = 1;
     // Product name in the title; empty means the configured brand's.
     QString productName;
@@ -55,6 +59,9 @@ public:
     };
     static Columns columnsFor(int language);
 
+    // The series named in the statistics box, as the last box looked it up.
+    const TDatenbankData& header() const { return m_head; }
+
     // The weight text of one list row.
     QString weightText(double valu, int mt, int gn) const;
     static QString genderSign(int code);
@@ -65,8 +72,11 @@ private:
               const QColor& colour);
     void newPage();
 
+    QLocale locale() const;
+
     Tdm& m_dm;
-    TEvaluation& m_eval;
+    const TEvaluation& m_eval;
+    TDatenbankData m_head;
     TPageStore& m_store;
     QString m_distributor;
 };

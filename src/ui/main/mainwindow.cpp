@@ -9,6 +9,7 @@
 #include "core/exchange/cloudupload.h"
 #include "core/exchange/csvexport.h"
 #include "core/i18n/translator.h"
+#include "core/i18n/uilocale.h"
 #include "core/printout/branding.h"
 #include "ui/common/flags.h"
 #include "ui/exchange/cloudgeraet.h"
@@ -51,17 +52,10 @@ namespace {
 
 const QString kSeparatorLine = QStringLiteral("-----------------------------------------------------");
 
-// Dates as the user's locale writes them in short; numeric ISO dates where no locale is set.
+// Dates as the selected UI language writes them in short.
 QString shortDate(const QDate& d)
 {
-    const QLocale loc;
-    if (loc.language() == QLocale::C)
-        return d.toString(Qt::ISODate);
-    QString f = loc.dateFormat(QLocale::ShortFormat);
-    // Four-digit years: weighings are kept for many seasons.
-    if (!f.contains(QLatin1String("yyyy")))
-        f.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    return loc.toString(d, f);
+    return UiLanguage::shortDate(d);
 }
 
 QString localDate(const QVariant& v)
@@ -187,12 +181,7 @@ void TfrmMain::buildUi()
         f.setPointSize(f.pointSize() + 3);
         rb->setFont(f);
         gl->addWidget(rb);
-        connect(rb, &QRadioButton::clicked, this, [this] {
-            guarded([this] {
-                m_eval.sel.gender = CheckGender();
-                reload();
-            });
-        });
+        connect(rb, &QRadioButton::clicked, this, [this] { guarded([this] { reload(); }); });
     }
     rb_weiblich->setChecked(true);
     tb->addWidget(rg_geschlecht);
@@ -253,6 +242,17 @@ void TfrmMain::buildUi()
                     }
             });
     connect(m_seriesModel, &QAbstractItemModel::modelReset, this, [this] { m_selectionOrder.clear(); });
+    // Keyboard moves, Shift+arrows and right-clicks change the selection without a click: the
+    // evaluation follows shortly after (a held arrow key does not recompute every row), and
+    // every action catches up at once before it runs.
+    m_followTimer = new QTimer(this);
+    m_followTimer->setSingleShot(true);
+    m_followTimer->setInterval(150);
+    connect(m_followTimer, &QTimer::timeout, this, [this] { guarded([this] { followSelection(); }); });
+    connect(dbtestseries->selectionModel(), &QItemSelectionModel::selectionChanged, m_followTimer,
+            qOverload<>(&QTimer::start));
+    connect(dbtestseries->selectionModel(), &QItemSelectionModel::currentRowChanged, m_followTimer,
+            qOverload<>(&QTimer::start));
 
     // Statistics panel.
     Pnlstat = panel(QStringLiteral("Pnlstat"), this);
@@ -503,22 +503,14 @@ void TfrmMain::buildMenus()
                 reload();
         });
     });
-    connect(actPrint, &QAction::triggered, this, [this] {
-        guarded([this] {
-            syncSelection();
-            Printout::printEvaluation(m_dm, m_eval, m_langPos, this);
-        });
-    });
+    connect(actPrint, &QAction::triggered, this,
+            [this] { guarded([this] { Printout::printEvaluation(m_dm, evaluation(), m_langPos, this); }); });
     connect(actLogo, &QAction::triggered, this, [this] { guarded([this] { Printout::showLogoWindow(m_dm, this); }); });
     connect(actAbout, &QAction::triggered, this, [this] { guarded([this] { Printout::showAbout(m_dm, this); }); });
     connect(actManual, &QAction::triggered, this,
             [this] { guarded([this] { Printout::openManual(&m_dm, m_langPos, this); }); });
-    connect(actExport, &QAction::triggered, this, [this] {
-        guarded([this] {
-            syncSelection();
-            exportSelection(m_dm, m_eval, m_dialogs);
-        });
-    });
+    connect(actExport, &QAction::triggered, this,
+            [this] { guarded([this] { exportSelection(m_dm, evaluation(), m_dialogs); }); });
     connect(actTranslator, &QAction::triggered, this, [this] {
         guarded([this] {
             TTransForm editor(m_dm.Translator1, m_dialogs, this);
@@ -546,11 +538,10 @@ void TfrmMain::buildMenus()
 
     connect(actAnalyse, &QAction::triggered, this, [this] {
         guarded([this] {
-            syncSelection();
-            if (!m_eval.hasData())
+            const TEvaluation& eval = evaluation();
+            if (!eval.hasData())
                 return;
-            m_eval.testseriesdata(currentSeriesId());
-            Flocks::runCheckIn(m_dm, m_eval.DatenbankData, this);
+            Flocks::runCheckIn(m_dm, eval.seriesData(currentSeriesId()), this);
             reload();
         });
     });
@@ -575,7 +566,7 @@ void TfrmMain::buildMenus()
     connect(m_actDelSeries, &QAction::triggered, this, [this] {
         guarded([this] {
             // Deleting reloads the list, so the selection is taken as it stands now.
-            if (currentSeriesId() > 0 && m_maint.loeschen1Click(m_eval.sel)) {
+            if (currentSeriesId() > 0 && m_maint.loeschen1Click(currentSelection())) {
                 reload();
                 Filterauswahl2();
             }
@@ -674,12 +665,12 @@ void TfrmMain::FormActivate()
         filterauswahl3();
         tenkg->setCurrentIndex(THistogram::InitialItem);
         if (!geschlecht.isNull()) {
+            // Anything but 1 or 2 means all weighings, and the buttons say so: a button checked
+            // beside a different filter would misstate every figure.
             bool ok = false;
-            const int g = geschlecht.trimmed().toInt(&ok);
-            if (!ok)
-                throw FlokaError(QStringLiteral("'%1' is not a valid integer value").arg(geschlecht));
-            m_eval.sel.gender = g;
-            (g == 1 ? rb_weiblich : g == 2 ? rb_mannlich : rb_alle)->setChecked(g == 1 || g == 2 || g == 3);
+            int g = geschlecht.trimmed().toInt(&ok);
+            if (!ok || (g != 1 && g != 2)) g = 3;
+            (g == 1 ? rb_weiblich : g == 2 ? rb_mannlich : rb_alle)->setChecked(true);
         }
         reload();
         resizeEvent(nullptr);
@@ -744,7 +735,10 @@ void TfrmMain::openReportFile(const QString& path)
 
 void TfrmMain::updateStatusBar()
 {
-    m_status0->setText(AppInfo::versionLine(m_dm.tr(QStringLiteral("Version")), m_dm.tr(QStringLiteral("vom"))));
+    // The file date as the lists write dates: the UI language's short form with four-digit years.
+    m_status0->setText(m_dm.tr(QStringLiteral("Version")) + QLatin1Char(' ') + AppInfo::fileVersionText()
+                       + QStringLiteral(" - ") + m_dm.tr(QStringLiteral("vom")) + QLatin1Char(' ')
+                       + shortDate(AppInfo::fileDate()));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -855,16 +849,16 @@ int TfrmMain::CheckGender() const
 
 void TfrmMain::einheitladen()
 {
-    m_eval.sel.unit = TUnit::load();
+    m_unit = TUnit::load();
     applyUnitChecks();
 }
 
 void TfrmMain::applyUnitChecks()
 {
-    if (m_eval.sel.unit.isPounds()) {
+    if (m_unit.isPounds()) {
         lbs1->setChecked(true);
         Gramm1->setChecked(false);
-    } else if (m_eval.sel.unit.name == QLatin1String("g")) {
+    } else if (m_unit.name == QLatin1String("g")) {
         Gramm1->setChecked(true);
         lbs1->setChecked(false);
     }
@@ -872,27 +866,48 @@ void TfrmMain::applyUnitChecks()
 
 void TfrmMain::einheitspeichern(const QString& unitget)
 {
-    if ((unitget == QLatin1String("g") && m_eval.sel.unit.isPounds())
-        || (unitget == QLatin1String("lbs") && !m_eval.sel.unit.isPounds()))
+    if ((unitget == QLatin1String("g") && m_unit.isPounds()) ||
+        (unitget == QLatin1String("lbs") && !m_unit.isPounds()))
         TUnit::save(unitget);
     einheitladen();
     if (m_eval.hasData()) {
-        m_eval.sel.selectedIds = m_selectionOrder;
+        m_eval.sel = currentSelection();
         m_eval.loadDBData(true);
     }
 }
 
-void TfrmMain::syncSelection()
+Selection TfrmMain::currentSelection() const
 {
-    m_eval.sel.selectedIds = m_selectionOrder;
-    m_eval.sel.currentId = currentSeriesId();
+    Selection s;
+    QList<int> rows;
+    for (const QModelIndex& i : dbtestseries->selectionModel()->selectedRows())
+        rows << i.row();
+    std::sort(rows.begin(), rows.end());
+    for (int r : rows)
+        s.selectedIds << m_seriesModel->value(r, QStringLiteral("_id")).toInt();
+    s.currentId = currentSeriesId();
+    s.gender = CheckGender();
+    s.unit = m_unit;
+    return s;
+}
+
+const TEvaluation& TfrmMain::evaluation()
+{
+    followSelection();
+    return m_eval;
+}
+
+void TfrmMain::followSelection()
+{
+    m_followTimer->stop();
+    if (!(currentSelection() == m_eval.sel)) dbtestseriesCellClick();
 }
 
 void TfrmMain::dbtestseriesCellClick()
 {
-    m_eval.sel.gender = CheckGender();
+    m_followTimer->stop();
     einheitladen();
-    syncSelection();
+    m_eval.sel = currentSelection();
     m_eval.onRowClick(true);
     showHistogram();
     schriftgr_anpassen();
@@ -1019,6 +1034,8 @@ void TfrmMain::stepInterval(bool left)
 
 void TfrmMain::updateLanguageMarks()
 {
+    // Dates and numbers everywhere the user reads them follow the UI language.
+    QLocale::setDefault(UiLanguage::locale(m_langPos));
     Sprache1->setIcon(flagIcon(m_langPos));
     m_fastEnglishAction->setVisible(m_langPos != UiLanguage::English);
     for (int i = 0; i < m_langActions.size(); ++i)
@@ -1095,7 +1112,7 @@ void TfrmMain::SpracheSetzen2()
 void TfrmMain::schriftgr_anpassen()
 {
     const bool ruEs = m_langPos == UiLanguage::Russian || m_langPos == UiLanguage::Spanish;
-    const bool enLbs = m_langPos == UiLanguage::English && m_eval.sel.unit.isPounds();
+    const bool enLbs = m_langPos == UiLanguage::English && m_unit.isPounds();
     auto setSize = [](QWidget* w, int pt) {
         QFont f = w->font();
         f.setPointSize(pt);
@@ -1185,12 +1202,25 @@ void TfrmMain::HelloWorld1Click()
 
 void TfrmMain::seriesPopup(const QPoint& pos)
 {
+    // The menu acts on the row under the mouse: outside the selection it becomes the selection,
+    // inside it the selection stays and the row becomes current.
+    const QModelIndex at = dbtestseries->indexAt(pos);
+    if (at.isValid()) {
+        QItemSelectionModel* sm = dbtestseries->selectionModel();
+        if (sm->isRowSelected(at.row(), QModelIndex()))
+            sm->setCurrentIndex(at, QItemSelectionModel::NoUpdate);
+        else
+            sm->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    guarded([this] { followSelection(); });
     if (currentSeriesId() > 0)
         m_seriesMenu->popup(dbtestseries->viewport()->mapToGlobal(pos));
 }
 
 void TfrmMain::measurementPopup(const QPoint& pos)
 {
+    const QModelIndex at = dbmeasurements->indexAt(pos);
+    if (at.isValid()) dbmeasurements->setCurrentIndex(at);
     if (currentSeriesId() > 0)
         m_measMenu->popup(dbmeasurements->viewport()->mapToGlobal(pos));
 }

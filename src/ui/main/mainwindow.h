@@ -20,6 +20,7 @@ class QRadioButton;
 class QGroupBox;
 class QTableView;
 class QTableWidget;
+class QTimer;
 class QToolButton;
 class QWindow;
 class TUploadProgressPanel;
@@ -71,10 +72,12 @@ public:
     // Debug mode toggle (hidden entry "Hello World", Ctrl+Y).
     void HelloWorld1Click();
 
-    // The selection as the report, the export and the flock windows read it.
-    const TEvaluation& evaluation() const { return m_eval; }
-    TEvaluation& evaluation() { return m_eval; }
-    QString buildWhereString() const { return m_eval.sel.buildWhereString(); }
+    // What the list shows selected right now: the selected rows in list order, the current row,
+    // the gender buttons and the unit. Every action reads it when it runs.
+    Selection currentSelection() const;
+    // The evaluation of currentSelection(), computed first when the list has moved since.
+    const TEvaluation& evaluation();
+    QString buildWhereString() const { return currentSelection().buildWhereString(); }
     QList<int> get_testseriesIDs() const { return m_selectionOrder; }
     QStringList get_houses() const;
     int getAnzahlRow() const { return int(m_selectionOrder.size()); }
@@ -113,8 +116,8 @@ private:
     void updatePanels();
     void updateStatusBar();
     void selectFirstRowOnly();
-    // The evaluation's selection: the selected rows in selection order and the current row.
-    void syncSelection();
+    // Recomputes the evaluation unless it already covers currentSelection().
+    void followSelection();
     void tenkgClick(int index);
     void stepInterval(bool left);
     void applyUnitChecks();
@@ -138,6 +141,8 @@ private:
     QString m_distributor, m_scalename;
     int m_langPos = 2;
     QList<int> m_selectionOrder;   // selected _ids in the order they were selected
+    TUnit m_unit;                  // the display unit as last loaded
+    QTimer* m_followTimer = nullptr; // keeps the evaluation in step with keyboard moves
     QPointer<QWindow> m_lastFocusWindow;
     bool m_inActivation = false;
     bool m_firstActivationQueued = false;

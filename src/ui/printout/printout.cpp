@@ -69,7 +69,7 @@ LogoSize logoSize(LogoWindow kind, int index)
 
 } // namespace
 
-bool buildEvaluationReport(Tdm& dm, TEvaluation& eval, int language, TDruckVorschau& preview)
+bool buildEvaluationReport(Tdm& dm, const TEvaluation& eval, int language, TDruckVorschau& preview)
 {
     if (!eval.hasData()) return false;
     preview.SpeedButton3->setEnabled(false);
@@ -83,7 +83,7 @@ bool buildEvaluationReport(Tdm& dm, TEvaluation& eval, int language, TDruckVorsc
     return true;
 }
 
-bool printEvaluation(Tdm& dm, TEvaluation& eval, int language, QWidget* parent)
+bool printEvaluation(Tdm& dm, const TEvaluation& eval, int language, QWidget* parent)
 {
     if (!eval.hasData()) return false;
     TDruckVorschau preview(dm.dialogs(), parent);
