@@ -104,6 +104,8 @@ int main(int argc, char** argv)
         reportStartError(startError);
         return 1;
     }
+    // Later starts can find this one from now on; their requests wait for the event loop.
+    guard.listen();
     DataDir::setPath(dataDir);
     // A new data folder gets the shipped translations; the user's own file is left alone.
     TranslatorFile::installShipped(dataDir, executableDir());
@@ -118,7 +120,6 @@ int main(int argc, char** argv)
     TfrmMain main(dm);
     dialogs.setReference(Dialogs::Reference::Main, &main);
     main.show();
-    guard.listen();
     QObject::connect(&guard, &InstanceGuard::raiseRequested, &main, [&main, &dm] {
         bringToFront(main);
         try {

@@ -2,10 +2,12 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QSysInfo>
+#include <QThread>
 
 #include <cerrno>
 #include <csignal>
@@ -119,9 +121,18 @@ bool InstanceGuard::listen()
 bool InstanceGuard::notifyFirst(int timeoutMs) const
 {
     QLocalSocket s;
-    s.connectToServer(serverName(m_dir));
-    if (!s.waitForConnected(timeoutMs))
-        return false;
+    QElapsedTimer t;
+    t.start();
+    // The running program may still be starting and not listen yet: ask again for a while.
+    for (;;) {
+        s.connectToServer(serverName(m_dir));
+        if (s.waitForConnected(qMax(1, timeoutMs - int(t.elapsed()))))
+            break;
+        s.abort();
+        if (t.elapsed() >= timeoutMs)
+            return false;
+        QThread::msleep(100);
+    }
     s.write(RaiseRequest);
     const bool ok = s.waitForBytesWritten(timeoutMs);
     s.disconnectFromServer();

@@ -32,7 +32,8 @@ public:
     // First instance: accepts the requests of later starts. False when the socket cannot be
     // opened; the program then runs without it.
     bool listen();
-    // Second instance: asks the first one to show its window. False when it did not answer.
+    // Second instance: asks the first one to show its window, waiting up to timeoutMs for one
+    // that is still starting. False when none answered.
     bool notifyFirst(int timeoutMs = 3000) const;
 
     // The socket name for a data folder: the same folder always gives the same name.
