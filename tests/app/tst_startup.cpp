@@ -187,6 +187,14 @@ private Q_SLOTS:
         QVERIFY(cli.waitForFinished(20000));
         QCOMPARE(cli.exitCode(), 1);
         QVERIFY(QString::fromUtf8(cli.readAllStandardError()).contains(QStringLiteral("file/sub")));
+        // The window program says the same, with the way out, and ends with a failure code.
+        QProcess gui;
+        gui.start(binary(QStringLiteral("floka")), {QStringLiteral("--data-dir"), tmp.filePath(QStringLiteral("file/sub"))});
+        QVERIFY(gui.waitForFinished(20000));
+        QCOMPARE(gui.exitCode(), 1);
+        const QString err = QString::fromLocal8Bit(gui.readAllStandardError());
+        QVERIFY2(err.contains(QStringLiteral("file/sub")) && err.contains(QStringLiteral("Not a directory")), qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("FLOKA_HOME")), qPrintable(err));
     }
 };
 
