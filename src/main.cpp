@@ -49,8 +49,7 @@ void reportStartError(const QString& text)
 // A later start asked for the window: bring it (or the dialog it is waiting on) to the front.
 void bringToFront(QWidget& main)
 {
-    if (main.isMinimized())
-        main.showNormal();
+    if (main.isMinimized()) main.showNormal();
     main.show();
     main.raise();
     main.activateWindow();

@@ -104,11 +104,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QByteArray>("afterWrite");
-        const QByteArray utf8Text = QStringLiteral("[General]\r\ntxt1=Geflügelhof Müller\r\ntxt2=€ 5 – Straße\r\n").toUtf8();
-        const QByteArray utf8After = QStringLiteral("[General]\r\ntxt1=Geflügelhof Müller\r\ntxt2=€ 5 – Straße\r\n"
-                                                    "lang=de\r\n").toUtf8();
-        QTest::newRow("Windows-1252") << QByteArray("[General]\r\ntxt1=Gefl\xfcgelhof M\xfcller\r\ntxt2=\x80 5 \x96 Stra\xdf""e\r\n")
-                                      << utf8After;
+        const QByteArray utf8Text =
+            QStringLiteral("[General]\r\ntxt1=Geflügelhof Müller\r\ntxt2=€ 5 – Straße\r\n").toUtf8();
+        const QByteArray utf8After =
+            QStringLiteral("[General]\r\ntxt1=Geflügelhof Müller\r\ntxt2=€ 5 – Straße\r\n"
+                           "lang=de\r\n")
+                .toUtf8();
+        QTest::newRow("Windows-1252")
+            << QByteArray("[General]\r\ntxt1=Gefl\xfcgelhof M\xfcller\r\ntxt2=\x80 5 \x96 Stra\xdf"
+                          "e\r\n")
+            << utf8After;
         QTest::newRow("UTF-8") << utf8Text << utf8After;
         QTest::newRow("UTF-8 with byte-order mark")
             << QByteArray("\xEF\xBB\xBF") + utf8Text << QByteArray("\xEF\xBB\xBF") + utf8After;
@@ -126,7 +131,8 @@ private Q_SLOTS:
         const QString p = writeIni(d, bytes);
         Settings s(p);
         QCOMPARE(s.value(Keys::Txt1), QStringLiteral("Geflügelhof Müller"));
-        QCOMPARE(s.read(QStringLiteral("General"), QStringLiteral("txt2"), QString()), QStringLiteral("€ 5 – Straße"));
+        QCOMPARE(s.read(QStringLiteral("General"), QStringLiteral("txt2"), QString()),
+                 QStringLiteral("€ 5 – Straße"));
         s.setValue(Keys::Lang, QStringLiteral("de"));
         QCOMPARE(readFile(p), afterWrite);
         QCOMPARE(s.value(Keys::Txt1), QStringLiteral("Geflügelhof Müller"));

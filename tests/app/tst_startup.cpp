@@ -55,7 +55,8 @@ private Q_SLOTS:
         // The running program was asked to show its window and noted it in its log.
         QVERIFY(waitFor(
             [&] {
-                const QStringList logs = QDir(data + QStringLiteral("/Protokoll")).entryList({QStringLiteral("*.txt")});
+                const QStringList logs =
+                    QDir(data + QStringLiteral("/Protokoll")).entryList({QStringLiteral("*.txt")});
                 for (const QString& name : logs) {
                     QFile f(data + QStringLiteral("/Protokoll/") + name);
                     if (f.open(QIODevice::ReadOnly) && f.readAll().contains("Erneuter Programmstart"))
@@ -89,20 +90,22 @@ private Q_SLOTS:
     void unwritableDataFolderSaysWhy()
     {
         QTemporaryDir tmp;
-        QFile::setPermissions(tmp.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
-                                              | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+        QFile::setPermissions(tmp.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                              QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                              QFile::ExeOther);
         const QString data = tmp.filePath(QStringLiteral("readonly"));
         QVERIFY(QDir().mkpath(data));
-        QVERIFY(QFile::setPermissions(data, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
-                                                | QFile::ReadOther | QFile::ExeOther));
+        QVERIFY(QFile::setPermissions(data, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                                QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
         QProcess p;
         if (::geteuid() == 0) {
             // The administrator may write anywhere: the program runs as an ordinary user, as on a farm PC.
             if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
                 QSKIP("setpriv is needed to start the program as an ordinary user");
-            p.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                                QStringLiteral("--clear-groups"), binary(QStringLiteral("floka")),
-                                                QStringLiteral("--data-dir"), data});
+            p.start(QStringLiteral("setpriv"),
+                    {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                     QStringLiteral("--clear-groups"), binary(QStringLiteral("floka")),
+                     QStringLiteral("--data-dir"), data});
         } else {
             p.start(binary(QStringLiteral("floka")), {QStringLiteral("--data-dir"), data});
         }
@@ -112,7 +115,8 @@ private Q_SLOTS:
         const QString err = QString::fromLocal8Bit(p.readAllStandardError());
         QVERIFY2(err.contains(data), qPrintable(err));
         QVERIFY2(err.contains(QStringLiteral("Permission denied")), qPrintable(err));
-        QVERIFY2(err.contains(QStringLiteral("--data-dir")) && err.contains(QStringLiteral("FLOKA_HOME")), qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("--data-dir")) && err.contains(QStringLiteral("FLOKA_HOME")),
+                 qPrintable(err));
         QVERIFY(QDir(data).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
     }
 
@@ -189,11 +193,13 @@ private Q_SLOTS:
         QVERIFY(QString::fromUtf8(cli.readAllStandardError()).contains(QStringLiteral("file/sub")));
         // The window program says the same, with the way out, and ends with a failure code.
         QProcess gui;
-        gui.start(binary(QStringLiteral("floka")), {QStringLiteral("--data-dir"), tmp.filePath(QStringLiteral("file/sub"))});
+        gui.start(binary(QStringLiteral("floka")),
+                  {QStringLiteral("--data-dir"), tmp.filePath(QStringLiteral("file/sub"))});
         QVERIFY(gui.waitForFinished(20000));
         QCOMPARE(gui.exitCode(), 1);
         const QString err = QString::fromLocal8Bit(gui.readAllStandardError());
-        QVERIFY2(err.contains(QStringLiteral("file/sub")) && err.contains(QStringLiteral("Not a directory")), qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("file/sub")) && err.contains(QStringLiteral("Not a directory")),
+                 qPrintable(err));
         QVERIFY2(err.contains(QStringLiteral("FLOKA_HOME")), qPrintable(err));
     }
 };

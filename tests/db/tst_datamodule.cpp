@@ -89,15 +89,15 @@ private Q_SLOTS:
         } else if (kind == QLatin1String("garbage") || kind == QLatin1String("empty")) {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            if (kind == QLatin1String("garbage"))
-                f.write(QByteArray(4096, 'x'));
+            if (kind == QLatin1String("garbage")) f.write(QByteArray(4096, 'x'));
         } else {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
             db.setDatabaseName(path);
             QVERIFY(db.open());
             Schema::create(db);
             QSqlQuery q(db);
-            QVERIFY(q.exec(QStringLiteral("INSERT INTO testseries (testseries_id, dev_sn) VALUES (5, '1234-5678')")));
+            QVERIFY(q.exec(
+                QStringLiteral("INSERT INTO testseries (testseries_id, dev_sn) VALUES (5, '1234-5678')")));
             if (kind == QLatin1String("newer")) {
                 QVERIFY(q.exec(QStringLiteral("CREATE TABLE later_things (x INTEGER)")));
                 Schema::SetDatabaseVersion(db, 7);
@@ -109,8 +109,9 @@ private Q_SLOTS:
         }
         auto bytes = [&path] {
             QFile f(path);
-            return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
-                                               : QByteArray();
+            return f.open(QIODevice::ReadOnly)
+                       ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
+                       : QByteArray();
         };
         const QByteArray before = bytes();
         dir.writeSettings(QStringLiteral("[DB]\npath=") + path + QLatin1Char('\n'));
@@ -133,12 +134,12 @@ private Q_SLOTS:
                 QCOMPARE(dm.TestseriesExists(5, QStringLiteral("1234-5678")), kind != QLatin1String("empty"));
             }
             if (readOnly) {
-                QCOMPARE(dm.insert_testseries(6, 1, dt("2024-03-05 10:00:00"), QStringLiteral("x"), 1, 1, 0), 0);
+                QCOMPARE(dm.insert_testseries(6, 1, dt("2024-03-05 10:00:00"), QStringLiteral("x"), 1, 1, 0),
+                         0);
                 QVERIFY_THROWS_EXCEPTION(DbError, dm.SendCheck(1));
             }
         }
-        if (unchanged)
-            QCOMPARE(bytes(), before);
+        if (unchanged) QCOMPARE(bytes(), before);
     }
 
     void relativeDbPathIsInTheDataFolder()

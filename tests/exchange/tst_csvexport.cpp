@@ -297,7 +297,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("written");
-        QTest::newRow("formula") << QStringLiteral("=HYPERLINK(\"http://x\")") << QStringLiteral("'=HYPERLINK(\"http://x\")");
+        QTest::newRow("formula") << QStringLiteral("=HYPERLINK(\"http://x\")")
+                                 << QStringLiteral("'=HYPERLINK(\"http://x\")");
         QTest::newRow("plus") << QStringLiteral("+49 171 555") << QStringLiteral("'+49 171 555");
         QTest::newRow("minus text") << QStringLiteral("-Stall 3 leer") << QStringLiteral("'-Stall 3 leer");
         QTest::newRow("at") << QStringLiteral("@SUM(A1)") << QStringLiteral("'@SUM(A1)");
@@ -322,10 +323,10 @@ private Q_SLOTS:
         const QString path = w.dir.file(QStringLiteral("formel.csv"));
         w.dialogs.answerText(path);
         exportSelection(*w.dm, *w.eval, w.dialogs);
-        QStringList lines = header(QStringLiteral("9"), 1, QStringLiteral("0,00"), QStringLiteral("42"),
-                                   QStringLiteral("2000,00"), QStringLiteral("100,00"),
-                                   QStringLiteral("\"'=1+2\t\"\"x\"\"\""), QStringLiteral("0,00"),
-                                   QStringLiteral("g"));
+        QStringList lines =
+            header(QStringLiteral("9"), 1, QStringLiteral("0,00"), QStringLiteral("42"),
+                   QStringLiteral("2000,00"), QStringLiteral("100,00"),
+                   QStringLiteral("\"'=1+2\t\"\"x\"\"\""), QStringLiteral("0,00"), QStringLiteral("g"));
         lines << QStringLiteral("9\t1\t2024-03-04 06:30:00\t2000\tf\t\t");
         lines << footer();
         QCOMPARE(readAll(path), expectedFile(lines));

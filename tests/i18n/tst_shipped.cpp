@@ -2,8 +2,8 @@
 
 #include "core/app/settings.h"
 #include "core/db/datamodule.h"
-#include "support/fakedialogs.h"
 #include "core/i18n/translator.h"
+#include "support/fakedialogs.h"
 #include "support/testenv.h"
 #include "translatorfixture.h"
 #include "tsv.h"
@@ -145,7 +145,8 @@ private Q_SLOTS:
         const QString text = dialogs.messages().first();
         QVERIFY2(text.contains(TranslatorFile::path()), qPrintable(text));
         QVERIFY2(text.contains(TranslatorFile::path() + QStringLiteral(".damaged")), qPrintable(text));
-        QVERIFY2(text.contains(QStringLiteral("The translations supplied with the program are used.")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("The translations supplied with the program are used.")),
+                 qPrintable(text));
         // The user's file is kept as it was; the shipped one is in its place.
         QFile kept(TranslatorFile::path() + QStringLiteral(".damaged"));
         QVERIFY(kept.open(QIODevice::ReadOnly));

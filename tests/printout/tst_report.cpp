@@ -884,7 +884,8 @@ void TestReport::savedReportReloads()
     const QString path = f.dir.file(QStringLiteral("report.qdx"));
     LayoutFile::save(store, path, false, store.pageCount);
     // Another evaluation is drawn in the window before the file is opened again.
-    QImage other(f.eval.I_Histo.size().isEmpty() ? QSize(100, 50) : f.eval.I_Histo.size(), QImage::Format_RGB32);
+    QImage other(f.eval.I_Histo.size().isEmpty() ? QSize(100, 50) : f.eval.I_Histo.size(),
+                 QImage::Format_RGB32);
     other.fill(Qt::magenta);
     ReportPictures::set(3, other);
 

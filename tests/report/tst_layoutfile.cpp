@@ -255,11 +255,11 @@ void TestLayoutFile::firstVariantFileSavedAgainIsIdentical()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("old.qdx"));
     QByteArray bytes("Q");
-    bytes += lineRecord(1, 2, 3, 4, 1).toLatin1() + textRecord(5, 6, 9, 0, QStringLiteral("Arial"),
-                                                               QStringLiteral("Gewicht [g] äöü"), QStringLiteral("L"),
-                                                               Qt::black)
-                                                        .toLatin1()
-             + char(177);
+    bytes += lineRecord(1, 2, 3, 4, 1).toLatin1() +
+             textRecord(5, 6, 9, 0, QStringLiteral("Arial"), QStringLiteral("Gewicht [g] äöü"),
+                        QStringLiteral("L"), Qt::black)
+                 .toLatin1() +
+             char(177);
     bytes += pictureRecord(2, 10, 10, 50, 50).toLatin1() + char(177);
     writeBytes(path, bytes);
     TPageStore s;
@@ -297,7 +297,8 @@ QByteArray pngOf(const QImage& img)
     return b;
 }
 
-const QString Page1 = textRecord(10, 10, 9, 0, QStringLiteral("Arial"), QStringLiteral("均匀度"), QStringLiteral("L"), Qt::black);
+const QString Page1 = textRecord(10, 10, 9, 0, QStringLiteral("Arial"), QStringLiteral("均匀度"),
+                                 QStringLiteral("L"), Qt::black);
 const QString Page2 = lineRecord(1, 2, 3, 4, 1);
 
 QImage redImage()
@@ -322,21 +323,26 @@ void TestLayoutFile::damagedFiles_data()
     const QByteArray end = block('E', QByteArray("\x00\x00\x00\x02", 4));
     const QByteArray good = QByteArray("UH") + p1 + p2 + pic + end;
     QTest::newRow("second variant, complete") << good << 2 << 2 << "" << true;
-    QTest::newRow("second variant, cut inside page 2") << good.left(2 + p1.size() + 9) << 1 << 1 << "damaged" << false;
-    QTest::newRow("second variant, cut inside a block head") << good.left(2 + p1.size() + 3) << 1 << 1 << "damaged" << false;
+    QTest::newRow("second variant, cut inside page 2")
+        << good.left(2 + p1.size() + 9) << 1 << 1 << "damaged" << false;
+    QTest::newRow("second variant, cut inside a block head")
+        << good.left(2 + p1.size() + 3) << 1 << 1 << "damaged" << false;
     QTest::newRow("second variant, cut inside the picture")
         << good.left(2 + p1.size() + p2.size() + 40) << 2 << 2 << "damaged" << false;
-    QTest::newRow("second variant, no end block") << good.left(good.size() - end.size()) << 2 << 2 << "damaged" << true;
+    QTest::newRow("second variant, no end block")
+        << good.left(good.size() - end.size()) << 2 << 2 << "damaged" << true;
     QTest::newRow("second variant, end block counts 3 pages")
-        << QByteArray("UH") + p1 + p2 + pic + block('E', QByteArray("\x00\x00\x00\x03", 4)) << 2 << 2 << "damaged"
-        << true;
+        << QByteArray("UH") + p1 + p2 + pic + block('E', QByteArray("\x00\x00\x00\x03", 4)) << 2 << 2
+        << "damaged" << true;
     QTest::newRow("second variant, unknown block skipped")
         << QByteArray("UH") + p1 + block('Z', "later") + p2 + pic + end << 2 << 2 << "" << true;
     QTest::newRow("second variant, no orientation") << QByteArray("U") << 1 << 0 << "invalid" << false;
-    QTest::newRow("second variant, other orientation") << QByteArray("UX") + p1 << 1 << 0 << "invalid" << false;
+    QTest::newRow("second variant, other orientation")
+        << QByteArray("UX") + p1 << 1 << 0 << "invalid" << false;
     const QByteArray old = QByteArray("H") + Page2.toLatin1() + char(177) + Page2.toLatin1() + char(177);
     QTest::newRow("first variant, complete") << old << 2 << 2 << "" << false;
-    QTest::newRow("first variant, cut inside page 2") << old.left(old.size() - 3) << 1 << 1 << "damaged" << false;
+    QTest::newRow("first variant, cut inside page 2")
+        << old.left(old.size() - 3) << 1 << 1 << "damaged" << false;
 }
 
 void TestLayoutFile::damagedFiles()
@@ -359,8 +365,7 @@ void TestLayoutFile::damagedFiles()
         QCOMPARE(s.page(n), second ? (n == 1 ? Page1 : Page2) : Page2);
     QVERIFY(s.page(wholePages + 1).isEmpty()); // nothing of a cut-off page is shown
     QCOMPARE(s.pictures.contains(3), picture);
-    if (picture)
-        QCOMPARE(s.pictures.value(3).pixel(0, 0), qRgb(255, 0, 0));
+    if (picture) QCOMPARE(s.pictures.value(3).pixel(0, 0), qRgb(255, 0, 0));
     const QStringList told = dialogs.messages() + dialogs.errors();
     if (message.isEmpty()) {
         QVERIFY2(told.isEmpty(), qPrintable(told.join(QLatin1Char('|'))));
@@ -401,8 +406,8 @@ void TestLayoutFile::oldFileShowsAnEmptyFrameForTheHistogram()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("old.qdx"));
-    writeBytes(path, "H" + pictureRecord(3, 48, 230, 651, 460).toLatin1() + pictureRecord(7, 10, 10, 40, 40).toLatin1()
-                         + char(177));
+    writeBytes(path, "H" + pictureRecord(3, 48, 230, 651, 460).toLatin1() +
+                         pictureRecord(7, 10, 10, 40, 40).toLatin1() + char(177));
     ReportPictures::clearAll();
     ReportPictures::set(3, redImage()); // whatever histogram the window shows now
     ReportPictures::set(7, redImage()); // the user's logo

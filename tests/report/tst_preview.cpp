@@ -258,9 +258,10 @@ private Q_SLOTS:
         // histogram the window drew last.
         TPageStore asLoaded = w.preview.store();
         asLoaded.fromFile = true;
-        QCOMPARE(w2.preview.visibleImage()->convertToFormat(QImage::Format_RGB32),
-                 ReportRenderer::screenPage(asLoaded, 1, QGuiApplication::primaryScreen()->logicalDotsPerInchY())
-                     .convertToFormat(QImage::Format_RGB32));
+        QCOMPARE(
+            w2.preview.visibleImage()->convertToFormat(QImage::Format_RGB32),
+            ReportRenderer::screenPage(asLoaded, 1, QGuiApplication::primaryScreen()->logicalDotsPerInchY())
+                .convertToFormat(QImage::Format_RGB32));
         w2.preview.naechsteSeite();
         QVERIFY(w2.shows(2));
     }

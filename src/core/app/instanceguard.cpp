@@ -23,10 +23,8 @@ bool ownerAlive(const QLockFile& lock)
 {
     qint64 pid = 0;
     QString host, app;
-    if (!lock.getLockInfo(&pid, &host, &app))
-        return false;
-    if (!host.isEmpty() && host != QSysInfo::machineHostName())
-        return true;
+    if (!lock.getLockInfo(&pid, &host, &app)) return false;
+    if (!host.isEmpty() && host != QSysInfo::machineHostName()) return true;
     return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
 }
 
@@ -34,10 +32,8 @@ bool ownerAlive(const QLockFile& lock)
 QString whyNotWritable(const QString& dir)
 {
     const QFileInfo fi(dir);
-    if (!fi.exists())
-        return QStringLiteral("the folder does not exist");
-    if (!fi.isDir())
-        return QStringLiteral("it is not a folder");
+    if (!fi.exists()) return QStringLiteral("the folder does not exist");
+    if (!fi.isDir()) return QStringLiteral("it is not a folder");
     const QString probe = QDir(dir).filePath(QStringLiteral(".floka-write-test"));
     QFile f(probe);
     if (f.open(QIODevice::WriteOnly)) {
@@ -54,18 +50,17 @@ InstanceGuard::InstanceGuard(QString dataDir, QObject* parent) : QObject(parent)
 
 InstanceGuard::~InstanceGuard()
 {
-    if (m_server)
-        m_server->close();
+    if (m_server) m_server->close();
 }
 
 QString InstanceGuard::serverName(const QString& dataDir)
 {
     QString canonical = QFileInfo(dataDir).canonicalFilePath();
-    if (canonical.isEmpty())
-        canonical = QDir::cleanPath(QDir(dataDir).absolutePath());
+    if (canonical.isEmpty()) canonical = QDir::cleanPath(QDir(dataDir).absolutePath());
     // Socket names are short file names: the folder is hashed, the user keeps sockets of
     // different users apart.
-    const QByteArray h = QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    const QByteArray h =
+        QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
     return QStringLiteral("floka-%1-%2").arg(qEnvironmentVariable("USER"), QString::fromLatin1(h));
 }
 
@@ -75,14 +70,13 @@ InstanceGuard::Outcome InstanceGuard::acquire()
     m_lock = std::make_unique<QLockFile>(QDir(m_dir).filePath(QStringLiteral("floka.lock")));
     // A lock older than this whose owner is gone is taken over; a live owner keeps it forever.
     m_lock->setStaleLockTime(0);
-    if (m_lock->tryLock(0))
-        return Outcome::First;
+    if (m_lock->tryLock(0)) return Outcome::First;
     const QLockFile::LockError err = m_lock->error();
-    if (err == QLockFile::LockFailedError && ownerAlive(*m_lock))
-        return Outcome::Second;
+    if (err == QLockFile::LockFailedError && ownerAlive(*m_lock)) return Outcome::Second;
     QString reason;
     if (err == QLockFile::LockFailedError)
-        reason = QStringLiteral("a lock file left by an ended start cannot be removed (%1)").arg(whyNotWritable(m_dir));
+        reason = QStringLiteral("a lock file left by an ended start cannot be removed (%1)")
+                     .arg(whyNotWritable(m_dir));
     else
         reason = whyNotWritable(m_dir);
     m_error = QStringLiteral("Floka cannot use the data folder %1: %2.\n"
@@ -95,23 +89,20 @@ InstanceGuard::Outcome InstanceGuard::acquire()
 
 bool InstanceGuard::listen()
 {
-    if (m_server)
-        return m_server->isListening();
+    if (m_server) return m_server->isListening();
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     const QString name = serverName(m_dir);
     if (!m_server->listen(name)) {
         // A socket left by a program that was killed; this process holds the lock, so it is ours.
         QLocalServer::removeServer(name);
-        if (!m_server->listen(name))
-            return false;
+        if (!m_server->listen(name)) return false;
     }
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* s = m_server->nextPendingConnection()) {
             connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
             connect(s, &QLocalSocket::readyRead, this, [this, s] {
-                if (s->canReadLine() && s->readLine() == RaiseRequest)
-                    Q_EMIT raiseRequested();
+                if (s->canReadLine() && s->readLine() == RaiseRequest) Q_EMIT raiseRequested();
             });
         }
     });
@@ -126,17 +117,14 @@ bool InstanceGuard::notifyFirst(int timeoutMs) const
     // The running program may still be starting and not listen yet: ask again for a while.
     for (;;) {
         s.connectToServer(serverName(m_dir));
-        if (s.waitForConnected(qMax(1, timeoutMs - int(t.elapsed()))))
-            break;
+        if (s.waitForConnected(qMax(1, timeoutMs - int(t.elapsed())))) break;
         s.abort();
-        if (t.elapsed() >= timeoutMs)
-            return false;
+        if (t.elapsed() >= timeoutMs) return false;
         QThread::msleep(100);
     }
     s.write(RaiseRequest);
     const bool ok = s.waitForBytesWritten(timeoutMs);
     s.disconnectFromServer();
-    if (s.state() != QLocalSocket::UnconnectedState)
-        s.waitForDisconnected(timeoutMs);
+    if (s.state() != QLocalSocket::UnconnectedState) s.waitForDisconnected(timeoutMs);
     return ok;
 }

@@ -20,10 +20,10 @@ struct Lines
 
 // Windows-1252 where it differs from Latin-1 (0x80..0x9F); 0 marks the five unassigned bytes,
 // which are kept as the control characters of the same code.
-constexpr char16_t Cp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr char16_t Cp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 QString fromCp1252(const QByteArray& bytes)
 {
@@ -31,7 +31,8 @@ QString fromCp1252(const QByteArray& bytes)
     s.reserve(bytes.size());
     for (const char c : bytes) {
         const uchar b = uchar(c);
-        const char16_t u = (b >= 0x80 && b <= 0x9F && Cp1252High[b - 0x80]) ? Cp1252High[b - 0x80] : char16_t(b);
+        const char16_t u =
+            (b >= 0x80 && b <= 0x9F && Cp1252High[b - 0x80]) ? Cp1252High[b - 0x80] : char16_t(b);
         s.append(QChar(u));
     }
     return s;
@@ -55,8 +56,7 @@ QString decodeIni(const QByteArray& bytes, bool& bom)
     }
     QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     const QString text = utf8.decode(body);
-    if (!utf8.hasError())
-        return text;
+    if (!utf8.hasError()) return text;
     bom = false;
     return fromCp1252(body);
 }
@@ -172,8 +172,7 @@ void IniFile::write(const QString& section, const QString& key, const QString& v
         throw IoError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(m_path), out.errorString()));
     // Always written as UTF-8, whatever encoding the file was read in.
     QByteArray bytes = (f.lines.join(f.eol) + f.eol).toUtf8();
-    if (f.bom)
-        bytes.prepend("\xEF\xBB\xBF");
+    if (f.bom) bytes.prepend("\xEF\xBB\xBF");
     out.write(bytes);
     if (!out.commit())
         throw IoError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(m_path), out.errorString()));

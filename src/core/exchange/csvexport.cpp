@@ -319,15 +319,13 @@ QString TCsvExport::quoteField(const QString& field)
 
 QString TCsvExport::textCell(const QString& field)
 {
-    if (field.isEmpty())
-        return field;
+    if (field.isEmpty()) return field;
     const QChar c = field.at(0);
     if (c != QLatin1Char('=') && c != QLatin1Char('+') && c != QLatin1Char('-') && c != QLatin1Char('@'))
         return field;
     // A signed number in either decimal convention is a value, not a formula.
     static const QRegularExpression number(QStringLiteral("^[+-][0-9]+([.,][0-9]+)?$"));
-    if (number.match(field).hasMatch())
-        return field;
+    if (number.match(field).hasMatch()) return field;
     return QLatin1Char('\'') + field;
 }
 

@@ -174,22 +174,20 @@ QString TranslatorFile::damage(const QString& path)
             } else {
                 while (reason.isEmpty() && q.next()) {
                     const QString r = q.value(0).toString();
-                    if (r != QLatin1String("ok"))
-                        reason = r;
+                    if (r != QLatin1String("ok")) reason = r;
                 }
-                if (reason.isEmpty() && q.lastError().isValid())
-                    reason = q.lastError().text();
+                if (reason.isEmpty() && q.lastError().isValid()) reason = q.lastError().text();
             }
             QStringList tables;
             if (reason.isEmpty()) {
-                if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type= 'table' ORDER BY name")))
+                if (!q.exec(
+                        QStringLiteral("SELECT name FROM sqlite_master WHERE type= 'table' ORDER BY name")))
                     reason = q.lastError().text();
                 while (q.next())
                     tables << q.value(0).toString();
             }
             for (const QString& t : std::as_const(tables)) {
-                if (!reason.isEmpty())
-                    break;
+                if (!reason.isEmpty()) break;
                 if (!q.exec(QStringLiteral("PRAGMA table_info(") + quoted(t) + QLatin1Char(')'))) {
                     reason = q.lastError().text();
                     break;
@@ -220,10 +218,8 @@ QString TranslatorFile::setAside(const QString& path)
 
 bool TranslatorFile::installShipped(const QString& dataDir, const QString& programDir)
 {
-    if (!programDir.isEmpty())
-        g_shippedDir = programDir;
-    if (programDir.isEmpty())
-        return false;
+    if (!programDir.isEmpty()) g_shippedDir = programDir;
+    if (programDir.isEmpty()) return false;
     const QString target = QDir(dataDir).filePath(FileName);
     const QString source = QDir(programDir).filePath(FileName);
     const QFileInfo ti(target);
@@ -361,19 +357,18 @@ QString TTranslator::AutoTranslate(const QString& ss, const QString& lng)
 bool TTranslator::ensureFileUsable()
 {
     const QString path = TranslatorFile::path();
-    if (m_checkedPath == path || !QFileInfo(path).isFile())
-        return false;
+    if (m_checkedPath == path || !QFileInfo(path).isFile()) return false;
     m_checkedPath = path;
     m_fileUnusable = false;
     const QString reason = TranslatorFile::damage(path);
-    if (reason.isEmpty())
-        return false;
+    if (reason.isEmpty()) return false;
     Damage d;
     d.path = path;
     d.reason = reason;
     d.keptAs = TranslatorFile::setAside(path);
     if (!d.keptAs.isEmpty())
-        d.shipped = TranslatorFile::installShipped(QFileInfo(path).absolutePath(), TranslatorFile::shippedDir());
+        d.shipped =
+            TranslatorFile::installShipped(QFileInfo(path).absolutePath(), TranslatorFile::shippedDir());
     // The copy just installed is read from now on; it is checked like any other file.
     if (d.shipped && !TranslatorFile::damage(path).isEmpty()) {
         QFile::remove(path);
@@ -385,33 +380,27 @@ bool TTranslator::ensureFileUsable()
     return true;
 }
 
-template <typename F>
-void TTranslator::readingFile(F&& op)
+template <typename F> void TTranslator::readingFile(F&& op)
 {
     ensureFileUsable();
-    if (m_fileUnusable)
-        return;
+    if (m_fileUnusable) return;
     try {
         op();
     } catch (const DbError&) {
         // A read that fails half-way may be the first sign of damage: check again, and read the
         // replacement once when the file was replaced.
         m_checkedPath.clear();
-        if (!ensureFileUsable())
-            throw;
-        if (!m_fileUnusable)
-            op();
+        if (!ensureFileUsable()) throw;
+        if (!m_fileUnusable) op();
     }
 }
 
 void TTranslator::tellDamage()
 {
-    if (m_depth > 0 || !m_damage)
-        return;
+    if (m_depth > 0 || !m_damage) return;
     const Damage d = *m_damage;
     m_damage.reset();
-    if (m_damageTold)
-        return;
+    if (m_damageTold) return;
     m_damageTold = true;
     Q_EMIT fileDamaged(d.path, d.reason, d.keptAs, d.shipped);
 }
@@ -458,13 +447,11 @@ void TTranslator::ladenAus(const QString& table)
                 continue;
             rows.append({key, {q.value(iOrig).toString(), q.value(iTrans).toString()}});
         }
-        if (q.lastError().isValid())
-            throw DbError(q.lastError().text());
+        if (q.lastError().isValid()) throw DbError(q.lastError().text());
     }
     for (const auto& [key, texts] : std::as_const(rows)) {
         TSprache* e = find(key);
-        if (!e)
-            e = append(key);
+        if (!e) e = append(key);
         e->Original = texts.first;
         e->Translation = texts.second;
     }
@@ -511,8 +498,7 @@ void TTranslator::SprachenLaden()
         // A missing file means no languages; it is not created here.
         readingFile([&names] {
             names.clear();
-            if (!fileExists())
-                return;
+            if (!fileExists()) return;
             FileConnection c;
             QSqlQuery q(c.db());
             q.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type= 'table' ORDER BY name"));

@@ -172,8 +172,7 @@ private:
     void ladenAus(const QString& table);
     // Runs a reading operation; when it fails on a damaged file, the file is replaced and the
     // operation tried once more.
-    template <typename F>
-    void readingFile(F&& op);
+    template <typename F> void readingFile(F&& op);
 
     struct Damage
     {

@@ -76,24 +76,23 @@ QMap<int, QImage> picturesToKeep(const TPageStore& store, int pageCount)
 {
     QMap<int, QImage> out;
     for (int n : picturesNamed(store, pageCount)) {
-        if (!ReportPictures::keptInFiles(n))
-            continue;
+        if (!ReportPictures::keptInFiles(n)) continue;
         const QImage img = store.picture(n);
-        if (!img.isNull())
-            out.insert(n, img);
+        if (!img.isNull()) out.insert(n, img);
     }
     return out;
 }
 
 void tellDamaged(Dialogs* dialogs, const QString& path, int pages)
 {
-    if (!dialogs)
-        return;
-    dialogs->MyMessageDlgOK(dialogs->tr(QStringLiteral("Die Datei %1 ist beschädigt oder unvollständig. Geladen wurden "
-                                                        "die %2 vollständigen Seiten."))
-                                .arg(QDir::toNativeSeparators(path))
-                                .arg(pages),
-                            Dialogs::mtWarning);
+    if (!dialogs) return;
+    dialogs->MyMessageDlgOK(
+        dialogs
+            ->tr(QStringLiteral("Die Datei %1 ist beschädigt oder unvollständig. Geladen wurden "
+                                "die %2 vollständigen Seiten."))
+            .arg(QDir::toNativeSeparators(path))
+            .arg(pages),
+        Dialogs::mtWarning);
 }
 
 // The first variant: page streams one byte per character, each page ended by 177.
@@ -102,8 +101,7 @@ int loadBytes(TPageStore& store, const QByteArray& data, const QString& path, Di
     int pageNo = 1;
     qsizetype start = 1;
     for (qsizetype i = 1; i < data.size(); ++i) {
-        if (uchar(data.at(i)) != ReportCodec::PageSeparator)
-            continue;
+        if (uchar(data.at(i)) != ReportCodec::PageSeparator) continue;
         QString page;
         page.reserve(i - start);
         for (qsizetype k = start; k < i; ++k)
@@ -120,8 +118,7 @@ int loadBytes(TPageStore& store, const QByteArray& data, const QString& path, Di
     const int pages = pageNo - 1;
     store.setPage(pageNo, QString()); // the page after the counted ones
     // Bytes after the last separator are a page cut off: not shown as if it were whole.
-    if (start < data.size())
-        tellDamaged(dialogs, path, pages);
+    if (start < data.size()) tellDamaged(dialogs, path, pages);
     return pages;
 }
 
@@ -166,8 +163,7 @@ int loadBlocks(TPageStore& store, const QByteArray& data, const QString& path, D
         // Blocks of other kinds come from later versions: skipped.
     }
     store.setPage(pages + 1, QString());
-    if (cut || !complete)
-        tellDamaged(dialogs, path, pages);
+    if (cut || !complete) tellDamaged(dialogs, path, pages);
     return pages;
 }
 
@@ -191,7 +187,8 @@ int DateiLaden(TPageStore& store, const QString& dateiname, Dialogs* dialogs, co
         if (dialogs)
             dialogs->showMessage(dialogs->tr(QStringLiteral("Keine gültige \"%1\" -Datei!")).arg(caption));
     } else {
-        result = blocks ? loadBlocks(store, data, dateiname, dialogs) : loadBytes(store, data, dateiname, dialogs);
+        result =
+            blocks ? loadBlocks(store, data, dateiname, dialogs) : loadBytes(store, data, dateiname, dialogs);
         store.fromFile = true;
     }
     store.ausrichtung = orientation == Landscape ? QStringLiteral("Quer") : QStringLiteral("Hoch");
@@ -204,8 +201,7 @@ bool needsUnicodeVariant(const TPageStore& store, int pageCount)
         for (QChar c : store.page(n))
             // Above 255 the first variant keeps the low byte only; a 177 inside a page would
             // end the page early when the file is read.
-            if (c.unicode() > 255 || c.unicode() == ReportCodec::PageSeparator)
-                return true;
+            if (c.unicode() > 255 || c.unicode() == ReportCodec::PageSeparator) return true;
     return !picturesToKeep(store, pageCount).isEmpty();
 }
 

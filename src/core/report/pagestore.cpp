@@ -73,8 +73,7 @@ bool TPageStore::PrintRectangle(int seite, int x1, int y1, int x2, int y2, const
 
 bool TPageStore::Logo(int seite, int bild, int x1, int y1, int x2, int y2)
 {
-    if (!appendRecord(seite, ReportCodec::pictureRecord(bild, x1, y1, x2, y2)))
-        return false;
+    if (!appendRecord(seite, ReportCodec::pictureRecord(bild, x1, y1, x2, y2))) return false;
     const int key = bild == 14 ? 7 : bild;
     const QImage now = ReportPictures::get(key);
     if (now.isNull())
@@ -86,15 +85,12 @@ bool TPageStore::Logo(int seite, int bild, int x1, int y1, int x2, int y2)
 
 QImage TPageStore::picture(int number, bool* frame) const
 {
-    if (frame)
-        *frame = false;
+    if (frame) *frame = false;
     const int key = number == 14 ? 7 : number;
     const auto it = pictures.constFind(key);
-    if (it != pictures.constEnd())
-        return *it;
+    if (it != pictures.constEnd()) return *it;
     if (fromFile && ReportPictures::belongsToEvaluation(key)) {
-        if (frame)
-            *frame = true;
+        if (frame) *frame = true;
         return QImage();
     }
     return ReportPictures::get(key);

@@ -102,8 +102,7 @@ void drawRecord(QPainter& p, const Record& r, const RenderContext& ctx)
         bool frame = false;
         const QImage img = ctx.store ? ctx.store->picture(r.v[0], &frame) : ReportPictures::get(r.v[0]);
         const QRect box = cornerBox(tx(r.v[1], ctx), ty(r.v[2], ctx), tx(r.v[3], ctx), ty(r.v[4], ctx));
-        if (box.isEmpty())
-            break;
+        if (box.isEmpty()) break;
         if (!img.isNull()) {
             p.drawImage(box, img);
         } else if (frame) {

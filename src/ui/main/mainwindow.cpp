@@ -678,13 +678,11 @@ void TfrmMain::FormActivate()
 
 bool TfrmMain::databaseAvailable()
 {
-    if (m_dm.isOpen())
-        return true;
+    if (m_dm.isOpen()) return true;
     for (QAction* a : {actScale, actCloud, actKueken, actTestdaten, actGaustest})
-        if (a)
-            a->setEnabled(false);
-    m_status1->setText(m_dm.tr(QStringLiteral("Keine Datenbank geöffnet")) + QStringLiteral(": ")
-                       + QDir::toNativeSeparators(m_dm.databasePath()));
+        if (a) a->setEnabled(false);
+    m_status1->setText(m_dm.tr(QStringLiteral("Keine Datenbank geöffnet")) + QStringLiteral(": ") +
+                       QDir::toNativeSeparators(m_dm.databasePath()));
     m_status1->setToolTip(m_dm.openError());
     return false;
 }
