@@ -102,6 +102,13 @@ private Q_SLOTS:
             // The administrator may write anywhere: the program runs as an ordinary user, as on a farm PC.
             if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
                 QSKIP("setpriv is needed to start the program as an ordinary user");
+            // A build inside a private home folder cannot be started by another user at all.
+            const int reachable = QProcess::execute(
+                QStringLiteral("setpriv"), {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                            QStringLiteral("--clear-groups"), QStringLiteral("test"),
+                                            QStringLiteral("-x"), binary(QStringLiteral("floka"))});
+            if (reachable != 0)
+                QSKIP("the build folder is not open to an ordinary user");
             p.start(QStringLiteral("setpriv"),
                     {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
                      QStringLiteral("--clear-groups"), binary(QStringLiteral("floka")),
