@@ -1,5 +1,6 @@
 #include "core/app/datadir.h"
 #include "core/app/errors.h"
+#include "core/app/instanceguard.h"
 #include "core/app/shell.h"
 #include "core/db/datamodule.h"
 #include "core/i18n/translator.h"
@@ -11,10 +12,11 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QLockFile>
-#include <QTimer>
 #include <QMessageBox>
+#include <QTimer>
 #include <QUrl>
+
+#include <cstdio>
 
 namespace {
 
@@ -33,6 +35,30 @@ QString executableDir()
     return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
 }
 
+// A start that cannot go on says why on standard error (seen when started from a terminal and
+// in the desktop's session log) and in a box, unless there is no screen to show one on.
+void reportStartError(const QString& text)
+{
+    std::fprintf(stderr, "floka: %s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+        QMessageBox::critical(nullptr, QStringLiteral("Floka"), text);
+}
+
+// A later start asked for the window: bring it (or the dialog it is waiting on) to the front.
+void bringToFront(QWidget& main)
+{
+    if (main.isMinimized()) main.showNormal();
+    main.show();
+    main.raise();
+    main.activateWindow();
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -49,10 +75,23 @@ int main(int argc, char** argv)
         startError = e.text();
     }
 
-    // One instance per data folder: a second start ends at once, silently.
-    QLockFile lock(dataDir + QStringLiteral("/floka.lock"));
-    if (startError.isEmpty() && !lock.tryLock(0))
-        return 0;
+    // One instance per data folder: a second start shows the running window and ends silently.
+    // Any other failure of the lock (a folder the user cannot write) is said, not swallowed.
+    InstanceGuard guard(dataDir);
+    if (startError.isEmpty()) {
+        switch (guard.acquire()) {
+        case InstanceGuard::Outcome::First:
+            break;
+        case InstanceGuard::Outcome::Second: {
+            QCoreApplication core(argc, argv);
+            guard.notifyFirst();
+            return 0;
+        }
+        case InstanceGuard::Outcome::Failed:
+            startError = guard.errorText();
+            break;
+        }
+    }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("floka"));
@@ -61,9 +100,11 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/floka.svg")));
 
     if (!startError.isEmpty()) {
-        QMessageBox::critical(nullptr, QStringLiteral("Floka"), startError);
+        reportStartError(startError);
         return 1;
     }
+    // Later starts can find this one from now on; their requests wait for the event loop.
+    guard.listen();
     DataDir::setPath(dataDir);
     // A new data folder gets the shipped translations; the user's own file is left alone.
     TranslatorFile::installShipped(dataDir, DataDir::shippedDir(executableDir()));
@@ -78,6 +119,14 @@ int main(int argc, char** argv)
     TfrmMain main(dm);
     dialogs.setReference(Dialogs::Reference::Main, &main);
     main.show();
+    QObject::connect(&guard, &InstanceGuard::raiseRequested, &main, [&main, &dm] {
+        bringToFront(main);
+        try {
+            dm.log(QStringLiteral("Erneuter Programmstart: Fenster nach vorn geholt"));
+        } catch (const FlokaError&) {
+            // The log is a record only; a full disk must not stop the window from coming up.
+        }
+    });
     // A report file named on the command line (a double-click on a .qdx) opens in the preview.
     const QString reportFile = TDruckVorschau::startFileFromArguments(args.mid(1));
     if (!reportFile.isEmpty())

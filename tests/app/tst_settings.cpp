@@ -1,6 +1,7 @@
 #include "core/app/settings.h"
 
 #include <QFile>
+#include <QStringConverter>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -95,6 +96,60 @@ private Q_SLOTS:
         QCOMPARE(s.value(Keys::LangChick), QStringLiteral("de"));
         s.setValue(Keys::Lang, QStringLiteral("ru"));
         QCOMPARE(s.value(Keys::LangChick), QStringLiteral("ru"));
+    }
+
+    // Settings files copied from other installations: each is read with its texts intact and
+    // the first write leaves a UTF-8 file that still holds them.
+    void foreignEncodings_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("afterWrite");
+        const QByteArray utf8Text =
+            QStringLiteral("[General]\r\ntxt1=Geflügelhof Müller\r\ntxt2=€ 5 – Straße\r\n").toUtf8();
+        const QByteArray utf8After =
+            QStringLiteral("[General]\r\ntxt1=Geflügelhof Müller\r\ntxt2=€ 5 – Straße\r\n"
+                           "lang=de\r\n")
+                .toUtf8();
+        QTest::newRow("Windows-1252")
+            << QByteArray("[General]\r\ntxt1=Gefl\xfcgelhof M\xfcller\r\ntxt2=\x80 5 \x96 Stra\xdf"
+                          "e\r\n")
+            << utf8After;
+        QTest::newRow("UTF-8") << utf8Text << utf8After;
+        QTest::newRow("UTF-8 with byte-order mark")
+            << QByteArray("\xEF\xBB\xBF") + utf8Text << QByteArray("\xEF\xBB\xBF") + utf8After;
+        QByteArray utf16("\xFF\xFE");
+        const QString t = QString::fromUtf8(utf8Text);
+        for (QChar c : t)
+            utf16.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+        QTest::newRow("UTF-16 with byte-order mark") << utf16 << utf8After;
+    }
+    void foreignEncodings()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, afterWrite);
+        QTemporaryDir d;
+        const QString p = writeIni(d, bytes);
+        Settings s(p);
+        QCOMPARE(s.value(Keys::Txt1), QStringLiteral("Geflügelhof Müller"));
+        QCOMPARE(s.read(QStringLiteral("General"), QStringLiteral("txt2"), QString()),
+                 QStringLiteral("€ 5 – Straße"));
+        s.setValue(Keys::Lang, QStringLiteral("de"));
+        QCOMPARE(readFile(p), afterWrite);
+        QCOMPARE(s.value(Keys::Txt1), QStringLiteral("Geflügelhof Müller"));
+    }
+
+    void binaryJunkGivesDefaults()
+    {
+        QTemporaryDir d;
+        QByteArray junk;
+        for (int i = 0; i < 512; ++i)
+            junk.append(char((i * 37 + 11) % 256));
+        junk.replace('\n', '\x01').replace('[', '\x02').replace('=', '\x03');
+        const QString p = writeIni(d, junk);
+        Settings s(p);
+        QCOMPARE(s.value(Keys::Lang), QStringLiteral("en"));
+        s.setValue(Keys::Unit, QStringLiteral("lbs"));
+        QCOMPARE(s.value(Keys::Unit), QStringLiteral("lbs"));
     }
 
     void unwritableFileNamesIt()

@@ -1,9 +1,16 @@
+#include "core/app/instanceguard.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <unistd.h>
 
 // Start-up of the real executables: data folder creation and the single-instance guard.
 class TestStartup : public QObject
@@ -43,7 +50,21 @@ private Q_SLOTS:
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
         QVERIFY(second.readAllStandardOutput().isEmpty());
+        QVERIFY(second.readAllStandardError().isEmpty());
         QCOMPARE(first.state(), QProcess::Running);
+        // The running program was asked to show its window and noted it in its log.
+        QVERIFY(waitFor(
+            [&] {
+                const QStringList logs =
+                    QDir(data + QStringLiteral("/Protokoll")).entryList({QStringLiteral("*.txt")});
+                for (const QString& name : logs) {
+                    QFile f(data + QStringLiteral("/Protokoll/") + name);
+                    if (f.open(QIODevice::ReadOnly) && f.readAll().contains("Erneuter Programmstart"))
+                        return true;
+                }
+                return false;
+            },
+            20000));
 
         // Another data folder is another instance.
         QProcess other;
@@ -62,6 +83,99 @@ private Q_SLOTS:
         QCOMPARE(third.state(), QProcess::Running);
         third.kill();
         third.waitForFinished();
+    }
+
+    // A folder the user cannot write is no second instance: the start says which folder, why,
+    // and how to choose another, and ends with a failure code.
+    void unwritableDataFolderSaysWhy()
+    {
+        QTemporaryDir tmp;
+        QFile::setPermissions(tmp.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                              QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                              QFile::ExeOther);
+        const QString data = tmp.filePath(QStringLiteral("readonly"));
+        QVERIFY(QDir().mkpath(data));
+        QVERIFY(QFile::setPermissions(data, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                                QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+        QProcess p;
+        if (::geteuid() == 0) {
+            // The administrator may write anywhere: the program runs as an ordinary user, as on a farm PC.
+            if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+                QSKIP("setpriv is needed to start the program as an ordinary user");
+            // A build inside a private home folder cannot be started by another user at all.
+            const int reachable = QProcess::execute(
+                QStringLiteral("setpriv"), {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                            QStringLiteral("--clear-groups"), QStringLiteral("test"),
+                                            QStringLiteral("-x"), binary(QStringLiteral("floka"))});
+            if (reachable != 0)
+                QSKIP("the build folder is not open to an ordinary user");
+            p.start(QStringLiteral("setpriv"),
+                    {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                     QStringLiteral("--clear-groups"), binary(QStringLiteral("floka")),
+                     QStringLiteral("--data-dir"), data});
+        } else {
+            p.start(binary(QStringLiteral("floka")), {QStringLiteral("--data-dir"), data});
+        }
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 1);
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        QVERIFY2(err.contains(data), qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("Permission denied")), qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("--data-dir")) && err.contains(QStringLiteral("FLOKA_HOME")),
+                 qPrintable(err));
+        QVERIFY(QDir(data).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    }
+
+    void guardInOneProcess()
+    {
+        QTemporaryDir tmp;
+        InstanceGuard first(tmp.path());
+        QCOMPARE(first.acquire(), InstanceGuard::Outcome::First);
+        QVERIFY(first.listen());
+        QSignalSpy raised(&first, &InstanceGuard::raiseRequested);
+
+        {
+            InstanceGuard second(tmp.path());
+            QCOMPARE(second.acquire(), InstanceGuard::Outcome::Second);
+            QVERIFY(second.errorText().isEmpty());
+            QVERIFY(second.notifyFirst());
+            QVERIFY(raised.wait(5000));
+        }
+        // A lock held for an hour is still held: only a dead owner makes it stale.
+        const QString lockPath = tmp.filePath(QStringLiteral("floka.lock"));
+        QFile lockFile(lockPath);
+        QVERIFY(lockFile.open(QIODevice::ReadWrite));
+        const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
+        QVERIFY(lockFile.setFileTime(hourAgo, QFileDevice::FileModificationTime));
+        lockFile.close();
+        InstanceGuard late(tmp.path());
+        QCOMPARE(late.acquire(), InstanceGuard::Outcome::Second);
+
+        // Another folder is another program.
+        QTemporaryDir other;
+        InstanceGuard elsewhere(other.path());
+        QCOMPARE(elsewhere.acquire(), InstanceGuard::Outcome::First);
+        QVERIFY(InstanceGuard::serverName(tmp.path()) != InstanceGuard::serverName(other.path()));
+    }
+
+    void lockOfAnEndedProgramIsTakenOver()
+    {
+        QTemporaryDir tmp;
+        // The lock file an ended program left behind: its process is gone.
+        QProcess gone;
+        gone.start(QStringLiteral("true"));
+        QVERIFY(gone.waitForFinished());
+        const qint64 pid = gone.processId() > 0 ? gone.processId() : 999999;
+        QFile f(tmp.filePath(QStringLiteral("floka.lock")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::number(pid) + "\nfloka\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        f.close();
+        InstanceGuard g(tmp.path());
+        QCOMPARE(g.acquire(), InstanceGuard::Outcome::First);
+        // No one answers for a folder without a running program.
+        InstanceGuard nobody(tmp.path() + QStringLiteral("/none"));
+        QVERIFY(!nobody.notifyFirst(500));
     }
 
     void dataFolderFromEnvironmentAndErrors()
@@ -84,6 +198,16 @@ private Q_SLOTS:
         QVERIFY(cli.waitForFinished(20000));
         QCOMPARE(cli.exitCode(), 1);
         QVERIFY(QString::fromUtf8(cli.readAllStandardError()).contains(QStringLiteral("file/sub")));
+        // The window program says the same, with the way out, and ends with a failure code.
+        QProcess gui;
+        gui.start(binary(QStringLiteral("floka")),
+                  {QStringLiteral("--data-dir"), tmp.filePath(QStringLiteral("file/sub"))});
+        QVERIFY(gui.waitForFinished(20000));
+        QCOMPARE(gui.exitCode(), 1);
+        const QString err = QString::fromLocal8Bit(gui.readAllStandardError());
+        QVERIFY2(err.contains(QStringLiteral("file/sub")) && err.contains(QStringLiteral("Not a directory")),
+                 qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("FLOKA_HOME")), qPrintable(err));
     }
 };
 

@@ -4,6 +4,7 @@
 #include "fakedialogs.h"
 #include "testenv.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
@@ -57,6 +58,88 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DbError, dm.get_UNIXT(QStringLiteral("1234-5678")));
         QCOMPARE(dm.insert_testseries(1, 1, dt("2024-03-05 10:00:00"), QStringLiteral("x"), 1, 1, 0), 0);
         QCOMPARE(dlg.errors().size(), 2);
+    }
+
+    // Databases a farm PC may hold: each gives its message (or none) and none is changed for the
+    // worse by opening it and running the start-up repair.
+    void foreignDatabases_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<QString>("message"); // a part of the one message; empty: no message
+        QTest::addColumn<bool>("unchanged");  // the file's bytes after opening and the repair
+        QTest::newRow("newer version") << "newer" << true << true << "Version 7" << true;
+        QTest::newRow("not a database") << "garbage" << false << false << "file is not a database" << true;
+        QTest::newRow("folder") << "folder" << false << false << "is a folder" << false;
+        QTest::newRow("empty file") << "empty" << true << false << "" << false;
+        QTest::newRow("current version") << "current" << true << false << "" << false;
+    }
+    void foreignDatabases()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, opens);
+        QFETCH(bool, readOnly);
+        QFETCH(QString, message);
+        QFETCH(bool, unchanged);
+        TempDataDir dir;
+        const QString path = dir.file(QStringLiteral("their.db"));
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(path));
+        } else if (kind == QLatin1String("garbage") || kind == QLatin1String("empty")) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            if (kind == QLatin1String("garbage")) f.write(QByteArray(4096, 'x'));
+        } else {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            Schema::create(db);
+            QSqlQuery q(db);
+            QVERIFY(q.exec(
+                QStringLiteral("INSERT INTO testseries (testseries_id, dev_sn) VALUES (5, '1234-5678')")));
+            if (kind == QLatin1String("newer")) {
+                QVERIFY(q.exec(QStringLiteral("CREATE TABLE later_things (x INTEGER)")));
+                Schema::SetDatabaseVersion(db, 7);
+            }
+            q.finish();
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+        }
+        auto bytes = [&path] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly)
+                       ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
+                       : QByteArray();
+        };
+        const QByteArray before = bytes();
+        dir.writeSettings(QStringLiteral("[DB]\npath=") + path + QLatin1Char('\n'));
+        FakeDialogs dlg;
+        {
+            Tdm dm(dlg);
+            QCOMPARE(dm.isOpen(), opens);
+            QCOMPARE(dm.isReadOnly(), readOnly);
+            if (message.isEmpty()) {
+                QVERIFY(dlg.asked.isEmpty());
+            } else {
+                QCOMPARE(dlg.asked.size(), 1);
+                QVERIFY2(dlg.asked.first().text.contains(path), qPrintable(dlg.asked.first().text));
+                QVERIFY2(dlg.asked.first().text.contains(message), qPrintable(dlg.asked.first().text));
+            }
+            if (opens) {
+                dm.UpdateDatabase();
+                QCOMPARE(Schema::GetDatabaseVersion(dm.con), readOnly ? 7 : 4);
+                // Reading works on every database that opened.
+                QCOMPARE(dm.TestseriesExists(5, QStringLiteral("1234-5678")), kind != QLatin1String("empty"));
+            }
+            if (readOnly) {
+                QCOMPARE(dm.insert_testseries(6, 1, dt("2024-03-05 10:00:00"), QStringLiteral("x"), 1, 1, 0),
+                         0);
+                QVERIFY_THROWS_EXCEPTION(DbError, dm.SendCheck(1));
+            }
+        }
+        if (unchanged) QCOMPARE(bytes(), before);
     }
 
     void relativeDbPathIsInTheDataFolder()

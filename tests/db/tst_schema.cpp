@@ -46,6 +46,17 @@ private:
     }
 
 private Q_SLOTS:
+    void newerFileIsNotSetBack()
+    {
+        // A file of a newer program without the old columns: the repair must neither add
+        // them nor write the version down to 4.
+        QSqlDatabase db = fresh({"CREATE TABLE measurements (_id INTEGER PRIMARY KEY, value INTEGER)",
+                                 "PRAGMA user_version = 7"});
+        Schema::UpdateDatabase(db);
+        QCOMPARE(Schema::GetDatabaseVersion(db), 7);
+        QCOMPARE(columns(db), (QStringList{"_id", "value"}));
+    }
+
     void repairAddsMissingColumns_data()
     {
         QTest::addColumn<QStringList>("setup");

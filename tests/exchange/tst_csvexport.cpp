@@ -295,6 +295,46 @@ private Q_SLOTS:
         QCOMPARE(readAll(path), expectedFile(lines));
     }
 
+    // Texts a spreadsheet would run as formulas get an apostrophe; numbers stay numbers.
+    void formulaTexts_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("formula") << QStringLiteral("=HYPERLINK(\"http://x\")")
+                                 << QStringLiteral("'=HYPERLINK(\"http://x\")");
+        QTest::newRow("plus") << QStringLiteral("+49 171 555") << QStringLiteral("'+49 171 555");
+        QTest::newRow("minus text") << QStringLiteral("-Stall 3 leer") << QStringLiteral("'-Stall 3 leer");
+        QTest::newRow("at") << QStringLiteral("@SUM(A1)") << QStringLiteral("'@SUM(A1)");
+        QTest::newRow("negative number, comma") << QStringLiteral("-1,50") << QStringLiteral("-1,50");
+        QTest::newRow("negative number, point") << QStringLiteral("-2.125") << QStringLiteral("-2.125");
+        QTest::newRow("signed integer") << QStringLiteral("+7") << QStringLiteral("+7");
+        QTest::newRow("sign inside") << QStringLiteral("A-1=B") << QStringLiteral("A-1=B");
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void formulaTexts()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, written);
+        QCOMPARE(TCsvExport::textCell(field), written);
+    }
+
+    void formulaCommentIsNotRun()
+    {
+        World w;
+        const int id = w.addSeries(9, QStringLiteral("42"), {{2000, 1}}, QStringLiteral("=1+2\t\"x\""));
+        w.select(id, {}, 3);
+        const QString path = w.dir.file(QStringLiteral("formel.csv"));
+        w.dialogs.answerText(path);
+        exportSelection(*w.dm, *w.eval, w.dialogs);
+        QStringList lines =
+            header(QStringLiteral("9"), 1, QStringLiteral("0,00"), QStringLiteral("42"),
+                   QStringLiteral("2000,00"), QStringLiteral("100,00"),
+                   QStringLiteral("\"'=1+2\t\"\"x\"\"\""), QStringLiteral("0,00"), QStringLiteral("g"));
+        lines << QStringLiteral("9\t1\t2024-03-04 06:30:00\t2000\tf\t\t");
+        lines << footer();
+        QCOMPARE(readAll(path), expectedFile(lines));
+    }
+
     // Pounds: three decimals for weights, two for statistics, "lbs" in the labels.
     void pounds()
     {

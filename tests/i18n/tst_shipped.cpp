@@ -1,7 +1,9 @@
 // The Translator.sqlite the build makes from resources/i18n/*.tsv, as a new data folder gets it.
 
 #include "core/app/settings.h"
+#include "core/db/datamodule.h"
 #include "core/i18n/translator.h"
+#include "support/fakedialogs.h"
 #include "support/testenv.h"
 #include "translatorfixture.h"
 #include "tsv.h"
@@ -10,6 +12,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -74,6 +77,111 @@ private Q_SLOTS:
         QCOMPARE(t.Uebersetzen(QStringLiteral("Abbrechen")), cancel);
         // "Ok" shares the key of "OK".
         QCOMPARE(t.Uebersetzen(QStringLiteral("Ok")), t.Uebersetzen(QStringLiteral("OK")));
+    }
+
+    // Translation files as a farm PC may hold them after a crash or a copy gone wrong. Each is
+    // set aside unchanged, the shipped translations take its place, and the user is told once.
+    void damagedFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("random bytes") << "random";
+        QTest::newRow("cut in half") << "truncated";
+        QTest::newRow("overwritten pages") << "pages";
+        QTest::newRow("another program's database") << "foreign";
+        QTest::newRow("a text file") << "text";
+    }
+    void damagedFiles()
+    {
+        QFETCH(QString, kind);
+        TempDataDir dir;
+        QFile shippedFile(QDir(binaryDir()).filePath(TranslatorFile::FileName));
+        QVERIFY(shippedFile.open(QIODevice::ReadOnly));
+        const QByteArray shipped = shippedFile.readAll();
+        QByteArray bytes;
+        if (kind == QLatin1String("random")) {
+            quint32 x = 12345;
+            for (int i = 0; i < 16384; ++i) {
+                x = x * 1103515245u + 12345u;
+                bytes.append(char(x >> 24));
+            }
+        } else if (kind == QLatin1String("truncated")) {
+            bytes = shipped.left(shipped.size() / 2);
+        } else if (kind == QLatin1String("pages")) {
+            bytes = shipped;
+            // The pages of the English table, filled with one byte.
+            bytes.replace(18 * 4096, 3 * 4096, QByteArray(3 * 4096, 'Z'));
+        } else if (kind == QLatin1String("text")) {
+            bytes = "Bezeichnung;Original;Translation\nDatei;Datei;File\n";
+        }
+        if (kind == QLatin1String("foreign")) {
+            writeTranslatorFile(TranslatorFile::path(), {});
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
+            db.setDatabaseName(TranslatorFile::path());
+            QVERIFY(db.open());
+            QSqlQuery(db).exec(QStringLiteral("CREATE TABLE persons (name TEXT, age INTEGER)"));
+            QSqlQuery(db).exec(QStringLiteral("INSERT INTO persons VALUES ('Anna', 41)"));
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
+            QFile f(TranslatorFile::path());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            bytes = f.readAll();
+        } else {
+            QFile f(TranslatorFile::path());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        TranslatorFile::setShippedDir(binaryDir());
+        dir.writeSettings(QStringLiteral("[General]\nlang=en\n"));
+
+        FakeDialogs dialogs;
+        Tdm dm(dialogs);
+        QSignalSpy damaged(&dm.Translator1, &TTranslator::fileDamaged);
+        QCOMPARE(dm.Translator1.SpracheStarten(Settings().value(Keys::Lang)), int(UiLanguage::English));
+        QCOMPARE(damaged.size(), 1);
+        QCOMPARE(dm.Translator1.Uebersetzen(QStringLiteral("Abbrechen")), QStringLiteral("Cancel"));
+        // Told once, in the language just loaded, naming the file and where it was kept.
+        QCOMPARE(dialogs.messages().size(), 1);
+        const QString text = dialogs.messages().first();
+        QVERIFY2(text.contains(TranslatorFile::path()), qPrintable(text));
+        QVERIFY2(text.contains(TranslatorFile::path() + QStringLiteral(".damaged")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("The translations supplied with the program are used.")),
+                 qPrintable(text));
+        // The user's file is kept as it was; the shipped one is in its place.
+        QFile kept(TranslatorFile::path() + QStringLiteral(".damaged"));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), bytes);
+        QFile now(TranslatorFile::path());
+        QVERIFY(now.open(QIODevice::ReadOnly));
+        QCOMPARE(now.readAll(), shipped);
+        // Logged.
+        QString log;
+        for (const QString& name : QDir(dir.file(QStringLiteral("Protokoll"))).entryList(QDir::Files)) {
+            QFile f(dir.file(QStringLiteral("Protokoll/")) + name);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            log += QString::fromUtf8(f.readAll());
+        }
+        QVERIFY2(log.contains(QStringLiteral("Übersetzungsdatei beschädigt")), qPrintable(log));
+        // Later loads say nothing more.
+        dm.Translator1.SpracheWaehlen(UiLanguage::German);
+        dm.Translator1.SpracheStarten(QStringLiteral("ru"));
+        QCOMPARE(dialogs.messages().size(), 1);
+        QCOMPARE(dm.Translator1.Uebersetzen(QStringLiteral("Abbrechen")), QStringLiteral("Отмена"));
+    }
+
+    void intactFileIsLeftAlone()
+    {
+        TempDataDir dir;
+        QVERIFY(TranslatorFile::installShipped(dir.path(), binaryDir()));
+        const QDateTime before = QFileInfo(TranslatorFile::path()).lastModified();
+        FakeDialogs dialogs;
+        Tdm dm(dialogs);
+        QSignalSpy damaged(&dm.Translator1, &TTranslator::fileDamaged);
+        dm.Translator1.SpracheStarten(QStringLiteral("de"));
+        QCOMPARE(damaged.size(), 0);
+        QVERIFY(dialogs.asked.isEmpty());
+        QVERIFY(!QFileInfo::exists(TranslatorFile::path() + QStringLiteral(".damaged")));
+        QCOMPARE(QFileInfo(TranslatorFile::path()).lastModified(), before);
     }
 
     void everySourceRowIsInEveryTable()

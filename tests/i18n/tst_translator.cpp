@@ -321,15 +321,27 @@ private Q_SLOTS:
         QCOMPARE(t.Uebersetzen(QStringLiteral("Datei")), QStringLiteral("File"));
     }
 
-    void unreadableFileReachesTheCaller()
+    void unreadableFileWithoutShippedCopyLeavesGerman()
     {
         TempDataDir dir;
+        QTemporaryDir noProgram;
+        TranslatorFile::setShippedDir(noProgram.path());
         QFile f(TranslatorFile::path());
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(4096, 'x'));
         f.close();
         TTranslator t;
-        QVERIFY_THROWS_EXCEPTION(DbError, t.SprachenLaden());
+        QSignalSpy damaged(&t, &TTranslator::fileDamaged);
+        t.SprachenLaden();
+        QCOMPARE(damaged.size(), 1);
+        QCOMPARE(damaged.first().at(3).toBool(), false); // no shipped translations
+        QVERIFY(t.Sprache()->items().isEmpty());
+        QCOMPARE(t.Uebersetzen(QStringLiteral("Datei")), QStringLiteral("Datei"));
+        // Kept for the user, and no longer in the way.
+        QCOMPARE(QFileInfo(TranslatorFile::path() + QStringLiteral(".damaged")).size(), 4096);
+        QVERIFY(!QFileInfo::exists(TranslatorFile::path()));
+        t.SprachenLaden();
+        QCOMPARE(damaged.size(), 1);
     }
 
     void codesAndPositions_data()

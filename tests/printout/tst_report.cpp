@@ -9,6 +9,7 @@
 #include "core/i18n/uilocale.h"
 #include "core/printout/builtinpictures.h"
 #include "core/printout/evaluationreport.h"
+#include "core/report/layoutfile.h"
 #include "core/report/pagestore.h"
 #include "core/report/reportcodec.h"
 #include "core/report/reportpictures.h"
@@ -118,6 +119,8 @@ private Q_SLOTS:
     void renderPageOne();
     void renderedPagesStayInside_data();
     void renderedPagesStayInside();
+    void savedReportReloads_data();
+    void savedReportReloads();
 };
 
 void TestReport::pageBreaks_data()
@@ -896,6 +899,50 @@ void TestReport::renderedPagesStayInside()
         // Between the header and the statistics box, and below it, only white.
         QCOMPARE(inked(QRect(47, 151, 606, 8)), 0);
         if (p > 1) QCOMPARE(inked(QRect(47, 213, 606, 6)), 0);
+    }
+}
+
+void TestReport::savedReportReloads_data()
+{
+    translatedLayouts_data();
+}
+
+// A report saved as a layout file and loaded again looks the same on every page, in every
+// language, with its own histogram, even after the main window has drawn another one.
+void TestReport::savedReportReloads()
+{
+    QFETCH(QString, code);
+    QFETCH(int, language);
+    ReportFixture f;
+    QVERIFY(TranslatorFile::installShipped(f.dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
+    f.dm->Translator1.SpracheStarten(code);
+    f.fill(261);
+    TPageStore store;
+    TEvaluationReport r(*f.dm, f.eval, store);
+    r.language = language;
+    r.printDate = QDateTime(QDate(2024, 12, 24), QTime(23, 59, 59));
+    QVERIFY(r.PrintReport());
+    QCOMPARE(store.pageCount, 3);
+    QList<QImage> before;
+    for (int p = 1; p <= store.pageCount; ++p)
+        before << ReportRenderer::screenPage(store, p, 96);
+
+    const QString path = f.dir.file(QStringLiteral("report.qdx"));
+    LayoutFile::save(store, path, false, store.pageCount);
+    // Another evaluation is drawn in the window before the file is opened again.
+    QImage other(f.eval.I_Histo.size().isEmpty() ? QSize(100, 50) : f.eval.I_Histo.size(),
+                 QImage::Format_RGB32);
+    other.fill(Qt::magenta);
+    ReportPictures::set(3, other);
+
+    TPageStore loaded;
+    QCOMPARE(LayoutFile::DateiLaden(loaded, path, nullptr, QString()), 3);
+    loaded.pageCount = 3;
+    loaded.max = store.max;
+    for (int p = 1; p <= 3; ++p) {
+        QCOMPARE(loaded.page(p), store.page(p));
+        const QImage after = ReportRenderer::screenPage(loaded, p, 96);
+        QVERIFY2(after == before.at(p - 1), qPrintable(QStringLiteral("page %1 differs").arg(p)));
     }
 }
 

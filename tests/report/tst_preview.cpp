@@ -187,28 +187,28 @@ private Q_SLOTS:
         QVERIFY(w.shows(1));
     }
 
-    // A report with characters the file cannot hold (Chinese, gender signs) is saved with their
-    // low bytes; the preview says so at the first such save only.
-    void charactersAbove255WarnedOnce()
+    // A report with characters beyond Latin-1 (Chinese, gender signs) is saved in the file
+    // variant that keeps them, without a warning, and comes back whole.
+    void charactersAbove255ComeBackWhole()
     {
         World w;
         w.buildReport(2);
         TPageStore& s = w.preview.store();
         s.Printtext(1, 100, 100, 10, 0, QStringLiteral("Arial"), QStringLiteral("\u4f53\u91cd 1234\u2640"),
                     QStringLiteral("L"), Qt::black);
-        for (const char* name : {"a", "b"}) {
-            w.dialogs.answerText(w.dir.file(QString::fromLatin1(name)));
-            w.preview.berichtSpeichern();
-        }
+        w.dialogs.answerText(w.dir.file(QStringLiteral("b")));
+        w.preview.berichtSpeichern();
         QVERIFY(w.dialogs.errors().isEmpty());
-        QCOMPARE(w.dialogs.messages().size(), 1);
-        QVERIFY(w.dialogs.messages().first().contains(QStringLiteral("Geschlechtszeichen")));
+        QVERIFY(w.dialogs.messages().isEmpty());
         QFile f(w.dir.file(QStringLiteral("b.qdx")));
         QVERIFY(f.open(QIODevice::ReadOnly));
-        const QByteArray bytes = f.readAll();
-        QByteArray lowBytes;
-        lowBytes.append(char(0x53)).append(char(0xcd)).append(" 1234").append(char(0x40));
-        QVERIFY(bytes.contains(lowBytes));
+        QCOMPARE(f.read(1), QByteArray("U"));
+        World back;
+        back.dialogs.answerText(f.fileName());
+        back.preview.berichtLaden();
+        QVERIFY(back.dialogs.asked.size() == 1); // the open dialog only
+        QCOMPARE(back.preview.store().page(1), s.page(1));
+        QCOMPARE(back.preview.store().page(2), s.page(2));
 
         // A report without such characters is saved without a word.
         World plain;
@@ -253,8 +253,15 @@ private Q_SLOTS:
         for (int p = 1; p <= Pages; ++p)
             QCOMPARE(w2.preview.store().page(p), w.preview.store().page(p));
         QCOMPARE(w2.preview.store().max, Pages); // what "<max>" shows on the loaded pages
-        QCOMPARE(w2.preview.visibleImage()->convertToFormat(QImage::Format_RGB32),
-                 w.expected(1).convertToFormat(QImage::Format_RGB32));
+        // The report's picture record names the histogram, which this report never had: the file
+        // holds none, and a loaded report shows an empty frame there instead of whatever
+        // histogram the window drew last.
+        TPageStore asLoaded = w.preview.store();
+        asLoaded.fromFile = true;
+        QCOMPARE(
+            w2.preview.visibleImage()->convertToFormat(QImage::Format_RGB32),
+            ReportRenderer::screenPage(asLoaded, 1, QGuiApplication::primaryScreen()->logicalDotsPerInchY())
+                .convertToFormat(QImage::Format_RGB32));
         w2.preview.naechsteSeite();
         QVERIFY(w2.shows(2));
     }

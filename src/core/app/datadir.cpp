@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 QString g_dataDir;
 }
@@ -36,8 +39,19 @@ void DataDir::ensureExists(const QString& dir)
     QFileInfo fi(dir);
     if (fi.isDir())
         return;
-    if (fi.exists() || !QDir().mkpath(dir))
-        throw IoError(QStringLiteral("Cannot create the data folder %1").arg(QDir::toNativeSeparators(dir)));
+    QString reason;
+    if (fi.exists()) {
+        reason = QStringLiteral("a file of that name is in the way");
+    } else if (!QDir().mkpath(dir)) {
+        const int err = errno;
+        reason = err ? QString::fromLocal8Bit(std::strerror(err)) : QStringLiteral("it cannot be created");
+    } else {
+        return;
+    }
+    throw IoError(QStringLiteral("Cannot create the data folder %1: %2.\n"
+                                 "Choose another one with the option --data-dir FOLDER or the environment "
+                                 "variable FLOKA_HOME.")
+                      .arg(QDir::toNativeSeparators(dir), reason));
 }
 
 QString DataDir::path()

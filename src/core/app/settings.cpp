@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QStringConverter>
 #include <QStringList>
 
 namespace {
@@ -14,7 +15,51 @@ struct Lines
 {
     QStringList lines;
     QString eol = QStringLiteral("\n");
+    bool bom = false; // a UTF-8 file that began with a byte-order mark keeps it
 };
+
+// Windows-1252 where it differs from Latin-1 (0x80..0x9F); 0 marks the five unassigned bytes,
+// which are kept as the control characters of the same code.
+constexpr char16_t Cp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+QString fromCp1252(const QByteArray& bytes)
+{
+    QString s;
+    s.reserve(bytes.size());
+    for (const char c : bytes) {
+        const uchar b = uchar(c);
+        const char16_t u =
+            (b >= 0x80 && b <= 0x9F && Cp1252High[b - 0x80]) ? Cp1252High[b - 0x80] : char16_t(b);
+        s.append(QChar(u));
+    }
+    return s;
+}
+
+// The text of an INI file. Files copied from Windows installations come in the ANSI code page
+// or in UTF-16; a file that is not valid UTF-8 is read as Windows-1252, so that "Müller" stays
+// "Müller" instead of turning into replacement characters that the next write would keep.
+QString decodeIni(const QByteArray& bytes, bool& bom)
+{
+    bom = false;
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder d(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                         QStringConverter::Flag::ConvertInitialBom);
+        return d.decode(bytes.mid(2));
+    }
+    QByteArray body = bytes;
+    if (body.startsWith("\xEF\xBB\xBF")) {
+        bom = true;
+        body.remove(0, 3);
+    }
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = utf8.decode(body);
+    if (!utf8.hasError()) return text;
+    bom = false;
+    return fromCp1252(body);
+}
 
 Lines readLines(const QString& path)
 {
@@ -22,7 +67,7 @@ Lines readLines(const QString& path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return r;
-    const QString text = QString::fromUtf8(f.readAll());
+    const QString text = decodeIni(f.readAll(), r.bom);
     if (text.contains(QLatin1String("\r\n")))
         r.eol = QStringLiteral("\r\n");
     r.lines = text.split(QLatin1Char('\n'));
@@ -125,7 +170,10 @@ void IniFile::write(const QString& section, const QString& key, const QString& v
     QSaveFile out(m_path);
     if (!out.open(QIODevice::WriteOnly))
         throw IoError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(m_path), out.errorString()));
-    out.write((f.lines.join(f.eol) + f.eol).toUtf8());
+    // Always written as UTF-8, whatever encoding the file was read in.
+    QByteArray bytes = (f.lines.join(f.eol) + f.eol).toUtf8();
+    if (f.bom) bytes.prepend("\xEF\xBB\xBF");
+    out.write(bytes);
     if (!out.commit())
         throw IoError(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(m_path), out.errorString()));
 }

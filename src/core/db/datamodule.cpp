@@ -37,6 +37,31 @@ Tdm::Tdm(Dialogs& dialogs, QObject* parent) : QObject(parent), m_dialogs(dialogs
 {
     Protokoll1.JedenTagNeueDatei = true;
     m_dialogs.setTranslate([this](const QString& s) { return Translator1.Uebersetzen(s); });
+    connect(&Translator1, &TTranslator::fileDamaged, this,
+            [this](const QString& path, const QString& reason, const QString& keptAs, bool shipped) {
+                const QString file = QDir::toNativeSeparators(path);
+                try {
+                    log(QStringLiteral("Übersetzungsdatei beschädigt: %1 (%2); aufbewahrt als %3; %4")
+                            .arg(file, reason,
+                                 keptAs.isEmpty() ? QStringLiteral("-") : QDir::toNativeSeparators(keptAs),
+                                 shipped ? QStringLiteral("mitgelieferte Übersetzungen geladen")
+                                         : QStringLiteral("keine Übersetzungen geladen")));
+                } catch (const FlokaError&) {
+                    // The message below still tells the user.
+                }
+                QString text =
+                    m_dialogs.tr(QStringLiteral("Die Übersetzungsdatei %1 ist beschädigt:")).arg(file) +
+                    QLatin1Char(' ') + reason + QLatin1Char('\n');
+                if (!keptAs.isEmpty())
+                    text += m_dialogs.tr(QStringLiteral("Sie wurde als %1 aufbewahrt."))
+                                .arg(QDir::toNativeSeparators(keptAs)) +
+                            QLatin1Char(' ');
+                text +=
+                    shipped
+                        ? m_dialogs.tr(QStringLiteral("Die mitgelieferten Übersetzungen werden verwendet."))
+                        : m_dialogs.tr(QStringLiteral("Die Texte werden auf Deutsch angezeigt."));
+                m_dialogs.MyMessageDlgOK(text, Dialogs::mtWarning);
+            });
     open();
     WaageNeu = false;
 }
@@ -71,13 +96,47 @@ void Tdm::open()
         if (!con.open())
             throw DbError(con.lastError().text());
         // SQLite opens lazily: a file that is not a database fails only at the first statement.
-        if (Schema::isEmpty(con))
+        const int version = Schema::GetDatabaseVersion(con);
+        if (version > Schema::CurrentVersion) {
+            // Written by a newer program: its tables may mean more than this one knows, so it is
+            // only read. The file itself is never changed, not even its version.
+            con.close();
+            con.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            if (!con.open()) throw DbError(con.lastError().text());
+            m_readOnly = true;
+            loadLanguageForMessages();
+            m_dialogs.MyMessageDlgOK(
+                m_dialogs
+                    .tr(QStringLiteral("Die Datenbank %1 wurde von einer neueren Programmversion angelegt "
+                                       "(Version %2). Sie wird nur zum Lesen geöffnet; Änderungen werden "
+                                       "nicht gespeichert."))
+                    .arg(QDir::toNativeSeparators(path))
+                    .arg(version),
+                Dialogs::mtWarning);
+        } else if (Schema::isEmpty(con)) {
             Schema::create(con);
+        }
         Schema::exec(con, QStringLiteral("PRAGMA foreign_keys = false"));
     } catch (const FlokaError& e) {
         con.close();
         m_openError = e.text();
-        m_dialogs.showError(e.text());
+        // One message that names the file; the windows show an empty state from here on.
+        loadLanguageForMessages();
+        m_dialogs.showError(m_dialogs.tr(QStringLiteral("Die Datenbank %1 konnte nicht geöffnet werden:"))
+                                .arg(QDir::toNativeSeparators(path)) +
+                            QLatin1Char('\n') + e.text());
+    }
+}
+
+void Tdm::loadLanguageForMessages()
+{
+    // The main window loads the language at its first activation; a message at start-up comes
+    // before that and would otherwise always be German.
+    if (!Translator1.currentTable().isEmpty()) return;
+    try {
+        Translator1.SpracheStarten(Settings().value(Keys::Lang));
+    } catch (const FlokaError&) {
+        // Untranslated is still readable.
     }
 }
 
@@ -210,6 +269,7 @@ void Tdm::UpdateCheckOut(int _id, const QDate& CheckOutDate)
 
 void Tdm::UpdateDatabase()
 {
+    if (m_readOnly) return;
     Schema::UpdateDatabase(con);
 }
 

@@ -31,6 +31,9 @@ public:
     QString databasePath() const { return m_path; }
     bool isOpen() const { return con.isOpen(); }
     QString openError() const { return m_openError; }
+    // True when the file was made by a newer version of the program: it is open for reading
+    // only, and nothing is written to it.
+    bool isReadOnly() const { return m_readOnly; }
 
     Dialogs& dialogs() { return m_dialogs; }
 
@@ -92,11 +95,13 @@ public:
 
 private:
     void open();
+    void loadLanguageForMessages();
     void setModelQuery(QSqlQueryModel& model, QSqlQuery&& q, bool fetchAll);
 
     Dialogs& m_dialogs;
     QString m_path;
     QString m_openError;
+    bool m_readOnly = false;
 };
 
 // Runs a prepared statement, throwing DbError with the driver's text on failure.

@@ -157,6 +157,8 @@ void Schema::CopyGender(QSqlDatabase& db)
 
 void Schema::UpdateDatabase(QSqlDatabase& db)
 {
+    // A file of a newer program is never set back to an older version.
+    if (GetDatabaseVersion(db) > CurrentVersion) return;
     const QString m = QStringLiteral("measurements");
     SetDatabaseVersion(db, 1);
     if (!FieldExist(db, m, QStringLiteral("mt")))

@@ -20,7 +20,8 @@ QString UpgradeScript(int fromVersion); // empty for an unknown version
 void RunUpgradeScript(QSqlDatabase& db, int fromVersion);
 bool FieldExist(QSqlDatabase& db, const QString& table, const QString& column);
 void CopyGender(QSqlDatabase& db);
-// The one-time repair: adds mt, gender and gender1 where missing and sets version 4.
+// The one-time repair: adds mt, gender and gender1 where missing and sets version 4. A file
+// whose version is newer than CurrentVersion is left untouched.
 void UpdateDatabase(QSqlDatabase& db);
 
 // Runs one statement, throwing DbError on failure.

@@ -11,6 +11,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -307,6 +308,18 @@ QString TCsvExport::quoteField(const QString& field)
     return QLatin1Char('"') + f + QLatin1Char('"');
 }
 
+QString TCsvExport::textCell(const QString& field)
+{
+    if (field.isEmpty()) return field;
+    const QChar c = field.at(0);
+    if (c != QLatin1Char('=') && c != QLatin1Char('+') && c != QLatin1Char('-') && c != QLatin1Char('@'))
+        return field;
+    // A signed number in either decimal convention is a value, not a formula.
+    static const QRegularExpression number(QStringLiteral("^[+-][0-9]+([.,][0-9]+)?$"));
+    if (number.match(field).hasMatch()) return field;
+    return QLatin1Char('\'') + field;
+}
+
 QByteArray TCsvExport::encode(const QList<QStringList>& lines)
 {
     QString text;
@@ -314,7 +327,7 @@ QByteArray TCsvExport::encode(const QList<QStringList>& lines)
         QStringList quoted;
         quoted.reserve(line.size());
         for (const QString& f : line)
-            quoted << quoteField(f);
+            quoted << quoteField(textCell(f));
         text += quoted.join(QLatin1Char('\t')) + QStringLiteral("\r\n");
     }
     QByteArray out;

@@ -45,7 +45,11 @@ public:
     // --- the file format, exposed for tests and the command line ---
     // A field with a TAB, a double quote or a line break in double quotes, inner quotes doubled.
     static QString quoteField(const QString& field);
-    // UTF-16LE with byte-order mark; fields joined by TAB, every line ended by CR LF.
+    // A text that begins with "=", "+", "-" or "@" gets an apostrophe in front, so that a
+    // spreadsheet shows it instead of running it as a formula. Numbers stay as they are.
+    static QString textCell(const QString& field);
+    // UTF-16LE with byte-order mark; fields joined by TAB, every line ended by CR LF. Every field
+    // passes textCell and quoteField.
     static QByteArray encode(const QList<QStringList>& lines);
     // ".csv" appended unless the name already ends in it (in any case).
     static QString withCsvExtension(const QString& path);

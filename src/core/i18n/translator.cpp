@@ -106,6 +106,22 @@ void requireFile()
         throw DbError(QStringLiteral("%1 not found").arg(QDir::toNativeSeparators(TranslatorFile::path())));
 }
 
+QString g_shippedDir;
+
+// Keeps the translator's operation count while one runs, so that damage found half-way is told
+// once the whole operation is over (and the message can be shown in the loaded language).
+class OperationDepth
+{
+public:
+    explicit OperationDepth(int& depth) : m_depth(depth) { ++m_depth; }
+    ~OperationDepth() { --m_depth; }
+    OperationDepth(const OperationDepth&) = delete;
+    OperationDepth& operator=(const OperationDepth&) = delete;
+
+private:
+    int& m_depth;
+};
+
 } // namespace
 
 QString BezeichnungBilden(const QString& text)
@@ -127,8 +143,83 @@ QString TranslatorFile::path()
     return DataDir::file(FileName);
 }
 
+QString TranslatorFile::shippedDir()
+{
+    return g_shippedDir;
+}
+
+void TranslatorFile::setShippedDir(const QString& dir)
+{
+    g_shippedDir = dir;
+}
+
+QString TranslatorFile::damage(const QString& path)
+{
+    static QAtomicInt counter;
+    const QString name = QStringLiteral("floka-translator-check-%1").arg(counter.fetchAndAddRelaxed(1));
+    QString reason;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!db.open()) {
+            reason = db.lastError().text();
+        } else {
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            // The whole file is read: a cut-off or overwritten page shows here, not half-way
+            // through loading a language.
+            if (!q.exec(QStringLiteral("PRAGMA integrity_check"))) {
+                reason = q.lastError().text();
+            } else {
+                while (reason.isEmpty() && q.next()) {
+                    const QString r = q.value(0).toString();
+                    if (r != QLatin1String("ok")) reason = r;
+                }
+                if (reason.isEmpty() && q.lastError().isValid()) reason = q.lastError().text();
+            }
+            QStringList tables;
+            if (reason.isEmpty()) {
+                if (!q.exec(
+                        QStringLiteral("SELECT name FROM sqlite_master WHERE type= 'table' ORDER BY name")))
+                    reason = q.lastError().text();
+                while (q.next())
+                    tables << q.value(0).toString();
+            }
+            for (const QString& t : std::as_const(tables)) {
+                if (!reason.isEmpty()) break;
+                if (!q.exec(QStringLiteral("PRAGMA table_info(") + quoted(t) + QLatin1Char(')'))) {
+                    reason = q.lastError().text();
+                    break;
+                }
+                QStringList columns;
+                while (q.next())
+                    columns << q.value(1).toString();
+                for (const char* c : {"Bezeichnung", "Original", "Translation"})
+                    if (!columns.contains(QLatin1String(c), Qt::CaseInsensitive)) {
+                        reason = QStringLiteral("the table %1 has no column %2").arg(t, QLatin1String(c));
+                        break;
+                    }
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return reason;
+}
+
+QString TranslatorFile::setAside(const QString& path)
+{
+    QString target = path + QStringLiteral(".damaged");
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = path + QStringLiteral(".damaged-%1").arg(n);
+    return QFile::rename(path, target) ? target : QString();
+}
+
 bool TranslatorFile::installShipped(const QString& dataDir, const QString& programDir)
 {
+    if (!programDir.isEmpty()) g_shippedDir = programDir;
+    if (programDir.isEmpty()) return false;
     const QString target = QDir(dataDir).filePath(FileName);
     const QString source = QDir(programDir).filePath(FileName);
     const QFileInfo ti(target);
@@ -263,12 +354,78 @@ QString TTranslator::AutoTranslate(const QString& ss, const QString& lng)
     return {};
 }
 
+bool TTranslator::ensureFileUsable()
+{
+    const QString path = TranslatorFile::path();
+    if (m_checkedPath == path || !QFileInfo(path).isFile()) return false;
+    m_checkedPath = path;
+    m_fileUnusable = false;
+    const QString reason = TranslatorFile::damage(path);
+    if (reason.isEmpty()) return false;
+    Damage d;
+    d.path = path;
+    d.reason = reason;
+    d.keptAs = TranslatorFile::setAside(path);
+    if (!d.keptAs.isEmpty())
+        d.shipped =
+            TranslatorFile::installShipped(QFileInfo(path).absolutePath(), TranslatorFile::shippedDir());
+    // The copy just installed is read from now on; it is checked like any other file.
+    if (d.shipped && !TranslatorFile::damage(path).isEmpty()) {
+        QFile::remove(path);
+        d.shipped = false;
+    }
+    // Without a usable file the texts stay German for the rest of the run.
+    m_fileUnusable = !d.shipped;
+    m_damage = d;
+    return true;
+}
+
+template <typename F> void TTranslator::readingFile(F&& op)
+{
+    ensureFileUsable();
+    if (m_fileUnusable) return;
+    try {
+        op();
+    } catch (const DbError&) {
+        // A read that fails half-way may be the first sign of damage: check again, and read the
+        // replacement once when the file was replaced.
+        m_checkedPath.clear();
+        if (!ensureFileUsable()) throw;
+        if (!m_fileUnusable) op();
+    }
+}
+
+void TTranslator::tellDamage()
+{
+    if (m_depth > 0 || !m_damage) return;
+    const Damage d = *m_damage;
+    m_damage.reset();
+    if (m_damageTold) return;
+    m_damageTold = true;
+    Q_EMIT fileDamaged(d.path, d.reason, d.keptAs, d.shipped);
+}
+
 void TTranslator::Laden()
 {
     const QString table = currentTable();
     if (table.isEmpty())
         return;
-    requireFile();
+    {
+        OperationDepth depth(m_depth);
+        readingFile([this, &table] {
+            requireFile();
+            ladenAus(table);
+        });
+    }
+    tellDamage();
+    Q_EMIT loaded();
+}
+
+void TTranslator::ladenAus(const QString& table)
+{
+    // Entries are only changed once the whole table has been read, so that a read that breaks
+    // off leaves the texts as they were.
+    QList<std::pair<QString, std::pair<QString, QString>>> rows;
     {
         FileConnection c;
         QSqlQuery q(c.db());
@@ -288,14 +445,16 @@ void TTranslator::Laden()
             const QString key = BezeichnungBilden(stored);
             if (key.isEmpty())
                 continue;
-            TSprache* e = find(key);
-            if (!e)
-                e = append(key);
-            e->Original = q.value(iOrig).toString();
-            e->Translation = q.value(iTrans).toString();
+            rows.append({key, {q.value(iOrig).toString(), q.value(iTrans).toString()}});
         }
+        if (q.lastError().isValid()) throw DbError(q.lastError().text());
     }
-    Q_EMIT loaded();
+    for (const auto& [key, texts] : std::as_const(rows)) {
+        TSprache* e = find(key);
+        if (!e) e = append(key);
+        e->Original = texts.first;
+        e->Translation = texts.second;
+    }
 }
 
 void TTranslator::Speichern()
@@ -334,16 +493,22 @@ void TTranslator::SprachenLaden()
     if (!m_sprache)
         return;
     QStringList names;
-    // A missing file means no languages; it is not created here.
-    if (fileExists()) {
-        FileConnection c;
-        QSqlQuery q(c.db());
-        q.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type= 'table' ORDER BY name"));
-        execOrThrow(q);
-        while (q.next())
-            names << q.value(0).toString();
+    {
+        OperationDepth depth(m_depth);
+        // A missing file means no languages; it is not created here.
+        readingFile([&names] {
+            names.clear();
+            if (!fileExists()) return;
+            FileConnection c;
+            QSqlQuery q(c.db());
+            q.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type= 'table' ORDER BY name"));
+            execOrThrow(q);
+            while (q.next())
+                names << q.value(0).toString();
+        });
     }
     m_sprache->setItems(names);
+    tellDamage();
 }
 
 void TTranslator::SpracheWaehlen(int pos)
@@ -357,8 +522,13 @@ void TTranslator::SpracheWaehlen(int pos)
 int TTranslator::SpracheStarten(const QString& code)
 {
     const int pos = UiLanguage::positionOfCode(code);
-    SprachenLaden();
-    SpracheWaehlen(pos);
+    {
+        OperationDepth depth(m_depth);
+        SprachenLaden();
+        SpracheWaehlen(pos);
+    }
+    // Damage found on the way is told now, in the language just loaded.
+    tellDamage();
     return pos;
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class Dialogs;
@@ -24,6 +25,20 @@ QString path();
 // empty one). An existing file is never touched: users edit their translations. Returns true
 // when a copy was made.
 bool installShipped(const QString& dataDir, const QString& programDir);
+
+// The folder that holds the shipped copy (set by installShipped); where a damaged file is
+// replaced from.
+QString shippedDir();
+void setShippedDir(const QString& dir);
+
+// Why the file cannot serve as a translation file (not a database, damaged pages, a table
+// without the translation columns); empty when it can. Reads only.
+QString damage(const QString& path);
+
+// Moves a damaged file aside as <file>.damaged (numbered when that exists), so that nothing
+// the user edited is lost, and puts the shipped copy in its place. Returns the name the
+// damaged file was kept under; empty when it could not be moved.
+QString setAside(const QString& path);
 } // namespace TranslatorFile
 
 // The language list (the names of the language tables) and the current position in it.
@@ -144,9 +159,33 @@ public:
 Q_SIGNALS:
     // A table was loaded: windows retranslate.
     void loaded();
+    // The translation file was damaged. It was kept as keptAs (empty: left where it was) and
+    // the shipped translations are used (shipped false: none were available, texts stay
+    // German). Emitted once, after the operation that found the damage has finished.
+    void fileDamaged(const QString& path, const QString& reason, const QString& keptAs, bool shipped);
 
 private:
     TSprache* append(const QString& key);
+    // Checks the file once before it is first read; a damaged file is replaced by the shipped
+    // copy. Returns true when it replaced something.
+    bool ensureFileUsable();
+    void ladenAus(const QString& table);
+    // Runs a reading operation; when it fails on a damaged file, the file is replaced and the
+    // operation tried once more.
+    template <typename F> void readingFile(F&& op);
+
+    struct Damage
+    {
+        QString path, reason, keptAs;
+        bool shipped = false;
+    };
+    QString m_checkedPath;
+    std::optional<Damage> m_damage; // found, not yet told
+    bool m_damageTold = false;
+    bool m_fileUnusable = false; // damaged and could not be moved aside: not read again
+    int m_depth = 0;
+    // Emits fileDamaged once the outermost operation has finished.
+    void tellDamage();
 
     QString m_version;
     LanguageList m_ownList;

@@ -2,6 +2,7 @@
 
 #include "core/app/dialogs.h"
 #include "core/report/reportcodec.h"
+#include "core/report/reportpictures.h"
 
 TPageStore::TPageStore() : m_pages(MaxPages + 1) {}
 
@@ -26,8 +27,10 @@ bool TPageStore::refuse()
 
 bool TPageStore::clearPage(int n)
 {
-    if (n == 1)
+    if (n == 1) {
         m_refused = false;
+        fromFile = false;
+    }
     return setPage(n, QString());
 }
 
@@ -70,5 +73,25 @@ bool TPageStore::PrintRectangle(int seite, int x1, int y1, int x2, int y2, const
 
 bool TPageStore::Logo(int seite, int bild, int x1, int y1, int x2, int y2)
 {
-    return appendRecord(seite, ReportCodec::pictureRecord(bild, x1, y1, x2, y2));
+    if (!appendRecord(seite, ReportCodec::pictureRecord(bild, x1, y1, x2, y2))) return false;
+    const int key = bild == 14 ? 7 : bild;
+    const QImage now = ReportPictures::get(key);
+    if (now.isNull())
+        pictures.remove(key);
+    else
+        pictures.insert(key, now);
+    return true;
+}
+
+QImage TPageStore::picture(int number, bool* frame) const
+{
+    if (frame) *frame = false;
+    const int key = number == 14 ? 7 : number;
+    const auto it = pictures.constFind(key);
+    if (it != pictures.constEnd()) return *it;
+    if (fromFile && ReportPictures::belongsToEvaluation(key)) {
+        if (frame) *frame = true;
+        return QImage();
+    }
+    return ReportPictures::get(key);
 }

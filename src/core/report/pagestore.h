@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
+#include <QMap>
 #include <QString>
 #include <QVector>
 
@@ -35,6 +37,19 @@ public:
     bool refused() const { return m_refused; }
     // Where the refusal is told (once per report); without dialogs it is only remembered.
     void setDialogs(Dialogs* d) { m_dialogs = d; }
+
+    // The pictures this report carries, by picture number (14 is kept as 7): each picture
+    // record takes the built-in picture as it is when the record is written, so the report
+    // keeps its own histogram when the main window draws another. Layout files keep them.
+    QMap<int, QImage> pictures;
+    // The pages came from a layout file: the evaluation's own pictures (histogram and arrow
+    // strip) are drawn only from the file, and an empty frame stands where it has none.
+    bool fromFile = false;
+
+    // What a picture record of this report draws: its own picture, else the built-in one. For
+    // a report from a file without the picture, a null image and *frame = true where the
+    // picture belonged to the evaluation.
+    QImage picture(int number, bool* frame = nullptr) const;
 
     QString ausrichtung = QStringLiteral("Hoch"); // "Hoch" or "Quer"
     int seite = 1;   // the page a client is writing

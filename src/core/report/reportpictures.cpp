@@ -35,4 +35,26 @@ void clearAll()
         i = QImage();
 }
 
+bool belongsToEvaluation(int number)
+{
+    return number == 3 || number == 8;
+}
+
+bool keptInFiles(int number)
+{
+    switch (number) {
+    case 3:
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 14:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace ReportPictures

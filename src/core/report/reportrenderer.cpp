@@ -99,10 +99,19 @@ void drawRecord(QPainter& p, const Record& r, const RenderContext& ctx)
                       ReportCodec::FarbenCol(r.v[4]), ReportCodec::FarbenCol(r.v[5]), r.v[6]);
         break;
     case 'B': {
-        const QImage img = ReportPictures::get(r.v[0]);
+        bool frame = false;
+        const QImage img = ctx.store ? ctx.store->picture(r.v[0], &frame) : ReportPictures::get(r.v[0]);
         const QRect box = cornerBox(tx(r.v[1], ctx), ty(r.v[2], ctx), tx(r.v[3], ctx), ty(r.v[4], ctx));
-        if (!img.isNull() && !box.isEmpty())
+        if (box.isEmpty()) break;
+        if (!img.isNull()) {
             p.drawImage(box, img);
+        } else if (frame) {
+            // A report file without its picture: the place stays visible and empty rather
+            // than showing a picture of another evaluation.
+            p.setPen(QPen(Qt::gray, 1));
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(box.adjusted(0, 0, -1, -1));
+        }
         break;
     }
     case 'T':
@@ -135,6 +144,7 @@ QImage screenPage(const TPageStore& store, int page, double pixelsPerInch)
     ctx.PixelsPerInch = pixelsPerInch;
     ctx.anzahl = QString::number(store.pageCount);
     ctx.max = store.max;
+    ctx.store = &store;
     render(p, store.page(page), ctx);
     return img;
 }
@@ -157,6 +167,7 @@ PrintOutcome print(QPagedPaintDevice& device, const TPageStore& store, int from,
     ctx.PixelsPerInch = device.logicalDpiY();
     ctx.anzahl = QString::number(store.pageCount);
     ctx.max = store.max;
+    ctx.store = &store;
     out.FaktorX = ctx.FaktorX;
     out.FaktorY = ctx.FaktorY;
     out.PixelsPerInch = device.logicalDpiY();

@@ -19,6 +19,8 @@ struct RenderContext
     double PixelsPerInch = 96.0;
     QString anzahl; // the page count as the page count box shows it (for "<anzahl>")
     int max = 0;    // for "<max>"
+    // The report whose pictures picture records draw; without one, the built-in pictures.
+    const TPageStore* store = nullptr;
 };
 
 namespace ReportRenderer {

@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -642,7 +643,8 @@ void TfrmMain::FormActivate()
             m_langPos = m_dm.Translator1.SpracheStarten(lang);
             updateLanguageMarks();
         }
-        if (m_dbUpdate == QLatin1String("0")) {
+        // A database that did not open, or one a newer version made (read only), is not repaired.
+        if (m_dbUpdate == QLatin1String("0") && m_dm.isOpen() && !m_dm.isReadOnly()) {
             m_dbUpdate.clear(); // runs once per process, and once per installation through the key
             m_dm.UpdateDatabase();
             Settings().setValue(Keys::DbUpdate, QStringLiteral("1"));
@@ -679,8 +681,24 @@ void TfrmMain::FormActivate()
     m_inActivation = false;
 }
 
+bool TfrmMain::databaseAvailable()
+{
+    if (m_dm.isOpen()) return true;
+    for (QAction* a : {actScale, actCloud, actKueken, actTestdaten, actGaustest})
+        if (a) a->setEnabled(false);
+    m_status1->setText(m_dm.tr(QStringLiteral("Keine Datenbank geöffnet")) + QStringLiteral(": ") +
+                       QDir::toNativeSeparators(m_dm.databasePath()));
+    m_status1->setToolTip(m_dm.openError());
+    return false;
+}
+
 void TfrmMain::reload()
 {
+    if (!databaseAvailable()) {
+        translate();
+        updateStatusBar();
+        return;
+    }
     // The listing repeats the row click on its first row, which computes statistics and
     // histogram of the new current row.
     Filterauswahl();
@@ -814,6 +832,13 @@ void TfrmMain::cbfilterfarmClick()
 void TfrmMain::Filterauswahl2()
 {
     const QString alle = m_dm.tr(QStringLiteral("Alle"));
+    if (!databaseAvailable()) {
+        for (QComboBox* box : {cbfilterbox, cbfilterboxstall, cbfilterfarm}) {
+            box->clear();
+            box->addItem(alle);
+        }
+        return;
+    }
     const std::pair<QComboBox*, Tdm::FilterColumn> boxes[] = {{cbfilterbox, Tdm::FilterColumn::SerialNumber},
                                                               {cbfilterboxstall, Tdm::FilterColumn::House},
                                                               {cbfilterfarm, Tdm::FilterColumn::Farm}};

@@ -108,6 +108,9 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
+    // False when the database did not open: the window then shows an empty state that names
+    // the file and the reason instead of running queries on a closed connection.
+    bool databaseAvailable();
     void buildUi();
     void buildMenus();
     void applySeriesGridLayout();

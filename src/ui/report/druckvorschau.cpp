@@ -295,7 +295,7 @@ void TDruckVorschau::SpeicherLesen(int seite, const QString& Modus, bool Bericht
     QImage& img = quer ? QuerDrucken : HochDrucken;
     img.fill(Qt::white);
     Lineal(m_store.ausrichtung, Panel14->text());
-    RenderContext ctx{1.0, 1.0, PixelsPerInch, StaticText2->text().trimmed(), m_store.max};
+    RenderContext ctx{1.0, 1.0, PixelsPerInch, StaticText2->text().trimmed(), m_store.max, &m_store};
     QList<ReportCodec::Record> records;
     {
         QPainter p(&img);
@@ -564,13 +564,6 @@ void TDruckVorschau::berichtSpeichern()
     if (chosen.isEmpty())
         return;
     const int count = pageCountBox();
-    if (!m_lossWarned && LayoutFile::wouldLoseCharacters(m_store, count)) {
-        m_lossWarned = true;
-        m_dialogs.MyMessageDlgOK(
-            tr(QStringLiteral("Zeichen wie chinesische Schrift oder die Geschlechtszeichen können in Berichtdateien "
-                              "nicht gespeichert werden und gehen verloren.")),
-            Dialogs::mtWarning);
-    }
     WaitCursor busy;
     LabelDateiname->setText(QFileInfo(chosen).fileName());
     const QString path = LayoutFile::withExtension(chosen);

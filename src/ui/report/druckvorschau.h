@@ -168,7 +168,6 @@ private:
     TDesigner m_designer;
     bool m_initialisiert = false;
     bool m_mussdrucken = false;
-    bool m_lossWarned = false;
     bool m_startLoaded = false;
     QString m_startFile;
     double FaktorX = 1.0;
