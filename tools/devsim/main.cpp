@@ -1,3 +1,4 @@
+#include "balancemain.h"
 #include "scalesim.h"
 
 #include <QCoreApplication>
@@ -59,6 +60,8 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
     QTextStream err(stderr);
     const QStringList args = app.arguments().mid(1);
+    if (!args.isEmpty() && args.first() == QLatin1String("balance"))
+        return runBalanceCommand(args.mid(1));
     if (args.isEmpty() || args.contains(QStringLiteral("--help")) || args.first() != QLatin1String("scale")) {
         out << kHelp;
         return args.contains(QStringLiteral("--help")) ? 0 : 2;
