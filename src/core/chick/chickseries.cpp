@@ -79,3 +79,20 @@ bool ChickSeries::loaddata(Tdm& dm, Dialogs& dialogs, const ChickSlot& slot, int
         return false;
     }
 }
+
+ChickSeries::Summary ChickSeries::summary(Tdm& dm, int seriesRowId)
+{
+    QSqlQuery q(dm.con);
+    q.prepare(QStringLiteral("SELECT count(*), avg(value), min(value), max(value) FROM measurements\n"
+                             "WHERE testseries_id = :t"));
+    q.bindValue(QStringLiteral(":t"), seriesRowId);
+    execOrThrow(q);
+    Summary r;
+    if (q.next()) {
+        r.count = q.value(0).toInt();
+        r.average = q.value(1).toDouble();
+        r.min = q.value(2).toDouble();
+        r.max = q.value(3).toDouble();
+    }
+    return r;
+}

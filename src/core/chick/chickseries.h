@@ -42,4 +42,14 @@ double floatlimit(double x, int i);
 // weights go to the event log so that they are not lost, and the result is false.
 bool loaddata(Tdm& dm, Dialogs& dialogs, const ChickSlot& slot, int seriesNumber);
 
+struct Summary
+{
+    int count = 0;
+    double average = 0;
+    double min = 0;
+    double max = 0;
+};
+// Count, average, lightest and heaviest weighing of a stored series (by its row id).
+Summary summary(Tdm& dm, int seriesRowId);
+
 } // namespace ChickSeries

@@ -10,6 +10,7 @@
 #include "core/exchange/csvexport.h"
 #include "core/i18n/translator.h"
 #include "core/printout/branding.h"
+#include "ui/chick/kuckenwindow.h"
 #include "ui/common/flags.h"
 #include "ui/exchange/cloudgeraet.h"
 #include "ui/exchange/resetscale.h"
@@ -541,8 +542,12 @@ void TfrmMain::buildMenus()
         });
     });
 
+    connect(actKueken, &QAction::triggered, this, [this] {
+        guarded([this] { openChickWeighing(m_dm, this, [this] { guarded([this] { reload(); }); }); });
+    });
+
     // Windows that come with later work.
-    for (QAction* a : {actKueken, actAnalyse, actParameter})
+    for (QAction* a : {actAnalyse, actParameter})
         a->setEnabled(false);
 
     // Pop-up menus of the two lists.
