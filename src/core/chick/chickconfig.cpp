@@ -47,15 +47,12 @@ int ChickConfig::portNumber(const QString& entry)
 
 bool ChickConfig::GetRightDevice()
 {
-    Tsb_com& port = m_session.sb_com1();
-    port.CloseCom();
-    if (port.OpenCom()) port.discardInput();
-    // Only a line read from now on counts.
-    m_session.resetDataReceived();
+    m_session.reopenPort();
     for (int i = 0; i < 6; ++i) {
         m_session.setWatchdog(ChickSession::kWatchdog);
-        // The session's timer reads and parses the balance's lines meanwhile.
-        const QDeadlineTimer wait(10);
+        // The session's timer reads and parses the balance's lines meanwhile. Six waits span
+        // more than two of its ticks, so that a balance sending ten lines a second is heard.
+        const QDeadlineTimer wait(kWaitMs);
         do {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             QThread::msleep(1);

@@ -13,6 +13,7 @@ class ChickConfig : public QObject
     Q_OBJECT
 public:
     static constexpr int kAttempts = 20;
+    static constexpr int kWaitMs = 40;
 
     ChickConfig(Tdm& dm, ChickSession& session, QObject* parent = nullptr);
 

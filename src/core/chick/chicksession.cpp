@@ -137,6 +137,14 @@ void ChickSession::applyConfiguration(int konst, int port, bool restartStability
     if (m_port.OpenCom()) m_port.discardInput();
 }
 
+void ChickSession::reopenPort()
+{
+    m_port.CloseCom();
+    if (m_port.OpenCom()) m_port.discardInput();
+    m_line.clear();
+    m_dataReceived = false;
+}
+
 // --- the tick ---
 
 void ChickSession::Timer1Timer()

@@ -72,7 +72,8 @@ public:
     int watchdog() const { return m_watchdog; }
     void setWatchdog(int ticks) { m_watchdog = ticks; }
     bool dataReceived() const { return m_dataReceived; }
-    void resetDataReceived() { m_dataReceived = false; }
+    // Closes and opens the port: only what the balance sends from now on counts.
+    void reopenPort();
     int stabilityConstant() const { return m_konst; }
     // New constant and port; the ring starts anew at the next accepted line when asked.
     void applyConfiguration(int konst, int port, bool restartStability);

@@ -17,8 +17,7 @@ Tsb_com::Tsb_com(QObject* parent) : QObject(parent)
         // stays open, so both close it.
         if ((e == QSerialPort::ResourceError || e == QSerialPort::ReadError) && m_serial.isOpen()) {
             // After a hang-up the system's error text is a stale one.
-            m_errorText =
-                e == QSerialPort::ReadError ? QStringLiteral("Leitung getrennt") : m_serial.errorString();
+            m_errorText = e == QSerialPort::ReadError ? QStringLiteral("Leitung getrennt") : m_serial.errorString();
             m_serial.close();
             Q_EMIT lost();
         }
@@ -33,25 +32,29 @@ Tsb_com::~Tsb_com()
 void Tsb_com::setBaud(int v)
 {
     m_baud = v;
-    if (isOpen()) OpenCom();
+    if (isOpen())
+        OpenCom();
 }
 
 void Tsb_com::setPort(int v)
 {
     m_port = v;
-    if (isOpen()) OpenCom();
+    if (isOpen())
+        OpenCom();
 }
 
 void Tsb_com::setParity(QChar v)
 {
     m_parity = v;
-    if (isOpen()) OpenCom();
+    if (isOpen())
+        OpenCom();
 }
 
 void Tsb_com::setBit(int v)
 {
     m_bit = v;
-    if (isOpen()) OpenCom();
+    if (isOpen())
+        OpenCom();
 }
 
 QString Tsb_com::devicePath() const
@@ -61,26 +64,30 @@ QString Tsb_com::devicePath() const
 
 QString Tsb_com::deviceGroup() const
 {
-    struct stat st
-    {
-    };
+    struct stat st{};
     const QByteArray path = QFile::encodeName(QFileInfo(devicePath()).canonicalFilePath());
-    if (path.isEmpty() || ::stat(path.constData(), &st) != 0) return QStringLiteral("dialout");
-    if ((st.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP)) return QString();
-    if (const group* g = ::getgrgid(st.st_gid)) return QString::fromLocal8Bit(g->gr_name);
+    if (path.isEmpty() || ::stat(path.constData(), &st) != 0)
+        return QStringLiteral("dialout");
+    if ((st.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP))
+        return QString();
+    if (const group* g = ::getgrgid(st.st_gid))
+        return QString::fromLocal8Bit(g->gr_name);
     return QString::number(st.st_gid);
 }
 
 QSerialPort::Parity Tsb_com::parityOf(QChar letter)
 {
-    if (letter == QLatin1Char('n')) return QSerialPort::NoParity;
-    if (letter == QLatin1Char('e')) return QSerialPort::EvenParity;
+    if (letter == QLatin1Char('n'))
+        return QSerialPort::NoParity;
+    if (letter == QLatin1Char('e'))
+        return QSerialPort::EvenParity;
     return QSerialPort::MarkParity;
 }
 
 bool Tsb_com::OpenCom()
 {
-    if (isOpen()) return true;
+    if (isOpen())
+        return true;
     m_failure = OpenFailure::None;
     m_errorText.clear();
     const QString dev = devicePath();
@@ -118,7 +125,8 @@ bool Tsb_com::OpenCom()
 
 void Tsb_com::CloseCom()
 {
-    if (m_serial.isOpen()) m_serial.close();
+    if (m_serial.isOpen())
+        m_serial.close();
 }
 
 bool Tsb_com::write(const QString& sData)
@@ -132,33 +140,39 @@ bool Tsb_com::write(const QString& sData)
 
 bool Tsb_com::writeBytes(const QByteArray& bytes)
 {
-    if (!isOpen()) return false;
+    if (!isOpen())
+        return false;
     return m_serial.write(bytes) == bytes.size();
 }
 
 int Tsb_com::GetInCount()
 {
-    if (!isOpen()) return 0;
+    if (!isOpen())
+        return 0;
     m_serial.clearError();
     return int(m_serial.bytesAvailable());
 }
 
 int Tsb_com::ReadChar()
 {
-    if (!isOpen() || m_serial.bytesAvailable() <= 0) return 0;
+    if (!isOpen() || m_serial.bytesAvailable() <= 0)
+        return 0;
     char c = 0;
-    if (m_serial.getChar(&c)) return quint8(c);
+    if (m_serial.getChar(&c))
+        return quint8(c);
     return 0;
 }
 
 void Tsb_com::discardInput()
 {
-    if (!isOpen()) return;
+    if (!isOpen())
+        return;
     m_serial.clear(QSerialPort::Input);
     m_serial.readAll();
 }
 
 void Tsb_com::flush()
 {
-    if (isOpen()) m_serial.flush();
+    if (isOpen())
+        m_serial.flush();
 }
