@@ -87,6 +87,8 @@ public:
     const ChickSlot& currentSlot() const { return m_slots[std::size_t(m_seriesNumber)]; }
     bool timerActive() const { return m_timer.isActive(); }
     QString status() const { return m_status; }
+    // Grams as the window's language writes numbers.
+    QString weightText(double grams, int decimals) const;
 
 Q_SIGNALS:
     void statusChanged(const QString& text);
@@ -110,7 +112,6 @@ private:
     void checkWatchdogs();
     void readPort(int waiting);
     ChickSlot& slot() { return m_slots[std::size_t(m_seriesNumber)]; }
-    QString weightText(double grams, int decimals) const;
     QString tr(const QString& german) const;
 
     Tdm& m_dm;

@@ -199,6 +199,7 @@ ChickStatsPanel::ChickStatsPanel(QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("pnlstats"));
     setFrameShape(QFrame::StyledPanel);
+    setMinimumWidth(300);
     m_caption = bold(new QLabel(this));
     lblsummary = named(new QLabel(this), "lblsummary");
     dbmeasure = makeGrid(this, "dbmeasure");

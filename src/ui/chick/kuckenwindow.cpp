@@ -198,7 +198,7 @@ void TfrmKucken::showSelectedSeries()
     m_stats->setSummary(m_dm.tr(QStringLiteral("Anzahl")) + QStringLiteral(": ") +
                         QString::number(sum.count) + QStringLiteral("   ") +
                         m_dm.tr(QStringLiteral("Durchschnitt")) + QStringLiteral(": ") +
-                        QString::number(sum.average, 'f', 2) + QStringLiteral(" g"));
+                        m_session->weightText(sum.average, 2) + QStringLiteral(" g"));
 }
 
 void TfrmKucken::translate()
