@@ -159,6 +159,21 @@ private Q_SLOTS:
         QCOMPARE(f.window->session().stabilityConstant(), 3);
     }
 
+    // A port that exists but stays silent for five seconds: the balance is not found.
+    void silentBalanceIsNotFound()
+    {
+        ChickFixture f;
+        QString error;
+        QVERIFY2(f.start(QStringLiteral("comport=5\n"), QStringLiteral("clear 60\n"),
+                         BalanceSimulator::Format::Ds8, &error),
+                 qPrintable(error));
+        SilentPort silent(f.dir.path(), 5);
+        f.window->show();
+        QLabel* status = child<QLabel>(f.window.get(), "lblstatus");
+        QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("Waage nicht gefunden"), 9000);
+        QVERIFY(f.window->session().sb_com1().isOpen());
+    }
+
     // "Abbrechen" stores nothing.
     void cancelling()
     {

@@ -11,9 +11,12 @@
 #include "fakedialogs.h"
 #include "testenv.h"
 
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QSqlQuery>
 #include <QtTest>
 #include <cmath>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -99,6 +102,13 @@ class TstChickCore : public QObject
     }
 
 private Q_SLOTS:
+    // Local time is Berlin's, so that local time and UTC differ.
+    void initTestCase()
+    {
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+    }
+
     void cleanup()
     {
         m_s.reset();
@@ -390,7 +400,7 @@ private Q_SLOTS:
     }
 
     // The UTC column holds the real UTC seconds of the last weighing; the time zone column the
-    // local offset in hours (the test runs in Europe/Berlin, see CMake).
+    // local offset in hours.
     void utcIsRealUtc()
     {
         open(QStringLiteral("0"));
@@ -407,6 +417,21 @@ private Q_SLOTS:
         QCOMPARE(q.value(1).toInt(), 2);
         QCOMPARE(q.value(2).toString(), QStringLiteral("2026-07-05 14:07:31"));
         QCOMPARE(stored().first().values, QList<double>{40.13});
+    }
+
+    // Without an audio output the tones stay silent, and that is logged once, not per tone or
+    // per window.
+    void silentWithoutAudioOutput()
+    {
+        if (!QMediaDevices::audioOutputs().isEmpty()) QSKIP("this machine has an audio output");
+        QStringList logged;
+        SineBeeper a([&](const QString& l) { logged << l; });
+        SineBeeper b([&](const QString& l) { logged << l; });
+        a.beep(1000, 200);
+        a.beep(700, 10);
+        b.beep(1000, 80);
+        QVERIFY(!a.hasOutput());
+        QCOMPARE(logged.size(), 1);
     }
 
     void setMode_data()

@@ -173,7 +173,26 @@ private Q_SLOTS:
         QVERIFY(w && w->isVisible());
         entry->trigger();
         QCOMPARE(main.findChildren<TfrmKucken*>().size(), 1);
+        // A series stored in the chick window is listed once the window closes.
+        auto* list = main.findChild<QTableView*>(QStringLiteral("dbtestseries"));
+        QVERIFY(list);
+        const int before = list->model() ? list->model()->rowCount() : 0;
+        w->session().TestData(1);
         w->close();
+        QCOMPARE(list->model()->rowCount(), before + 1);
+    }
+
+    // A port that does not exist is said at once.
+    void missingPortIsSaid()
+    {
+        ChickFixture f;
+        QString error;
+        QVERIFY2(f.start(QStringLiteral("comport=250\n"), QStringLiteral("clear 60\n"),
+                         BalanceSimulator::Format::Ds8, &error),
+                 qPrintable(error));
+        f.window->show();
+        QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(f.window.get(), "lblstatus")->text(),
+                                  QStringLiteral("Comport nicht gefunden"), 3000);
     }
 
     // Ctrl+Shift+F10 shows and hides the debug tools.
