@@ -28,6 +28,8 @@ QString option(const QStringList& args, const QString& name, const QString& def 
 
 const char* kHelp =
     "Usage: floka-devsim scale --scenario FILE --data-dir DIR --port N [--baud B] [faults]\n"
+    "       floka-devsim balance --data-dir DIR --port N [--format ewj|ds8] [--script FILE]\n"
+    "       (the chick balance; floka-devsim balance --help explains it)\n"
     "\n"
     "Plays a weighing scale on a pseudo-terminal registered as COM<N> in DIR/ports/, until\n"
     "Ctrl+C. Start Floka (or floka-cli readout) with the same data folder and read the scale.\n"
