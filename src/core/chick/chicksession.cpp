@@ -334,10 +334,13 @@ void ChickSession::getwerte()
 void ChickSession::ausgabestandart()
 {
     ChickSlot& s = slot();
+    // The tare the end test of mode "1" compares with is the series' own, which stays 0.
+    m_tare = s.tare;
+    // The net weight is what the recorded animals weigh together, in both modes.
     double sum = 0;
     for (double w : s.weights)
         sum += w;
-    s.net = sum - s.tare;
+    s.net = sum;
     s.average = s.weights.isEmpty() ? 0 : s.net / s.weights.size();
     Q_EMIT results(QStringLiteral(": ") + weightText(s.average, 1) + QLatin1Char('g'),
                    QStringLiteral(": ") + weightText(s.net, 1) + QLatin1Char('g'));
