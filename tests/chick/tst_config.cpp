@@ -188,6 +188,30 @@ private Q_SLOTS:
         QTest::mouseClick(child<QPushButton>(&c, "btnend"), Qt::LeftButton);
         QCOMPARE(Settings().value(Keys::KernStabilkonst), QStringLiteral("7"));
     }
+
+    // "Öffnen" shows a chosen picture in the preview; cancelling the choice keeps it.
+    void picturePreview()
+    {
+        ChickFixture f;
+        QString error;
+        QVERIFY2(f.start(QStringLiteral("comport=9\n"), QStringLiteral("clear 120\n"),
+                         BalanceSimulator::Format::Ds8, &error),
+                 qPrintable(error));
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        const QString file = f.dir.file(QStringLiteral("logo.png"));
+        QVERIFY(picture.save(file));
+        TfrmEinstellung& c = f.window->configuration();
+        c.show();
+        QLabel* preview = child<QLabel>(&c, "Image2");
+        QVERIFY(preview->pixmap().isNull());
+        f.dialogs.answerText(file);
+        QTest::mouseClick(child<QPushButton>(&c, "btnopen"), Qt::LeftButton);
+        QCOMPARE(preview->pixmap().size(), QSize(40, 30));
+        f.dialogs.cancelInput();
+        QTest::mouseClick(child<QPushButton>(&c, "btnopen"), Qt::LeftButton);
+        QCOMPARE(preview->pixmap().size(), QSize(40, 30));
+    }
 };
 
 QTEST_MAIN(TstChickConfig)

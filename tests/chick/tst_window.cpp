@@ -86,7 +86,7 @@ private Q_SLOTS:
     {
         ChickFixture f;
         QString error;
-        const QString script = QStringLiteral("settle 0.3\nclear 2\nput 165.0 2.5\nlift 41.5 2.5\nclear 2.5\n"
+        const QString script = QStringLiteral("settle 0.3\nclear 2\nput 165.0 2.5\nlift 41.5 2.5\nclear 3\n"
                                               "put 123.5 2.5\nlift 39.8 2.5\nclear 60\n");
         QVERIFY2(f.start(QStringLiteral("comport=9\nstabilkonst=10\nscale=ds8\nmode=1\n"), script,
                          BalanceSimulator::Format::Ds8, &error),
