@@ -327,9 +327,9 @@ private Q_SLOTS:
         w.dialogs.answerText(path);
         exportSelection(*w.dm, *w.eval, w.dialogs);
         QStringList lines =
-            header(QStringLiteral("9"), 1, QStringLiteral("0,00"), QStringLiteral("42"),
-                   QStringLiteral("2000,00"), QStringLiteral("100,00"),
-                   QStringLiteral("\"'=1+2\t\"\"x\"\"\""), QStringLiteral("0,00"), QStringLiteral("g"));
+            header(QStringLiteral("9"), 1, NotShown, QStringLiteral("42"), QStringLiteral("2000,00"),
+                   QStringLiteral("100,00"), QStringLiteral("\"'=1+2\t\"\"x\"\"\""), NotShown,
+                   QStringLiteral("g"));
         lines << QStringLiteral("9\t1\t2024-03-04 06:30:00\t2000\tf\t\t");
         lines << footer();
         QCOMPARE(readAll(path), expectedFile(lines));

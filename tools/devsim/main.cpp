@@ -1,3 +1,4 @@
+#include "balancemain.h"
 #include "scalesim.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,8 @@ QString option(const QStringList& args, const QString& name, const QString& def 
 
 const char* kHelp =
     "Usage: floka-devsim scale --scenario FILE --data-dir DIR --port N [--baud B] [faults]\n"
+    "       floka-devsim balance --data-dir DIR --port N [--format ewj|ds8] [--script FILE]\n"
+    "       (the chick balance; floka-devsim balance --help explains it)\n"
     "\n"
     "Plays a weighing scale on a pseudo-terminal registered as COM<N> in DIR/ports/, until\n"
     "Ctrl+C. Start Floka (or floka-cli readout) with the same data folder and read the scale.\n"
@@ -59,6 +62,8 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
     QTextStream err(stderr);
     const QStringList args = app.arguments().mid(1);
+    if (!args.isEmpty() && args.first() == QLatin1String("balance"))
+        return runBalanceCommand(args.mid(1));
     if (args.isEmpty() || args.contains(QStringLiteral("--help")) || args.first() != QLatin1String("scale")) {
         out << kHelp;
         return args.contains(QStringLiteral("--help")) ? 0 : 2;

@@ -1,6 +1,7 @@
 // floka-screenshots --out DIR: fills a fresh data folder with generated flocks and saves the main
 // window in German and English, in grams and pounds, as PNG files; --flocks saves the flock
-// overview of a checked-in flock instead.
+// overview of a checked-in flock instead, --chick the chick weighing, --windows the smaller
+// windows.
 #include "core/analysis/generators.h"
 #include "core/app/clock.h"
 #include "core/app/datadir.h"
@@ -10,6 +11,9 @@
 #include "core/flocks/flockbook.h"
 #include "core/i18n/translator.h"
 #include "ui/main/mainwindow.h"
+#include "core/chick/beeper.h"
+#include "ui/chick/einstellungwindow.h"
+#include "ui/chick/kuckenwindow.h"
 #include "ui/exchange/cloudgeraet.h"
 #include "ui/exchange/resetscale.h"
 #include "ui/flocks/frmhorde.h"
@@ -24,6 +28,8 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QQueue>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -110,6 +116,69 @@ bool shootFlocks(ScriptedDialogs& dialogs, const QString& out)
     return true;
 }
 
+class SilentBeeper : public Beeper
+{
+public:
+    void beep(int, int) override {}
+};
+
+// The chick weighing in mode "0": one series of five chicks stored, the second one under way
+// with a chick on the pan, the stored series' weighings shown.
+bool shootChickWindow(Dialogs& dialogs, const QString& lang, const QString& out)
+{
+    Settings s;
+    s.setValue(Keys::LangChick, lang);
+    s.setValue(Keys::KernMode, QStringLiteral("0"));
+    s.setValue(Keys::KernComport, QStringLiteral("8"));
+    s.setValue(Keys::KernStabilkonst, QStringLiteral("0"));
+    // Each language weighs in a database of its own.
+    QFile::remove(DataDir::file(QStringLiteral("floka.db")));
+    Tdm dm(dialogs);
+    SilentBeeper beeper;
+    TfrmKucken w(dm, &beeper);
+    w.resize(1180, 700);
+    w.show();
+    settle();
+    w.findChild<QLineEdit*>(QStringLiteral("etara"))->setText(QStringLiteral("0"));
+    w.findChild<QLineEdit*>(QStringLiteral("estall"))->setText(QStringLiteral("12"));
+    ChickSession& session = w.session();
+    auto line = [&](double g) { session.evaluateLine(QByteArray::number(g, 'f', 2) + "g"); };
+    line(0);
+    line(0);
+    for (double chick : {41.62, 38.95, 44.10, 40.37, 42.81}) {
+        line(chick);
+        line(chick);
+        line(0);
+    }
+    session.StatusEnde();
+    line(0);
+    line(0);
+    line(0);
+    for (double chick : {39.44, 43.08}) {
+        line(chick);
+        line(chick);
+        line(0);
+    }
+    line(42.37);
+    line(42.37);
+    w.findChild<QPushButton*>(QStringLiteral("Button1"))->setChecked(true);
+    auto* list = w.findChild<QTableView*>(QStringLiteral("dbtestkern"));
+    list->setCurrentIndex(list->model()->index(0, 1));
+    settle();
+    const QString file = QDir(out).filePath(QStringLiteral("chick-%1.png").arg(lang));
+    const bool ok = w.grab().save(file);
+    QTextStream(stdout) << file << '\n';
+    TfrmEinstellung& config = w.configuration();
+    config.show();
+    settle();
+    const QString configFile = QDir(out).filePath(QStringLiteral("chick-config-%1.png").arg(lang));
+    const bool configOk = config.grab().save(configFile);
+    QTextStream(stdout) << configFile << '\n';
+    config.close();
+    w.close();
+    return ok && configOk;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -127,6 +196,7 @@ int main(int argc, char** argv)
                    QStringLiteral("file")});
     cli.addOption({QStringLiteral("windows"), QStringLiteral("Render the secondary windows instead.")});
     cli.addOption({QStringLiteral("flocks"), QStringLiteral("Render the flock overview in German and English instead.")});
+    cli.addOption({QStringLiteral("chick"), QStringLiteral("Render the chick weighing in German and English instead.")});
     cli.process(app);
     const QStringList size = cli.value(QStringLiteral("size")).split(QLatin1Char('x'));
     const QSize windowSize(size.value(0).toInt(), size.value(1).toInt());
@@ -149,6 +219,12 @@ int main(int argc, char** argv)
     Clock::setInstance(&clock);
 
     ScriptedDialogs dialogs;
+    if (cli.isSet(QStringLiteral("chick"))) {
+        bool ok = true;
+        for (const char* lang : {"de", "en"})
+            ok = shootChickWindow(dialogs, QString::fromLatin1(lang), out) && ok;
+        return ok ? 0 : 1;
+    }
     if (cli.isSet(QStringLiteral("windows"))) {
         Printout::startUp();
         Settings().setValue(Keys::Lang, QStringLiteral("en"));

@@ -163,6 +163,14 @@ int Tsb_com::ReadChar()
     return 0;
 }
 
+void Tsb_com::discardInput()
+{
+    if (!isOpen())
+        return;
+    m_serial.clear(QSerialPort::Input);
+    m_serial.readAll();
+}
+
 void Tsb_com::flush()
 {
     if (isOpen())

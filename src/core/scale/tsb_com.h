@@ -44,6 +44,8 @@ public:
     int GetInCount();
     // One queued byte (0..255); 0 when closed or nothing is queued.
     int ReadChar();
+    // Drops every byte that waits, for a reader that wants only what arrives from now on.
+    void discardInput();
 
     // The device the port number opens, and why the last opening failed.
     QString devicePath() const;

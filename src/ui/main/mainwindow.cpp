@@ -11,6 +11,7 @@
 #include "core/i18n/translator.h"
 #include "core/i18n/uilocale.h"
 #include "core/printout/branding.h"
+#include "ui/chick/kuckenwindow.h"
 #include "ui/common/flags.h"
 #include "ui/exchange/cloudgeraet.h"
 #include "ui/exchange/resetscale.h"
@@ -547,8 +548,12 @@ void TfrmMain::buildMenus()
         });
     });
 
+    connect(actKueken, &QAction::triggered, this, [this] {
+        guarded([this] { openChickWeighing(m_dm, this, [this] { guarded([this] { reload(); }); }); });
+    });
+
     // Windows that come with later work.
-    for (QAction* a : {actKueken, actParameter})
+    for (QAction* a : {actParameter})
         a->setEnabled(false);
 
     // Pop-up menus of the two lists.

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+
+class ChickSession;
+class Tdm;
+
+// The configuration of the chick weighing: the balance's port and the stability constant,
+// kept in settings.ini, and the port test that waits for the session to accept a line.
+class ChickConfig : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kAttempts = 20;
+    static constexpr int kWaitMs = 40;
+
+    ChickConfig(Tdm& dm, ChickSession& session, QObject* parent = nullptr);
+
+    // The stored values; a constant above 32 is shown as "10".
+    QString stabilityText() const { return m_stabil; }
+    int comport() const { return m_comport; }
+    void load();
+
+    // The ports of this system as COM names, the same list the scale readout offers.
+    static QStringList portList();
+    // The index of "COM<comport>" in a list; 0 when there is none.
+    static int searchindex(const QStringList& list, int comport);
+    // The number of a list entry: its digits, 0 when it has none.
+    static int portNumber(const QString& entry);
+
+    // One test of the session's current port: reopen it and let the session read for a while.
+    bool GetRightDevice();
+    // Tests the port of a chosen entry, up to 20 times; returns whether the balance answered.
+    bool cbPortsClick(const QString& entry);
+    // Stores and applies the stability text and the chosen entry.
+    void btnspeichernClick(const QString& stabilityText, const QString& entry);
+
+Q_SIGNALS:
+    void comportLabel(const QString& text);
+    void attemptsLabel(const QString& text);
+    void lastGoodLabel(const QString& text);
+    void testShown();
+
+private:
+    QString tr(const QString& german) const;
+
+    Tdm& m_dm;
+    ChickSession& m_session;
+    QString m_stabil = QStringLiteral("10");
+    int m_comport = 1;
+};

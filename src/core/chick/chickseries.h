@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+class Dialogs;
+class Tdm;
+
+// One series of the live chick weighing as it is recorded.
+struct ChickSlot
+{
+    static constexpr int kMaxWeighings = 1001;
+
+    int house = 0;
+    QDateTime start;
+    QDateTime last; // time of the last weighing
+    QList<double> weights;
+    QList<QDateTime> times;
+    int recordedCount = 0;
+    double average = 0;
+    double net = 0;
+    double tare = 0;
+    int recorded = 0; // 1 once an animal was recorded
+
+    void clear() { *this = ChickSlot(); }
+    bool full() const { return weights.size() >= kMaxWeighings; }
+};
+
+namespace ChickSeries {
+
+// The serial number the chick series are stored under.
+inline const QString kDevSn = QStringLiteral("Dari440");
+
+// The local offset from UTC at `at` in whole hours.
+int GetTimezoneBias(const QDateTime& at);
+// `x` rounded to `i` decimals.
+double floatlimit(double x, int i);
+
+// Stores a slot as test series `seriesNumber`: the series row and every weighing in one
+// transaction. On failure nothing is stored, the error is shown once through `dialogs`, the
+// weights go to the event log so that they are not lost, and the result is false.
+bool loaddata(Tdm& dm, Dialogs& dialogs, const ChickSlot& slot, int seriesNumber);
+
+struct Summary
+{
+    int count = 0;
+    double average = 0;
+    double min = 0;
+    double max = 0;
+};
+// Count, average, lightest and heaviest weighing of a stored series (by its row id).
+Summary summary(Tdm& dm, int seriesRowId);
+
+} // namespace ChickSeries

@@ -1,0 +1,498 @@
+#include "core/chick/chicksession.h"
+
+#include "core/app/appinfo.h"
+#include "core/app/clock.h"
+#include "core/app/dialogs.h"
+#include "core/app/settings.h"
+#include "core/chick/beeper.h"
+#include "core/db/datamodule.h"
+#include "core/i18n/translator.h"
+#include "core/scale/comports.h"
+
+#include <QLocale>
+#include <QRandomGenerator>
+#include <QTimeZone>
+#include <cmath>
+
+namespace {
+
+bool isZero(double w)
+{
+    return std::fabs(w) < 0.1;
+}
+
+// A field's text as a number; false when it holds none.
+bool numberOf(const QString& text, double* value)
+{
+    bool ok = false;
+    const double v = QString(text).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (ok && value) *value = v;
+    return ok;
+}
+
+} // namespace
+
+ChickSession::ChickSession(Tdm& dm, Dialogs& dialogs, Beeper& beeper, QObject* parent)
+    : QObject(parent), m_dm(dm), m_dialogs(dialogs), m_beeper(beeper), m_slots(std::size_t(kMaxSeries + 1))
+{
+    m_port.setBaud(9600);
+    m_port.setPort(7);
+    m_port.setParity(QLatin1Char('n'));
+    m_port.setBit(8);
+    m_port.setFlags(0);
+    m_timer.setSingleShot(true);
+    m_timer.setInterval(kTickMs);
+    connect(&m_timer, &QTimer::timeout, this, &ChickSession::Timer1Timer);
+}
+
+ChickSession::~ChickSession()
+{
+    m_timer.stop();
+    m_port.CloseCom();
+}
+
+QString ChickSession::tr(const QString& german) const
+{
+    return m_dm.tr(german);
+}
+
+QString ChickSession::weightText(double grams, int decimals) const
+{
+    // The numbers the user reads follow the window's language, whatever the system says.
+    static const QLocale::Language kLanguages[] = {QLocale::Chinese, QLocale::German, QLocale::English,
+                                                   QLocale::Russian, QLocale::Spanish};
+    QLocale locale(m_langPos >= 0 && m_langPos < 5 ? QLocale(kLanguages[m_langPos])
+                                                   : QLocale(QLocale::German));
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(grams, 'f', decimals);
+}
+
+void ChickSession::FormActivate()
+{
+    m_dataReceived = false;
+    const Settings s;
+    m_port.setPort(s.value(Keys::KernComport).trimmed().toInt());
+    bool ok = false;
+    m_konst = s.value(Keys::KernStabilkonst).trimmed().toInt(&ok);
+    // The configuration window lets 0 to 32 in; anything else (an edited file) is the default.
+    if (!ok || m_konst < 0 || m_konst > StabilityRing::kSize) m_konst = 10;
+    m_format = BalanceLine::formatOf(s.value(Keys::KernScale));
+    m_mode = s.value(Keys::KernMode);
+    m_langPos = m_dm.Translator1.SpracheStarten(s.value(Keys::LangChick));
+    Q_EMIT seriesListChanged();
+    Q_EMIT modeChanged(m_mode);
+    m_watchdog = kWatchdog;
+    m_ring.restart(m_konst);
+    m_seriesNumber = 1;
+    slot().clear();
+    m_count = 0;
+    m_startSet = false;
+    m_removalSeen = false;
+    m_restartRequested = false;
+    m_tolerance = 5.0;
+    m_maxAnimal = 60.0;
+    m_line.clear();
+    // A window opened again starts its procedure from the beginning.
+    setState(ChickState::Start);
+    Q_EMIT versionLine(AppInfo::versionLine(tr(QStringLiteral("Version")), tr(QStringLiteral("vom"))));
+    m_active = true;
+    m_timer.start();
+}
+
+void ChickSession::FormClose()
+{
+    m_active = false;
+    m_timer.stop();
+    m_port.CloseCom();
+    setState(ChickState::Halted);
+}
+
+void ChickSession::setState(ChickState s)
+{
+    m_state = s;
+}
+
+void ChickSession::setStatus(const QString& text)
+{
+    m_status = text;
+    Q_EMIT statusChanged(text);
+}
+
+void ChickSession::beep(int hz, int ms)
+{
+    m_beeper.beep(hz, ms);
+}
+
+void ChickSession::setSeriesNumber(int n)
+{
+    m_seriesNumber = qBound(0, n, kMaxSeries);
+}
+
+void ChickSession::applyConfiguration(int konst, int port, bool restartStability)
+{
+    m_konst = (konst < 0 || konst > StabilityRing::kSize) ? 10 : konst;
+    if (restartStability) m_restartRequested = true;
+    m_port.CloseCom();
+    m_port.setPort(port);
+    if (m_port.OpenCom()) m_port.discardInput();
+}
+
+void ChickSession::reopenPort()
+{
+    m_port.CloseCom();
+    if (m_port.OpenCom()) m_port.discardInput();
+    m_line.clear();
+    m_dataReceived = false;
+}
+
+// --- the tick ---
+
+void ChickSession::Timer1Timer()
+{
+    m_timer.stop();
+    m_dataReceived = false;
+    const int waiting = m_port.GetInCount();
+    checkWatchdogs();
+    if (waiting > 0 && waiting < kBacklog && m_watchdog != 0) {
+        readPort(waiting);
+    } else {
+        // A backlog this long piled up while nobody read: old readings, not the live weight.
+        if (waiting >= kBacklog) m_port.discardInput();
+        const bool wasOpen = m_port.isOpen();
+        const bool open = m_port.OpenCom();
+        if (open && !wasOpen) m_port.discardInput();
+        if (!open || m_watchdog == 0) setStatus(tr(QStringLiteral("Comport nicht gefunden")));
+    }
+    if (m_active) m_timer.start();
+}
+
+void ChickSession::checkWatchdogs()
+{
+    m_countdown = qMax(0, m_countdown - 1);
+    m_watchdog = qMax(0, m_watchdog - 1);
+    if (m_watchdog != 0) return;
+    m_dataReceived = false;
+    m_watchdog = 10;
+    if (ComPorts::XComPort(m_port.Port()))
+        setStatus(tr(QStringLiteral("Waage nicht gefunden")));
+    else
+        setStatus(tr(QStringLiteral("Comport nicht gefunden")));
+}
+
+void ChickSession::readPort(int waiting)
+{
+    Q_UNUSED(waiting);
+    while (m_port.GetInCount() > 0) {
+        const char c = char(m_port.ReadChar());
+        m_watchdog = kWatchdog;
+        if (c == '\n') {
+            if (m_line.size() <= BalanceLine::kMaxKept) evaluateLine(m_line);
+            m_line.clear();
+        } else if (BalanceLine::keeps(c, m_format) && m_line.size() <= BalanceLine::kMaxKept) {
+            m_line.append(c);
+        }
+    }
+}
+
+void ChickSession::evaluateLine(const QByteArray& kept)
+{
+    const BalanceLine::Reading r = BalanceLine::evaluate(kept, m_format);
+    if (!r.accepted) return;
+    double weight = r.weight;
+    if (m_restartRequested) {
+        m_ring.restart(m_konst);
+        m_restartRequested = false;
+    }
+    m_stable = m_konst != 0 ? m_ring.stabilf(weight) : r.marks == 1;
+    Q_EMIT liveWeight(m_stable ? r.text + QLatin1Char('g') : r.text);
+    auswerten(weight, m_stable);
+    Q_EMIT stateShown(int(m_state));
+    m_dataReceived = true;
+}
+
+// --- the procedure ---
+
+void ChickSession::auswerten(double weight, bool stabil)
+{
+    const bool zero = isZero(weight);
+    switch (m_state) {
+    case ChickState::Start:
+        m_countdown = 50;
+        setState(ChickState::CheckTare);
+        setStatus(tr(QStringLiteral("Warten. Tara überprüfen")));
+        m_count = 0;
+        break;
+    case ChickState::CheckTare:
+        if (m_countdown == 0) {
+            setState(ChickState::Start);
+        } else if (stabil && zero) {
+            setState(ChickState::PlaceAnimals);
+            m_countdown = 50;
+            m_placedBeep = false;
+            setStatus(tr(QStringLiteral("Legen Sie die Tiere auf die Waage")));
+        }
+        if (m_watchdog == 0) setState(ChickState::Start);
+        break;
+    case ChickState::PlaceAnimals:
+        if (m_countdown == 0) setState(ChickState::Start);
+        if (stabil) {
+            if (!m_placedBeep) {
+                beep(1000, 80);
+                beep(1000, 80);
+                m_placedBeep = true;
+                setStatus(tr(QStringLiteral("Legen Sie die Tiere auf die Waage")));
+                m_started = false;
+                m_promptBeeped = false;
+                if (m_countdown == 0) setState(ChickState::Start);
+            }
+            m_countdown = zero ? 50 : qMax(0, m_countdown - 1);
+            if (!checkbz()) {
+                setStatus(tr(QStringLiteral("Bitte Einstellungen ausfüllen")));
+                m_countdown = 50;
+            } else {
+                setStatus(tr(QStringLiteral("Legen Sie die Tiere auf die Waage")));
+                getwerte();
+                if (!zero) {
+                    setState(ChickState::Weighing);
+                    m_countdown = 50;
+                    m_reference = weight;
+                    Q_EMIT brutto(QStringLiteral(": ") + weightText(weight, 1) + QLatin1Char('g'));
+                } else if (m_countdown == 0) {
+                    setState(ChickState::Start);
+                }
+            }
+        }
+        if (m_watchdog == 0) setState(ChickState::Start);
+        break;
+    case ChickState::Weighing:
+        if (checkbz()) {
+            getwerte();
+            if (!m_started) {
+                setStatus(tr(QStringLiteral("Bitte heben Sie ein Tier an um die Wiegung zu starten")));
+                if (!m_promptBeeped) {
+                    beep(800, 50);
+                    beep(1200, 150);
+                    m_promptBeeped = true;
+                }
+            } else {
+                setStatus(tr(QStringLiteral("Bitte heben Sie ein Tier an, um die Wiegung fortzusetzen")));
+            }
+            ausgabestandart();
+            // A weight within the tolerance of empty is an empty pan, not an animal.
+            if (m_mode == QLatin1String("0") && stabil && std::fabs(weight) >= m_tolerance)
+                SetNormalProcedure(weight);
+            if (m_mode == QLatin1String("1") && weight != 0) GewichtsModus(weight, m_mode);
+        } else {
+            setStatus(tr(QStringLiteral("Bitte Einstellungen ausfüllen")));
+        }
+        if (m_watchdog == 0) setState(ChickState::Start);
+        break;
+    case ChickState::Recorded:
+        // In mode "0" the animal just recorded still lies on the pan: the next one counts only
+        // once the pan was cleared. Mode "1" weighs by removal and compares with the rest.
+        if (!m_removalSeen &&
+            (m_mode == QLatin1String("0") ? std::fabs(weight) < m_tolerance
+                                          : std::fabs(weight - m_reference) < m_tolerance)) {
+            beep(700, 10);
+            setState(ChickState::Weighing);
+        }
+        break;
+    case ChickState::SeriesStored:
+        m_watchdog = kWatchdog;
+        if (stabil && std::fabs(weight) < 5.0) setState(ChickState::CheckTare);
+        break;
+    case ChickState::SeriesComplete:
+        if (std::fabs(weight - m_reference) < m_tolerance) m_removalSeen = true;
+        if (m_removalSeen) {
+            if (slot().recorded == 1) slot().recordedCount = m_count;
+            if (m_count > 0)
+                StatusEnde();
+            else
+                setState(ChickState::Start);
+        }
+        break;
+    case ChickState::Halted:
+        break;
+    }
+}
+
+bool ChickSession::checkbz() const
+{
+    // A field that holds no number counts as not filled in.
+    return !m_tareText.trimmed().isEmpty() && !m_houseText.trimmed().isEmpty() &&
+           numberOf(m_tareText, nullptr) && numberOf(m_houseText, nullptr);
+}
+
+void ChickSession::getwerte()
+{
+    numberOf(m_tareText, &m_tare);
+    double house = 0;
+    numberOf(m_houseText, &house);
+    slot().house = int(house);
+}
+
+void ChickSession::ausgabestandart()
+{
+    ChickSlot& s = slot();
+    // The tare the end test of mode "1" compares with is the series' own, which stays 0.
+    m_tare = s.tare;
+    // The net weight is what the recorded animals weigh together, in both modes.
+    double sum = 0;
+    for (double w : s.weights)
+        sum += w;
+    s.net = sum;
+    s.average = s.weights.isEmpty() ? 0 : s.net / s.weights.size();
+    Q_EMIT results(QStringLiteral(": ") + weightText(s.average, 1) + QLatin1Char('g'),
+                   QStringLiteral(": ") + weightText(s.net, 1) + QLatin1Char('g'));
+}
+
+void ChickSession::markStart(bool setSlotStart)
+{
+    if (m_startSet) return;
+    m_startSet = true;
+    const QDateTime now = Clock::instance().now();
+    if (setSlotStart || !slot().start.isValid()) slot().start = now;
+    m_startDateText = QLatin1Char(' ') + now.toString(QStringLiteral("dd/MM/yy hh:mm"));
+    Q_EMIT logLine(tr(QStringLiteral("Startdatum")) + QStringLiteral(": ") + m_startDateText);
+}
+
+void ChickSession::record(double weight)
+{
+    const QDateTime now = Clock::instance().now();
+    m_started = true;
+    ChickSlot& s = slot();
+    s.recorded = 1;
+    beep(1000, 200);
+    s.weights.append(weight);
+    s.times.append(now);
+    s.last = now;
+    ++m_count;
+    Q_EMIT logLine(QString::number(m_count) + QLatin1Char('.') + QLatin1Char(' ') + weightText(weight, 2));
+    ausgabestandart();
+}
+
+void ChickSession::SetNormalProcedure(double gewicht)
+{
+    markStart(true);
+    record(gewicht);
+    setStatus(tr(QStringLiteral("Kuken Nr. ")) + QString::number(m_count) + QLatin1Char(' ') +
+              tr(QStringLiteral("gewogen")));
+    slot().recordedCount = m_count;
+    setState(ChickState::Recorded);
+    if (slot().full()) seriesFull();
+}
+
+void ChickSession::GewichtsModus(double weight, const QString& modus)
+{
+    if (modus != QLatin1String("1")) return;
+    if (weight <= m_tare - 5.0) {
+        if (m_count > 0) {
+            if (slot().recorded == 1) slot().recordedCount = m_count;
+            StatusEnde();
+        }
+        return;
+    }
+    if (!m_stable || !checkbz()) return;
+    const double d = m_reference - weight;
+    if (!(d > m_tolerance && d < m_maxAnimal)) return;
+    markStart(true);
+    record(d);
+    m_reference = weight;
+    if (m_count < slot().recordedCount) {
+        setState(ChickState::Recorded);
+    } else {
+        if (slot().recorded == 1) slot().recordedCount = m_count;
+        setStatus(m_status + QLatin1Char('.') + QLatin1Char(' ') + tr(QStringLiteral("Fertig")));
+        setState(ChickState::SeriesComplete);
+        beep(1000, 100);
+        beep(1000, 100);
+    }
+    if (slot().full()) seriesFull();
+}
+
+void ChickSession::seriesFull()
+{
+    StatusEnde();
+    setStatus(tr(QStringLiteral("Die Messreihe ist voll und wurde gespeichert. Maximale Anzahl Wägungen:")) +
+              QLatin1Char(' ') + QString::number(ChickSlot::kMaxWeighings));
+}
+
+void ChickSession::StatusEnde()
+{
+    setState(ChickState::SeriesStored);
+    // A series without a weighing has nothing to store: it would only be an empty row.
+    if (slot().weights.isEmpty()) {
+        setStatus(tr(QStringLiteral("Keine Wägung in dieser Messreihe: nichts gespeichert")));
+        m_removalSeen = false;
+        m_startSet = false;
+        m_count = 0;
+        return;
+    }
+    loaddata();
+    Q_EMIT seriesListChanged();
+    m_removalSeen = false;
+    m_startSet = false;
+    m_count = 0;
+    if (m_seriesNumber >= kMaxSeries) {
+        setState(ChickState::Halted);
+        setStatus(tr(QStringLiteral("Diese Sitzung hat die höchste Zahl an Messreihen erreicht. Bitte das "
+                                    "Fenster schließen und neu öffnen.")));
+        return;
+    }
+    ++m_seriesNumber;
+    slot().clear();
+}
+
+bool ChickSession::loaddata()
+{
+    return ChickSeries::loaddata(m_dm, m_dialogs, slot(), m_seriesNumber);
+}
+
+QString ChickSession::SetMode(const QString& s)
+{
+    QString next;
+    if (s == QLatin1String("0"))
+        next = QStringLiteral("1");
+    else if (s == QLatin1String("1"))
+        next = QStringLiteral("2");
+    else if (s == QLatin1String("2"))
+        next = QStringLiteral("0");
+    Settings().setValue(Keys::KernMode, next);
+    m_mode = next;
+    Q_EMIT modeChanged(next);
+    return next;
+}
+
+bool ChickSession::send_command_tara()
+{
+    const bool ok = m_port.write(QStringLiteral("t"));
+    m_port.flush();
+    return ok;
+}
+
+QString ChickSession::GetTimeZone() const
+{
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    if (!zone.isValid()) return tr(QStringLiteral("unbekannt"));
+    const QDateTime now = Clock::instance().now();
+    if (zone.isDaylightTime(now)) return QString::number(-zone.daylightTimeOffset(now) / 60);
+    const QString name = zone.displayName(QTimeZone::StandardTime, QTimeZone::LongName);
+    return name.isEmpty() ? tr(QStringLiteral("unbekannt")) : name;
+}
+
+void ChickSession::TestData(int count)
+{
+    QRandomGenerator rng(quint32(Clock::instance().now().toMSecsSinceEpoch()));
+    const int n = qMin(count, kMaxSeries);
+    for (int k = 1; k <= n; ++k) {
+        ChickSlot& s = m_slots[std::size_t(k)];
+        s.average = rng.bounded(50) + 40 + (rng.bounded(99) + 100) / 100.0;
+        s.tare = rng.bounded(100) + 150;
+        s.last = Clock::instance().now();
+        s.net = s.recordedCount * s.average;
+        m_seriesNumber = k;
+        loaddata();
+    }
+    Q_EMIT seriesListChanged();
+    m_seriesNumber = 0;
+}

@@ -1,0 +1,152 @@
+#pragma once
+
+#include "core/chick/balanceline.h"
+#include "core/chick/chickseries.h"
+#include "core/chick/stabilityring.h"
+#include "core/scale/tsb_com.h"
+
+#include <QObject>
+#include <QTimer>
+#include <vector>
+
+class Beeper;
+class Dialogs;
+class Tdm;
+
+// The steps of the weighing procedure.
+enum class ChickState : int {
+    Start = 0,           // resets the countdown and the animal count
+    CheckTare = 1,       // waits for a stable empty pan
+    PlaceAnimals = 2,    // waits for the fields and for a stable load
+    Weighing = 3,        // records in modes "0" and "1"
+    Recorded = 4,        // an animal was recorded: waits before the next one may count
+    SeriesStored = 5,    // the series was stored: waits for a stable empty pan
+    SeriesComplete = 10, // mode "1" has its animals: waits for the load to settle, then stores
+    Halted = 11,         // no step handles it: the window is closed or the session is full
+};
+
+// The live chick weighing: reads the balance's lines every 100 ms, decides stability, guides
+// through the procedure with status texts and tones, records single animals and stores each
+// finished series as a test series of the scale "Dari440".
+class ChickSession : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kTickMs = 100;
+    static constexpr int kWatchdog = 50;    // ticks without a character until "not found"
+    static constexpr int kMaxSeries = 1000; // series numbers of one session: 1 to 1000
+    static constexpr int kBacklog = 2000;   // more waiting bytes than this are stale
+
+    ChickSession(Tdm& dm, Dialogs& dialogs, Beeper& beeper, QObject* parent = nullptr);
+    ~ChickSession() override;
+
+    // The window was opened: settings read, language selected, series listed, port set, timer on.
+    void FormActivate();
+    // The window was closed: port closed, timer off, no step runs until the next activation.
+    void FormClose();
+
+    // --- the procedure; public for the window's buttons and for tests ---
+    void Timer1Timer();
+    void evaluateLine(const QByteArray& kept);
+    bool stabilf(double& ge) { return m_ring.stabilf(ge); }
+    void auswerten(double weight, bool stabil);
+    bool checkbz() const;
+    void getwerte();
+    void ausgabestandart();
+    void SetNormalProcedure(double gewicht);
+    void GewichtsModus(double weight, const QString& modus);
+    void StatusEnde();
+    bool loaddata();
+    QString SetMode(const QString& s);
+    bool send_command_tara();
+    QString GetTimeZone() const;
+    // The debug generator: stores `count` series from the store with random averages.
+    void TestData(int count);
+
+    // --- the window's fields ---
+    void setTareText(const QString& t) { m_tareText = t; }
+    void setHouseText(const QString& t) { m_houseText = t; }
+
+    // --- what the configuration window uses ---
+    Tsb_com& sb_com1() { return m_port; }
+    int watchdog() const { return m_watchdog; }
+    void setWatchdog(int ticks) { m_watchdog = ticks; }
+    bool dataReceived() const { return m_dataReceived; }
+    // Closes and opens the port: only what the balance sends from now on counts.
+    void reopenPort();
+    int stabilityConstant() const { return m_konst; }
+    // New constant and port; the ring starts anew at the next accepted line when asked.
+    void applyConfiguration(int konst, int port, bool restartStability);
+
+    // --- state, for the window and tests ---
+    ChickState state() const { return m_state; }
+    QString mode() const { return m_mode; }
+    int seriesNumber() const { return m_seriesNumber; }
+    void setSeriesNumber(int n);
+    int animalCount() const { return m_count; }
+    const ChickSlot& currentSlot() const { return m_slots[std::size_t(m_seriesNumber)]; }
+    bool timerActive() const { return m_timer.isActive(); }
+    QString status() const { return m_status; }
+    // Grams as the window's language writes numbers.
+    QString weightText(double grams, int decimals) const;
+
+Q_SIGNALS:
+    void statusChanged(const QString& text);
+    void liveWeight(const QString& text);
+    void stateShown(int state);
+    void brutto(const QString& text);
+    void results(const QString& average, const QString& net);
+    void logLine(const QString& line);
+    void modeChanged(const QString& mode);
+    void versionLine(const QString& text);
+    // The series list must be read again (and the window translated).
+    void seriesListChanged();
+
+private:
+    void setState(ChickState s);
+    void setStatus(const QString& text);
+    void beep(int hz, int ms);
+    void markStart(bool setSlotStart);
+    void record(double weight);
+    void seriesFull();
+    void checkWatchdogs();
+    void readPort(int waiting);
+    ChickSlot& slot() { return m_slots[std::size_t(m_seriesNumber)]; }
+    QString tr(const QString& german) const;
+
+    Tdm& m_dm;
+    Dialogs& m_dialogs;
+    Beeper& m_beeper;
+    Tsb_com m_port;
+    QTimer m_timer;
+    StabilityRing m_ring;
+    BalanceLine::Format m_format = BalanceLine::Format::Ds8;
+    std::vector<ChickSlot> m_slots;
+
+    ChickState m_state = ChickState::Start;
+    QString m_mode = QStringLiteral("1");
+    int m_konst = 10;
+    int m_countdown = 0;
+    int m_watchdog = kWatchdog;
+    double m_reference = 0;
+    double m_tolerance = 5.0;
+    double m_maxAnimal = 60.0;
+    double m_tare = 0;
+    int m_count = 0;
+    int m_seriesNumber = 1;
+    int m_langPos = 1;
+    bool m_stable = false;
+    bool m_started = false;
+    bool m_promptBeeped = false;
+    bool m_startSet = false;
+    bool m_removalSeen = false;
+    bool m_placedBeep = false;
+    bool m_dataReceived = false;
+    bool m_restartRequested = false;
+    bool m_active = false;
+    QByteArray m_line;
+    QString m_startDateText;
+    QString m_tareText;
+    QString m_houseText;
+    QString m_status;
+};

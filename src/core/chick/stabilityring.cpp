@@ -1,0 +1,27 @@
+#include "core/chick/stabilityring.h"
+
+void StabilityRing::restart(int k)
+{
+    m_head = ((k % kSize) + kSize) % kSize;
+    m_tail = 0;
+}
+
+bool StabilityRing::stabilf(double& ge)
+{
+    m_ring[m_head] = ge;
+    int count = 0;
+    double sum = 0;
+    double max = -8000;
+    double min = 8000;
+    for (int i = (m_tail + 1) % kSize;; i = (i + 1) % kSize) {
+        ++count;
+        sum += m_ring[i];
+        if (m_ring[i] > max) max = m_ring[i];
+        if (m_ring[i] < min) min = m_ring[i];
+        if (i == m_head) break;
+    }
+    ge = sum / count;
+    m_head = (m_head + 1) % kSize;
+    m_tail = (m_tail + 1) % kSize;
+    return max - min < 0.2;
+}

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "balancesim.h"
+#include "core/db/datamodule.h"
+#include "fakebeeper.h"
+#include "fakedialogs.h"
+#include "testenv.h"
+#include "ui/chick/kuckenwindow.h"
+
+#include <QSqlQuery>
+#include <memory>
+
+// A data folder, the database, and the chick window offscreen beside a simulated balance.
+struct ChickFixture
+{
+    struct Series
+    {
+        int seriesNumber = 0;
+        int house = 0;
+        QString devSn;
+        QList<double> values;
+        QList<int> numbers;
+    };
+
+    TempDataDir dir;
+    FakeDialogs dialogs;
+    FakeBeeper beeper;
+    std::unique_ptr<Tdm> dm;
+    std::unique_ptr<BalanceSimulator> sim;
+    std::unique_ptr<TfrmKucken> window;
+
+    // settings: the [kern] lines; the balance sits on COM9.
+    bool start(const QString& kern, const QString& script, BalanceSimulator::Format format, QString* error)
+    {
+        dir.writeSettings(QStringLiteral("[General]\nlang=de\n[kern]\n") + kern);
+        dm = std::make_unique<Tdm>(dialogs);
+        QString why;
+        const BalanceScript sc = BalanceScript::parse(script, &why);
+        if (!why.isEmpty()) {
+            *error = why;
+            return false;
+        }
+        sim = std::make_unique<BalanceSimulator>(sc, format);
+        if (!sim->start(dir.path(), 9, error)) return false;
+        window = std::make_unique<TfrmKucken>(*dm, &beeper);
+        return true;
+    }
+
+    ~ChickFixture()
+    {
+        window.reset();
+        if (sim) sim->stop();
+        dm.reset();
+    }
+
+    QList<Series> stored() const
+    {
+        QList<Series> r;
+        QSqlQuery q(dm->con);
+        q.exec(QStringLiteral("SELECT _id, testseries_id, houses_id, dev_sn FROM testseries ORDER BY _id"));
+        QList<int> ids;
+        while (q.next()) {
+            ids << q.value(0).toInt();
+            r.append({q.value(1).toInt(), q.value(2).toInt(), q.value(3).toString(), {}, {}});
+        }
+        for (int i = 0; i < ids.size(); ++i) {
+            QSqlQuery m(dm->con);
+            m.prepare(QStringLiteral(
+                "SELECT value, number FROM measurements WHERE testseries_id = :t ORDER BY _id"));
+            m.bindValue(QStringLiteral(":t"), ids.at(i));
+            m.exec();
+            while (m.next()) {
+                r[i].values << m.value(0).toDouble();
+                r[i].numbers << m.value(1).toInt();
+            }
+        }
+        return r;
+    }
+};

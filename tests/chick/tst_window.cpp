@@ -1,0 +1,231 @@
+// Whole chick-weighing sessions through the window offscreen against the simulated balance,
+// ending in series stored in the database.
+#include "chickfixture.h"
+#include "ui/chick/chickpanels.h"
+#include "ui/main/mainwindow.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+#include <cmath>
+
+namespace {
+
+bool near(double a, double b)
+{
+    return std::fabs(a - b) <= 0.03;
+}
+
+template <typename T> T* child(QWidget* w, const char* name)
+{
+    T* c = w->findChild<T*>(QLatin1String(name));
+    if (!c) qFatal("no child %s", name);
+    return c;
+}
+
+} // namespace
+
+class TstChickWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Mode "0" with the balance's own mark: three chicks placed and taken off one by one, each
+    // lying there for seconds, recorded once each; "Abschließen" stores them as series 1.
+    void normalModeSession()
+    {
+        ChickFixture f;
+        QString error;
+        const QString script = QStringLiteral("settle 0.3\nclear 1.2\nput 41.62 2\nclear 1.2\nput 38.95 2\n"
+                                              "clear 1.2\nput 44.10 2\nclear 60\n");
+        QVERIFY2(f.start(QStringLiteral("comport=9\nstabilkonst=0\nscale=ewj\nmode=0\n"), script,
+                         BalanceSimulator::Format::Ewj, &error),
+                 qPrintable(error));
+        TfrmKucken& w = *f.window;
+        w.show();
+        QTest::keyClicks(child<QLineEdit>(&w, "etara"), QStringLiteral("0"));
+        QTest::keyClicks(child<QLineEdit>(&w, "estall"), QStringLiteral("7"));
+        QCOMPARE(child<QPushButton>(&w, "btnmode")->text(), QStringLiteral("0"));
+
+        QTRY_COMPARE_WITH_TIMEOUT(w.session().animalCount(), 3, 20000);
+        // The last chick is off the pan again and nothing more is counted.
+        QTRY_VERIFY_WITH_TIMEOUT(f.sim->finished() || f.sim->load() == 0, 10000);
+        QTest::qWait(600);
+        QCOMPARE(w.session().animalCount(), 3);
+        QVERIFY(f.stored().isEmpty());
+
+        QTest::mouseClick(child<QPushButton>(&w, "Button2"), Qt::LeftButton);
+        const QList<ChickFixture::Series> s = f.stored();
+        QCOMPARE(s.size(), 1);
+        QCOMPARE(s.first().devSn, QStringLiteral("Dari440"));
+        QCOMPARE(s.first().seriesNumber, 1);
+        QCOMPARE(s.first().house, 7);
+        QCOMPARE(s.first().numbers, (QList<int>{1, 2, 3}));
+        const QList<double> expected{41.62, 38.95, 44.10};
+        for (int i = 0; i < 3; ++i)
+            QVERIFY2(near(s.first().values.at(i), expected.at(i)),
+                     qPrintable(QString::number(s.first().values.at(i))));
+        QCOMPARE(child<QTableView>(&w, "dbtestkern")->model()->rowCount(), 1);
+        QCOMPARE(w.session().seriesNumber(), 2);
+
+        // The tones: the placing prompt, the start prompt, one per chick, the cleared pan.
+        QCOMPARE(f.beeper.tones.count(qMakePair(1000, 200)), 3);
+        QVERIFY(f.beeper.tones.contains(qMakePair(1000, 80)));
+        QVERIFY(f.beeper.tones.contains(qMakePair(800, 50)));
+        QVERIFY(f.beeper.tones.contains(qMakePair(1200, 150)));
+        QVERIFY(f.beeper.tones.count(qMakePair(700, 10)) >= 2);
+        QVERIFY(f.dialogs.errors().isEmpty());
+    }
+
+    // Mode "1" with software stability over ten readings: a crate goes on, one chick is lifted
+    // out, the series is complete and stored; the crate goes off and on again for the next one.
+    void removalModeSession()
+    {
+        ChickFixture f;
+        QString error;
+        const QString script = QStringLiteral("settle 0.3\nclear 2\nput 165.0 2.5\nlift 41.5 2.5\nclear 3\n"
+                                              "put 123.5 2.5\nlift 39.8 2.5\nclear 60\n");
+        QVERIFY2(f.start(QStringLiteral("comport=9\nstabilkonst=10\nscale=ds8\nmode=1\n"), script,
+                         BalanceSimulator::Format::Ds8, &error),
+                 qPrintable(error));
+        TfrmKucken& w = *f.window;
+        w.show();
+        QTest::keyClicks(child<QLineEdit>(&w, "etara"), QStringLiteral("0"));
+        QTest::keyClicks(child<QLineEdit>(&w, "estall"), QStringLiteral("3"));
+
+        QTRY_COMPARE_WITH_TIMEOUT(f.stored().size(), 2, 25000);
+        const QList<ChickFixture::Series> s = f.stored();
+        QCOMPARE(s.at(0).seriesNumber, 1);
+        QCOMPARE(s.at(1).seriesNumber, 2);
+        QCOMPARE(s.at(0).numbers, QList<int>{1});
+        QCOMPARE(s.at(1).numbers, QList<int>{1});
+        QVERIFY2(near(s.at(0).values.value(0), 41.5), qPrintable(QString::number(s.at(0).values.value(0))));
+        QVERIFY2(near(s.at(1).values.value(0), 39.8), qPrintable(QString::number(s.at(1).values.value(0))));
+        QCOMPARE(s.at(0).house, 3);
+        QCOMPARE(child<QTableView>(&w, "dbtestkern")->model()->rowCount(), 2);
+        QVERIFY(f.beeper.tones.count(qMakePair(1000, 100)) >= 4);
+    }
+
+    // "Tara" asks first; only "Ja" sends the command, which the balance answers by reading zero.
+    void tareAsksAndSends()
+    {
+        ChickFixture f;
+        QString error;
+        QVERIFY2(f.start(QStringLiteral("comport=9\nstabilkonst=0\nscale=ewj\nmode=0\n"),
+                         QStringLiteral("put 80 60\n"), BalanceSimulator::Format::Ewj, &error),
+                 qPrintable(error));
+        TfrmKucken& w = *f.window;
+        w.show();
+        QTRY_VERIFY_WITH_TIMEOUT(w.session().sb_com1().isOpen(), 5000);
+        QLabel* live = child<QLabel>(&w, "lbllivegewicht");
+        QTRY_COMPARE_WITH_TIMEOUT(live->text(), QStringLiteral("80.00g"), 5000);
+        f.dialogs.answer(Dialogs::mrCancel);
+        QTest::mouseClick(child<QPushButton>(&w, "bntTara"), Qt::LeftButton);
+        f.dialogs.answer(Dialogs::mrYes);
+        QTest::mouseClick(child<QPushButton>(&w, "bntTara"), Qt::LeftButton);
+        QCOMPARE(f.dialogs.messages().size(), 2);
+        QCOMPARE(f.dialogs.messages().first(), QStringLiteral("Wollen Sie die Waage tarieren?"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.sim->taresReceived(), 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(live->text().startsWith(QStringLiteral("0.0")), 5000);
+    }
+
+    // Closing stops the procedure; opening again starts it at state 0 with series number 1.
+    void reopeningStartsOver()
+    {
+        ChickFixture f;
+        QString error;
+        QVERIFY2(f.start(QStringLiteral("comport=9\nstabilkonst=0\nscale=ewj\nmode=0\n"),
+                         QStringLiteral("clear 60\n"), BalanceSimulator::Format::Ewj, &error),
+                 qPrintable(error));
+        TfrmKucken& w = *f.window;
+        QSignalSpy closed(&w, &TfrmKucken::closed);
+        w.show();
+        QTRY_COMPARE_WITH_TIMEOUT(w.session().state(), ChickState::PlaceAnimals, 5000);
+        f.dialogs.answer(Dialogs::mrYes);
+        QTest::mouseClick(child<QPushButton>(&w, "btnend"), Qt::LeftButton);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(closed.size(), 1);
+        QCOMPARE(w.session().state(), ChickState::Halted);
+        QVERIFY(!w.session().sb_com1().isOpen());
+        QTest::qWait(300);
+        QCOMPARE(w.session().state(), ChickState::Halted);
+        w.show();
+        QCOMPARE(w.session().state(), ChickState::Start);
+        QTRY_COMPARE_WITH_TIMEOUT(w.session().state(), ChickState::PlaceAnimals, 5000);
+    }
+
+    // The main window's entry opens the chick weighing.
+    void mainWindowOpensIt()
+    {
+        TempDataDir dir;
+        dir.writeSettings(QStringLiteral("[General]\nlang=de\n[kern]\ncomport=250\n"));
+        FakeDialogs dialogs;
+        Tdm dm(dialogs);
+        TfrmMain main(dm);
+        QAction* entry = main.findChild<QAction*>(QStringLiteral("Kkenwiegung1"));
+        QVERIFY(entry);
+        QVERIFY(entry->isEnabled());
+        entry->trigger();
+        auto* w = main.findChild<TfrmKucken*>(QStringLiteral("frmKucken"));
+        QVERIFY(w && w->isVisible());
+        entry->trigger();
+        QCOMPARE(main.findChildren<TfrmKucken*>().size(), 1);
+        // A series stored in the chick window is listed once the window closes.
+        auto* list = main.findChild<QTableView*>(QStringLiteral("dbtestseries"));
+        QVERIFY(list);
+        const int before = list->model() ? list->model()->rowCount() : 0;
+        w->session().TestData(1);
+        w->close();
+        QCOMPARE(list->model()->rowCount(), before + 1);
+    }
+
+    // A port that does not exist is said at once.
+    void missingPortIsSaid()
+    {
+        ChickFixture f;
+        QString error;
+        QVERIFY2(f.start(QStringLiteral("comport=250\n"), QStringLiteral("clear 60\n"),
+                         BalanceSimulator::Format::Ds8, &error),
+                 qPrintable(error));
+        f.window->show();
+        QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>(f.window.get(), "lblstatus")->text(),
+                                  QStringLiteral("Comport nicht gefunden"), 3000);
+    }
+
+    // Ctrl+Shift+F10 shows and hides the debug tools.
+    void debugEntryToggles()
+    {
+        ChickFixture f;
+        QString error;
+        QVERIFY2(f.start(QStringLiteral("comport=9\n"), QStringLiteral("clear 60\n"),
+                         BalanceSimulator::Format::Ds8, &error),
+                 qPrintable(error));
+        TfrmKucken& w = *f.window;
+        w.show();
+        QPushButton* testData = child<QPushButton>(&w, "Button3");
+        QVERIFY(!testData->isVisible());
+        QAction* key = w.findChild<QAction*>(QStringLiteral("Debug1Shortcut"));
+        QCOMPARE(key->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F10));
+        key->trigger();
+        QVERIFY(testData->isVisible());
+        QVERIFY(child<QLabel>(&w, "Label18")->isVisible());
+        QVERIFY(w.findChild<QAction*>(QStringLiteral("Debug1"))->isVisible());
+        // "TestData" stores series 1 and 2 without weighings, numbered as asked.
+        f.dialogs.answerText(QStringLiteral("2"));
+        QTest::mouseClick(testData, Qt::LeftButton);
+        const QList<ChickFixture::Series> s = f.stored();
+        QCOMPARE(s.size(), 2);
+        QCOMPARE(s.at(0).seriesNumber, 1);
+        QCOMPARE(s.at(1).seriesNumber, 2);
+        QCOMPARE(s.at(1).devSn, QStringLiteral("Dari440"));
+        QCOMPARE(w.session().seriesNumber(), 0);
+        key->trigger();
+        QVERIFY(!testData->isVisible());
+    }
+};
+
+QTEST_MAIN(TstChickWindow)
+#include "tst_window.moc"
