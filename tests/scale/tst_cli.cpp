@@ -164,6 +164,35 @@ private Q_SLOTS:
         QCOMPARE(ids, expected);
     }
 
+    void rescanStoresSkippedSeries()
+    {
+        // Series 3 is stored, 1 and 2 were lost by an earlier readout: only --rescan offers them.
+        const ScaleScenario sc = threeSeries();
+        {
+            FakeDialogs d;
+            Tdm dm(d);
+            const SimSeries& s = sc.series.at(2);
+            QVERIFY(dm.insert_testseries(s.id + 1, 1, Telegram::localTime(s.ut, s.tz), kSn, s.ut, s.tz, 1) > 0);
+        }
+        m_sim = std::make_unique<ScaleSimulator>(sc);
+        QString error;
+        QVERIFY2(m_sim->start(m_dir->path(), 7, &error), qPrintable(error));
+        QCOMPARE(runCli({QStringLiteral("--port"), QStringLiteral("COM7"), QStringLiteral("--yes")}), 0);
+        QVERIFY2(m_out.contains(QStringLiteral("Keine neuen Messdaten verfügbar!")), qPrintable(m_out));
+        QCOMPARE(stored().size(), 1);
+
+        QCOMPARE(runCli({QStringLiteral("--port"), QStringLiteral("COM7"), QStringLiteral("--rescan"), QStringLiteral("--yes")}),
+                 0);
+        QVERIFY2(m_out.contains(QStringLiteral("stored series: 2")), qPrintable(m_out + m_err));
+        const auto all = stored();
+        QCOMPARE(all.size(), 3);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(all.at(i).first, i + 1);
+            QCOMPARE(all.at(i).second, sc.series.at(i).weighings.size());
+        }
+        QCOMPARE(all.at(2).first, 3);
+    }
+
     void searchesWhenNoPortIsGiven()
     {
         // Nothing configured (COM1 by default): the search finds the scale and remembers its port.

@@ -369,6 +369,29 @@ private Q_SLOTS:
         QVERIFY(!window());
     }
 
+    void debugBarStoresEverySeriesTheDatabaseLacks()
+    {
+        // The newest series is stored, the two before it were lost: "Alle fehlenden speichern"
+        // asks the scale for its whole list and stores those two.
+        AppInfo::setDebugMode(true);
+        const ScaleScenario sc = scenario({15, 30, 20});
+        QVERIFY(m_dm->insert_testseries(4, 3, Telegram::localTime(sc.series[2].ut, 1), kSn, sc.series[2].ut, 1, 3) > 0);
+        startScale(sc);
+        bool checked = false;
+        QTimer::singleShot(0, this, [&] {
+            QVERIFY(QTest::qWaitFor([] { return child<QWidget>("pnlspook") && child<QWidget>("pnlspook")->isVisible(); },
+                                    20000));
+            QCOMPARE(child<QTableView>("grdIDs")->model()->rowCount(), 0);
+            QTest::mouseClick(child<QPushButton>("btnAlleSpeichern"), Qt::LeftButton);
+            QCOMPARE(child<QLabel>("lbldebugs")->text(), QStringLiteral("Gespeichert"));
+            QCOMPARE(stored(), (QList<QPair<int, int>>{{1, 15}, {2, 30}, {3, 0}}));
+            checked = true;
+            QTest::mouseClick(child<QPushButton>("btnClose"), Qt::LeftButton);
+        });
+        QVERIFY(runScaleReadout(*m_dm, nullptr));
+        QVERIFY(checked);
+    }
+
     void doubleClickWithoutSeries()
     {
         // Nothing listed: the double click says so.
