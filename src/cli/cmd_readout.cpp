@@ -53,8 +53,9 @@ int runReadout(const QStringList& args)
     bool neededYes = false;
     bool neededChoice = false;
 
-    dialogs.answer = [&](const QString& msg, Dialogs::DlgType, Dialogs::Buttons buttons) -> int {
-        out << msg << Qt::endl;
+    dialogs.answer = [&](const QString& msg, Dialogs::DlgType type, Dialogs::Buttons buttons) -> int {
+        // What went wrong goes where a schedule collects errors; questions and news stay on stdout.
+        (type == Dialogs::mtWarning || type == Dialogs::mtError ? err : out) << msg << Qt::endl;
         if (is(msg, "Neue Messdaten! Wollen Sie diese speichern?")) {
             // After an interrupted download the scale is known by its first stored series;
             // the retry stores the rest of what --all or --since asked for.

@@ -220,7 +220,7 @@ private Q_SLOTS:
     void noScale()
     {
         QCOMPARE(runCli({QStringLiteral("--port"), QStringLiteral("COM9"), QStringLiteral("--all")}), 1);
-        QVERIFY2(m_out.contains(QStringLiteral("Waage konnte nicht gefunden werden!")), qPrintable(m_out));
+        QVERIFY2(m_err.contains(QStringLiteral("Waage konnte nicht gefunden werden!")), qPrintable(m_err));
         QVERIFY(stored().isEmpty());
     }
 
@@ -266,8 +266,8 @@ private Q_SLOTS:
         QCOMPARE(runCli({QStringLiteral("--port"), QStringLiteral("COM7"), QStringLiteral("--all")}), 1);
         const QString said = QStringLiteral("Keine Berechtigung für die Schnittstelle: COM7 (")
             + m_sim->devicePath().mid(5) + QStringLiteral("). ") + advice;
-        QVERIFY2(m_err.contains(said), qPrintable(m_err));
-        QVERIFY2(m_out.contains(said), qPrintable(m_out)); // in the box as well
+        // In the box and in the closing line, both on standard error.
+        QVERIFY2(m_err.count(said) == 2, qPrintable(m_err));
         QDir logs(m_dir->path() + QStringLiteral("/Protokoll"));
         QString log;
         for (const QString& f : logs.entryList(QDir::Files)) {
@@ -333,8 +333,8 @@ private Q_SLOTS:
                                     QString::number(retries)}
                         + choice),
                  exitCode);
-        QVERIFY2(m_out.contains(QStringLiteral("Die Waage wurde beim Einspeichern der Messreihen unterbrochen.")),
-                 qPrintable(m_out));
+        QVERIFY2(m_err.contains(QStringLiteral("Die Waage wurde beim Einspeichern der Messreihen unterbrochen.")),
+                 qPrintable(m_err));
         QList<int> ids;
         for (const auto& s : stored())
             ids << s.first;

@@ -62,18 +62,22 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("series");      // the scale holds 1..series
         QTest::addColumn<int>("known");       // of these, 1..known are stored already
-        QTest::addColumn<int>("badChecksum"); // which answer: 1 S, 2 U, 3 V, 4 o, 5 G start, 6... G
+        // Which answer has a bad checksum, is lost, is said twice: 1 S, 2 U, 3 V, 4 o, 5 G start, 6... G
+        QTest::addColumn<int>("badChecksum");
         QTest::addColumn<int>("dropped");
+        QTest::addColumn<int>("repeated");
         QTest::addColumn<QString>("logLine");
         const QString listLost =
             QStringLiteral("Liste der Messreihen unvollständig: 1 Telegramm(e) verworfen");
         const QString noOffset = QStringLiteral("Kein Nummern-Offset von der Waage erhalten");
         // 18 new series come in two list telegrams of 15 and 3; the first one is spoilt.
-        QTest::newRow("list telegram with a bad checksum, known scale") << 20 << 2 << 6 << 0 << listLost;
+        QTest::newRow("list telegram with a bad checksum, known scale") << 20 << 2 << 6 << 0 << 0 << listLost;
         // The only list telegram is spoilt: the list would look empty.
-        QTest::newRow("only list telegram with a bad checksum, new scale") << 3 << 0 << 6 << 0 << listLost;
-        QTest::newRow("offset answer lost, known scale") << 3 << 1 << 0 << 4 << noOffset;
-        QTest::newRow("offset answer lost, new scale") << 3 << 0 << 0 << 4 << noOffset;
+        QTest::newRow("only list telegram with a bad checksum, new scale") << 3 << 0 << 6 << 0 << 0 << listLost;
+        QTest::newRow("list start said twice, known scale") << 20 << 2 << 0 << 0 << 5
+                                                            << QStringLiteral("Listenanfang doppelt erhalten");
+        QTest::newRow("offset answer lost, known scale") << 3 << 1 << 0 << 4 << 0 << noOffset;
+        QTest::newRow("offset answer lost, new scale") << 3 << 0 << 0 << 4 << 0 << noOffset;
     }
     void lostOnTheLine()
     {
@@ -81,11 +85,13 @@ private Q_SLOTS:
         QFETCH(int, known);
         QFETCH(int, badChecksum);
         QFETCH(int, dropped);
+        QFETCH(int, repeated);
         QFETCH(QString, logLine);
         ScaleScenario sc = manySeries(series);
         storeAsKnown(sc, known);
         sc.faults.badChecksumAt = badChecksum;
         sc.faults.dropAnswerAt = dropped;
+        sc.faults.repeatAnswerAt = repeated;
         startScale(sc);
 
         // The faulty readout: the farmer is told the scale could not be read, and gives up.

@@ -308,9 +308,10 @@ void ScaleLink::check_com_data(const QByteArray& p)
             break;
         if (p.at(1) == 0x00) {
             if (headerList == HeaderList::Receiving) {
-                // A second start within one list: the first one's end was lost on the line.
+                // A second start within one list clears the rows received so far, or follows a
+                // list whose end was lost: either way the list cannot be trusted.
                 headerList = HeaderList::Lost;
-                writeLog(QStringLiteral("Liste der Messreihen unvollständig: Ende der Liste fehlt"));
+                writeLog(QStringLiteral("Liste der Messreihen unvollständig: Listenanfang doppelt erhalten"));
             }
             if (headerList == HeaderList::Requested) headerList = HeaderList::Receiving;
             headerCountdown = 50;
@@ -366,7 +367,7 @@ void ScaleLink::check_com_data(const QByteArray& p)
                 writeLog(QStringLiteral("Liste der Messreihen unvollständig: %1 Telegramm(e) verworfen")
                              .arg(lost));
             if (lost > 0 || headerList == HeaderList::Lost) {
-                headerList = HeaderList::Lost;
+                headerList = HeaderList::Incomplete;
                 headers.clear();
                 newDataCount = 0;
                 break;
@@ -617,7 +618,9 @@ void ScaleLink::requestHeaders(qint64 sinceUnix)
 bool ScaleLink::headerWait()
 {
     headerCountdown = 50;
-    return waitUntil([this] { return headerComplete || headerList == HeaderList::Lost; }, 100, -1,
+    // A list that lost a telegram is still read to its end, so that its rest cannot be taken
+    // for the answer to the next command.
+    return waitUntil([this] { return headerComplete || headerList == HeaderList::Incomplete; }, 100, -1,
                      [this] { return --headerCountdown > 0; }) &&
            headerComplete;
 }

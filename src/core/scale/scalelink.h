@@ -103,8 +103,8 @@ public:
     bool snAccepted = false;
     bool headerComplete = false;
     // Where the header list last asked for stands. Lost: a telegram of it was dropped or cut
-    // short, so the list cannot be trusted, however it ended.
-    enum class HeaderList { Idle, Requested, Receiving, Complete, Lost };
+    // short, so the list cannot be trusted, however it ends; Incomplete: such a list has ended.
+    enum class HeaderList { Idle, Requested, Receiving, Complete, Lost, Incomplete };
     HeaderList headerList = HeaderList::Idle;
     bool seriesComplete = false;
     BlockState block;
