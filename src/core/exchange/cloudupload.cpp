@@ -244,11 +244,9 @@ bool TCloudUpload::sendDataTestseries()
     bool result = true;
     for (const SeriesRow& s : rows) {
         auto notSent = [&](const QString& why) {
+            // One arg() call: a serial number or reason holding "%1" must stay as it is.
             log(QStringLiteral("Messreihe %1 (Seriennummer %2, Nr. %3) nicht hochgeladen: %4")
-                    .arg(s.id)
-                    .arg(s.devSn)
-                    .arg(s.testseriesId)
-                    .arg(why));
+                    .arg(QString::number(s.id), s.devSn, QString::number(s.testseriesId), why));
             ++m_notSent;
             result = false;
         };
@@ -348,10 +346,7 @@ bool TCloudUpload::postChunk(tmyjsonlist& chunk, int testseriesId, int number, i
         const QString why = resp.getString(QStringLiteral("error")); // not shown, but must be there
         m_dialogs.showMessage(m_dm.tr(QStringLiteral("Fehler beim Einlesen der Messungen")));
         log(QStringLiteral("Messreihe %1: Teil %2 von %3 der Wägungen abgelehnt: %4")
-                .arg(testseriesId)
-                .arg(number)
-                .arg(of)
-                .arg(why));
+                .arg(QString::number(testseriesId), QString::number(number), QString::number(of), why));
         return false;
     }
     if (res != 1) {
