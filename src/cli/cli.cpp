@@ -94,5 +94,6 @@ void CliDialogs::showError(const QString& text)
 
 void CliDialogs::showMessage(const QString& text)
 {
+    ++messages;
     Cli::err() << text << Qt::endl;
 }

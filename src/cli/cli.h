@@ -51,5 +51,6 @@ public:
     void showError(const QString& text) override;
     void showMessage(const QString& text) override;
 
-    int errors = 0; // error boxes shown so far
+    int errors = 0;   // error boxes shown so far
+    int messages = 0; // plain message boxes shown so far (the core reports failed inserts so)
 };

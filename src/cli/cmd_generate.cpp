@@ -2,6 +2,7 @@
 #include "core/analysis/generators.h"
 #include "core/db/datamodule.h"
 
+#include <QDir>
 #include <QQueue>
 
 // "generate": the service generators of made-up test series, with their answers as options.
@@ -46,7 +47,14 @@ int runGenerate(const QStringList& args)
     if (!seed.isEmpty())
         g.seed = seed.toUInt();
     const bool ok = which == QLatin1String("testdaten") ? g.testdaten() : g.gaustest();
-    return ok && dialogs.errors == 0 ? 0 : 1;
+    // A refused insert is shown as a plain message and the generator goes on: that is a
+    // failure all the same.
+    if (!ok || dialogs.errors > 0 || dialogs.messages > 0) {
+        Cli::err() << "generate: failed; not every test series was written to "
+                   << QDir::toNativeSeparators(dm.databasePath()) << Qt::endl;
+        return 1;
+    }
+    return 0;
 }
 
 CliRegistrar reg({QStringLiteral("generate"), QStringLiteral("write made-up test series (testdaten, gaustest)"),

@@ -21,6 +21,7 @@ int runReadout(const QStringList& args)
     const QString since = Cli::option(args, QStringLiteral("--since"));
     const bool yes = Cli::flag(args, QStringLiteral("--yes"));
     const bool setClock = Cli::flag(args, QStringLiteral("--set-clock"));
+    const bool rescan = Cli::flag(args, QStringLiteral("--rescan"));
     const int retries = Cli::option(args, QStringLiteral("--retries"), QStringLiteral("1")).toInt();
     if (!port.isEmpty() && ComPorts::numberOf(port) <= 0) {
         Cli::err() << "readout: --port takes a port such as COM7" << Qt::endl;
@@ -52,8 +53,9 @@ int runReadout(const QStringList& args)
     bool neededYes = false;
     bool neededChoice = false;
 
-    dialogs.answer = [&](const QString& msg, Dialogs::DlgType, Dialogs::Buttons buttons) -> int {
-        out << msg << Qt::endl;
+    dialogs.answer = [&](const QString& msg, Dialogs::DlgType type, Dialogs::Buttons buttons) -> int {
+        // What went wrong goes where a schedule collects errors; questions and news stay on stdout.
+        (type == Dialogs::mtWarning || type == Dialogs::mtError ? err : out) << msg << Qt::endl;
         if (is(msg, "Neue Messdaten! Wollen Sie diese speichern?")) {
             // After an interrupted download the scale is known by its first stored series;
             // the retry stores the rest of what --all or --since asked for.
@@ -91,7 +93,9 @@ int runReadout(const QStringList& args)
 
     ScaleLink link(dm, dialogs);
     ReadoutSession session(dm, dialogs, link);
-    session.portOverride = port.isEmpty() ? QString() : QStringLiteral("COM") + QString::number(ComPorts::numberOf(port));
+    session.rescan = rescan;
+    session.portOverride =
+        port.isEmpty() ? QString() : QStringLiteral("COM") + QString::number(ComPorts::numberOf(port));
 
     QString lastStatus;
     QObject::connect(&session, &ReadoutSession::statusText, [&](const QString& t) {
@@ -141,17 +145,21 @@ int runReadout(const QStringList& args)
     }
 }
 
-CliRegistrar reg({QStringLiteral("readout"), QStringLiteral("read the test series of a scale into the database"),
-                  QStringLiteral("[--port COMn] [--all | --since DATE] [--yes] [--set-clock] [--retries N]\n"
-                                 "  --port COMn    the scale's port (else [General] comport, else a search)\n"
-                                 "  --all          a new scale: store all its series (a known one: its new ones)\n"
-                                 "  --since DATE   a new scale: store the series from DATE on (2024-03-01);\n"
-                                 "                 a known one: its new series\n"
-                                 "  --yes          a known scale: store its new series without asking\n"
-                                 "  --set-clock    set the scale's clock when it is more than 5 minutes off\n"
-                                 "  --retries N    start over N times after an interrupted download (1)\n"
-                                 "Exit code: 0 everything listed was stored (or nothing was new), 1 failed or\n"
-                                 "interrupted, 2 bad options, 3 not stored because no option allowed it"),
-                  runReadout});
+CliRegistrar reg(
+    {QStringLiteral("readout"), QStringLiteral("read the test series of a scale into the database"),
+     QStringLiteral("[--port COMn] [--all | --since DATE] [--yes] [--rescan] [--set-clock] [--retries N]\n"
+                    "  --port COMn    the scale's port (else [General] comport, else a search)\n"
+                    "  --all          a new scale: store all its series (a known one: its new ones)\n"
+                    "  --since DATE   a new scale: store the series from DATE on (2024-03-01);\n"
+                    "                 a known one: its new series\n"
+                    "  --yes          a known scale: store its new series without asking\n"
+                    "  --rescan       ask the scale for all its series, not only those after the\n"
+                    "                 newest stored one, and list every one the database lacks\n"
+                    "                 (store them with --yes)\n"
+                    "  --set-clock    set the scale's clock when it is more than 5 minutes off\n"
+                    "  --retries N    start over N times after an interrupted download (1)\n"
+                    "Exit code: 0 everything listed was stored (or nothing was new), 1 failed or\n"
+                    "interrupted, 2 bad options, 3 not stored because no option allowed it"),
+     runReadout});
 
 } // namespace

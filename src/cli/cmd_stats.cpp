@@ -3,6 +3,8 @@
 #include "core/app/settings.h"
 #include "core/db/datamodule.h"
 
+#include <QDir>
+#include <QSqlQuery>
 #include <QStringList>
 
 // "stats": the statistics block and histogram of one or more test series, as the main window
@@ -44,8 +46,18 @@ int runStats(const QStringList& args)
 
     CliDialogs dialogs;
     Tdm dm(dialogs);
-    if (!dm.isOpen())
-        return 1;
+    if (!dm.isOpen()) return 1;
+    for (int id : ids) {
+        QSqlQuery q(dm.con);
+        q.prepare(QStringLiteral("SELECT 1 FROM testseries WHERE _id = :id"));
+        q.bindValue(QStringLiteral(":id"), id);
+        execOrThrow(q);
+        if (!q.next()) {
+            Cli::err() << "stats: there is no test series " << id << " in "
+                       << QDir::toNativeSeparators(dm.databasePath()) << Qt::endl;
+            return 2;
+        }
+    }
     TEvaluation ev(dm);
     ev.sel.selectedIds = ids;
     ev.sel.currentId = ids.first();
@@ -80,7 +92,10 @@ int runStats(const QStringList& args)
     return 0;
 }
 
-CliRegistrar reg({QStringLiteral("stats"), QStringLiteral("statistics and histogram of test series"),
-                  QStringLiteral("--series ID[,ID...] [--gender 1|2|3] [--unit g|lbs] [--interval 0-8]"), runStats});
+CliRegistrar
+    reg({QStringLiteral("stats"), QStringLiteral("statistics and histogram of test series"),
+         QStringLiteral("--series ID[,ID...] [--gender 1|2|3] [--unit g|lbs] [--interval 0-8]\n"
+                        "Exit code: 0 printed, 1 the database failed, 2 bad options or an unknown series"),
+         runStats});
 
 } // namespace

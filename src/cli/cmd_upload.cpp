@@ -84,15 +84,16 @@ int runUpload(const QStringList& args)
     if (!dm.isOpen())
         return ExitFailed;
 
-    auto is = [&dm](const QString& msg, const char* german) { return msg.startsWith(dm.tr(QString::fromUtf8(german))); };
-    dialogs.answer = [&](const QString& msg, Dialogs::DlgType, Dialogs::Buttons buttons) -> int {
+    auto is = [&dm](const QString& msg, const char* german) {
+        return msg.startsWith(dm.tr(QString::fromUtf8(german)));
+    };
+    dialogs.answer = [&](const QString& msg, Dialogs::DlgType type, Dialogs::Buttons buttons) -> int {
         if (is(msg, "Wollen Sie unseren Clouddienst nutzen")) // Ja / Datenbank / Abbrechen
             return destination == QLatin1String("cloud") ? Dialogs::mrYes : Dialogs::mrNo;
-        if (is(msg, "Wollen Sie Ihre Daten hochladen?"))
-            return yes ? Dialogs::mrYes : Dialogs::mrNo;
-        out << msg << Qt::endl; // the outcome, with its OK button
-        if (buttons.testFlag(Dialogs::mbOK) && !buttons.testFlag(Dialogs::mbCancel))
-            return Dialogs::mrOk;
+        if (is(msg, "Wollen Sie Ihre Daten hochladen?")) return yes ? Dialogs::mrYes : Dialogs::mrNo;
+        // the outcome, with its OK button; a failure where a schedule's errors go
+        (type == Dialogs::mtWarning || type == Dialogs::mtError ? err : out) << msg << Qt::endl;
+        if (buttons.testFlag(Dialogs::mbOK) && !buttons.testFlag(Dialogs::mbCancel)) return Dialogs::mrOk;
         return buttons.testFlag(Dialogs::mbNo) ? Dialogs::mrNo : Dialogs::mrCancel;
     };
 
@@ -122,7 +123,8 @@ int runUpload(const QStringList& args)
         err << "upload: nothing sent" << Qt::endl;
         return ExitNotSent;
     case O::Failed:
-        err << "upload: failed; the series not sent are offered again at the next upload" << Qt::endl;
+        err << "upload: failed (" << upload.sentSeries() << " test series sent, " << upload.notSentSeries()
+            << " not sent); the series not sent are offered again at the next upload" << Qt::endl;
         return ExitFailed;
     }
     return ExitFailed;

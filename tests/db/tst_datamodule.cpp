@@ -7,6 +7,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -27,6 +28,44 @@ private Q_SLOTS:
         QCOMPARE(Schema::GetDatabaseVersion(dm.con), 4);
         QVERIFY(dlg.asked.isEmpty());
         QVERIFY(!dm.WaageNeu);
+    }
+
+    void sharedWithAnotherProgram()
+    {
+        // The window and a scheduled floka-cli run use the same file: a write-ahead log, and
+        // a list that holds no read transaction open once it is shown.
+        TempDataDir dir;
+        FakeDialogs dlg;
+        Tdm dm(dlg);
+        QCOMPARE(dm.journalMode(), QStringLiteral("wal"));
+        dm.beginTransaction();
+        for (int i = 0; i < 400; ++i)
+            QVERIFY(dm.insert_testseries(i + 1, 1, dt("2024-03-01 08:00:00").addDays(i % 50), QStringLiteral("SN"), 1, 1, 0) > 0);
+        dm.commit();
+        dm.Showtestseries();
+        QCOMPARE(dm.fd_testseries.rowCount(), 400);
+
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            other.setDatabaseName(dm.databasePath());
+            other.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+            QVERIFY(other.open());
+            QSqlQuery q(other);
+            QVERIFY2(q.exec(QStringLiteral("INSERT INTO testseries (testseries_id, dev_sn) VALUES (401, 'SN')")),
+                     qPrintable(q.lastError().text()));
+            // Folding the log back into the file needs every reader gone: a list that kept its
+            // statement open would hold it up (busy = 1).
+            QVERIFY(q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toInt(), 0);
+            q.finish();
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        // The shown list is what was read; a rebuild shows the other program's series.
+        QCOMPARE(dm.fd_testseries.rowCount(), 400);
+        dm.Showtestseries();
+        QCOMPARE(dm.fd_testseries.rowCount(), 401);
     }
 
     void unopenableDatabase_data()

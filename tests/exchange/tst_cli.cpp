@@ -10,13 +10,16 @@
 #include "support/testenv.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QtTest>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -42,7 +45,7 @@ struct World
             qFatal("cloudsim cannot listen");
         dir.writeSettings(QStringLiteral("[General]\nunit=g\n[Cloud]\nendpoint=")
                           + (endpoint.isEmpty() ? sim.endpoint() : endpoint) + QStringLiteral("\nmode=") + mode
-                          + QStringLiteral("\nurl=https://portal.example.net/farm\n"));
+                          + QStringLiteral("\nurl=https://portal.example.net/farm\nallow_insecure=1\n"));
         // Both processes translate with the same file, so their texts can be compared.
         TranslatorFile::installShipped(dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR"));
         dm = std::make_unique<Tdm>(dialogs);
@@ -94,11 +97,19 @@ struct World
 
     // Runs floka-cli with the data folder. The event loop keeps turning meanwhile, so the cloud
     // service of this process can answer it.
-    Result run(const QString& command, const QStringList& args) const
+    // wrapper: a program and its arguments that run floka-cli (as another user, in a namespace).
+    Result run(const QString& command, const QStringList& args, const QStringList& wrapper = {}) const
     {
         QProcess p;
-        p.setProgram(qEnvironmentVariable("FLOKA_BINARY_DIR") + QStringLiteral("/floka-cli"));
-        p.setArguments(QStringList{QStringLiteral("--data-dir"), dir.path(), command} + args);
+        const QString cli = qEnvironmentVariable("FLOKA_BINARY_DIR") + QStringLiteral("/floka-cli");
+        const QStringList cliArgs = QStringList{QStringLiteral("--data-dir"), dir.path(), command} + args;
+        if (wrapper.isEmpty()) {
+            p.setProgram(cli);
+            p.setArguments(cliArgs);
+        } else {
+            p.setProgram(wrapper.first());
+            p.setArguments(wrapper.mid(1) + QStringList{cli} + cliArgs);
+        }
         QSignalSpy finished(&p, &QProcess::finished);
         p.start();
         Result r;
@@ -361,12 +372,19 @@ private Q_SLOTS:
                                             << QStringList{"insert_measurements_array=ok", "insert_measurements_array=ok",
                                                            "insert_measurements_array=success-false"}
                                             << 1 << QList<int>{100, 100, 50, 3} << QList<bool>{false, true}
-                                            << "1 test series with weighings are still unsent" << "1";
+                                            << "upload: failed (1 test series sent, 1 not sent)" << "1";
         QTest::newRow("last chunk Result 0") << "1" << yes
                                              << QStringList{"insert_measurements_array=ok", "insert_measurements_array=ok",
                                                             "insert_measurements_array=result-0"}
                                              << 1 << QList<int>{100, 100, 50, 3} << QList<bool>{false, true}
-                                             << "1 test series with weighings are still unsent" << "1";
+                                             << "upload: failed (1 test series sent, 1 not sent)" << "1";
+        // The first chunk never arrived although the last one did: not sent either.
+        QTest::newRow("first chunk refused") << "1" << yes << QStringList{"insert_measurements_array=success-false"} << 1
+                                             << QList<int>{100, 100, 50, 3} << QList<bool>{false, true}
+                                             << "upload: failed (1 test series sent, 1 not sent)" << "1";
+        QTest::newRow("plain http not allowed") << "1" << QStringList{"--yes", "--insecure-test"} << QStringList() << 1
+                                                << QList<int>{} << QList<bool>{false, false}
+                                                << "Die Adresse des Clouddienstes ist unverschlüsselt" << "1";
         QTest::newRow("header refused") << "1" << yes << QStringList{"insert_testseries=success-false"} << 1
                                         << QList<int>{3} << QList<bool>{false, true} << "Error beim Einlesen der Header"
                                         << "1";
@@ -388,6 +406,8 @@ private Q_SLOTS:
         QFETCH(QString, storedMode);
 
         World w(mode);
+        if (args.removeAll(QStringLiteral("--insecure-test")) > 0)
+            Settings().setValue(Keys::CloudAllowInsecure, QStringLiteral("0"));
         w.markSent(w.addSeries(9, 5)); // sent before: not offered again
         const int big = w.addSeries(3, 250);
         const int small = w.addSeries(4, 3);
@@ -423,6 +443,80 @@ private Q_SLOTS:
         }
         if (exitCode == 3 && mode != QLatin1String("2") && storedMode != QLatin1String("2"))
             QVERIFY(w.sim.requests().isEmpty());
+    }
+
+    // Commands that cannot do what they were asked: a non-zero exit code, the reason on standard
+    // error, and nothing half written.
+    void commandsThatFail_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("said"); // on standard error
+        QTest::newRow("generate on a read-only database")
+            << "readonly" << 1 << QStringList{"readonly database", "generate: failed; not every test series was written to"};
+        QTest::newRow("stats of a series that does not exist")
+            << "stats" << 2 << QStringList{"stats: there is no test series 999 in"};
+        QTest::newRow("export onto a full disk")
+            << "full" << 1 << QStringList{"Die Datei konnte nicht geschrieben werden:", "(Der Datenträger ist voll)"};
+    }
+    void commandsThatFail()
+    {
+        QFETCH(QString, what);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, said);
+        World w;
+        const int id = w.addSeries(3, 3000);
+        Result r;
+        if (what == QLatin1String("readonly")) {
+            // The database file may be read, not written; everything else in the folder may be.
+            const QString db = w.dm->databasePath();
+            w.dm.reset();
+            QStringList wrapper;
+            if (::geteuid() == 0) {
+                // Root writes anything: the command runs as a user without root rights.
+                if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+                    QSKIP("setpriv is needed to run without root rights");
+                QVERIFY(QFile::setPermissions(w.dir.path(), QFileDevice::Permissions(0x7777)));
+                QDirIterator it(w.dir.path(), QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+                while (it.hasNext())
+                    QFile::setPermissions(it.next(), QFileDevice::Permissions(0x7777));
+                wrapper = QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
+                                      QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")};
+            }
+            QVERIFY(QFile::setPermissions(db, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+            r = w.run(QStringLiteral("generate"),
+                      {QStringLiteral("gaustest"), QStringLiteral("--days"), QStringLiteral("2"), QStringLiteral("--per-day"),
+                       QStringLiteral("10"), QStringLiteral("--house"), QStringLiteral("5"), QStringLiteral("--sn"),
+                       QStringLiteral("RO-1"), QStringLiteral("--mean"), QStringLiteral("1450"), QStringLiteral("--kind"),
+                       QStringLiteral("M")},
+                      wrapper);
+            w.dm = std::make_unique<Tdm>(w.dialogs);
+            QSqlQuery q(w.dm->con);
+            QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM testseries")));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toInt(), 1);
+        } else if (what == QLatin1String("stats")) {
+            r = w.run(QStringLiteral("stats"), {QStringLiteral("--series"), QStringLiteral("999")});
+            QVERIFY2(r.out.isEmpty(), qPrintable(report(r)));
+        } else {
+            // A file system of 16 KiB on the output folder, in a mount namespace of the command's own.
+            const QString out = w.dir.file(QStringLiteral("out"));
+            QVERIFY(QDir().mkpath(out));
+            if (QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
+                QSKIP("unshare is needed for a small file system");
+            const QString script = QStringLiteral(
+                "mount -t tmpfs -o size=16k tmpfs \"$0\" || exit 97; \"$@\"; rc=$?; echo \"left:[$(ls -A \"$0\")]\"; exit $rc");
+            r = w.run(QStringLiteral("export"),
+                      {QStringLiteral("--series"), QString::number(id), QStringLiteral("--out"), out + QLatin1Char('/')},
+                      {QStringLiteral("unshare"), QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), script, out});
+            if (r.exitCode == 97)
+                QSKIP("no small file system can be mounted here");
+            QVERIFY2(r.out.contains(QStringLiteral("left:[]")), qPrintable(report(r)));
+            QVERIFY2(r.err.contains(QDir::toNativeSeparators(out)), qPrintable(report(r)));
+        }
+        QVERIFY2(r.exitCode == exitCode, qPrintable(report(r)));
+        for (const QString& s : said)
+            QVERIFY2(r.err.contains(s), qPrintable(report(r)));
     }
 
     // Nothing unsent: no request, the up-to-date text, exit code 0.

@@ -6,6 +6,8 @@
 #include "support/fakedialogs.h"
 #include "support/testenv.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSqlQuery>
 #include <QSslKey>
 #include <QSslServer>
@@ -53,10 +55,11 @@ struct World
 
     explicit World(const QString& extraSettings = QString(), const QString& mode = QStringLiteral("1"))
     {
-        if (!sim.start())
-            qFatal("cloudsim cannot listen");
-        dir.writeSettings(QStringLiteral("[Cloud]\nendpoint=") + sim.endpoint() + QStringLiteral("\nmode=") + mode +
-                          QStringLiteral("\nurl=https://portal.example.net/farm\n") + extraSettings);
+        if (!sim.start()) qFatal("cloudsim cannot listen");
+        // The local service speaks plain http, which has to be allowed.
+        dir.writeSettings(QStringLiteral("[Cloud]\nendpoint=") + sim.endpoint() + QStringLiteral("\nmode=") +
+                          mode + QStringLiteral("\nurl=https://portal.example.net/farm\nallow_insecure=1\n") +
+                          extraSettings);
         dm = std::make_unique<Tdm>(dialogs);
         Shell::setInstance(&shell);
     }
@@ -148,6 +151,18 @@ struct TlsService
     }
 };
 
+// Everything the event log of a data folder holds.
+QString logText(const TempDataDir& dir)
+{
+    QString all;
+    const QDir logs(dir.file(QStringLiteral("Protokoll")));
+    for (const QString& f : logs.entryList(QDir::Files, QDir::Name)) {
+        QFile file(logs.filePath(f));
+        if (file.open(QIODevice::ReadOnly)) all += QString::fromUtf8(file.readAll());
+    }
+    return all;
+}
+
 CloudSim::Behaviour answer(const QString& text)
 {
     CloudSim::Behaviour b;
@@ -177,7 +192,11 @@ private Q_SLOTS:
     void tlsCertificateIsVerified();
     void droppedConnectionsAreNotResent_data();
     void droppedConnectionsAreNotResent();
-    void farmThatIsNotANumber();
+    void farmNumbers_data();
+    void farmNumbers();
+    void insecureEndpoint();
+    void answersThenCleanRun_data();
+    void answersThenCleanRun();
     void passwords_data();
     void passwords();
     void destinationQuestion_data();
@@ -216,12 +235,13 @@ void TestCloudUpload::chunks_data()
     QTest::addColumn<int>("refusals"); // "Fehler beim Einlesen der Messungen" shown
 
     QTest::newRow("250 all accepted") << 250 << QStringList() << QList<int>{100, 100, 50} << true << 0;
-    QTest::newRow("250 third refused") << 250 << QStringList{"ok", "ok", "success-false"} << QList<int>{100, 100, 50}
-                                       << false << 1;
-    QTest::newRow("250 third Result 0") << 250 << QStringList{"ok", "ok", "result-0"} << QList<int>{100, 100, 50}
-                                        << false << 0;
+    QTest::newRow("250 third refused")
+        << 250 << QStringList{"ok", "ok", "success-false"} << QList<int>{100, 100, 50} << false << 1;
+    QTest::newRow("250 third Result 0")
+        << 250 << QStringList{"ok", "ok", "result-0"} << QList<int>{100, 100, 50} << false << 0;
+    // The first hundred weighings never reached the service: the series is not sent.
     QTest::newRow("250 first refused, last accepted")
-        << 250 << QStringList{"success-false"} << QList<int>{100, 100, 50} << true << 1;
+        << 250 << QStringList{"success-false"} << QList<int>{100, 100, 50} << false << 1;
     QTest::newRow("exactly 100") << 100 << QStringList() << QList<int>{100} << true << 0;
     QTest::newRow("101") << 101 << QStringList() << QList<int>{100, 1} << true << 0;
     QTest::newRow("200") << 200 << QStringList() << QList<int>{100, 100} << true << 0;
@@ -245,7 +265,10 @@ void TestCloudUpload::chunks()
     w.sim.script(QStringLiteral("insert_measurements_array"), script);
 
     TCloudUpload up(*w.dm, w.dialogs, &w.progress);
-    QVERIFY(up.sendDataTestseries()); // chunk failures do not change the run's result
+    // A series without weighings is no failure; one with a refused chunk is.
+    QCOMPARE(up.sendDataTestseries(), sent || weighings == 0);
+    QCOMPARE(up.sentSeries(), sent ? 1 : 0);
+    QCOMPARE(up.notSentSeries(), sent || weighings == 0 ? 0 : 1);
     QVERIFY(!up.noData());
     QCOMPARE(w.chunkSizes(), sizes);
     QCOMPARE(w.sent(id), sent);
@@ -536,16 +559,164 @@ void TestCloudUpload::droppedConnectionsAreNotResent()
     QCOMPARE(up.resetScale(QStringLiteral("2")), QStringLiteral("Gerät wurde erfolgreich hinzugefügt"));
 }
 
-void TestCloudUpload::farmThatIsNotANumber()
+void TestCloudUpload::farmNumbers_data()
 {
+    QTest::addColumn<QString>("farm"); // SQL for farms_id of the first series
+    QTest::addColumn<int>("sentFarm"); // the farm_id it is sent with; -1: not sent
+    QTest::newRow("none") << "NULL" << 0;
+    QTest::newRow("empty text") << "''" << 0;
+    QTest::newRow("blank") << "'  '" << 0;
+    QTest::newRow("a number as text") << "'12'" << 12;
+    QTest::newRow("not a number") << "'Nord'" << -1;
+}
+
+// A series without a farm number goes out with 0; one whose farm is no number at all stays
+// unsent with a log line naming it, and the others go out all the same.
+void TestCloudUpload::farmNumbers()
+{
+    QFETCH(QString, farm);
+    QFETCH(int, sentFarm);
     World w;
-    const int id = w.addSeries(2);
-    w.exec(QStringLiteral("UPDATE testseries SET farms_id = NULL WHERE _id = %1").arg(id));
+    const int odd = w.addSeries(2, 1);
+    const int normal = w.addSeries(3, 2);
+    w.exec(QStringLiteral("UPDATE testseries SET farms_id = %1 WHERE _id = %2").arg(farm).arg(odd));
+    TCloudUpload up(*w.dm, w.dialogs, &w.progress);
+    w.dialogs.answer(Dialogs::mrYes);
+    const TCloudUpload::Outcome outcome = up.uploadcloudClick();
+    QVERIFY(w.sent(normal));
+    QCOMPARE(w.sent(odd), sentFarm >= 0);
+    const auto headers = w.sim.requests(QStringLiteral("insert_testseries"));
+    if (sentFarm >= 0) {
+        QCOMPARE(outcome, TCloudUpload::Outcome::Uploaded);
+        QCOMPARE(headers.size(), 2);
+        QCOMPARE(headers[0].object().value(QStringLiteral("farm_id")).toInt(-1), sentFarm);
+        QVERIFY(w.dialogs.errors().isEmpty());
+    } else {
+        QCOMPARE(outcome, TCloudUpload::Outcome::Failed);
+        QCOMPARE(headers.size(), 1);
+        QCOMPARE(headers[0].object().value(QStringLiteral("house_id")).toInt(), 2);
+        QCOMPARE(w.dialogs.messages().last(),
+                 QStringLiteral(
+                     "Nicht alle Messreihen wurden hochgeladen: 1 gesendet, 1 nicht gesendet. Die nicht "
+                     "gesendeten werden beim nächsten Upload erneut gesendet."));
+        QVERIFY(w.shell.opened.isEmpty());
+        QVERIFY(logText(w.dir).contains(
+            QStringLiteral("Messreihe %1 (Seriennummer 1234-5678, Nr. 17) nicht hochgeladen: "
+                           "'Nord' ist kein gültiger ganzzahliger Wert")
+                .arg(odd)));
+    }
+}
+
+void TestCloudUpload::insecureEndpoint()
+{
+    // Plain http without allow_insecure: nothing goes out, and the farmer is told why.
+    World w;
+    Settings().setValue(Keys::CloudAllowInsecure, QStringLiteral("0"));
+    const int id = w.addSeries(3);
     TCloudUpload up(*w.dm, w.dialogs, &w.progress);
     w.dialogs.answer(Dialogs::mrYes);
     QCOMPARE(up.uploadcloudClick(), TCloudUpload::Outcome::Failed);
-    QCOMPARE(w.dialogs.errors(), QStringList{"'' ist kein gültiger ganzzahliger Wert"});
     QVERIFY(w.sim.requests().isEmpty());
+    QVERIFY(!w.sent(id));
+    QCOMPARE(
+        w.dialogs.errors(),
+        QStringList{
+            QStringLiteral("Die Adresse des Clouddienstes ist unverschlüsselt (http://); Passwort und Daten "
+                           "würden lesbar übertragen. Nichts wurde gesendet: ") +
+            w.sim.endpoint()});
+    QVERIFY(w.shell.opened.isEmpty());
+    // The administrator requests are refused the same way.
+    QVERIFY(up.resetScale(QStringLiteral("1")).isNull());
+    QVERIFY(w.sim.requests().isEmpty());
+}
+
+void TestCloudUpload::answersThenCleanRun_data()
+{
+    QTest::addColumn<QString>("procedure"); // whose answers are scripted; empty: none
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<bool>("closeAfterReply");
+    QTest::addColumn<int>("sent");    // series sent whole by the first run
+    QTest::addColumn<int>("notSent"); // series the first run reported as not sent; -1: the run stopped
+    // Three series of 250, 5 and 120 weighings, sent in this order.
+    QTest::newRow("header refused") << "insert_testseries" << QStringList{"success-false"} << false << 2 << 1;
+    QTest::newRow("header Result 0") << "insert_testseries" << QStringList{"ok", "result-0"} << false << 2
+                                     << 1;
+    QTest::newRow("middle chunk refused")
+        << "insert_measurements_array" << QStringList{"ok", "success-false"} << false << 2 << 1;
+    QTest::newRow("last chunk Result 0")
+        << "insert_measurements_array" << QStringList{"ok", "ok", "result-0"} << false << 2 << 1;
+    QTest::newRow("chunks of two series refused")
+        << "insert_measurements_array" << QStringList{"success-false", "ok", "ok", "ok", "success-false"}
+        << false << 1 << 2;
+    QTest::newRow("connection dropped at a chunk")
+        << "insert_measurements_array" << QStringList{"ok", "broken"} << false << 0 << -1;
+    QTest::newRow("service closes silently after each reply") << "" << QStringList{} << true << 3 << 0;
+}
+
+// The service misbehaves in one run; a clean run afterwards leaves every series sent, and the
+// service holds each one's weighings complete exactly once.
+void TestCloudUpload::answersThenCleanRun()
+{
+    QFETCH(QString, procedure);
+    QFETCH(QStringList, answers);
+    QFETCH(bool, closeAfterReply);
+    QFETCH(int, sent);
+    QFETCH(int, notSent);
+
+    World w;
+    const QList<int> sizes{250, 5, 120};
+    QList<int> ids;
+    for (int i = 0; i < sizes.size(); ++i)
+        ids << w.addSeries(sizes[i], 10 + i);
+    QList<CloudSim::Behaviour> script;
+    for (const QString& a : answers)
+        script << answer(a);
+    if (!procedure.isEmpty()) w.sim.script(procedure, script);
+    w.sim.setCloseAfterReply(closeAfterReply);
+
+    {
+        TCloudUpload up(*w.dm, w.dialogs, &w.progress);
+        w.dialogs.answer(Dialogs::mrYes);
+        const TCloudUpload::Outcome outcome = up.uploadcloudClick();
+        QVERIFY2(outcome == (notSent == 0 ? TCloudUpload::Outcome::Uploaded : TCloudUpload::Outcome::Failed),
+                 qPrintable(w.dialogs.errors().join(QLatin1Char('|'))));
+        int marked = 0;
+        for (int id : ids)
+            marked += w.sent(id) ? 1 : 0;
+        QCOMPARE(marked, sent);
+        const QStringList said = w.dialogs.messages();
+        QCOMPARE(said.contains(QStringLiteral("Die Daten wurden erfolgreich in die Datenbank gespeichert!")),
+                 notSent == 0);
+        if (notSent > 0)
+            QCOMPARE(said.last(),
+                     QStringLiteral("Nicht alle Messreihen wurden hochgeladen: %1 gesendet, %2 nicht "
+                                    "gesendet. Die nicht gesendeten werden beim nächsten Upload erneut "
+                                    "gesendet.")
+                         .arg(sent)
+                         .arg(notSent));
+        if (notSent > 0)
+            QVERIFY2(logText(w.dir).contains(QStringLiteral("nicht hochgeladen: ")),
+                     qPrintable(logText(w.dir)));
+        QCOMPARE(w.sim.staleRequests(), 0);
+    }
+
+    w.sim.setCloseAfterReply(false);
+    w.dialogs.asked.clear();
+    TCloudUpload clean(*w.dm, w.dialogs, &w.progress);
+    w.dialogs.answer(Dialogs::mrYes);
+    QCOMPARE(clean.uploadcloudClick(),
+             sent == 3 ? TCloudUpload::Outcome::UpToDate : TCloudUpload::Outcome::Uploaded);
+    QVERIFY(w.dialogs.errors().isEmpty());
+    for (int i = 0; i < ids.size(); ++i) {
+        QVERIFY(w.sent(ids[i]));
+        int complete = 0;
+        for (const CloudSim::Series& s : w.sim.series()) {
+            if (s.header.value(QStringLiteral("house_id")).toInt() != 10 + i) continue;
+            QVERIFY(s.weighings.size() <= sizes[i]); // nothing twice under one id
+            if (s.weighings.size() == sizes[i]) ++complete;
+        }
+        QCOMPARE(complete, 1);
+    }
 }
 
 void TestCloudUpload::passwords_data()

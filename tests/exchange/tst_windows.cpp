@@ -58,7 +58,7 @@ void TestExchangeWindows::deviceWindow()
     CloudSim::Behaviour b;
     QVERIFY(CloudSim::parseBehaviour(behaviour, b));
     sim.setAnswer(QStringLiteral("insert_device"), b);
-    dir.writeSettings(QStringLiteral("[Cloud]\nendpoint=") + sim.endpoint() + QStringLiteral("\nurl=https://portal.example.net\n"));
+    dir.writeSettings(QStringLiteral("[Cloud]\nallow_insecure=1\nendpoint=") + sim.endpoint() + QStringLiteral("\nurl=https://portal.example.net\n"));
     FakeDialogs dlg;
     Tdm dm(dlg);
     QSqlQuery q(dm.con);
@@ -125,7 +125,7 @@ void TestExchangeWindows::resetWindow()
     CloudSim::Behaviour b;
     QVERIFY(CloudSim::parseBehaviour(behaviour, b));
     sim.setAnswer(QStringLiteral("reset_scale"), b);
-    dir.writeSettings(QStringLiteral("[Cloud]\nendpoint=") + sim.endpoint() + QLatin1Char('\n'));
+    dir.writeSettings(QStringLiteral("[Cloud]\nallow_insecure=1\nendpoint=") + sim.endpoint() + QLatin1Char('\n'));
     FakeDialogs dlg;
     Tdm dm(dlg);
     TfrmResetScale w(dm, dlg);
@@ -185,7 +185,7 @@ void TestExchangeWindows::looks()
     TempDataDir dir;
     CloudSim sim;
     QVERIFY(sim.start());
-    dir.writeSettings(QStringLiteral("[Cloud]\nendpoint=") + sim.endpoint() + QStringLiteral("\nurl=https://www.example.com/cloud/floka/public\n"));
+    dir.writeSettings(QStringLiteral("[Cloud]\nallow_insecure=1\nendpoint=") + sim.endpoint() + QStringLiteral("\nurl=https://www.example.com/cloud/floka/public\n"));
     FakeDialogs dlg;
     Tdm dm(dlg);
     QSqlQuery q(dm.con);

@@ -69,7 +69,7 @@ inline ScaleScenario threeSeries(const QString& version = QStringLiteral("V1.8.2
 struct StoredSeries
 {
     int id = 0;
-    int testseriesId = 0;
+    qint64 testseriesId = 0;
     int farm = 0;
     int house = 0;
     QString date;
@@ -93,14 +93,15 @@ protected:
         QVERIFY2(m_sim->start(m_dir->path(), com, &error), qPrintable(error));
     }
 
-    int runSession(ReadoutSession::Outcome* outcome = nullptr, ReadoutSession** keep = nullptr)
+    int runSession(ReadoutSession::Outcome* outcome = nullptr,
+                   const std::function<void(ReadoutSession&)>& configure = {})
     {
         ScaleLink link(*m_dm, *m_dialogs);
         ReadoutSession s(*m_dm, *m_dialogs, link);
+        if (configure) configure(s);
         const int end = s.run();
         if (outcome) *outcome = s.outcome();
         s.sessionClosed();
-        Q_UNUSED(keep);
         return end;
     }
 
@@ -116,7 +117,7 @@ protected:
         while (q.next()) {
             StoredSeries s;
             s.id = q.value(0).toInt();
-            s.testseriesId = q.value(1).toInt();
+            s.testseriesId = q.value(1).toLongLong();
             s.farm = q.value(2).toInt();
             s.house = q.value(3).toInt();
             s.date = q.value(4).toString();
@@ -129,19 +130,21 @@ protected:
     }
 
     // The scale's own numbers of the stored series.
-    QList<int> storedIds(int offset = kOffset)
+    QList<int> storedIds(qint64 offset = kOffset)
     {
         QList<int> ids;
         for (const StoredSeries& s : stored())
-            ids << s.testseriesId - offset;
+            ids << int(s.testseriesId - offset);
         return ids;
     }
 
     // Every stored weighing equals what the scale holds: weight, birds, gender, number, time.
-    void verifyAgainstScale(const ScaleScenario& sc, int offset = kOffset)
+    // Series the test stored itself as "known" (a row without weighings) are passed in notRead.
+    void verifyAgainstScale(const ScaleScenario& sc, qint64 offset = kOffset, const QList<int>& notRead = {})
     {
         for (const StoredSeries& st : stored()) {
-            const SimSeries& sim = sc.series.at(st.testseriesId - offset - 1);
+            if (notRead.contains(st.testseriesId - offset)) continue;
+            const SimSeries& sim = sc.series.at(int(st.testseriesId - offset - 1));
             QCOMPARE(st.weighings, sim.weighings.size());
             QCOMPARE(st.farm, int(sim.stall / 10000));
             QCOMPARE(st.house, int(sim.stall % 10000));
@@ -180,7 +183,15 @@ protected:
 
     void storeAsKnown(const ScaleScenario& sc, int upTo)
     {
-        for (int i = 0; i < upTo; ++i) {
+        QList<int> which;
+        for (int i = 0; i < upTo; ++i)
+            which << i;
+        storeAsKnown(sc, which);
+    }
+    // Stores the header rows of these series (indexes into sc.series), as an earlier readout would.
+    void storeAsKnown(const ScaleScenario& sc, const QList<int>& which)
+    {
+        for (int i : which) {
             const SimSeries& s = sc.series.at(i);
             QVERIFY(m_dm->insert_testseries(s.id + kOffset, 1, Telegram::localTime(s.ut, s.tz), kSn, s.ut,
                                             s.tz, 1) > 0);

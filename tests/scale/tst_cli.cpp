@@ -164,6 +164,35 @@ private Q_SLOTS:
         QCOMPARE(ids, expected);
     }
 
+    void rescanStoresSkippedSeries()
+    {
+        // Series 3 is stored, 1 and 2 were lost by an earlier readout: only --rescan offers them.
+        const ScaleScenario sc = threeSeries();
+        {
+            FakeDialogs d;
+            Tdm dm(d);
+            const SimSeries& s = sc.series.at(2);
+            QVERIFY(dm.insert_testseries(s.id + 1, 1, Telegram::localTime(s.ut, s.tz), kSn, s.ut, s.tz, 1) > 0);
+        }
+        m_sim = std::make_unique<ScaleSimulator>(sc);
+        QString error;
+        QVERIFY2(m_sim->start(m_dir->path(), 7, &error), qPrintable(error));
+        QCOMPARE(runCli({QStringLiteral("--port"), QStringLiteral("COM7"), QStringLiteral("--yes")}), 0);
+        QVERIFY2(m_out.contains(QStringLiteral("Keine neuen Messdaten verfügbar!")), qPrintable(m_out));
+        QCOMPARE(stored().size(), 1);
+
+        QCOMPARE(runCli({QStringLiteral("--port"), QStringLiteral("COM7"), QStringLiteral("--rescan"), QStringLiteral("--yes")}),
+                 0);
+        QVERIFY2(m_out.contains(QStringLiteral("stored series: 2")), qPrintable(m_out + m_err));
+        const auto all = stored();
+        QCOMPARE(all.size(), 3);
+        for (int i = 0; i < 2; ++i) {
+            QCOMPARE(all.at(i).first, i + 1);
+            QCOMPARE(all.at(i).second, sc.series.at(i).weighings.size());
+        }
+        QCOMPARE(all.at(2).first, 3);
+    }
+
     void searchesWhenNoPortIsGiven()
     {
         // Nothing configured (COM1 by default): the search finds the scale and remembers its port.
@@ -191,7 +220,7 @@ private Q_SLOTS:
     void noScale()
     {
         QCOMPARE(runCli({QStringLiteral("--port"), QStringLiteral("COM9"), QStringLiteral("--all")}), 1);
-        QVERIFY2(m_out.contains(QStringLiteral("Waage konnte nicht gefunden werden!")), qPrintable(m_out));
+        QVERIFY2(m_err.contains(QStringLiteral("Waage konnte nicht gefunden werden!")), qPrintable(m_err));
         QVERIFY(stored().isEmpty());
     }
 
@@ -237,8 +266,8 @@ private Q_SLOTS:
         QCOMPARE(runCli({QStringLiteral("--port"), QStringLiteral("COM7"), QStringLiteral("--all")}), 1);
         const QString said = QStringLiteral("Keine Berechtigung für die Schnittstelle: COM7 (")
             + m_sim->devicePath().mid(5) + QStringLiteral("). ") + advice;
-        QVERIFY2(m_err.contains(said), qPrintable(m_err));
-        QVERIFY2(m_out.contains(said), qPrintable(m_out)); // in the box as well
+        // In the box and in the closing line, both on standard error.
+        QVERIFY2(m_err.count(said) == 2, qPrintable(m_err));
         QDir logs(m_dir->path() + QStringLiteral("/Protokoll"));
         QString log;
         for (const QString& f : logs.entryList(QDir::Files)) {
@@ -304,8 +333,8 @@ private Q_SLOTS:
                                     QString::number(retries)}
                         + choice),
                  exitCode);
-        QVERIFY2(m_out.contains(QStringLiteral("Die Waage wurde beim Einspeichern der Messreihen unterbrochen.")),
-                 qPrintable(m_out));
+        QVERIFY2(m_err.contains(QStringLiteral("Die Waage wurde beim Einspeichern der Messreihen unterbrochen.")),
+                 qPrintable(m_err));
         QList<int> ids;
         for (const auto& s : stored())
             ids << s.first;

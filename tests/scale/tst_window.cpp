@@ -369,6 +369,34 @@ private Q_SLOTS:
         QVERIFY(!window());
     }
 
+    void debugBarStoresEverySeriesTheDatabaseLacks()
+    {
+        // Series 2 is stored, series 1 was lost by an earlier readout and series 3 is new: the
+        // session lists only series 3; "Alle fehlenden speichern" asks the scale for its whole
+        // list and stores 1 and 3.
+        AppInfo::setDebugMode(true);
+        const ScaleScenario sc = scenario({15, 30, 20});
+        QVERIFY(m_dm->insert_testseries(3, 3, Telegram::localTime(sc.series[1].ut, 1), kSn, sc.series[1].ut, 1, 3) > 0);
+        startScale(sc);
+        int listed = -1;
+        QString label;
+        QList<QPair<int, int>> after;
+        QTimer::singleShot(0, this, [&] {
+            if (QTest::qWaitFor([] { auto* l = child<QLabel>("lbldebugs"); return l && l->text() == QLatin1String("nicht gespeichert"); },
+                                20000)) {
+                listed = child<QTableView>("grdIDs")->model()->rowCount();
+                QTest::mouseClick(child<QPushButton>("btnAlleSpeichern"), Qt::LeftButton);
+                label = child<QLabel>("lbldebugs")->text();
+                after = stored();
+            }
+            QTest::mouseClick(child<QPushButton>("btnClose"), Qt::LeftButton);
+        });
+        QVERIFY(runScaleReadout(*m_dm, nullptr));
+        QCOMPARE(listed, 1);
+        QCOMPARE(label, QStringLiteral("Gespeichert"));
+        QCOMPARE(after, (QList<QPair<int, int>>{{1, 15}, {2, 0}, {3, 20}}));
+    }
+
     void doubleClickWithoutSeries()
     {
         // Nothing listed: the double click says so.

@@ -147,6 +147,16 @@ QJsonObject CloudSim::normalAnswer(const Request& r, bool accept)
 
 void CloudSim::handle(const QHttpServerRequest& req, QHttpServerResponder&& responder)
 {
+    QTcpSocket* socket = responder.socket();
+    if (m_closeAfterReply && socket) {
+        // This connection was given up after its last reply: what comes on it is lost.
+        if (socket->property("floka_replied").toBool()) {
+            ++m_stale;
+            socket->abort();
+            return;
+        }
+        socket->setProperty("floka_replied", true);
+    }
     Request r;
     r.path = req.url().path();
     r.headers = req.headers();

@@ -71,6 +71,12 @@ public:
     quint16 port() const { return m_port; }
     QString endpoint() const; // http://127.0.0.1:<port>/android
 
+    // Closes every connection after its reply without saying so (no "Connection: close"), as
+    // services behind some proxies do: a client that sends its next request on that connection
+    // gets no answer, and the request never arrives here (counted in staleRequests()).
+    void setCloseAfterReply(bool on) { m_closeAfterReply = on; }
+    int staleRequests() const { return m_stale; }
+
     // The answer for every request of a procedure, and answers used first, in order.
     void setAnswer(const QString& procedure, Behaviour b) { m_default[procedure] = b; }
     void script(const QString& procedure, const QList<Behaviour>& answers);
@@ -105,6 +111,8 @@ private:
     int m_nextId = 1001;
     int m_nextSession = 1;
     int m_stray = 0;
+    bool m_closeAfterReply = false;
+    int m_stale = 0;
     // answers held back (late or never), released with the sim
     QList<std::shared_ptr<QHttpServerResponder>> m_held;
 };

@@ -1,5 +1,5 @@
 // cloudsim: the local cloud service for trying uploads by hand.
-//   cloudsim [--port N] [--answer PROCEDURE=BEHAVIOUR]...
+//   cloudsim [--port N] [--answer PROCEDURE=BEHAVIOUR]... [--close-after-reply]
 // It listens on 127.0.0.1 only and prints every request it receives. Point the program at it
 // with [Cloud] endpoint=http://127.0.0.1:N/android in settings.ini.
 #include "cloudsim.h"
@@ -20,11 +20,14 @@ int main(int argc, char** argv)
                  QStringLiteral("How to answer a procedure: ok, success-false, success-false-no-error, result-0, missing:KEY, late:MS, "
                                 "hang, broken, http-error, redirect, not-json. Repeatable."),
                  QStringLiteral("PROCEDURE=BEHAVIOUR")});
+    p.addOption({QStringLiteral("close-after-reply"),
+                 QStringLiteral("Close every connection after its reply without announcing it.")});
     p.process(app);
 
     QTextStream out(stdout);
     QTextStream err(stderr);
     CloudSim sim;
+    sim.setCloseAfterReply(p.isSet(QStringLiteral("close-after-reply")));
     for (const QString& a : p.values(QStringLiteral("answer"))) {
         const int eq = a.indexOf(QLatin1Char('='));
         CloudSim::Behaviour b;

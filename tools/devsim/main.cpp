@@ -37,7 +37,8 @@ const char* kHelp =
     "Faults: --silent, --bad-checksum N (the N-th answer), --vanish-after-blocks N,\n"
     "        --silent-after-blocks N, --stray-bytes N (garbage before every answer),\n"
     "        --half-answer N (the N-th answer breaks off halfway),\n"
-    "        --repeat-answer N (the N-th answer is sent twice)\n"
+    "        --repeat-answer N (the N-th answer is sent twice),\n"
+    "        --drop-answer N (the N-th answer is never sent)\n"
     "\n"
     "Scenario file (# starts a comment; times are UTC, 'yyyy-MM-dd HH:mm:ss' or UNIX seconds):\n"
     "  serial = 2315001          version = V1.8.2        clock = now\n"
@@ -52,7 +53,7 @@ const char* kHelp =
     "  fault = missing-start | wrong-id\n"
     "  [faults]                  silent = yes, bad-checksum = N, vanish-after-blocks = N,\n"
     "                            silent-after-blocks = N, stray-bytes = N, half-answer = N,\n"
-    "                            repeat-answer = N\n";
+    "                            repeat-answer = N, drop-answer = N\n";
 
 } // namespace
 
@@ -97,6 +98,7 @@ int main(int argc, char** argv)
     intOpt("--stray-bytes", sc.faults.strayBytes);
     intOpt("--half-answer", sc.faults.halfAnswerAt);
     intOpt("--repeat-answer", sc.faults.repeatAnswerAt);
+    intOpt("--drop-answer", sc.faults.dropAnswerAt);
 
     ScaleSimulator sim(sc);
     sim.setBaud(option(args, QStringLiteral("--baud"), QStringLiteral("115200")).toInt());

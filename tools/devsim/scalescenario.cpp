@@ -225,6 +225,8 @@ ScaleScenario ScaleScenario::parse(const QString& text, QString* error)
                 sc.faults.halfAnswerAt = v.toInt(&ok);
             else if (key == QLatin1String("repeat-answer"))
                 sc.faults.repeatAnswerAt = v.toInt(&ok);
+            else if (key == QLatin1String("drop-answer"))
+                sc.faults.dropAnswerAt = v.toInt(&ok);
             else
                 fail(QStringLiteral("unknown fault %1").arg(key));
         }

@@ -30,13 +30,14 @@ struct SimSeries
 
 struct SimFaults
 {
-    bool silent = false;          // answers nothing at all
-    int badChecksumAt = 0;        // the n-th answer (from 1) carries a wrong checksum
-    int vanishAfterBlocks = 0;    // after n "i" answers the port disappears (USB unplugged)
-    int silentAfterBlocks = 0;    // after n "i" answers the scale stops answering
-    int strayBytes = 0;           // garbage bytes before every answer
-    int halfAnswerAt = 0;         // the n-th answer (from 1) breaks off after half its bytes
-    int repeatAnswerAt = 0;       // the n-th answer (from 1) is sent twice
+    bool silent = false;       // answers nothing at all
+    int badChecksumAt = 0;     // the n-th answer (from 1) carries a wrong checksum
+    int vanishAfterBlocks = 0; // after n "i" answers the port disappears (USB unplugged)
+    int silentAfterBlocks = 0; // after n "i" answers the scale stops answering
+    int strayBytes = 0;        // garbage bytes before every answer
+    int halfAnswerAt = 0;      // the n-th answer (from 1) breaks off after half its bytes
+    int repeatAnswerAt = 0;    // the n-th answer (from 1) is sent twice
+    int dropAnswerAt = 0;      // the n-th answer (from 1) is lost: never sent
 };
 
 struct ScaleScenario

@@ -273,6 +273,8 @@ void ScaleSimulator::answer(const QByteArray& payload, double notBefore)
         f = m_faults;
     }
     ++m_answers;
+    if (f.dropAnswerAt > 0 && m_answers == f.dropAnswerAt)
+        return; // lost on the line: not a byte of it arrives
     QByteArray t;
     for (int i = 0; i < f.strayBytes; ++i)
         t.append(char(0x55 + i * 0x22 == 0x02 ? 0x03 : quint8(0x55 + i * 0x22)));

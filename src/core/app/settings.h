@@ -30,6 +30,8 @@ inline constexpr SettingKey CloudPw{"Cloud", "pw", "HsgoRkeTnW"};
 inline constexpr SettingKey CloudMode{"Cloud", "mode", "0"};
 // Where the cloud requests go; tests and installations may point it elsewhere.
 inline constexpr SettingKey CloudEndpoint{"Cloud", "endpoint", "https://cloud.example.com/android"};
+// "1" lets the upload use a plain http:// endpoint, which carries the password in the clear.
+inline constexpr SettingKey CloudAllowInsecure{"Cloud", "allow_insecure", "0"};
 inline constexpr SettingKey DbPath{"DB", "path", ""};
 inline constexpr SettingKey DbUpdate{"DB", "update", "0"};
 inline constexpr SettingKey KernComport{"kern", "comport", "1"};

@@ -90,6 +90,9 @@ void Tdm::open()
 
     con = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), ConnectionName);
     con.setDatabaseName(path);
+    // A scheduled floka-cli run and the open window share the file: a writer waits for the
+    // other instead of failing at once with "database is locked".
+    con.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
     try {
         if (QFileInfo(path).isDir())
             throw DbError(QStringLiteral("unable to open database file: %1 is a folder").arg(QDir::toNativeSeparators(path)));
@@ -117,6 +120,7 @@ void Tdm::open()
             Schema::create(con);
         }
         Schema::exec(con, QStringLiteral("PRAGMA foreign_keys = false"));
+        enableWal();
     } catch (const FlokaError& e) {
         con.close();
         m_openError = e.text();
@@ -138,6 +142,19 @@ void Tdm::loadLanguageForMessages()
     } catch (const FlokaError&) {
         // Untranslated is still readable.
     }
+}
+
+void Tdm::enableWal()
+{
+    // In WAL mode readers never block the writer and the writer never blocks readers, so a
+    // window browsing the list does not stop a readout storing beside it. A file that cannot
+    // switch (read-only, a file system without shared memory) keeps its journal and still works.
+    QSqlQuery q(con);
+    if (!q.exec(QStringLiteral("PRAGMA journal_mode = WAL")) || !q.next()) {
+        m_journalMode = QStringLiteral("unknown");
+        return;
+    }
+    m_journalMode = q.value(0).toString().toLower();
 }
 
 void Tdm::beginTransaction()
@@ -197,7 +214,7 @@ qint64 Tdm::get_UNIXT(const QString& sn)
     return utc > 0 ? utc : 0;
 }
 
-bool Tdm::TestseriesExists(int id, const QString& sn)
+bool Tdm::TestseriesExists(qint64 id, const QString& sn)
 {
     QSqlQuery q(con);
     q.prepare(lines({"SELECT count(*) as cnt from testseries", "WHERE testseries_id=:id and dev_sn=:sn"}));
@@ -207,7 +224,7 @@ bool Tdm::TestseriesExists(int id, const QString& sn)
     return q.next() && q.value(QStringLiteral("cnt")).toInt() > 0;
 }
 
-int Tdm::insert_testseries(int testseries_id, int houses_id, const QDateTime& date, const QString& dev_sn,
+int Tdm::insert_testseries(qint64 testseries_id, int houses_id, const QDateTime& date, const QString& dev_sn,
                            qint64 utc, int timezone, int farm_nr)
 {
     QSqlQuery q(con);
@@ -273,25 +290,27 @@ void Tdm::UpdateDatabase()
     Schema::UpdateDatabase(con);
 }
 
-void Tdm::setModelQuery(QSqlQueryModel& model, QSqlQuery&& q, bool fetchAll)
+void Tdm::setModelQuery(QSqlQueryModel& model, QSqlQuery&& q)
 {
     model.clear();
     execOrThrow(q);
     model.setQuery(std::move(q));
-    if (model.lastError().isValid())
-        throw DbError(model.lastError().text());
-    if (fetchAll)
-        while (model.canFetchMore())
-            model.fetchMore();
+    if (model.lastError().isValid()) throw DbError(model.lastError().text());
+    // Every row at once: a half-read statement keeps a read transaction open for as long as
+    // the window shows the list, and with it the file's write-ahead log from being folded back.
+    while (model.canFetchMore())
+        model.fetchMore();
+    if (model.lastError().isValid()) throw DbError(model.lastError().text());
 }
 
 void Tdm::Showtestseries()
 {
     QSqlQuery q(con);
-    q.prepare(lines({"SELECT t._id,date(t.date),f.description as description, t.farms_id ,t.dev_sn, t.testseries_id, "
-                     "t.houses_id from testseries t",
-                     "left join flocks f on  t.flocks_id  = f._id", "order by t.date desc"}));
-    setModelQuery(fd_testseries, std::move(q), false);
+    q.prepare(lines(
+        {"SELECT t._id,date(t.date),f.description as description, t.farms_id ,t.dev_sn, t.testseries_id, "
+         "t.houses_id from testseries t",
+         "left join flocks f on  t.flocks_id  = f._id", "order by t.date desc"}));
+    setModelQuery(fd_testseries, std::move(q));
 }
 
 void Tdm::Measurements(const QString& whereClause, double faktor)
@@ -303,7 +322,7 @@ void Tdm::Measurements(const QString& whereClause, double faktor)
                      "left join testseries t on t._id = m.testseries_id"})
               + QLatin1Char('\n') + whereClause + QLatin1Char('\n') + QStringLiteral("order by m._id asc"));
     q.bindValue(QStringLiteral(":f"), faktor);
-    setModelQuery(fd_measurements, std::move(q), true);
+    setModelQuery(fd_measurements, std::move(q));
 }
 
 void Tdm::ShowtestseriesBySn(const QString& sn)
@@ -315,9 +334,8 @@ void Tdm::ShowtestseriesBySn(const QString& sn)
         sql << QStringLiteral("WHERE t.dev_sn = :sn");
     sql << QStringLiteral("order by t.dev_sn desc");
     q.prepare(sql.join(QLatin1Char('\n')));
-    if (!sn.isEmpty())
-        q.bindValue(QStringLiteral(":sn"), sn);
-    setModelQuery(fd_testseries, std::move(q), false);
+    if (!sn.isEmpty()) q.bindValue(QStringLiteral(":sn"), sn);
+    setModelQuery(fd_testseries, std::move(q));
 }
 
 namespace {
@@ -338,18 +356,16 @@ void Tdm::ShowtestseriesByHouse(std::optional<int> house)
 {
     QSqlQuery q(con);
     q.prepare(byColumnSql(house ? "WHERE t.houses_id = :stallnr" : nullptr));
-    if (house)
-        q.bindValue(QStringLiteral(":stallnr"), *house);
-    setModelQuery(fd_testseries, std::move(q), false);
+    if (house) q.bindValue(QStringLiteral(":stallnr"), *house);
+    setModelQuery(fd_testseries, std::move(q));
 }
 
 void Tdm::ShowtestseriesByFarm(std::optional<int> farm)
 {
     QSqlQuery q(con);
     q.prepare(byColumnSql(farm ? "WHERE t.farms_id = :farm" : nullptr));
-    if (farm)
-        q.bindValue(QStringLiteral(":farm"), *farm);
-    setModelQuery(fd_testseries, std::move(q), false);
+    if (farm) q.bindValue(QStringLiteral(":farm"), *farm);
+    setModelQuery(fd_testseries, std::move(q));
 }
 
 QStringList Tdm::filterValues(FilterColumn column)
@@ -374,9 +390,10 @@ QStringList Tdm::filterValues(FilterColumn column)
 void Tdm::ShowFlocks()
 {
     QSqlQuery q(con);
-    q.prepare(QStringLiteral("SELECT _id ,description as name, number , hatchdate as Schlupfdatum, origin as Herrkunft, "
-                             "race as Tierart, check_in as Checkin , check_out Checkout from flocks"));
-    setModelQuery(fd_flocks, std::move(q), false);
+    q.prepare(QStringLiteral(
+        "SELECT _id ,description as name, number , hatchdate as Schlupfdatum, origin as Herrkunft, "
+        "race as Tierart, check_in as Checkin , check_out Checkout from flocks"));
+    setModelQuery(fd_flocks, std::move(q));
 }
 
 void Tdm::showdbkern()
@@ -386,7 +403,7 @@ void Tdm::showdbkern()
                      "t.testseries_id from testseries t",
                      "left join flocks f on  t.flocks_id  = f._id", "where t.dev_sn = :t", "order by date desc"}));
     q.bindValue(QStringLiteral(":t"), QStringLiteral("Dari440"));
-    setModelQuery(fd_testkern, std::move(q), false);
+    setModelQuery(fd_testkern, std::move(q));
 }
 
 void Tdm::showdbkernmeasure(int t, double faktor)
@@ -398,5 +415,5 @@ void Tdm::showdbkernmeasure(int t, double faktor)
                      "order by m._id asc"}));
     q.bindValue(QStringLiteral(":f"), faktor);
     q.bindValue(QStringLiteral(":t"), t);
-    setModelQuery(fd_measkern, std::move(q), true);
+    setModelQuery(fd_measkern, std::move(q));
 }

@@ -34,6 +34,10 @@ public:
     // True when the file was made by a newer version of the program: it is open for reading
     // only, and nothing is written to it.
     bool isReadOnly() const { return m_readOnly; }
+    // "wal" once the file runs with a write-ahead log; another mode when it could not switch.
+    QString journalMode() const { return m_journalMode; }
+    // How long a statement waits for another program's write before it fails.
+    static constexpr int BusyTimeoutMs = 15000;
 
     Dialogs& dialogs() { return m_dialogs; }
 
@@ -45,11 +49,11 @@ public:
     // --- lookups of the readout ---
     QDateTime get_datum(const QString& sn);
     qint64 get_UNIXT(const QString& sn);
-    bool TestseriesExists(int id, const QString& sn);
+    bool TestseriesExists(qint64 id, const QString& sn);
 
     // --- inserts: show the error and return 0 (false) on failure ---
-    int insert_testseries(int testseries_id, int houses_id, const QDateTime& date, const QString& dev_sn, qint64 utc,
-                          int timezone, int farm_nr);
+    int insert_testseries(qint64 testseries_id, int houses_id, const QDateTime& date, const QString& dev_sn,
+                          qint64 utc, int timezone, int farm_nr);
     bool insert_measure(int id_, int value, int gender, int number, int mt, const QDateTime& timestamp);
 
     // --- updates ---
@@ -96,12 +100,14 @@ public:
 private:
     void open();
     void loadLanguageForMessages();
-    void setModelQuery(QSqlQueryModel& model, QSqlQuery&& q, bool fetchAll);
+    void setModelQuery(QSqlQueryModel& model, QSqlQuery&& q);
+    void enableWal();
 
     Dialogs& m_dialogs;
     QString m_path;
     QString m_openError;
     bool m_readOnly = false;
+    QString m_journalMode;
 };
 
 // Runs a prepared statement, throwing DbError with the driver's text on failure.

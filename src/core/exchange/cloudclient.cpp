@@ -57,14 +57,25 @@ QByteArray CloudClient::formBody(const QString& password, const QString& procedu
            "&json=" + QUrl::toPercentEncoding(json);
 }
 
+QString CloudClient::refusal() const
+{
+    const QUrl url(m_endpoint);
+    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
+        return tr(QStringLiteral("Ungültige Adresse des Clouddienstes:")) + QLatin1Char(' ') + m_endpoint;
+    if (url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 && !m_allowInsecure)
+        return tr(QStringLiteral(
+                   "Die Adresse des Clouddienstes ist unverschlüsselt (http://); Passwort und Daten würden "
+                   "lesbar übertragen. Nichts wurde gesendet:")) +
+               QLatin1Char(' ') + m_endpoint;
+    return QString();
+}
+
 CloudClient::Reply CloudClient::post(const QString& password, const QString& procedure, const QString& json)
 {
     Reply r;
+    r.error = refusal();
+    if (!r.error.isEmpty()) return r;
     const QUrl url(m_endpoint);
-    if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty()) {
-        r.error = tr(QStringLiteral("Ungültige Adresse des Clouddienstes:")) + QLatin1Char(' ') + m_endpoint;
-        return r;
-    }
 
     QNetworkRequest req(url);
     req.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
@@ -73,8 +84,9 @@ CloudClient::Reply CloudClient::post(const QString& password, const QString& pro
     req.setRawHeader("User-Agent", "Mozilla/3.0 (compatible; Indy Library)");
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     // Every post on a connection of its own: a kept-alive connection that the service has
-    // meanwhile closed would make the first post after a pause fail, since a post is never sent
-    // twice (see OneShotBody).
+    // meanwhile closed would make the next post fail, since a post is never sent twice (see
+    // OneShotBody). The header asks the service to close; the cache is emptied below, because
+    // the network layer keeps the connection for reuse all the same.
     req.setRawHeader("Connection", "close");
     // plain HTTP/1.1 as the service has always been spoken to (HTTP/2 has no such header)
     req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
@@ -113,5 +125,6 @@ CloudClient::Reply CloudClient::post(const QString& password, const QString& pro
         r.body = reply->readAll();
     }
     delete reply;
+    m_nam.clearConnectionCache();
     return r;
 }

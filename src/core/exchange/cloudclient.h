@@ -26,10 +26,17 @@ public:
     explicit CloudClient(QString endpoint, std::function<QString(const QString&)> translate = {});
 
     QString endpoint() const { return m_endpoint; }
+    // A plain http:// endpoint carries the password and every weighing in the clear: such a
+    // post is refused with a message unless this is set.
+    void setAllowInsecure(bool on) { m_allowInsecure = on; }
+    bool allowInsecure() const { return m_allowInsecure; }
     // How long a post may take before it is ended with a message.
     void setTimeoutMs(int ms) { m_timeoutMs = ms; }
     int timeoutMs() const { return m_timeoutMs; }
 
+    // Why a post to the endpoint would be refused before anything is sent (an invalid address,
+    // plain http without allowInsecure); empty when it may go out.
+    QString refusal() const;
     Reply post(const QString& password, const QString& procedure, const QString& json);
 
     // The form body: the three fields in this order, values percent-encoded as UTF-8.
@@ -43,5 +50,6 @@ private:
     QString m_endpoint;
     std::function<QString(const QString&)> m_tr;
     int m_timeoutMs = DefaultTimeoutMs;
+    bool m_allowInsecure = false;
     QNetworkAccessManager m_nam;
 };

@@ -28,7 +28,7 @@ struct SeriesRow
     QVariant farms;
     QVariant houses;
     QDateTime date;
-    int testseriesId = 0;
+    qint64 testseriesId = 0;
 };
 
 struct WeighingRow
@@ -47,6 +47,15 @@ const QString TCloudUpload::PasswordAlphabet =
 TCloudUpload::TCloudUpload(Tdm& dm, Dialogs& dialogs, UploadProgress* progress)
     : m_dm(dm), m_dialogs(dialogs), m_progress(progress), m_client(endpoint(), [&dm](const QString& s) { return dm.tr(s); })
 {
+    m_client.setAllowInsecure(m_settings.value(Keys::CloudAllowInsecure).trimmed() == QLatin1String("1"));
+}
+
+void TCloudUpload::log(const QString& text)
+{
+    try {
+        m_dm.log(text);
+    } catch (const FlokaError&) {
+    }
 }
 
 QString TCloudUpload::endpoint() const
@@ -78,6 +87,9 @@ int TCloudUpload::toInt(const QVariant& v) const
 {
     bool ok = false;
     const QString text = v.isNull() ? QString() : v.toString().trimmed();
+    // Generated flocks and series typed in by hand often have no farm or house: the service
+    // takes 0 for "none".
+    if (text.isEmpty()) return 0;
     const int i = text.toInt(&ok);
     if (!ok)
         throw FlokaError(QStringLiteral("'%1' ").arg(text) + m_dm.tr(QStringLiteral("ist kein gültiger ganzzahliger Wert")));
@@ -85,7 +97,7 @@ int TCloudUpload::toInt(const QVariant& v) const
 }
 
 tmyjson TCloudUpload::testseriesPayload(const QString& devSn, const QVariant& farms, const QVariant& houses,
-                                        const QDateTime& date, int testseriesId) const
+                                        const QDateTime& date, qint64 testseriesId) const
 {
     tmyjson j;
     j.addString(QStringLiteral("dev_sn"), devSn);
@@ -158,17 +170,26 @@ TCloudUpload::Outcome TCloudUpload::uploadcloudClick()
         if (mode == QLatin1String("1")) {
             if (m_dialogs.MyMessageDlgYN(m_dm.tr(QStringLiteral("Wollen Sie Ihre Daten hochladen?"))) != Dialogs::mrYes)
                 return Outcome::Cancelled;
-            if (!sendDataTestseries())
-                return Outcome::Failed; // the panel stays, showing how far it got
-            const QString msg = m_noData ? m_dm.tr(QStringLiteral("Ihre Datenbank ist auf dem aktuellsten Stand!"))
-                                         : m_dm.tr(QStringLiteral("Die Daten wurden erfolgreich in die Datenbank gespeichert")) +
-                                               QStringLiteral("!");
-            if (m_dialogs.MyMessageDlg(msg, Dialogs::mtConfirmation, Dialogs::mbOK, {m_dm.tr(QStringLiteral("OK"))}) ==
-                Dialogs::mrOk) {
-                if (m_progress)
-                    m_progress->hidePanel();
-                if (Shell* shell = Shell::instance())
-                    shell->openUrl(GetUrl(1));
+            if (!sendDataTestseries()) {
+                // The panel stays, showing how far it got; no word of success.
+                m_dialogs.MyMessageDlgOK(
+                    m_dm.tr(QStringLiteral(
+                                "Nicht alle Messreihen wurden hochgeladen: %1 gesendet, %2 nicht gesendet. "
+                                "Die nicht gesendeten werden beim nächsten Upload erneut gesendet."))
+                        .arg(m_sent)
+                        .arg(m_notSent),
+                    Dialogs::mtWarning);
+                return Outcome::Failed;
+            }
+            const QString msg =
+                m_noData
+                    ? m_dm.tr(QStringLiteral("Ihre Datenbank ist auf dem aktuellsten Stand!"))
+                    : m_dm.tr(QStringLiteral("Die Daten wurden erfolgreich in die Datenbank gespeichert")) +
+                          QStringLiteral("!");
+            if (m_dialogs.MyMessageDlg(msg, Dialogs::mtConfirmation, Dialogs::mbOK,
+                                       {m_dm.tr(QStringLiteral("OK"))}) == Dialogs::mrOk) {
+                if (m_progress) m_progress->hidePanel();
+                if (Shell* shell = Shell::instance()) shell->openUrl(GetUrl(1));
             }
             return m_noData ? Outcome::UpToDate : Outcome::Uploaded;
         }
@@ -188,6 +209,8 @@ TCloudUpload::Outcome TCloudUpload::uploadcloudClick()
 bool TCloudUpload::sendDataTestseries()
 {
     m_noData = false;
+    m_sent = 0;
+    m_notSent = 0;
     QList<SeriesRow> rows;
     {
         QSqlQuery q(m_dm.con);
@@ -200,7 +223,7 @@ bool TCloudUpload::sendDataTestseries()
             s.farms = q.value(QStringLiteral("farms_id"));
             s.houses = q.value(QStringLiteral("houses_id"));
             s.date = SqlDate::fromVariant(q.value(QStringLiteral("date")));
-            s.testseriesId = q.value(QStringLiteral("testseries_id")).toInt();
+            s.testseriesId = q.value(QStringLiteral("testseries_id")).toLongLong();
             rows << s;
         }
     }
@@ -214,32 +237,59 @@ bool TCloudUpload::sendDataTestseries()
         return true;
     }
 
+    // Refused before a byte goes out: a plain-http address would carry the password in the clear.
+    const QString refused = m_client.refusal();
+    if (!refused.isEmpty()) throw FlokaError(refused);
+
     bool result = true;
     for (const SeriesRow& s : rows) {
-        const tmyjson payload = testseriesPayload(s.devSn, s.farms, s.houses, s.date, s.testseriesId);
-        if (m_progress)
-            m_progress->showPanel();
-        const tmyjson resp =
-            parseReply(m_client.post(DefaultPassword, QStringLiteral("insert_testseries"), payload.ToString()));
+        auto notSent = [&](const QString& why) {
+            // One arg() call: a serial number or reason holding "%1" must stay as it is.
+            log(QStringLiteral("Messreihe %1 (Seriennummer %2, Nr. %3) nicht hochgeladen: %4")
+                    .arg(QString::number(s.id), s.devSn, QString::number(s.testseriesId), why));
+            ++m_notSent;
+            result = false;
+        };
+        tmyjson payload;
+        try {
+            payload = testseriesPayload(s.devSn, s.farms, s.houses, s.date, s.testseriesId);
+        } catch (const FlokaError& e) {
+            // One series with an unusable number must not keep the others from going out.
+            notSent(e.text());
+            continue;
+        }
+        if (m_progress) m_progress->showPanel();
+        const tmyjson resp = parseReply(
+            m_client.post(DefaultPassword, QStringLiteral("insert_testseries"), payload.ToString()));
         const int res = resp.getInteger(QStringLiteral("Result"));
         const int lastId = resp.getInteger(QStringLiteral("lastId"));
         const bool success = resp.getBoolean(QStringLiteral("success"));
         if (!success) {
             m_dialogs.showMessage(m_dm.tr(QStringLiteral("Error beim Einlesen der Header")));
-            result = false;
+            notSent(QStringLiteral("Kopfdaten abgelehnt (success false)"));
         } else if (res == 1) {
-            sendWebsitemeasurements(s.id, lastId);
-            if (m_progress)
-                m_progress->stepIt();
+            switch (sendWebsitemeasurements(s.id, lastId)) {
+            case SeriesSent::Sent:
+                ++m_sent;
+                break;
+            case SeriesSent::NoWeighings:
+                // Nothing to send; it stays unsent and its header goes again next time.
+                log(QStringLiteral("Messreihe %1 ohne Wägungen: bleibt ungesendet").arg(s.id));
+                break;
+            case SeriesSent::Refused:
+                notSent(QStringLiteral("nicht alle Wägungen angenommen"));
+                break;
+            }
+            if (m_progress) m_progress->stepIt();
         } else {
             m_dialogs.showMessage(m_dm.tr(QStringLiteral("Fehler beim Einlesen der Header")));
-            result = false;
+            notSent(QStringLiteral("Kopfdaten abgelehnt (Result %1)").arg(res));
         }
     }
     return result;
 }
 
-void TCloudUpload::sendWebsitemeasurements(int testseriesId, int lastId)
+TCloudUpload::SeriesSent TCloudUpload::sendWebsitemeasurements(int testseriesId, int lastId)
 {
     QList<WeighingRow> rows;
     try {
@@ -258,12 +308,14 @@ void TCloudUpload::sendWebsitemeasurements(int testseriesId, int lastId)
         }
     } catch (const DbError& e) {
         m_dialogs.showError(e.text());
-        return;
+        return SeriesSent::Refused;
     }
+    if (rows.isEmpty()) return SeriesSent::NoWeighings;
 
     const int n = int(rows.size());
     const int chunks = n > ChunkSize ? (n + ChunkSize - 1) / ChunkSize : 1;
     int chunk = 0;
+    bool allAccepted = true;
     tmyjsonlist list;
     for (const WeighingRow& w : rows) {
         tmyjson item = weighingPayload(lastId, w.value, w.timestamp, w.mt, w.gender);
@@ -274,24 +326,38 @@ void TCloudUpload::sendWebsitemeasurements(int testseriesId, int lastId)
         const bool last = chunk == chunks - 1;
         const int size = last ? n - ChunkSize * (chunks - 1) : ChunkSize;
         if (list.Count() == size) {
-            postChunk(list, testseriesId, last);
+            // A refused chunk does not stop the others, but the series counts as sent only when
+            // every one of them was taken: its weighings are sent again, whole, next time.
+            if (!postChunk(list, testseriesId, chunk + 1, chunks)) allAccepted = false;
+            if (last && allAccepted) m_dm.SendCheck(testseriesId);
             list.clear();
             ++chunk;
         }
     }
+    return allAccepted ? SeriesSent::Sent : SeriesSent::Refused;
 }
 
-void TCloudUpload::postChunk(tmyjsonlist& chunk, int testseriesId, bool last)
+bool TCloudUpload::postChunk(tmyjsonlist& chunk, int testseriesId, int number, int of)
 {
     const tmyjson resp = parseReply(m_client.post(GetPw(), QStringLiteral("insert_measurements_array"), chunk.ToString()));
     const bool success = resp.getBoolean(QStringLiteral("success"));
     const int res = resp.getInteger(QStringLiteral("Result"));
-    if (success && res == 1 && last)
-        m_dm.SendCheck(testseriesId);
     if (!success) {
-        resp.getString(QStringLiteral("error")); // the service's reason is not shown, but must be there
+        const QString why = resp.getString(QStringLiteral("error")); // not shown, but must be there
         m_dialogs.showMessage(m_dm.tr(QStringLiteral("Fehler beim Einlesen der Messungen")));
+        log(QStringLiteral("Messreihe %1: Teil %2 von %3 der Wägungen abgelehnt: %4")
+                .arg(QString::number(testseriesId), QString::number(number), QString::number(of), why));
+        return false;
     }
+    if (res != 1) {
+        log(QStringLiteral("Messreihe %1: Teil %2 von %3 der Wägungen nicht angenommen (Result %4)")
+                .arg(testseriesId)
+                .arg(number)
+                .arg(of)
+                .arg(res));
+        return false;
+    }
+    return true;
 }
 
 QString TCloudUpload::registerDevice(const QString& serial, const QString& password)

@@ -34,8 +34,8 @@ public:
         Cancelled, // the user said no (or the destination question was cancelled)
         NotSent,   // destination "own database": nothing is transferred
         UpToDate,  // nothing was unsent
-        Uploaded,  // every header was accepted
-        Failed,    // a header was refused, or an error stopped the run
+        Uploaded,  // every series was sent whole
+        Failed,    // a series was not sent whole, or an error stopped the run
     };
 
     // The password the service expects with insert_testseries, whatever [Cloud] pw says.
@@ -47,12 +47,17 @@ public:
     // The menu command: asks for the destination once, then whether to upload, uploads, reports,
     // and opens the portal after the success message. Errors that stop the run are shown here.
     Outcome uploadcloudClick();
-    // Uploads every unsent test series; true when every header was accepted. Throws FlokaError
-    // (an unreadable response, a database error, a house or farm that is not a number).
+    // Uploads every unsent test series; true when each was sent whole (header and every chunk
+    // accepted). A series that cannot be sent is logged with the reason and the run goes on.
+    // Throws FlokaError (an unreadable response, a database error, an address that is refused).
     bool sendDataTestseries();
-    // Uploads one series' weighings in chunks and marks it sent when the last chunk is accepted.
-    void sendWebsitemeasurements(int testseriesId, int lastId);
+    enum class SeriesSent { Sent, NoWeighings, Refused };
+    // Uploads one series' weighings in chunks and marks it sent when every chunk was accepted.
+    SeriesSent sendWebsitemeasurements(int testseriesId, int lastId);
     bool noData() const { return m_noData; }
+    // Of the last run: series sent whole, and series that were not (refused or unusable).
+    int sentSeries() const { return m_sent; }
+    int notSentSeries() const { return m_notSent; }
 
     QString GetUrl(int mode) const; // 0: the service address shown to administrators, 1: the portal
     QString GetPw() const;
@@ -66,9 +71,10 @@ public:
     CloudClient& client() { return m_client; }
 
     // --- payloads, exactly as the service receives them ---
-    // farms/houses: the column values; a value that is not an integer raises FlokaError.
+    // farms/houses: the column values; empty counts as 0, any other value that is not an
+    // integer raises FlokaError.
     tmyjson testseriesPayload(const QString& devSn, const QVariant& farms, const QVariant& houses,
-                              const QDateTime& date, int testseriesId) const;
+                              const QDateTime& date, qint64 testseriesId) const;
     static tmyjson weighingPayload(int lastId, double value, const QDateTime& timestamp, int mt, int gender);
     static tmyjson devicePayload(const QString& serial, const QString& password);
     static tmyjson resetPayload(const QString& serial);
@@ -83,7 +89,9 @@ public:
 private:
     int toInt(const QVariant& v) const;
     tmyjson parseReply(const CloudClient::Reply& r);
-    void postChunk(tmyjsonlist& chunk, int testseriesId, bool last);
+    // True when the service took the chunk (success and Result 1).
+    bool postChunk(tmyjsonlist& chunk, int testseriesId, int number, int of);
+    void log(const QString& text);
 
     Tdm& m_dm;
     Dialogs& m_dialogs;
@@ -91,4 +99,6 @@ private:
     Settings m_settings;
     CloudClient m_client;
     bool m_noData = false;
+    int m_sent = 0;
+    int m_notSent = 0;
 };

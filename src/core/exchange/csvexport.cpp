@@ -10,11 +10,14 @@
 #include "core/db/sqldate.h"
 
 #include <QCursor>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStorageInfo>
 
 namespace {
 
@@ -344,15 +347,22 @@ bool TCsvExport::save(const QString& path, const QList<QStringList>& lines)
 {
     // Written to a temporary file and renamed at the end: a failure leaves nothing behind.
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        m_dialogs.showError(f.errorString());
-        return false;
-    }
     const QByteArray bytes = encode(lines);
-    if (f.write(bytes) != bytes.size() || !f.commit()) {
-        m_dialogs.showError(f.errorString());
+    // Which file, and why, in words the farmer can act on: a full disk is the common case, and
+    // the file layer often knows no better text for it than "Unknown error".
+    auto fail = [&] {
+        QString why = f.errorString();
+        const QStorageInfo disk(QFileInfo(path).absolutePath());
+        if (f.error() == QFileDevice::ResourceError ||
+            (disk.isValid() && disk.bytesAvailable() < bytes.size() + 4096))
+            why = m_dm.tr(QStringLiteral("Der Datenträger ist voll"));
+        m_dialogs.showError(m_dm.tr(QStringLiteral("Die Datei konnte nicht geschrieben werden: %1"))
+                                .arg(QDir::toNativeSeparators(path)) +
+                            QStringLiteral(" (") + why + QLatin1Char(')'));
         return false;
-    }
+    };
+    if (!f.open(QIODevice::WriteOnly)) return fail();
+    if (f.write(bytes) != bytes.size() || !f.commit()) return fail();
     m_written << path;
     return true;
 }

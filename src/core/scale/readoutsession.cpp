@@ -249,9 +249,15 @@ void ReadoutSession::step()
         m_state = m_link.versionsabgleich() ? 8 : 14;
         break;
     case 14:
-        if (m_link.getoffset1())
+        if (m_link.getoffset1()) {
             Q_EMIT offsetText(QStringLiteral("O:") + m_link.offset);
-        m_state = 11;
+            m_state = 11;
+        } else {
+            // Without its offset every series would be listed and stored under a wrong number
+            // (and later once more under the right one): like any other missing answer.
+            log(QStringLiteral("Kein Nummern-Offset von der Waage erhalten"));
+            m_state = 1;
+        }
         break;
     case 11: {
         const bool ok = headerfound();
@@ -404,7 +410,10 @@ bool ReadoutSession::headerfound()
     const QString sn = m_link.serialNumber;
     m_lastStoredDate = m_dm.get_datum(sn);
     log(QStringLiteral("letzter Header gefunden ") + Telegram::timeText(m_lastStoredDate));
-    if (m_dm.WaageNeu) {
+    if (rescan) {
+        log(QStringLiteral("Alle Messreihen der Waage angefordert"));
+        m_link.requestHeaders(1);
+    } else if (m_dm.WaageNeu) {
         log(QStringLiteral("Neue Waage normal"));
         m_link.requestHeaders(1);
     } else {
@@ -423,7 +432,10 @@ bool ReadoutSession::headerfoundVersion()
     m_link.offset = QStringLiteral("0"); // older scales have no number offset
     m_lastStoredDate = m_dm.get_datum(sn);
     log(QStringLiteral("letzter Header gefunden ") + Telegram::timeText(m_lastStoredDate));
-    if (m_dm.WaageNeu) {
+    if (rescan) {
+        log(QStringLiteral("Alle Messreihen der Waage angefordert"));
+        m_link.requestHeaders(1);
+    } else if (m_dm.WaageNeu) {
         m_link.requestHeaders(m_twoWeekStart);
         log(QStringLiteral("Neue waage since"));
     } else {
@@ -562,6 +574,18 @@ bool ReadoutSession::storeRows(const QList<int>& rows)
     // A series downloaded later by a double click belongs to no storing run.
     m_progressK = m_progressN = 0;
     return allStored;
+}
+
+bool ReadoutSession::storeAllMissing()
+{
+    if ((m_link.linkStatus & 3) != 3) return false;
+    log(QStringLiteral("Alle Messreihen der Waage angefordert"));
+    m_link.requestHeaders(1);
+    if (!m_link.headerWait()) {
+        log(QStringLiteral("Liste der Messreihen nicht vollständig erhalten"));
+        return false;
+    }
+    return m_link.headers.size() == 0 || safe_and_getdaten();
 }
 
 bool ReadoutSession::safe_and_getdaten()

@@ -38,11 +38,17 @@ public:
     bool safe_and_getdaten();
     bool safe_and_getdaten_since_date(const QString& s);
     bool Safedaten(int row);
+    // The debug bar's recovery: lists every series of the connected scale and stores those the
+    // database lacks; true when the list arrived whole and every listed series was stored.
+    bool storeAllMissing();
     static void splittstall(quint32 nr, int& farm, int& house);
 
     // Options.
     bool parameterMode = false;
-    QString portOverride;   // use this port instead of [General] comport (not written)
+    // Ask the scale for its whole list instead of the series after the newest stored one, so
+    // that series skipped by an earlier readout are listed (and stored) too.
+    bool rescan = false;
+    QString portOverride; // use this port instead of [General] comport (not written)
 
     // The warning for old scales appears at the first readout after program start only.
     static bool versionWarning();

@@ -307,6 +307,13 @@ void ScaleLink::check_com_data(const QByteArray& p)
         if (p.size() < 2)
             break;
         if (p.at(1) == 0x00) {
+            if (headerList == HeaderList::Receiving) {
+                // A second start within one list clears the rows received so far, or follows a
+                // list whose end was lost: either way the list cannot be trusted.
+                headerList = HeaderList::Lost;
+                writeLog(QStringLiteral("Liste der Messreihen unvollständig: Listenanfang doppelt erhalten"));
+            }
+            if (headerList == HeaderList::Requested) headerList = HeaderList::Receiving;
             headerCountdown = 50;
             headers.clear();
             newDataCount = 0;
@@ -316,12 +323,21 @@ void ScaleLink::check_com_data(const QByteArray& p)
             Q_EMIT protocolMemo(QStringLiteral("[1]"));
             headerCountdown = 50;
             const int n = p.size() >= 3 ? quint8(p.at(2)) : 0;
-            const int off = offset.toInt();
+            if (p.size() != 3 + n * HeaderSize && headerList != HeaderList::Lost) {
+                // Fewer records than announced: the missing ones would never be offered again.
+                headerList = HeaderList::Lost;
+                writeLog(QStringLiteral(
+                             "Liste der Messreihen unvollständig: %1 Einträge angekündigt, %2 Bytes erhalten")
+                             .arg(n)
+                             .arg(p.size() - 3));
+            }
+            // The offset and the numbers with it in 64 bits: an offset of 4294967295 makes
+            // 4294967296 + the scale's number.
+            const qint64 off = offsetValue();
             for (int i = 0; i < n && 3 + (i + 1) * HeaderSize <= p.size(); ++i) {
                 const HeaderRecord h = parseHeader(p, 3 + i * HeaderSize);
-                const int id = int(h.id) + off;
-                if (h.anzahl == 0 || m_dm.TestseriesExists(id, serialNumber))
-                    continue;
+                const qint64 id = qint64(h.id) + off;
+                if (h.anzahl == 0 || m_dm.TestseriesExists(id, serialNumber)) continue;
                 // A record the list holds already (a repeated telegram) would store its series twice.
                 bool listed = false;
                 for (const HeaderRow& r : headers.rows())
@@ -343,6 +359,20 @@ void ScaleLink::check_com_data(const QByteArray& p)
             }
         } else if (p.at(1) == 0x02) {
             Q_EMIT protocolMemo(QStringLiteral("[2]"));
+            // A telegram dropped on the line between the request and this end was part of the
+            // list: its series would go unlisted now and, being older than the newest stored
+            // one, never be asked for again. Such a list is no list.
+            const int lost = m_parser.dropped() - m_listDropBase;
+            if (lost > 0 && headerList != HeaderList::Lost)
+                writeLog(QStringLiteral("Liste der Messreihen unvollständig: %1 Telegramm(e) verworfen")
+                             .arg(lost));
+            if (lost > 0 || headerList == HeaderList::Lost) {
+                headerList = HeaderList::Incomplete;
+                headers.clear();
+                newDataCount = 0;
+                break;
+            }
+            headerList = HeaderList::Complete;
             headerComplete = true;
             Q_EMIT statusText(QStringLiteral("%1 %2 %3").arg(m_dm.tr(QStringLiteral("Waage mit der Seriennummer ")),
                                                              serialNumber,
@@ -574,6 +604,8 @@ void ScaleLink::requestHeaders(qint64 sinceUnix)
     // the rows and count of an earlier request must not pass for the answer to this one.
     headers.clear();
     newDataCount = 0;
+    headerList = HeaderList::Requested;
+    m_listDropBase = m_parser.dropped();
     headerCountdown = 50;
     answerCountdown = 50;
     pause(100);
@@ -586,7 +618,11 @@ void ScaleLink::requestHeaders(qint64 sinceUnix)
 bool ScaleLink::headerWait()
 {
     headerCountdown = 50;
-    return waitUntil([this] { return headerComplete; }, 100, -1, [this] { return --headerCountdown > 0; });
+    // A list that lost a telegram is still read to its end, so that its rest cannot be taken
+    // for the answer to the next command.
+    return waitUntil([this] { return headerComplete || headerList == HeaderList::Incomplete; }, 100, -1,
+                     [this] { return --headerCountdown > 0; }) &&
+           headerComplete;
 }
 
 void ScaleLink::GetMessdaten(int row)
@@ -596,7 +632,7 @@ void ScaleLink::GetMessdaten(int row)
     const HeaderRow& h = headers.row(row);
     block = BlockState();
     block.expected = h.anzahl;
-    block.expectedId = quint16(h.id - offset.toInt());
+    block.expectedId = quint16(h.id - offsetValue());
     block.dayStart = h.ut - (h.ut % 86400);
     block.tz = h.tz;
     block.nextAddr = h.addr;

@@ -93,7 +93,8 @@ public:
     // --- state ---
     int linkStatus = 0;
     QString version;
-    QString offset;          // decimal text, empty until read
+    QString offset; // decimal text, empty until read
+    qint64 offsetValue() const { return offset.toLongLong(); }
     QString serialNumber;
     QString referenceVersion = QStringLiteral("V1.8.0");
     qint64 clockDiff = 0;
@@ -101,6 +102,10 @@ public:
     bool paramsReceived = false;
     bool snAccepted = false;
     bool headerComplete = false;
+    // Where the header list last asked for stands. Lost: a telegram of it was dropped or cut
+    // short, so the list cannot be trusted, however it ends; Incomplete: such a list has ended.
+    enum class HeaderList { Idle, Requested, Receiving, Complete, Lost, Incomplete };
+    HeaderList headerList = HeaderList::Idle;
     bool seriesComplete = false;
     BlockState block;
     int answerCountdown = 0;
@@ -152,4 +157,5 @@ private:
     Telegram::FrameParser m_parser;
     bool m_inReceive = false;
     bool m_cancelled = false;
+    int m_listDropBase = 0; // telegrams the parser had dropped when the header list was asked for
 };

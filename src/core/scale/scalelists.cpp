@@ -51,13 +51,20 @@ QVariant HeaderListModel::data(const QModelIndex& index, int role) const
         return {};
     const HeaderRow& r = m_rows.at(index.row());
     switch (index.column()) {
-    case ColId: return r.id;
-    case ColUt: return r.ut;
-    case ColTz: return r.tz;
-    case ColZeit: return role == Qt::EditRole ? QVariant(r.zeit) : QVariant(Telegram::timeText(r.zeit));
-    case ColAddr: return hexUpper(r.addr);
-    case ColAnzahl: return r.anzahl;
-    case ColStall: return r.stall;
+    case ColId:
+        return QVariant::fromValue(r.id);
+    case ColUt:
+        return r.ut;
+    case ColTz:
+        return r.tz;
+    case ColZeit:
+        return role == Qt::EditRole ? QVariant(r.zeit) : QVariant(Telegram::timeText(r.zeit));
+    case ColAddr:
+        return hexUpper(r.addr);
+    case ColAnzahl:
+        return r.anzahl;
+    case ColStall:
+        return r.stall;
     }
     return {};
 }

@@ -8,13 +8,13 @@
 // One listed test series of the scale (header list).
 struct HeaderRow
 {
-    int id = 0;          // the scale's number plus the number offset
-    qint64 ut = 0;       // start, UNIX seconds
-    int tz = 0;          // hours
-    QDateTime zeit;      // local start (see Telegram::localTime)
-    quint32 addr = 0;    // first memory block
-    int anzahl = 0;      // number of weighings
-    quint32 stall = 0;   // farm * 10000 + house
+    qint64 id = 0;     // the scale's number plus the number offset (up to 2^32 + 65535)
+    qint64 ut = 0;     // start, UNIX seconds
+    int tz = 0;        // hours
+    QDateTime zeit;    // local start (see Telegram::localTime)
+    quint32 addr = 0;  // first memory block
+    int anzahl = 0;    // number of weighings
+    quint32 stall = 0; // farm * 10000 + house
 };
 
 // One weighing of the series being read (weighing list).

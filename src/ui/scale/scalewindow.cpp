@@ -105,6 +105,9 @@ TfrmScale::TfrmScale(Tdm& dm, QWidget* parent)
     lbldebugs->setObjectName(QStringLiteral("lbldebugs"));
     btnSpeichern = new QPushButton(pnlspook);
     btnSpeichern->setObjectName(QStringLiteral("btnSpeichern"));
+    // Recovery for the technician: the scale's whole list, and every series the database lacks.
+    btnAlleSpeichern = new QPushButton(QStringLiteral("Alle fehlenden speichern"), pnlspook);
+    btnAlleSpeichern->setObjectName(QStringLiteral("btnAlleSpeichern"));
     lblvvn = new QLabel(pnlspook);
     lblvvn->setObjectName(QStringLiteral("lblvvn"));
     lblOffset = new QLabel(pnlspook);
@@ -117,6 +120,7 @@ TfrmScale::TfrmScale(Tdm& dm, QWidget* parent)
     spook->addWidget(btnTranslate);
     spook->addWidget(lbldebugs, 1);
     spook->addWidget(btnSpeichern);
+    spook->addWidget(btnAlleSpeichern);
     spook->addWidget(lblvvn);
     spook->addWidget(lblOffset);
     spook->addWidget(lbltemp);
@@ -281,6 +285,7 @@ TfrmScale::TfrmScale(Tdm& dm, QWidget* parent)
 
     connect(grdIDs, &QTableView::doubleClicked, this, &TfrmScale::grdIDsDblClick);
     connect(btnSpeichern, &QPushButton::clicked, this, &TfrmScale::btnSpeichernClick);
+    connect(btnAlleSpeichern, &QPushButton::clicked, this, &TfrmScale::btnAlleSpeichernClick);
     connect(btnTranslate, &QPushButton::clicked, this, &TfrmScale::btnTranslateClick);
     connect(btnClose, &QPushButton::clicked, this, &TfrmScale::reject);
     connect(btnMemoLoeschen, &QPushButton::clicked, this, &TfrmScale::btnMemoLoeschenClick);
@@ -472,6 +477,23 @@ void TfrmScale::btnSpeichernClick()
     }
     if (m_closeAfterRun)
         done(Rejected);
+}
+
+void TfrmScale::btnAlleSpeichernClick()
+{
+    if (m_busy) return;
+    m_busy = true;
+    m_link.clearCancel();
+    bool ok = false;
+    try {
+        ok = m_session.storeAllMissing();
+    } catch (const FlokaError& e) {
+        m_dm.dialogs().showError(e.text());
+    }
+    m_busy = false;
+    if (ok) m_debugStored = true;
+    lbldebugs->setText(ok ? QStringLiteral("Gespeichert") : QStringLiteral("nicht gespeichert"));
+    if (m_closeAfterRun) done(Rejected);
 }
 
 void TfrmScale::btnTranslateClick()

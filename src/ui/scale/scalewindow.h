@@ -37,6 +37,7 @@ public:
 public Q_SLOTS:
     void grdIDsDblClick();
     void btnSpeichernClick();
+    void btnAlleSpeichernClick();
     void btnTranslateClick();
     void btnMemoLoeschenClick();
     void btnZwischenablageClick();
@@ -71,6 +72,7 @@ private:
     QPushButton* btnTranslate = nullptr;
     QLabel* lbldebugs = nullptr;
     QPushButton* btnSpeichern = nullptr;
+    QPushButton* btnAlleSpeichern = nullptr;
     QLabel* lblvvn = nullptr;
     QLabel* lblOffset = nullptr;
     QLabel* lbltemp = nullptr;

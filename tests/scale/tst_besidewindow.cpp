@@ -1,0 +1,93 @@
+// The scheduled readout beside an open window: the main window shows a long series list while
+// floka-cli reads the simulated scale into the same database; the readout stores its series and
+// the window lists it after a reload.
+#include "core/app/appinfo.h"
+#include "core/db/datamodule.h"
+#include "core/scale/telegram.h"
+#include "fakedialogs.h"
+#include "scalesim.h"
+#include "testenv.h"
+#include "ui/main/mainwindow.h"
+
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QtTest>
+
+class TstBesideWindow : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void readoutWhileTheWindowShowsTheList()
+    {
+        TempDataDir dir;
+        dir.writeSettings(QStringLiteral("[General]\ncomport=COM6\ngeschlecht=3\n"));
+        FakeDialogs dialogs;
+        Tdm dm(dialogs);
+        AppInfo::setDebugMode(false);
+
+        // 400 series of other scales, more than a list reads in one go.
+        dm.beginTransaction();
+        for (int i = 0; i < 400; ++i) {
+            const int id = dm.insert_testseries(i + 1, 1 + i % 7, QDateTime(QDate(2023, 1, 1), QTime(8, 0)).addDays(i),
+                                                QStringLiteral("OTHER%1").arg(i % 3), 1672560000 + qint64(i) * 86400, 1, 2);
+            QVERIFY(id > 0);
+            QVERIFY(dm.insert_measure(id, 1500 + i, 1, 1, 1, QDateTime(QDate(2023, 1, 1), QTime(8, 0)).addDays(i)));
+        }
+        dm.commit();
+
+        // The scale holds two series; the first is stored already.
+        const QString sn = QStringLiteral("BESIDE06");
+        ScaleScenario sc;
+        sc.serial = sn;
+        sc.offset = 0;
+        const qint64 day = 86400;
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        for (int i = 0; i < 2; ++i) {
+            SimSeries s;
+            s.id = quint16(i + 1);
+            s.ut = (now / day - 3 + i) * day + 6 * 3600;
+            s.stall = 10004;
+            ScaleScenario::generate(s, 40, 20);
+            sc.series << s;
+        }
+        QVERIFY(dm.insert_testseries(1, 4, Telegram::localTime(sc.series[0].ut, 1), sn, sc.series[0].ut, 1, 1) > 0);
+        ScaleSimulator sim(sc);
+        QString error;
+        QVERIFY2(sim.start(dir.path(), 6, &error), qPrintable(error));
+
+        TfrmMain w(dm);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* list = w.findChild<QTableView*>(QStringLiteral("dbtestseries"));
+        QTRY_COMPARE(list->model()->rowCount(), 401);
+        // The farmer scrolls to the end of the list and leaves the window open.
+        list->scrollToBottom();
+        QCoreApplication::processEvents();
+
+        QProcess cli;
+        cli.setProgram(qEnvironmentVariable("FLOKA_BINARY_DIR") + QStringLiteral("/floka-cli"));
+        cli.setArguments({QStringLiteral("--data-dir"), dir.path(), QStringLiteral("readout"), QStringLiteral("--yes")});
+        cli.start();
+        // The window keeps running its event loop meanwhile.
+        QTRY_VERIFY_WITH_TIMEOUT(cli.state() == QProcess::NotRunning, 120000);
+        const QString out = QString::fromUtf8(cli.readAllStandardOutput());
+        const QString err = QString::fromUtf8(cli.readAllStandardError());
+        QVERIFY2(cli.exitStatus() == QProcess::NormalExit && cli.exitCode() == 0, qPrintable(out + err));
+        QVERIFY2(out.contains(QStringLiteral("stored series: 1")), qPrintable(out + err));
+        QVERIFY2(!QString(out + err).contains(QStringLiteral("locked")), qPrintable(out + err));
+
+        QSqlQuery q(dm.con);
+        QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM measurements m JOIN testseries t ON t._id = m.testseries_id"
+                                      " WHERE t.dev_sn = 'BESIDE06'")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 40);
+
+        w.reload();
+        QCOMPARE(list->model()->rowCount(), 402);
+    }
+};
+
+QTEST_MAIN(TstBesideWindow)
+#include "tst_besidewindow.moc"
