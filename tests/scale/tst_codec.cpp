@@ -30,6 +30,15 @@ QByteArray block(quint32 addr, const QByteArray& words)
 
 } // namespace
 
+// Puts the link into the state a connected scale would leave it in, without a scale.
+class ScaleLinkTestAccess
+{
+public:
+    static void setStatus(ScaleLink& link, ScaleLink::LinkStatus status) { link.m_linkStatus = status; }
+    static void setSerialNumber(ScaleLink& link, const QString& sn) { link.m_serialNumber = sn; }
+    static void setOffset(ScaleLink& link, const QString& offset) { link.m_offset = offset; }
+};
+
 class TstCodec : public QObject
 {
     Q_OBJECT
@@ -45,9 +54,9 @@ class TstCodec : public QObject
         {
             out.open(QIODevice::WriteOnly);
             link.setDevice(&out);
-            link.linkStatus = ScaleLink::LinkFull;
-            link.serialNumber = QStringLiteral("SN1");
-            link.offset = QStringLiteral("0");
+            ScaleLinkTestAccess::setStatus(link, ScaleLink::LinkFull);
+            ScaleLinkTestAccess::setSerialNumber(link, QStringLiteral("SN1"));
+            ScaleLinkTestAccess::setOffset(link, QStringLiteral("0"));
         }
         void feed(const QByteArray& stream)
         {
@@ -178,23 +187,23 @@ private Q_SLOTS:
     {
         Env e;
         e.answer(QByteArray("V1.8.2"));
-        QCOMPARE(e.link.version, QStringLiteral("V1.8.2"));
+        QCOMPARE(e.link.version(), QStringLiteral("V1.8.2"));
         e.answer(bytes("6F00000063")); // o, k = 99: the PC uses 100
-        QCOMPARE(e.link.offset, QStringLiteral("100"));
-        e.link.linkStatus = 3;
+        QCOMPARE(e.link.offset(), QStringLiteral("100"));
+        ScaleLinkTestAccess::setStatus(e.link, ScaleLink::LinkListed | ScaleLink::LinkOpen);
         e.answer(QByteArray("S\x00\x07", 3) + "2315001");
-        QCOMPARE(e.link.serialNumber, QStringLiteral("2315001"));
-        QCOMPARE(e.link.linkStatus, 15);
+        QCOMPARE(e.link.serialNumber(), QStringLiteral("2315001"));
+        QCOMPARE(int(e.link.linkStatus()), 15);
         // Three characters or fewer: the scale has no serial number.
         e.answer(QByteArray("S\x00\x03", 3) + "ABC");
-        QVERIFY(e.link.serialNumber.isEmpty());
+        QVERIFY(e.link.serialNumber().isEmpty());
     }
 
     void headerList()
     {
         Env e;
         // Series 5 of this scale (offset 100 -> 105) is stored already.
-        e.link.offset = QStringLiteral("100");
+        ScaleLinkTestAccess::setOffset(e.link, QStringLiteral("100"));
         QVERIFY(e.dm.insert_testseries(105, 1, QDateTime(QDate(2024, 1, 1), QTime(8, 0)), QStringLiteral("SN1"), 1, 1, 1) > 0);
         // The same number of another scale does not count.
         QVERIFY(e.dm.insert_testseries(106, 1, QDateTime(QDate(2024, 1, 1), QTime(8, 0)), QStringLiteral("SN2"), 1, 1, 1) > 0);
@@ -210,16 +219,16 @@ private Q_SLOTS:
         };
         e.answer(QByteArray("G\x00", 2));
         e.answer(QByteArray("G\x01\x04", 3) + rec(4, 0) + rec(5, 10) + rec(6, 12) + rec(7, 3));
-        QVERIFY(!e.link.headerComplete);
+        QVERIFY(!e.link.headerComplete());
         e.answer(QByteArray("G\x02", 2));
-        QVERIFY(e.link.headerComplete);
-        QCOMPARE(e.link.headers.size(), 2);
-        QCOMPARE(e.link.headers.row(0).id, 106);
-        QCOMPARE(e.link.headers.row(1).id, 107);
-        QCOMPARE(e.link.newDataCount, 3);
-        QCOMPARE(e.link.headers.data(e.link.headers.index(0, HeaderListModel::ColAddr), Qt::DisplayRole).toString(),
+        QVERIFY(e.link.headerComplete());
+        QCOMPARE(e.link.headers().size(), 2);
+        QCOMPARE(e.link.headers().row(0).id, 106);
+        QCOMPARE(e.link.headers().row(1).id, 107);
+        QCOMPARE(e.link.newDataCount(), 3);
+        QCOMPARE(e.link.headers().data(e.link.headers().index(0, HeaderListModel::ColAddr), Qt::DisplayRole).toString(),
                  QStringLiteral("1800"));
-        QCOMPARE(e.link.headers.data(e.link.headers.index(0, HeaderListModel::ColZeit), Qt::DisplayRole).toString(),
+        QCOMPARE(e.link.headers().data(e.link.headers().index(0, HeaderListModel::ColZeit), Qt::DisplayRole).toString(),
                  QStringLiteral("2023-11-14 23:13:26"));
     }
 
@@ -236,16 +245,16 @@ private Q_SLOTS:
         e.answer(QByteArray("G\x00", 2));
         e.answer(QByteArray("G\x01\x01", 3) + encodeHeader(h));
         e.answer(QByteArray("G\x02", 2));
-        QCOMPARE(e.link.headers.size(), 1);
-        QCOMPARE(e.link.newDataCount, 40);
+        QCOMPARE(e.link.headers().size(), 1);
+        QCOMPARE(e.link.newDataCount(), 40);
 
         e.link.requestHeaders(1);
         h.id = 9;
         e.answer(QByteArray("G\x01\x01", 3) + encodeHeader(h));
         e.answer(QByteArray("G\x02", 2));
-        QVERIFY(e.link.headerComplete);
-        QCOMPARE(e.link.headers.size(), 0);
-        QCOMPARE(e.link.newDataCount, 0);
+        QVERIFY(e.link.headerComplete());
+        QCOMPARE(e.link.headers().size(), 0);
+        QCOMPARE(e.link.newDataCount(), 0);
     }
 
     void dayMarkerExample()
@@ -254,15 +263,15 @@ private Q_SLOTS:
         e.startSeries(1, 1706745600, 1, 0x400, 1);
         QCOMPARE(e.sent(), frame(bytes("69000400")));
         e.answer(block(0x400, bytes("F0000001" "F1014D2A" "000A07D0")));
-        QVERIFY(e.link.seriesComplete);
-        QCOMPARE(e.link.weighings.size(), 1);
-        const WeighingRow& w = e.link.weighings.rows().at(0);
+        QVERIFY(e.link.seriesComplete());
+        QCOMPARE(e.link.weighings().size(), 1);
+        const WeighingRow& w = e.link.weighings().rows().at(0);
         QCOMPARE(w.zeit, 20);
         QCOMPARE(w.gewicht, 2000);
         QCOMPARE(w.ut, 1706745620);
         QCOMPARE(timeText(w.stamp), QStringLiteral("2024-02-01 01:00:20"));
         QCOMPARE(w.addr, 0x408u);
-        QCOMPARE(e.link.weighings.data(e.link.weighings.index(0, WeighingListModel::ColData), Qt::DisplayRole).toString(),
+        QCOMPARE(e.link.weighings().data(e.link.weighings().index(0, WeighingListModel::ColData), Qt::DisplayRole).toString(),
                  QStringLiteral("A07D0"));
         // Anzahl reached: no further block is asked for.
         QVERIFY(e.sent().isEmpty());
@@ -335,21 +344,21 @@ private Q_SLOTS:
         e.answer(block(0x400, block1));
         QCOMPARE(e.sent(), secondRequested ? frame(bytes("69000480")) : QByteArray());
         if (!block2.isEmpty()) {
-            QVERIFY(!e.link.seriesComplete);
+            QVERIFY(!e.link.seriesComplete());
             e.answer(block(0x480, block2));
             QVERIFY(e.sent().isEmpty());
         }
-        QVERIFY(e.link.seriesComplete);
+        QVERIFY(e.link.seriesComplete());
         QStringList mt, gl;
-        for (const WeighingRow& w : e.link.weighings.rows()) {
+        for (const WeighingRow& w : e.link.weighings().rows()) {
             mt << QString::number(w.multitier);
             gl << QString(w.geschlecht);
         }
         QCOMPARE(mt.join(QLatin1Char(',')), multitier);
         QCOMPARE(gl.join(QLatin1Char(',')), letters);
         // Numbers run on across blocks.
-        for (int i = 0; i < e.link.weighings.size(); ++i)
-            QCOMPARE(e.link.weighings.rows().at(i).nr, i + 1);
+        for (int i = 0; i < e.link.weighings().size(); ++i)
+            QCOMPARE(e.link.weighings().rows().at(i).nr, i + 1);
     }
 
     void badStartBlock_data()
@@ -370,20 +379,20 @@ private Q_SLOTS:
         e.sent();
         e.answer(block(0x400, words));
         QCOMPARE(e.dialogs.messages(), QStringList{box});
-        QVERIFY(!e.link.seriesComplete);
-        QCOMPARE(e.link.block.mode, 0);
-        QCOMPARE(e.link.weighings.size(), 0);
+        QVERIFY(!e.link.seriesComplete());
+        QCOMPARE(e.link.block().mode, 0);
+        QCOMPARE(e.link.weighings().size(), 0);
         QVERIFY(e.sent().isEmpty());
     }
 
     void startBlockWithOffset()
     {
         Env e;
-        e.link.offset = QStringLiteral("100"); // listed as 101, the start block carries 1
+        ScaleLinkTestAccess::setOffset(e.link, QStringLiteral("100")); // listed as 101, the start block carries 1
         e.startSeries(1, 1706745600, 1, 0x400, 1);
-        QCOMPARE(e.link.headers.row(0).id, 101);
+        QCOMPARE(e.link.headers().row(0).id, 101);
         e.answer(block(0x400, bytes("F0000001" "F1014D2A" "000A07D0")));
-        QVERIFY(e.link.seriesComplete);
+        QVERIFY(e.link.seriesComplete());
         QVERIFY(e.dialogs.messages().isEmpty());
     }
 
@@ -392,12 +401,12 @@ private Q_SLOTS:
         Env e;
         e.link.send_command(QByteArray("V"));
         QCOMPARE(e.sent(), bytes("020156A7"));
-        QCOMPARE(e.link.answerCountdown, 50);
+        QCOMPARE(e.link.answerCountdown(), 50);
         for (int i = 0; i < 48; ++i)
             e.link.Timer1Timer();
-        QCOMPARE(e.link.linkStatus, 15);
+        QCOMPARE(int(e.link.linkStatus()), 15);
         e.link.Timer1Timer(); // 4.9 s overdue
-        QCOMPARE(e.link.linkStatus, 0);
+        QCOMPARE(int(e.link.linkStatus()), 0);
         e.link.stopTimer();
     }
 
@@ -406,19 +415,19 @@ private Q_SLOTS:
         Env e;
         e.link.send_command(QByteArray("V"));
         e.feed(bytes("55"));
-        QCOMPARE(e.link.answerCountdown, 0);
+        QCOMPARE(e.link.answerCountdown(), 0);
         for (int i = 0; i < 60; ++i)
             e.link.Timer1Timer();
-        QCOMPARE(e.link.linkStatus, 15);
+        QCOMPARE(int(e.link.linkStatus()), 15);
         e.link.stopTimer();
     }
 
     void closedLinkReadsNothing()
     {
         Env e;
-        e.link.linkStatus = 1; // listed but not open
+        ScaleLinkTestAccess::setStatus(e.link, ScaleLink::LinkListed); // listed but not open
         e.answer(QByteArray("V1.9.0"));
-        QVERIFY(e.link.version.isEmpty());
+        QVERIFY(e.link.version().isEmpty());
     }
 };
 

@@ -143,9 +143,9 @@ TfrmScale::TfrmScale(Tdm& dm, QWidget* parent)
 
     // The two lists.
     grdIDs = makeGrid(this, "grdIDs");
-    grdIDs->setModel(&m_link.headers);
+    grdIDs->setModel(m_link.headerItemModel());
     grdTestseries = makeGrid(this, "grdTestseries");
-    grdTestseries->setModel(&m_link.weighings);
+    grdTestseries->setModel(m_link.weighingItemModel());
     lblTestseriesInfo = new QLabel(this);
     lblTestseriesInfo->setObjectName(QStringLiteral("lblTestseriesInfo"));
     auto* right = new QWidget(this);
@@ -321,11 +321,10 @@ void TfrmScale::retranslate()
     QStringList ht;
     for (const QString& t : HeaderListModel::germanTitles())
         ht << m_dm.tr(t);
-    m_link.headers.setTitles(ht);
     QStringList wt;
     for (const QString& t : WeighingListModel::germanTitles())
         wt << m_dm.tr(t);
-    m_link.weighings.setTitles(wt);
+    m_link.setListTitles(ht, wt);
 }
 
 void TfrmScale::resetView()
@@ -337,8 +336,8 @@ void TfrmScale::resetView()
                   WeighingListModel::ColTz, WeighingListModel::ColData})
         grdTestseries->setColumnHidden(c, true);
     m_widths.clear();
-    fitColumns(grdIDs, 0, m_link.headers.size() - 1);
-    fitColumns(grdTestseries, 0, m_link.weighings.size() - 1);
+    fitColumns(grdIDs, 0, m_link.headers().size() - 1);
+    fitColumns(grdTestseries, 0, m_link.weighings().size() - 1);
     lblIDStatus->clear();
     lblTestseriesInfo->clear();
     cbPorts->hide();
@@ -392,8 +391,8 @@ void TfrmScale::showProgress(int k, int n, int parsed, int expected, int blocks)
 
 void TfrmScale::updateCounters()
 {
-    lblRxCount->setText(QString::asprintf("RX Count: %llu", static_cast<unsigned long long>(m_link.tickCount)));
-    lblTxCount->setText(QString::asprintf("TX Count: %llu", static_cast<unsigned long long>(m_link.txCount)));
+    lblRxCount->setText(QString::asprintf("RX Count: %llu", static_cast<unsigned long long>(m_link.tickCount())));
+    lblTxCount->setText(QString::asprintf("TX Count: %llu", static_cast<unsigned long long>(m_link.txCount())));
 }
 
 void TfrmScale::showEvent(QShowEvent* e)
@@ -411,14 +410,14 @@ void TfrmScale::runSession()
     // The distributor's caption, as every branded window shows it.
     Printout::InfoDistributor(this, Branding::CheckDistributor(Branding::distributorValue()));
     m_busy = true;
-    int end = 99;
+    ReadoutState end = ReadoutState::Close;
     try {
         end = m_session.run();
     } catch (const std::exception& e) {
         m_dm.dialogs().showError(QString::fromUtf8(e.what()));
     }
     m_busy = false;
-    if (end == 99 || m_closeAfterRun)
+    if (end == ReadoutState::Close || m_closeAfterRun)
         done(m_session.storedSeries() > 0 ? Accepted : Rejected);
 }
 
@@ -449,7 +448,7 @@ void TfrmScale::grdIDsDblClick()
     if (m_busy)
         return;
     const int row = grdIDs->currentIndex().row();
-    if (!m_link.headerComplete || m_link.headers.size() == 0 || row < 0) {
+    if (!m_link.headerComplete() || m_link.headers().size() == 0 || row < 0) {
         m_dm.dialogs().showError(m_dm.tr(QStringLiteral("Fehler: es sind keine Messreihen vorhanden")));
         return;
     }
