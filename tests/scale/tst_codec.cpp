@@ -111,8 +111,7 @@ private Q_SLOTS:
         FrameParser p;
         QByteArray got;
         for (const char c : telegram)
-            if (p.step(quint8(c)))
-                got = p.payload();
+            if (p.step(quint8(c))) got = p.payload();
         QCOMPARE(got, payload);
     }
 
@@ -122,11 +121,15 @@ private Q_SLOTS:
         QTest::addColumn<QList<QByteArray>>("payloads");
         QTest::newRow("clean") << bytes("020156A7") << QList<QByteArray>{"V"};
         QTest::newRow("stray bytes before") << bytes("55AA00FF020156A7") << QList<QByteArray>{"V"};
-        QTest::newRow("checksum off by one, then a good one")
-            << bytes("020156A8" "02016F8E") << QList<QByteArray>{"o"};
+        QTest::newRow("checksum off by one, then a good one") << bytes("020156A8"
+                                                                       "02016F8E")
+                                                              << QList<QByteArray>{"o"};
         QTest::newRow("checksum off by one downwards") << bytes("020156A6") << QList<QByteArray>{};
-        QTest::newRow("empty payload dropped") << bytes("0200FE" "020156A7") << QList<QByteArray>{"V"};
-        QTest::newRow("two in one read") << bytes("020156A7" "02025300A9")
+        QTest::newRow("empty payload dropped") << bytes("0200FE"
+                                                        "020156A7")
+                                               << QList<QByteArray>{"V"};
+        QTest::newRow("two in one read") << bytes("020156A7"
+                                                  "02025300A9")
                                          << QList<QByteArray>{"V", QByteArray("S\x00", 2)};
         // An STX inside a payload is data, not a new start.
         QTest::newRow("STX as data") << frame(QByteArray("i\x02\x02\x02", 4))
@@ -139,8 +142,7 @@ private Q_SLOTS:
         FrameParser p;
         QList<QByteArray> got;
         for (const char c : stream)
-            if (p.step(quint8(c)))
-                got << p.payload();
+            if (p.step(quint8(c))) got << p.payload();
         QCOMPARE(got, payloads);
         QCOMPARE(p.state(), FrameParser::Hunting);
     }
@@ -183,6 +185,41 @@ private Q_SLOTS:
         QCOMPARE(versionOlder(version), older);
     }
 
+    void maintenanceCommands()
+    {
+        // Each command is sent as framed, and clears what its answer sets: an answer to an
+        // earlier request cannot pass for the new one.
+        Env e;
+        const QByteArray record = QByteArray("P\x00", 2) + QByteArray(25, char(0x11));
+        e.answer(record);
+        QVERIFY(e.link.paramsReceived());
+        e.sent();
+        e.link.requestParams();
+        QCOMPARE(e.sent(), bytes("02025000AC"));
+        QVERIFY(!e.link.paramsReceived());
+        QVERIFY(e.link.params().isEmpty());
+        e.answer(record);
+        QVERIFY(e.link.paramsReceived());
+        QCOMPARE(e.link.params(), record);
+
+        e.answer(QByteArray("S\x01\x01", 3));
+        QVERIFY(e.link.snAccepted());
+        e.sent();
+        e.link.writeSerialNumber(QStringLiteral("2315002"));
+        QCOMPARE(e.sent(), frame(QByteArray("S\x01\x07", 3) + "2315002"));
+        QVERIFY(!e.link.snAccepted());
+        e.answer(QByteArray("S\x01\x01", 3));
+        QVERIFY(e.link.snAccepted());
+
+        e.sent();
+        e.link.writeParams(bytes("0A1E010100000064"));
+        QCOMPARE(e.sent(), frame(bytes("50010A1E010100000064")));
+        e.link.readClock();
+        QCOMPARE(e.sent(), frame(QByteArray("U")));
+        e.link.initBluetooth();
+        QCOMPARE(e.sent(), frame(QByteArray("B")));
+    }
+
     void answersSetState()
     {
         Env e;
@@ -204,9 +241,11 @@ private Q_SLOTS:
         Env e;
         // Series 5 of this scale (offset 100 -> 105) is stored already.
         ScaleLinkTestAccess::setOffset(e.link, QStringLiteral("100"));
-        QVERIFY(e.dm.insert_testseries(105, 1, QDateTime(QDate(2024, 1, 1), QTime(8, 0)), QStringLiteral("SN1"), 1, 1, 1) > 0);
+        QVERIFY(e.dm.insert_testseries(105, 1, QDateTime(QDate(2024, 1, 1), QTime(8, 0)),
+                                       QStringLiteral("SN1"), 1, 1, 1) > 0);
         // The same number of another scale does not count.
-        QVERIFY(e.dm.insert_testseries(106, 1, QDateTime(QDate(2024, 1, 1), QTime(8, 0)), QStringLiteral("SN2"), 1, 1, 1) > 0);
+        QVERIFY(e.dm.insert_testseries(106, 1, QDateTime(QDate(2024, 1, 1), QTime(8, 0)),
+                                       QStringLiteral("SN2"), 1, 1, 1) > 0);
         auto rec = [](quint16 id, quint16 anzahl) {
             HeaderRecord h;
             h.id = id;
@@ -226,9 +265,13 @@ private Q_SLOTS:
         QCOMPARE(e.link.headers().row(0).id, 106);
         QCOMPARE(e.link.headers().row(1).id, 107);
         QCOMPARE(e.link.newDataCount(), 3);
-        QCOMPARE(e.link.headers().data(e.link.headers().index(0, HeaderListModel::ColAddr), Qt::DisplayRole).toString(),
+        QCOMPARE(e.link.headers()
+                     .data(e.link.headers().index(0, HeaderListModel::ColAddr), Qt::DisplayRole)
+                     .toString(),
                  QStringLiteral("1800"));
-        QCOMPARE(e.link.headers().data(e.link.headers().index(0, HeaderListModel::ColZeit), Qt::DisplayRole).toString(),
+        QCOMPARE(e.link.headers()
+                     .data(e.link.headers().index(0, HeaderListModel::ColZeit), Qt::DisplayRole)
+                     .toString(),
                  QStringLiteral("2023-11-14 23:13:26"));
     }
 
@@ -237,7 +280,8 @@ private Q_SLOTS:
         // A first request lists a new series; the answer to the next one loses its start
         // telegram on the line and lists only a stored series: nothing old may remain.
         Env e;
-        QVERIFY(e.dm.insert_testseries(9, 1, QDateTime(QDate(2024, 1, 1), QTime(8, 0)), QStringLiteral("SN1"), 1, 1, 1) > 0);
+        QVERIFY(e.dm.insert_testseries(9, 1, QDateTime(QDate(2024, 1, 1), QTime(8, 0)), QStringLiteral("SN1"),
+                                       1, 1, 1) > 0);
         HeaderRecord h;
         h.id = 8;
         h.ut = 1700000000;
@@ -262,7 +306,9 @@ private Q_SLOTS:
         Env e;
         e.startSeries(1, 1706745600, 1, 0x400, 1);
         QCOMPARE(e.sent(), frame(bytes("69000400")));
-        e.answer(block(0x400, bytes("F0000001" "F1014D2A" "000A07D0")));
+        e.answer(block(0x400, bytes("F0000001"
+                                    "F1014D2A"
+                                    "000A07D0")));
         QVERIFY(e.link.seriesComplete());
         QCOMPARE(e.link.weighings().size(), 1);
         const WeighingRow& w = e.link.weighings().rows().at(0);
@@ -271,7 +317,9 @@ private Q_SLOTS:
         QCOMPARE(w.ut, 1706745620);
         QCOMPARE(timeText(w.stamp), QStringLiteral("2024-02-01 01:00:20"));
         QCOMPARE(w.addr, 0x408u);
-        QCOMPARE(e.link.weighings().data(e.link.weighings().index(0, WeighingListModel::ColData), Qt::DisplayRole).toString(),
+        QCOMPARE(e.link.weighings()
+                     .data(e.link.weighings().index(0, WeighingListModel::ColData), Qt::DisplayRole)
+                     .toString(),
                  QStringLiteral("A07D0"));
         // Anzahl reached: no further block is asked for.
         QVERIFY(e.sent().isEmpty());
@@ -287,33 +335,67 @@ private Q_SLOTS:
         QTest::addColumn<QString>("letters");
         QTest::addColumn<bool>("secondRequested");
 
-        const QByteArray start = bytes("F0000001" "F1014D2A");
-        QTest::newRow("F2 persists across blocks")
-            << 2 << start + bytes("F2030000" "000A07D0") << bytes("000B0BB8") << "3,3" << "x,x" << true;
-        QTest::newRow("gender markers")
-            << 4 << start + bytes("FE010000" "000A07D0" "000B07D0" "FE020000" "000C07D0" "FE000000" "000D07D0")
-            << QByteArray() << "1,1,1,1" << "f,f,m,x" << false;
-        QTest::newRow("several birds always x")
-            << 2 << start + bytes("F2020000" "FE010000" "000A07D0" "F2010000" "000B07D0") << QByteArray() << "2,1"
-            << "x,f" << false;
-        QTest::newRow("multitier 0 counts as 1")
-            << 1 << start + bytes("F2000000" "FE020000" "000A07D0") << QByteArray() << "1" << "m" << false;
-        QTest::newRow("unused words skipped")
-            << 2 << start + bytes("FFFFFFFF" "000A07D0" "FFFFFFFF" "000B07D0") << QByteArray() << "1,1" << "x,x" << false;
+        const QByteArray start = bytes("F0000001"
+                                       "F1014D2A");
+        QTest::newRow("F2 persists across blocks") << 2
+                                                   << start + bytes("F2030000"
+                                                                    "000A07D0")
+                                                   << bytes("000B0BB8") << "3,3"
+                                                   << "x,x" << true;
+        QTest::newRow("gender markers") << 4
+                                        << start + bytes("FE010000"
+                                                         "000A07D0"
+                                                         "000B07D0"
+                                                         "FE020000"
+                                                         "000C07D0"
+                                                         "FE000000"
+                                                         "000D07D0")
+                                        << QByteArray() << "1,1,1,1"
+                                        << "f,f,m,x" << false;
+        QTest::newRow("several birds always x") << 2
+                                                << start + bytes("F2020000"
+                                                                 "FE010000"
+                                                                 "000A07D0"
+                                                                 "F2010000"
+                                                                 "000B07D0")
+                                                << QByteArray() << "2,1"
+                                                << "x,f" << false;
+        QTest::newRow("multitier 0 counts as 1") << 1
+                                                 << start + bytes("F2000000"
+                                                                  "FE020000"
+                                                                  "000A07D0")
+                                                 << QByteArray() << "1"
+                                                 << "m" << false;
+        QTest::newRow("unused words skipped") << 2
+                                              << start + bytes("FFFFFFFF"
+                                                               "000A07D0"
+                                                               "FFFFFFFF"
+                                                               "000B07D0")
+                                              << QByteArray() << "1,1"
+                                              << "x,x" << false;
         // The end word at byte 40 ends the series although Anzahl says more.
         {
             QByteArray b = start;
             for (int i = 0; i < 8; ++i)
                 b += bytes("01100101");
-            b += bytes("00000000" "00200200");
+            b += bytes("00000000"
+                       "00200200");
             QCOMPARE(b.indexOf(QByteArray(4, '\0')), 40);
-            QTest::newRow("end word at 40") << 50 << b << QByteArray() << "1,1,1,1,1,1,1,1" << "x,x,x,x,x,x,x,x" << false;
+            QTest::newRow("end word at 40") << 50 << b << QByteArray() << "1,1,1,1,1,1,1,1"
+                                            << "x,x,x,x,x,x,x,x" << false;
         }
         // Anzahl reached in the middle of a block: the rest of the block is unused, no request.
-        QTest::newRow("Anzahl reached mid-block")
-            << 2 << start + bytes("000A07D0" "000B07D0") << QByteArray() << "1,1" << "x,x" << false;
-        QTest::newRow("next series starts in the block")
-            << 9 << start + bytes("000A07D0" "F0000002" "000B07D0") << QByteArray() << "1" << "x" << false;
+        QTest::newRow("Anzahl reached mid-block") << 2
+                                                  << start + bytes("000A07D0"
+                                                                   "000B07D0")
+                                                  << QByteArray() << "1,1"
+                                                  << "x,x" << false;
+        QTest::newRow("next series starts in the block") << 9
+                                                         << start + bytes("000A07D0"
+                                                                          "F0000002"
+                                                                          "000B07D0")
+                                                         << QByteArray() << "1"
+                                                         << "x" << false;
         // A marker in the last word of a block applies to the next block's first weighing.
         {
             QByteArray b = start;
@@ -365,9 +447,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("words");
         QTest::addColumn<QString>("box");
-        QTest::newRow("no start word") << bytes("F1014D2A" "000A07D0")
+        QTest::newRow("no start word") << bytes("F1014D2A"
+                                                "000A07D0")
                                        << QStringLiteral("Fehler: Startblock nicht gefunden");
-        QTest::newRow("another series") << bytes("F0000002" "000A07D0")
+        QTest::newRow("another series") << bytes("F0000002"
+                                                 "000A07D0")
                                         << QStringLiteral("Fehler: Messreihen-ID des Startblocks falsch");
     }
     void badStartBlock()
@@ -388,10 +472,13 @@ private Q_SLOTS:
     void startBlockWithOffset()
     {
         Env e;
-        ScaleLinkTestAccess::setOffset(e.link, QStringLiteral("100")); // listed as 101, the start block carries 1
+        ScaleLinkTestAccess::setOffset(e.link,
+                                       QStringLiteral("100")); // listed as 101, the start block carries 1
         e.startSeries(1, 1706745600, 1, 0x400, 1);
         QCOMPARE(e.link.headers().row(0).id, 101);
-        e.answer(block(0x400, bytes("F0000001" "F1014D2A" "000A07D0")));
+        e.answer(block(0x400, bytes("F0000001"
+                                    "F1014D2A"
+                                    "000A07D0")));
         QVERIFY(e.link.seriesComplete());
         QVERIFY(e.dialogs.messages().isEmpty());
     }

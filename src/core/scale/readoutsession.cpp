@@ -221,7 +221,7 @@ void ReadoutSession::step()
         }
         break;
     case S::ReadClock:
-        m_link.send_command(QByteArray("U"));
+        m_link.readClock();
         enter(S::ReadVersion);
         break;
     case S::ReadVersion:

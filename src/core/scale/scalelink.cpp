@@ -199,6 +199,37 @@ void ScaleLink::setClock(int tz)
     send_command(p);
 }
 
+void ScaleLink::readClock()
+{
+    send_command(QByteArray("U"));
+}
+
+void ScaleLink::requestParams()
+{
+    m_paramsReceived = false;
+    m_params.clear();
+    send_command(QByteArray("P\x00", 2));
+}
+
+void ScaleLink::writeParams(const QByteArray& record)
+{
+    send_command(QByteArray("P\x01", 2) + record);
+}
+
+void ScaleLink::writeSerialNumber(const QString& serial)
+{
+    m_snAccepted = false;
+    const QByteArray sn = serial.toLatin1();
+    QByteArray p("S\x01", 2);
+    p.append(char(quint8(sn.size())));
+    send_command(p + sn);
+}
+
+void ScaleLink::initBluetooth()
+{
+    send_command(QByteArray("B"));
+}
+
 // ---------------------------------------------------------------- receiving
 
 void ScaleLink::onReadyRead()

@@ -114,6 +114,13 @@ public:
     bool versionsabgleich() const { return Telegram::versionOlder(m_version, m_referenceVersion); }
     // "U" 0x01 with the PC's current UTC and the given time zone.
     void setClock(int tz);
+    // The maintenance commands. Each clears what its answer will set, so that a wait for the
+    // answer cannot be ended by an earlier one.
+    void readClock();                              // "U": the answer sets the clock difference
+    void requestParams();                          // "P" 0x00: params() once paramsReceived()
+    void writeParams(const QByteArray& record);    // "P" 0x01 and the 8 parameter bytes
+    void writeSerialNumber(const QString& serial); // "S" 0x01: snAccepted() once taken over
+    void initBluetooth();                          // "B"
 
     // Session reset of the receiver: frame state, payload buffer, counters, series mode.
     void resetProtocol();
