@@ -3,6 +3,7 @@
 #include "core/app/settings.h"
 #include "core/db/datamodule.h"
 #include "core/db/sqldate.h"
+#include "core/flocks/flockoverview.h"
 #include "core/flocks/targetbook.h"
 
 #include <QMap>
@@ -87,6 +88,13 @@ GrowthCompare::FlockGrowth GrowthCompare::forFlock(Tdm& dm, int flockId, const G
     g.days = days(rows, f->hatch, g.curve ? &*g.curve : nullptr, s);
     if (s.uniformity15) addUniformity15(dm, f->house, g.days);
     return g;
+}
+
+GrowthChart GrowthCompare::chartForFlock(Tdm& dm, const FlockGrowth& g, const GrowthSettings& s)
+{
+    GrowthChart c = FlockOverview::chart(dm, g.flock.house);
+    if (g.curve) attachTarget(c, *g.curve, g.flock.hatch, s.bandPct);
+    return c;
 }
 
 void GrowthCompare::addUniformity15(Tdm& dm, int house, QList<GrowthDay>& days)

@@ -66,6 +66,9 @@ struct FlockGrowth
 // Throws DbError; an unknown flock gives an empty FlockGrowth (flock.id 0).
 FlockGrowth forFlock(Tdm& dm, int flockId, const GrowthSettings& s);
 
+// The growth chart of the flock's house with the flock's target, when it has one.
+GrowthChart chartForFlock(Tdm& dm, const FlockGrowth& g, const GrowthSettings& s);
+
 // The share of the day's weighings within +-15 % of the day's mean, from the weighings.
 void addUniformity15(Tdm& dm, int house, QList<GrowthDay>& days);
 
