@@ -157,3 +157,18 @@ QByteArray GrowthCompare::csv(const QList<GrowthDay>& days)
     }
     return out.toUtf8();
 }
+
+QString GrowthCompare::pointText(const TranslateFn& tr, const GrowthChart::Point& p, const QDate& hatch,
+                                 const QLocale& locale)
+{
+    QStringList lines;
+    lines << FlockOverview::shortDate(p.date, locale);
+    if (hatch.isValid() && p.date.isValid())
+        lines << tr(QStringLiteral("Alter")) + QStringLiteral(": ") + locale.toString(hatch.daysTo(p.date));
+    lines << tr(QStringLiteral("Durchschnitt")) + QStringLiteral(": ") + locale.toString(p.mean, 'f', 1) +
+                 QStringLiteral(" g");
+    if (p.target)
+        lines << tr(QStringLiteral("Sollgewicht")) + QStringLiteral(": ") +
+                     locale.toString(*p.target, 'f', 0) + QStringLiteral(" g");
+    return lines.join(QLatin1Char('\n'));
+}

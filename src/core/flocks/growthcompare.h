@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QList>
+#include <QLocale>
 #include <optional>
 
 class Tdm;
@@ -68,6 +69,10 @@ FlockGrowth forFlock(Tdm& dm, int flockId, const GrowthSettings& s);
 
 // The growth chart of the flock's house with the flock's target, when it has one.
 GrowthChart chartForFlock(Tdm& dm, const FlockGrowth& g, const GrowthSettings& s);
+
+// The text under the mouse on a chart point: date, age, mean and target.
+QString pointText(const TranslateFn& tr, const GrowthChart::Point& p, const QDate& hatch,
+                  const QLocale& locale);
 
 // The share of the day's weighings within +-15 % of the day's mean, from the weighings.
 void addUniformity15(Tdm& dm, int house, QList<GrowthDay>& days);

@@ -3,14 +3,17 @@
 #include "core/db/datamodule.h"
 #include "core/db/sqldate.h"
 #include "core/flocks/flockoverview.h"
+#include "core/flocks/growthcompare.h"
 
 #include <QAction>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QSqlRecord>
 #include <QTableWidget>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -192,6 +195,35 @@ QImage GrowthChartView::image() const
     img.fill(Qt::white);
     if (m_has) drawGrowthChart(img, m_chart, m_texts);
     return img;
+}
+
+void GrowthChartView::setTooltip(const QDate& hatch, const TranslateFn& tr, const QLocale& locale)
+{
+    m_hatch = hatch;
+    m_tr = tr;
+    m_locale = locale;
+}
+
+QString GrowthChartView::tooltipAt(const QPoint& pos) const
+{
+    if (!m_has || !m_tr) return QString();
+    const int i = m_chart.pointNear(width(), pos.x());
+    if (i < 0) return QString();
+    return GrowthCompare::pointText(m_tr, m_chart.points.at(i), m_hatch, m_locale);
+}
+
+bool GrowthChartView::event(QEvent* e)
+{
+    if (e->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(e);
+        const QString text = tooltipAt(help->pos());
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, this);
+        return true;
+    }
+    return QWidget::event(e);
 }
 
 void GrowthChartView::paintEvent(QPaintEvent*)
