@@ -159,8 +159,10 @@ QByteArray GrowthCompare::csv(const QList<GrowthDay>& days)
 }
 
 QString GrowthCompare::pointText(const TranslateFn& tr, const GrowthChart::Point& p, const QDate& hatch,
-                                 const QLocale& locale)
+                                 const QLocale& uiLocale)
 {
+    QLocale locale = uiLocale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
     QStringList lines;
     lines << FlockOverview::shortDate(p.date, locale);
     if (hatch.isValid() && p.date.isValid())

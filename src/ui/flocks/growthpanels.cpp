@@ -129,8 +129,11 @@ void GrowthDaysPanel::translate(Tdm& dm)
     grid->resizeColumnsToContents();
 }
 
-void GrowthDaysPanel::show(const QList<GrowthDay>& days, const QLocale& l)
+void GrowthDaysPanel::show(const QList<GrowthDay>& days, const QLocale& locale)
 {
+    // Weights as the statistics block writes them: without thousands separators.
+    QLocale l = locale;
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
     grid->setRowCount(int(days.size()));
     bool u15 = false;
     const auto opt = [&l](const std::optional<double>& v, int decimals, const QString& unit = QString()) {

@@ -166,6 +166,11 @@ void FlockStatisticsPanel::show(const TStatBlock& block)
     for (int r = 0; r < block.rows; ++r)
         statistikgrid12->setRowHeight(r, rowH);
     statistikgrid12->setFixedSize(gridW, rowH * block.rows + 2 * statistikgrid12->frameWidth());
+    // Room for a heading wrapped onto two lines and the whole grid, so that the rows below
+    // never lose the last line of the block.
+    const QMargins m = layout()->contentsMargins();
+    setMinimumHeight(m.top() + m.bottom() + 2 * frameWidth() + 2 * gbstatistic->fontMetrics().lineSpacing() +
+                     layout()->spacing() + statistikgrid12->height());
 }
 
 GrowthChartView::GrowthChartView(QWidget* parent) : QWidget(parent)
