@@ -4,13 +4,19 @@
 #include "core/db/datamodule.h"
 #include "core/flocks/flockbook.h"
 #include "core/flocks/flockoverview.h"
+#include "core/flocks/flockreport.h"
 #include "core/flocks/growthcompare.h"
 #include "core/flocks/targetbook.h"
 #include "core/i18n/translator.h"
+#include "core/i18n/uilocale.h"
+#include "core/report/pagestore.h"
+#include "core/report/reportrenderer.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLocale>
+#include <QPdfWriter>
 
 // "flock": the flock windows for scripts: list flocks, check a flock in or out, print a house's
 // daily statistics and draw its growth chart. Dates are written yyyy-MM-dd.
@@ -295,6 +301,40 @@ int target(Tdm& dm, const QStringList& args)
     return ExitDone;
 }
 
+int report(Tdm& dm, const QStringList& args)
+{
+    const QString out = Cli::option(args, QStringLiteral("--out"));
+    if (!out.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
+        Cli::err() << "flock report: --out FILE.pdf is required" << Qt::endl;
+        return ExitUsage;
+    }
+    const int id = flockOf(dm, args, "report");
+    if (id == 0) return ExitUsage;
+    const QString lang = Cli::option(args, QStringLiteral("--lang"), Settings().value(Keys::Lang));
+    const int pos = dm.Translator1.SpracheStarten(lang);
+    const GrowthSettings gs = GrowthSettings::load();
+    const auto g = GrowthCompare::forFlock(dm, id, gs);
+    TPageStore store;
+    const int pages = FlockReport::compose(
+        store, g, GrowthCompare::chartForFlock(dm, g, gs), FlockOverview::texts(dm, pos),
+        [&dm](const QString& t) { return dm.tr(t); }, UiLanguage::locale(pos));
+    int printed = 0;
+    {
+        QPdfWriter writer(out);
+        writer.setResolution(300);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setCreator(QStringLiteral("Floka"));
+        printed = ReportRenderer::print(writer, store, 1, pages).pages;
+    }
+    if (printed != pages || !QFileInfo::exists(out)) {
+        Cli::err() << "flock report: cannot write " << out << Qt::endl;
+        return ExitFailed;
+    }
+    Cli::out() << printed << " pages written to " << out << Qt::endl;
+    return ExitDone;
+}
+
 // Exit codes of "alerts", for a schedule: 0 nothing to report, 1 alerts listed, 2 usage, 3 the
 // check could not be made.
 enum AlertExit { AlertsNone = 0, AlertsFound = 1, AlertsUsage = 2, AlertsFailed = 3 };
@@ -364,14 +404,15 @@ int runFlock(const QStringList& args)
 {
     const QString sub = args.value(0);
     const QStringList rest = args.mid(1);
-    static const QStringList subs = {QStringLiteral("list"),     QStringLiteral("checkin"),
-                                     QStringLiteral("checkout"), QStringLiteral("stats"),
-                                     QStringLiteral("chart"),    QStringLiteral("days"),
-                                     QStringLiteral("target"),   QStringLiteral("alerts")};
+    static const QStringList subs = {
+        QStringLiteral("list"),   QStringLiteral("checkin"), QStringLiteral("checkout"),
+        QStringLiteral("stats"),  QStringLiteral("chart"),   QStringLiteral("days"),
+        QStringLiteral("target"), QStringLiteral("alerts"),  QStringLiteral("report")};
     if (!subs.contains(sub)) {
-        Cli::err() << "flock: list, checkin, checkout, stats, chart, days, target or alerts; see floka-cli "
-                      "help flock"
-                   << Qt::endl;
+        Cli::err()
+            << "flock: list, checkin, checkout, stats, chart, days, target, alerts or report; see floka-cli "
+               "help flock"
+            << Qt::endl;
         return ExitUsage;
     }
     if (sub == QLatin1String("alerts")) {
@@ -393,6 +434,7 @@ int runFlock(const QStringList& args)
     if (sub == QLatin1String("checkout")) return checkout(dm, rest);
     if (sub == QLatin1String("stats")) return stats(dm, rest);
     if (sub == QLatin1String("days")) return days(dm, rest);
+    if (sub == QLatin1String("report")) return report(dm, rest);
     if (sub == QLatin1String("target")) return target(dm, rest);
     return chart(dm, rest);
 }
@@ -410,6 +452,7 @@ CliRegistrar
              "       days (--flock ID | --house N) [--out FILE.csv]\n"
              "               (each weighing day with age, target, deviation, days ahead, gain, CV)\n"
              "       target (--flock ID | --house N) (--curve NAME | --none | --breed)\n"
+             "       report (--flock ID | --house N) --out FILE.pdf [--lang de|en|cn|ru|es]\n"
              "       alerts [--house N] [--below PCT] [--cv PCT] [--latest]\n"
              "               (exit 0: no alert, 1: alerts listed, 2: usage, 3: check failed)\n"
              "       (dates are yyyy-MM-dd)"),

@@ -270,6 +270,16 @@ private Q_SLOTS:
             drawGrowthChart(want, chart,
                             FlockOverview::texts(dm, dm.Translator1.SpracheStarten(QStringLiteral("de"))));
             QCOMPARE(QImage(png).convertToFormat(QImage::Format_RGB32), want);
+            // The printed page: the chart and the 20 days fit on one.
+            const QString pdf = dir->file(QStringLiteral("flock.pdf"));
+            r = flock(QStringLiteral("report"), {"--house", "3", "--out", pdf});
+            QCOMPARE(r.exitCode, 0);
+            QCOMPARE(r.out, QStringLiteral("1 pages written to ") + pdf + QLatin1Char('\n'));
+            QFile file(pdf);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(file.read(5) == "%PDF-");
+            QCOMPARE(flock(QStringLiteral("report"), {"--house", "3", "--out", dir->file("x.png")}).exitCode,
+                     2);
         }
 
         r = run({"target", "rename", "example (made up)", "Beispiel"});

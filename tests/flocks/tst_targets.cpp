@@ -1,10 +1,13 @@
 // Target curves and the comparison of a flock's days with them, on a real database file.
 #include "analysis/analysisdb.h"
 #include "core/flocks/flockbook.h"
+#include "core/flocks/flockreport.h"
 #include "core/flocks/growthchart.h"
 #include "core/flocks/growthcompare.h"
 #include "core/flocks/targetbook.h"
 #include "core/flocks/targetcurve.h"
+#include "core/report/pagestore.h"
+#include "core/report/reportrenderer.h"
 
 #include <QFile>
 #include <QImage>
@@ -326,6 +329,73 @@ private Q_SLOTS:
         QCOMPARE(chart.pointNear(400, 153), 0);
         QCOMPARE(chart.pointNear(400, 347), 2);
         QCOMPARE(chart.pointNear(400, 200), -1);
+    }
+
+    void reportPagesWithChartAndDays()
+    {
+        // 40 weighing days: 30 rows on the first page under the chart, 10 on the second.
+        QList<StatisticRow> rows;
+        for (int i = 0; i < 40; ++i) {
+            StatisticRow r;
+            r.date = QDate(2024, 3, 1).addDays(i);
+            r.scount = 120;
+            r.savg = 50 + 40 * i;
+            r.smax = int(r.savg * 1.2);
+            r.sdeviation = r.savg / 10;
+            r.scv = i == 35 ? 14 : 10;
+            rows << r;
+        }
+        TargetCurve curve;
+        curve.name = QStringLiteral("Demo");
+        curve.points = {{0, 40, {}, {}}, {60, 2450, {}, {}}};
+        GrowthCompare::FlockGrowth g;
+        g.flock.name = QStringLiteral("Durchgang 12");
+        g.flock.house = 3;
+        g.flock.breed = QStringLiteral("Demo");
+        g.flock.hatch = QDate(2024, 3, 1);
+        g.curve = curve;
+        g.days = GrowthCompare::days(rows, g.flock.hatch, &curve, GrowthSettings());
+        GrowthChart chart = GrowthChart::build(3, rows, 2500);
+        GrowthCompare::attachTarget(chart, curve, g.flock.hatch, 5);
+
+        TPageStore store;
+        const auto tr = [](const QString& s) { return s; };
+        QCOMPARE(FlockReport::compose(store, g, chart, GrowthChartTexts(), tr, QLocale::c()), 2);
+        QCOMPARE(store.max, 2);
+        QVERIFY(store.page(1).contains(QStringLiteral("Wachstumskurve: Durchgang 12")));
+        QVERIFY(store.page(1).contains(QStringLiteral("Sollgewicht nach: Demo")));
+        // Day 29 closes page 1, day 30 opens page 2, day 39 (age 39) is the last row.
+        QVERIFY(store.page(1).contains(QStringLiteral("2024-03-30")));
+        QVERIFY(!store.page(1).contains(QStringLiteral("2024-03-31")));
+        QVERIFY(store.page(2).contains(QStringLiteral("2024-03-31")));
+        QVERIFY(store.page(2).contains(QStringLiteral("2024-04-09")));
+        QVERIFY(store.page(3).isEmpty());
+
+        // The chart with its target stands in its frame on page 1, nowhere else.
+        const QImage page = ReportRenderer::screenPage(store, 1, 96);
+        const auto blue = [](QRgb c) { return qBlue(c) > 150 && qRed(c) < 90 && qGreen(c) < 90; };
+        int inside = 0, outside = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (blue(page.pixel(x, y))) {
+                    const bool in = x >= 40 && x <= 655 && y >= 95 && y <= 405;
+                    (in ? inside : outside) += 1;
+                }
+        QVERIFY2(inside > 100, qPrintable(QString::number(inside)));
+        QCOMPARE(outside, 0);
+        // The alert day (CV 14 %) is shaded and framed in red on page 2, the only red there.
+        const QImage page2 = ReportRenderer::screenPage(store, 2, 96);
+        int shaded = 0, redRows = 0;
+        for (int y = 60; y < page2.height(); ++y) {
+            bool red = false;
+            for (int x = 40; x < 656; ++x) {
+                shaded += page2.pixel(x, y) == qRgb(240, 240, 240);
+                red = red || page2.pixel(x, y) == qRgb(255, 0, 0);
+            }
+            redRows += red;
+        }
+        QVERIFY2(shaded > 3000, qPrintable(QString::number(shaded)));
+        QVERIFY2(redRows >= 14 && redRows <= 17, qPrintable(QString::number(redRows)));
     }
 };
 

@@ -1,15 +1,18 @@
 #include "analysis/analysisdb.h"
 #include "core/app/settings.h"
 #include "core/flocks/flockbook.h"
+#include "core/flocks/flockreport.h"
 #include "core/flocks/growthcompare.h"
 #include "core/flocks/targetbook.h"
 #include "core/i18n/translator.h"
+#include "core/report/pagestore.h"
 #include "ui/flocks/checkinpanels.h"
 #include "ui/flocks/frmhorde.h"
 #include "ui/flocks/growthpanels.h"
 #include "ui/flocks/hordecheckin.h"
 #include "ui/flocks/overviewpanels.h"
 #include "ui/flocks/targetcurveswindow.h"
+#include "ui/report/druckvorschau.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -347,6 +350,12 @@ private Q_SLOTS:
         QCOMPARE(f.readAll(),
                  GrowthCompare::csv(GrowthCompare::forFlock(*db->dm, 1, GrowthSettings::load()).days));
         QVERIFY(db->dialogs.errors().isEmpty());
+
+        // The print preview gets the flock's page with its chart.
+        TDruckVorschau preview(db->dialogs);
+        QCOMPARE(w.buildReport(preview), 1);
+        QVERIFY(preview.store().page(1).contains(QStringLiteral("Durchgang 12")));
+        QVERIFY(!preview.store().picture(FlockReport::ChartPicture).isNull());
     }
 
     void targetCurvesWindow()

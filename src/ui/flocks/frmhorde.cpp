@@ -7,14 +7,17 @@
 #include "core/app/settings.h"
 #include "core/db/datamodule.h"
 #include "core/flocks/flockoverview.h"
+#include "core/flocks/flockreport.h"
 #include "core/flocks/growthcompare.h"
 #include "core/i18n/translator.h"
 #include "core/i18n/uilocale.h"
 #include "core/printout/branding.h"
+#include "core/report/pagestore.h"
 #include "ui/flocks/growthpanels.h"
 #include "ui/flocks/overviewpanels.h"
 #include "ui/flocks/targetcurveswindow.h"
 #include "ui/printout/printout.h"
+#include "ui/report/druckvorschau.h"
 
 #include <QAction>
 #include <QLabel>
@@ -73,6 +76,7 @@ TfrmHorde::TfrmHorde(Tdm& dm, QWidget* parent) : QDialog(parent), m_dm(dm), m_qu
             [this](const TargetBook::Choice& c) { guarded([this, c] { chooseTarget(c); }); });
     connect(m_target->btnCurves, &QPushButton::clicked, this, [this] { guarded([this] { curvesClick(); }); });
     connect(m_target->btnExport, &QPushButton::clicked, this, [this] { guarded([this] { exportClick(); }); });
+    connect(m_target->btnPrint, &QPushButton::clicked, this, [this] { guarded([this] { printClick(); }); });
     translate();
 }
 
@@ -194,4 +198,28 @@ void TfrmHorde::CheckoutClick()
     } catch (const FlokaError& e) {
         m_dm.dialogs().showError(e.text());
     }
+}
+
+int TfrmHorde::buildReport(TDruckVorschau& preview)
+{
+    const int id = m_list->currentFlockId();
+    if (id == 0) return 0;
+    const GrowthSettings gs = GrowthSettings::load();
+    const GrowthCompare::FlockGrowth g = GrowthCompare::forFlock(m_dm, id, gs);
+    const int lang = uiLanguage();
+    TPageStore& s = preview.store();
+    s.clearPage(1);
+    preview.Initialisieren(QStringLiteral("Hoch"), false);
+    const int pages = FlockReport::compose(
+        s, g, GrowthCompare::chartForFlock(m_dm, g, gs), FlockOverview::texts(m_dm, lang),
+        [this](const QString& t) { return m_dm.tr(t); }, UiLanguage::locale(lang));
+    preview.setPageCountBox(pages);
+    return pages;
+}
+
+void TfrmHorde::printClick()
+{
+    TDruckVorschau preview(m_dm.dialogs(), this);
+    preview.setObjectName(QStringLiteral("DruckVorschau"));
+    if (buildReport(preview) > 0) preview.zeigen();
 }

@@ -13,6 +13,7 @@ class GrowthChartView;
 class GrowthDaysPanel;
 class GrowthTargetPanel;
 class QTabWidget;
+class TDruckVorschau;
 class Tdm;
 
 // The flock overview: all flocks, the newest daily statistics of the current flock's house and
@@ -33,6 +34,10 @@ public:
     // The current flock's day table as a CSV file.
     void exportClick();
     void chooseTarget(const TargetBook::Choice& choice);
+    // The current flock's chart and days as report pages in the print preview.
+    void printClick();
+    // Fills the preview with those pages; their number, 0 without a flock.
+    int buildReport(TDruckVorschau& preview);
 
     FlockListPanel* list() const { return m_list; }
     FlockStatisticsPanel* statistics() const { return m_stats; }

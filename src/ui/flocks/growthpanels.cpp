@@ -52,6 +52,8 @@ GrowthTargetPanel::GrowthTargetPanel(QWidget* parent) : QWidget(parent)
     btnCurves->setObjectName(QStringLiteral("btnCurves"));
     btnExport = new QPushButton(this);
     btnExport->setObjectName(QStringLiteral("btnExport"));
+    btnPrint = new QPushButton(this);
+    btnPrint->setObjectName(QStringLiteral("btnPrint"));
     auto* l = new QHBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(lblTarget);
@@ -59,6 +61,7 @@ GrowthTargetPanel::GrowthTargetPanel(QWidget* parent) : QWidget(parent)
     l->addWidget(btnCurves);
     l->addStretch(1);
     l->addWidget(btnExport);
+    l->addWidget(btnPrint);
     connect(cbTarget, &QComboBox::activated, this, [this](int index) {
         const int v = cbTarget->itemData(index).toInt();
         TargetBook::Choice c;
@@ -75,6 +78,7 @@ void GrowthTargetPanel::translate(Tdm& dm)
     lblTarget->setText(dm.tr(QStringLiteral("Sollgewicht nach:")));
     btnCurves->setText(dm.tr(QStringLiteral("Sollkurven...")));
     btnExport->setText(dm.tr(QStringLiteral("Tage exportieren...")));
+    btnPrint->setText(dm.tr(QStringLiteral("Drucken")));
     if (cbTarget->count() >= 2) {
         cbTarget->setItemText(0, dm.tr(QStringLiteral("Kurve wie die Tierart")));
         cbTarget->setItemText(1, dm.tr(QStringLiteral("Keine Sollkurve")));
@@ -98,6 +102,7 @@ void GrowthTargetPanel::load(Tdm& dm, int flockId)
     cbTarget->setCurrentIndex(std::max(0, cbTarget->findData(want)));
     cbTarget->setEnabled(flockId != 0);
     btnExport->setEnabled(flockId != 0);
+    btnPrint->setEnabled(flockId != 0);
 }
 
 GrowthDaysPanel::GrowthDaysPanel(QWidget* parent) : QWidget(parent)

@@ -27,6 +27,7 @@ public:
     QComboBox* cbTarget = nullptr;
     QPushButton* btnCurves = nullptr;
     QPushButton* btnExport = nullptr;
+    QPushButton* btnPrint = nullptr;
 
 Q_SIGNALS:
     // The user chose another curve (or "by breed" or none).
