@@ -213,6 +213,7 @@ private Q_SLOTS:
         series(3, QStringLiteral("2024-03-10"), {300, 310, 320});
         series(3, QStringLiteral("2024-03-13"), {300, 400, 500});
         series(3, QStringLiteral("2024-03-14"), {});
+        series(3, QStringLiteral("2024-03-15"), {450, 460, 470});
         db->exec(QStringLiteral(
             "INSERT INTO flocks (number, description, hatchdate, origin, race, check_in) VALUES "
             "(3, 'Durchgang 12', '2024-02-28', 'Nord', 'Demo', '2024-03-01')"));
@@ -228,7 +229,7 @@ private Q_SLOTS:
         QCOMPARE(s.alertBelowPct, 5.0);
         const auto g = GrowthCompare::forFlock(*db->dm, 1, s);
         QVERIFY(g.curve);
-        QCOMPARE(g.days.size(), 4);
+        QCOMPARE(g.days.size(), 5);
         const GrowthDay& a = g.days.at(0);
         QCOMPARE(a.age, std::optional<int>(7));
         QCOMPARE(a.mean, 150.0);
@@ -255,6 +256,8 @@ private Q_SLOTS:
         const GrowthDay& d = g.days.at(3);
         QCOMPARE(d.count, 0);
         QVERIFY(!d.target && !d.gainPerDay && !d.alert() && d.smallSample);
+        // The gain after it spans back to the last day with weighings: (460 - 400) / 2.
+        QCOMPARE(*g.days.at(4).gainPerDay, 30.0);
 
         // The exported table carries the same figures.
         const QList<QByteArray> lines = GrowthCompare::csv(g.days).split('\n');

@@ -41,7 +41,8 @@ QList<GrowthDay> GrowthCompare::days(const QList<StatisticRow>& rows, const QDat
         if (r.date.isValid()) byDay.insert(r.date, r);
 
     QList<GrowthDay> out;
-    const GrowthDay* prev = nullptr;
+    // The previous day with weighings: its date and mean, for the daily gain.
+    std::optional<std::pair<QDate, double>> prev;
     for (const StatisticRow& r : byDay) {
         GrowthDay d;
         d.date = r.date;
@@ -64,10 +65,10 @@ QList<GrowthDay> GrowthCompare::days(const QList<StatisticRow>& rows, const QDat
                 if (const auto a = curve->ageAt(d.mean)) d.daysAhead = *a - *d.age;
             }
             d.cvHigh = d.cv > s.alertCvPct;
-            if (prev) d.gainPerDay = (d.mean - prev->mean) / double(prev->date.daysTo(d.date));
+            if (prev) d.gainPerDay = (d.mean - prev->second) / double(prev->first.daysTo(d.date));
         }
         out << d;
-        if (d.count > 0) prev = &out.last();
+        if (d.count > 0) prev = std::pair{d.date, d.mean};
     }
     return out;
 }
