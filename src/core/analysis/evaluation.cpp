@@ -59,6 +59,25 @@ void TEvaluation::onRowClick(bool fillWeighingList)
     zeichnegrafik(m_width, m_distributor);
 }
 
+void TEvaluation::evaluate(const Selection& s, bool fillWeighingList)
+{
+    sel = s;
+    onRowClick(fillWeighingList);
+}
+
+void TEvaluation::computeFigures(const Selection& s, bool fillWeighingList)
+{
+    sel = s;
+    resetSelectionValues();
+    loadDBData(fillWeighingList);
+}
+
+void TEvaluation::refreshFigures(const Selection& s)
+{
+    sel = s;
+    loadDBData(true);
+}
+
 void TEvaluation::loadDBData(bool fillWeighingList)
 {
     if (fillWeighingList)

@@ -83,6 +83,13 @@ public:
     // The row click: reset, statistics, weighing list (optional), histogram. Does not read the
     // gender or unit: the window sets sel.gender and sel.unit first (CheckGender, einheitladen).
     void onRowClick(bool fillWeighingList = true);
+    // The row click on the given selection, which becomes the one evaluated.
+    void evaluate(const Selection& s, bool fillWeighingList = true);
+    // Reset and statistics of the given selection without the histogram (exports, the command
+    // line).
+    void computeFigures(const Selection& s, bool fillWeighingList = false);
+    // The statistics and weighing list again for a selection shown in another unit.
+    void refreshFigures(const Selection& s);
 
     // Step 1 of a row click: Anzahl, avg, stda, varianz, unif, house to 0, sn empty.
     void resetSelectionValues();

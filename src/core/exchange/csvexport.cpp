@@ -382,10 +382,8 @@ void exportSelection(Tdm& dm, const TEvaluation& eval, Dialogs& dialogs)
 void exportSelection(Tdm& dm, const Selection& sel, Dialogs& dialogs)
 {
     TEvaluation eval(dm);
-    eval.sel = sel;
     try {
-        eval.resetSelectionValues();
-        eval.loadDBData(false);
+        eval.computeFigures(sel);
     } catch (const FlokaError& err) {
         dialogs.showError(err.text());
         return;
