@@ -98,7 +98,7 @@ public:
     void loadDBData(bool fillWeighingList = true);
     // Applies figures computed elsewhere (count, values, labels).
     void setFigures(const TFigures& f);
-    void getValues(int t, bool nomulti = false);
+    void getValues(int t);
     void getSTDA(int t);
     void getUni(int t);
     bool CheckMulti(int ID);
