@@ -116,13 +116,13 @@ int runExport(const QStringList& args)
     }
 
     // What a click on the rows computes in the main window, then its export button.
+    Selection sel;
+    sel.selectedIds = ids.size() > 1 ? ids : QList<int>();
+    sel.currentId = ids.first();
+    sel.gender = gender;
+    sel.unit = unit.isEmpty() ? TUnit::load() : TUnit::fromName(unit);
     TEvaluation eval(dm);
-    eval.sel.selectedIds = ids.size() > 1 ? ids : QList<int>();
-    eval.sel.currentId = ids.first();
-    eval.sel.gender = gender;
-    eval.sel.unit = unit.isEmpty() ? TUnit::load() : TUnit::fromName(unit);
-    eval.resetSelectionValues();
-    eval.loadDBData(false);
+    eval.computeFigures(sel);
     if (!eval.hasData()) {
         err << "export: the series hold no weighings" << (gender == 3 ? "" : " of this gender") << "; nothing written"
             << Qt::endl;

@@ -58,14 +58,15 @@ int runStats(const QStringList& args)
             return 2;
         }
     }
-    TEvaluation ev(dm);
-    ev.sel.selectedIds = ids;
-    ev.sel.currentId = ids.first();
-    ev.sel.gender = gender;
+    Selection sel;
+    sel.selectedIds = ids;
+    sel.currentId = ids.first();
+    sel.gender = gender;
     const QString unit = Cli::option(args, QStringLiteral("--unit"));
-    ev.sel.unit = unit.isEmpty() ? TUnit::load() : TUnit::fromName(unit);
+    sel.unit = unit.isEmpty() ? TUnit::load() : TUnit::fromName(unit);
+    TEvaluation ev(dm);
     ev.histo.setItem(item);
-    ev.onRowClick(false);
+    ev.evaluate(sel, false);
 
     auto& o = Cli::out();
     const TStatBlock block = ev.statBlock(2);

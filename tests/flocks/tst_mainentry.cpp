@@ -34,7 +34,9 @@ private Q_SLOTS:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.FormActivate();
-        QVERIFY(w.actAnalyse->isEnabled());
+        auto* analyse = w.findChild<QAction*>(QStringLiteral("Gewichtsanalyse1"));
+        QVERIFY(analyse);
+        QVERIFY(analyse->isEnabled());
         auto* list = w.findChild<QTableView*>(QStringLiteral("dbtestseries"));
         // The newest series (house 3) is current after the listing.
         QCOMPARE(list->model()->index(0, 6).data().toInt(), a);
@@ -59,7 +61,7 @@ private Q_SLOTS:
             });
             QTest::mouseClick(in->buttons()->btnformular, Qt::LeftButton);
         });
-        w.actAnalyse->trigger();
+        analyse->trigger();
 
         QCOMPARE(houseSeen, 3);
         QVERIFY(overviewShown);

@@ -3,6 +3,7 @@
 #include "core/app/errors.h"
 #include "core/db/datamodule.h"
 #include "core/db/sqldate.h"
+#include "core/db/sqllines.h"
 #include "core/i18n/uilocale.h"
 
 #include <QSqlError>
@@ -12,14 +13,6 @@
 #include <vector>
 
 namespace {
-
-QString lines(std::initializer_list<const char*> parts)
-{
-    QStringList l;
-    for (const char* p : parts)
-        l << QString::fromUtf8(p);
-    return l.join(QLatin1Char('\n'));
-}
 
 void run(QSqlQuery& q, const QString& sql, std::initializer_list<std::pair<const char*, QVariant>> params = {})
 {
@@ -59,6 +52,25 @@ void TEvaluation::onRowClick(bool fillWeighingList)
     zeichnegrafik(m_width, m_distributor);
 }
 
+void TEvaluation::evaluate(const Selection& s, bool fillWeighingList)
+{
+    sel = s;
+    onRowClick(fillWeighingList);
+}
+
+void TEvaluation::computeFigures(const Selection& s, bool fillWeighingList)
+{
+    sel = s;
+    resetSelectionValues();
+    loadDBData(fillWeighingList);
+}
+
+void TEvaluation::refreshFigures(const Selection& s)
+{
+    sel = s;
+    loadDBData(true);
+}
+
 void TEvaluation::loadDBData(bool fillWeighingList)
 {
     if (fillWeighingList)
@@ -81,7 +93,7 @@ TFigures figuresFor(Tdm& dm, const Selection& sel, int t)
     }
 
     QSqlQuery q(dm.con);
-    run(q, lines({"SELECT m.value, m.mt, m.timestamp from Measurements m",
+    run(q, SqlText::lines({"SELECT m.value, m.mt, m.timestamp from Measurements m",
                   "left join testseries t on t._id = m.testseries_id"}) +
                QLatin1Char('\n') + sel.whereFor(t));
     std::vector<double> grams;
@@ -165,9 +177,8 @@ void TEvaluation::setFigures(const TFigures& f)
     lblMaxTime = QLatin1Char('-') + f.maxTime;
 }
 
-void TEvaluation::getValues(int t, bool nomulti)
+void TEvaluation::getValues(int t)
 {
-    Q_UNUSED(nomulti);
     const TFigures f = figuresFor(m_dm, sel, t);
     DatenbankData.Anzahl = f.Anzahl;
     Auswertung.avg = f.Auswertung.avg;
@@ -200,14 +211,14 @@ void TEvaluation::getUni(int t)
 bool TEvaluation::CheckMulti(int ID)
 {
     QSqlQuery q(m_dm.con);
-    run(q, lines({"Select count(mt) as cnt from measurements", "WHERE testseries_id = :t and mt > 1"}), {{":t", ID}});
+    run(q, SqlText::lines({"Select count(mt) as cnt from measurements", "WHERE testseries_id = :t and mt > 1"}), {{":t", ID}});
     return q.next() && q.value(QStringLiteral("cnt")).toLongLong() == 0;
 }
 
 void TEvaluation::getcount(int ID)
 {
     QSqlQuery q(m_dm.con);
-    run(q, lines({"Select sum(mt) as summe from measurements", "WHERE testseries_id = :t"}), {{":t", ID}});
+    run(q, SqlText::lines({"Select sum(mt) as summe from measurements", "WHERE testseries_id = :t"}), {{":t", ID}});
     if (q.next())
         DatenbankData.Anzahl = q.value(QStringLiteral("summe")).toInt();
 }
@@ -224,7 +235,7 @@ TDatenbankData TEvaluation::seriesData(int t) const
     Selection s = sel;
     s.currentId = t;
     QSqlQuery q(m_dm.con);
-    run(q, lines({"SELECT t._id, t.houses_id as house,t.dev_sn as sn, t.date as date ,t.farms_id as farm, "
+    run(q, SqlText::lines({"SELECT t._id, t.houses_id as house,t.dev_sn as sn, t.date as date ,t.farms_id as farm, "
                   "m.testseries_id from testseries t",
                   "left join measurements m on m.testseries_id = t._id "})
                + QLatin1Char('\n') + s.whereClause());

@@ -83,6 +83,13 @@ public:
     // The row click: reset, statistics, weighing list (optional), histogram. Does not read the
     // gender or unit: the window sets sel.gender and sel.unit first (CheckGender, einheitladen).
     void onRowClick(bool fillWeighingList = true);
+    // The row click on the given selection, which becomes the one evaluated.
+    void evaluate(const Selection& s, bool fillWeighingList = true);
+    // Reset and statistics of the given selection without the histogram (exports, the command
+    // line).
+    void computeFigures(const Selection& s, bool fillWeighingList = false);
+    // The statistics and weighing list again for a selection shown in another unit.
+    void refreshFigures(const Selection& s);
 
     // Step 1 of a row click: Anzahl, avg, stda, varianz, unif, house to 0, sn empty.
     void resetSelectionValues();
@@ -91,7 +98,7 @@ public:
     void loadDBData(bool fillWeighingList = true);
     // Applies figures computed elsewhere (count, values, labels).
     void setFigures(const TFigures& f);
-    void getValues(int t, bool nomulti = false);
+    void getValues(int t);
     void getSTDA(int t);
     void getUni(int t);
     bool CheckMulti(int ID);

@@ -44,6 +44,14 @@ void THistogram::setItem(int item)
     rangeEnd = kIntervals[item].end;
 }
 
+void THistogram::restart()
+{
+    rangeStart = 1000;
+    rangeEnd = 2000;
+    setItem(InitialItem);
+    lastChosenItem = InitialItem;
+}
+
 bool THistogram::stepLeft()
 {
     if (m_item <= 0)

@@ -42,6 +42,10 @@ public:
     bool atFirst() const { return m_item <= 0; }
     bool atLast() const { return m_item >= ItemCount - 1; }
     int lastChosenItem = InitialItem;
+    // Back to the first interval shown, as at the start of the program.
+    void restart();
+    // The item shown now is the one to come back to after a reload.
+    void keepChosenItem() { lastChosenItem = m_item; }
 
     // clearhisto: all slots 0, class scale from the range in grams.
     void clearhisto(int x1, int x2, const TUnit& unit);

@@ -7,6 +7,7 @@
 #include "core/app/settings.h"
 #include "core/db/schema.h"
 #include "core/db/sqldate.h"
+#include "core/db/sqllines.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,17 +16,13 @@
 #include <QSqlRecord>
 #include <QStringList>
 
-namespace {
-
-QString lines(std::initializer_list<const char*> parts)
+void Tdm::logIfPossible(const QString& text)
 {
-    QStringList l;
-    for (const char* p : parts)
-        l << QString::fromUtf8(p);
-    return l.join(QLatin1Char('\n'));
+    try {
+        log(text);
+    } catch (const FlokaError&) {
+    }
 }
-
-} // namespace
 
 void execOrThrow(QSqlQuery& q)
 {
@@ -177,7 +174,7 @@ void Tdm::rollback()
 QDateTime Tdm::get_datum(const QString& sn)
 {
     QSqlQuery q(con);
-    q.prepare(lines({"SELECT t.testseries_id ,t.date, t.dev_sn, t.timezone from testseries t", "where dev_sn = :sn",
+    q.prepare(SqlText::lines({"SELECT t.testseries_id ,t.date, t.dev_sn, t.timezone from testseries t", "where dev_sn = :sn",
                      "ORDER by t.testseries_id", "DESC LIMIT 1"}));
     q.bindValue(QStringLiteral(":sn"), sn);
     execOrThrow(q);
@@ -201,7 +198,7 @@ QDateTime Tdm::get_datum(const QString& sn)
 qint64 Tdm::get_UNIXT(const QString& sn)
 {
     QSqlQuery q(con);
-    q.prepare(lines({"SELECT t.testseries_id ,t.date, t.dev_sn, t.timezone, t.UTC from testseries t",
+    q.prepare(SqlText::lines({"SELECT t.testseries_id ,t.date, t.dev_sn, t.timezone, t.UTC from testseries t",
                      "where dev_sn = :sn", "ORDER by t.testseries_id", "DESC LIMIT 1"}));
     q.bindValue(QStringLiteral(":sn"), sn);
     execOrThrow(q);
@@ -217,7 +214,7 @@ qint64 Tdm::get_UNIXT(const QString& sn)
 bool Tdm::TestseriesExists(qint64 id, const QString& sn)
 {
     QSqlQuery q(con);
-    q.prepare(lines({"SELECT count(*) as cnt from testseries", "WHERE testseries_id=:id and dev_sn=:sn"}));
+    q.prepare(SqlText::lines({"SELECT count(*) as cnt from testseries", "WHERE testseries_id=:id and dev_sn=:sn"}));
     q.bindValue(QStringLiteral(":id"), id);
     q.bindValue(QStringLiteral(":sn"), sn);
     execOrThrow(q);
@@ -228,7 +225,7 @@ int Tdm::insert_testseries(qint64 testseries_id, int houses_id, const QDateTime&
                            qint64 utc, int timezone, int farm_nr)
 {
     QSqlQuery q(con);
-    q.prepare(lines({"INSERT INTO testseries (testseries_id, houses_id, date, dev_sn, utc, timezone, farms_id) VALUES ",
+    q.prepare(SqlText::lines({"INSERT INTO testseries (testseries_id, houses_id, date, dev_sn, utc, timezone, farms_id) VALUES ",
                      "(:testseries_id, :houses_id, :date, :dev_sn, :utc, :timezone, :farms_id)"}));
     q.bindValue(QStringLiteral(":testseries_id"), testseries_id);
     q.bindValue(QStringLiteral(":houses_id"), houses_id);
@@ -252,7 +249,7 @@ int Tdm::insert_testseries(qint64 testseries_id, int houses_id, const QDateTime&
 bool Tdm::insert_measure(int id_, int value, int gender, int number, int mt, const QDateTime& timestamp)
 {
     QSqlQuery q(con);
-    q.prepare(lines({"INSERT INTO measurements (testseries_id, value, timestamp, number,mt, gender1) VALUES ",
+    q.prepare(SqlText::lines({"INSERT INTO measurements (testseries_id, value, timestamp, number,mt, gender1) VALUES ",
                      "(:testseries_id, :value, :timestamp, :number, :mt, :gender1)"}));
     q.bindValue(QStringLiteral(":testseries_id"), id_);
     q.bindValue(QStringLiteral(":value"), value);
@@ -270,7 +267,7 @@ bool Tdm::insert_measure(int id_, int value, int gender, int number, int mt, con
 void Tdm::SendCheck(int lastid)
 {
     QSqlQuery q(con);
-    q.prepare(lines({"UPDATE testseries", "SET send = 1", "WHERE _id = :t"}));
+    q.prepare(SqlText::lines({"UPDATE testseries", "SET send = 1", "WHERE _id = :t"}));
     q.bindValue(QStringLiteral(":t"), lastid);
     execOrThrow(q);
 }
@@ -278,7 +275,7 @@ void Tdm::SendCheck(int lastid)
 void Tdm::UpdateCheckOut(int _id, const QDate& CheckOutDate)
 {
     QSqlQuery q(con);
-    q.prepare(lines({"UPDATE flocks", "SET check_out = :k", "WHERE _id = :t"}));
+    q.prepare(SqlText::lines({"UPDATE flocks", "SET check_out = :k", "WHERE _id = :t"}));
     q.bindValue(QStringLiteral(":k"), SqlDate::toText(CheckOutDate));
     q.bindValue(QStringLiteral(":t"), _id);
     execOrThrow(q);
@@ -306,7 +303,7 @@ void Tdm::setModelQuery(QSqlQueryModel& model, QSqlQuery&& q)
 void Tdm::Showtestseries()
 {
     QSqlQuery q(con);
-    q.prepare(lines(
+    q.prepare(SqlText::lines(
         {"SELECT t._id,date(t.date),f.description as description, t.farms_id ,t.dev_sn, t.testseries_id, "
          "t.houses_id from testseries t",
          "left join flocks f on  t.flocks_id  = f._id", "order by t.date desc"}));
@@ -316,7 +313,7 @@ void Tdm::Showtestseries()
 void Tdm::Measurements(const QString& whereClause, double faktor)
 {
     QSqlQuery q(con);
-    q.prepare(lines({"SELECT m.number ,m.timestamp, m.value/m.mt * :f as value,m.mt, ", " CASE gender1 WHEN 1 THEN 'f'",
+    q.prepare(SqlText::lines({"SELECT m.number ,m.timestamp, m.value/m.mt * :f as value,m.mt, ", " CASE gender1 WHEN 1 THEN 'f'",
                      "  WHEN  2 THEN 'm'", "  WHEN  3 THEN 'x'", " ELSE 'x' END AS g,",
                      "m.gender1,m.testseries_id , m._id from Measurements m ",
                      "left join testseries t on t._id = m.testseries_id"})
@@ -399,7 +396,7 @@ void Tdm::ShowFlocks()
 void Tdm::showdbkern()
 {
     QSqlQuery q(con);
-    q.prepare(lines({"SELECT t._id, date(t.date) as date, t.dev_sn , t.houses_id,f.description as description, "
+    q.prepare(SqlText::lines({"SELECT t._id, date(t.date) as date, t.dev_sn , t.houses_id,f.description as description, "
                      "t.testseries_id from testseries t",
                      "left join flocks f on  t.flocks_id  = f._id", "where t.dev_sn = :t", "order by date desc"}));
     q.bindValue(QStringLiteral(":t"), QStringLiteral("Dari440"));
@@ -409,7 +406,7 @@ void Tdm::showdbkern()
 void Tdm::showdbkernmeasure(int t, double faktor)
 {
     QSqlQuery q(con);
-    q.prepare(lines({"SELECT m._id, m.timestamp as Zeitstempel, m.value/m.mt * :f as Gewicht, m.testseries_id, "
+    q.prepare(SqlText::lines({"SELECT m._id, m.timestamp as Zeitstempel, m.value/m.mt * :f as Gewicht, m.testseries_id, "
                      "m.number ,m.mt  from measurements m",
                      "left join testseries t on t._id = m.testseries_id", "WHERE m.testseries_id = :t",
                      "order by m._id asc"}));

@@ -45,6 +45,9 @@ public:
     QString tr(const QString& german) { return Translator1.Uebersetzen(german); }
     // One log line; errors reach the caller.
     void log(const QString& text) { Protokoll1.Schreiben(text); }
+    // One log line for work that an unwritable log must not interrupt (an upload, a download,
+    // a tone): the line is dropped when it cannot be written.
+    void logIfPossible(const QString& text);
 
     // --- lookups of the readout ---
     QDateTime get_datum(const QString& sn);

@@ -5,6 +5,7 @@
 #include "core/app/shell.h"
 #include "core/db/datamodule.h"
 #include "core/db/sqldate.h"
+#include "core/db/sqllines.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -12,14 +13,6 @@
 #include <cmath>
 
 namespace {
-
-QString lines(std::initializer_list<const char*> parts)
-{
-    QStringList l;
-    for (const char* p : parts)
-        l << QString::fromLatin1(p);
-    return l.join(QLatin1Char('\n'));
-}
 
 struct SeriesRow
 {
@@ -52,10 +45,7 @@ TCloudUpload::TCloudUpload(Tdm& dm, Dialogs& dialogs, UploadProgress* progress)
 
 void TCloudUpload::log(const QString& text)
 {
-    try {
-        m_dm.log(text);
-    } catch (const FlokaError&) {
-    }
+    m_dm.logIfPossible(text);
 }
 
 QString TCloudUpload::endpoint() const
@@ -233,7 +223,7 @@ bool TCloudUpload::sendDataTestseries()
     QList<SeriesRow> rows;
     {
         QSqlQuery q(m_dm.con);
-        q.prepare(lines({"SELECT * from testseries", "WHERE send = 0"}));
+        q.prepare(SqlText::lines({"SELECT * from testseries", "WHERE send = 0"}));
         execOrThrow(q);
         while (q.next()) {
             SeriesRow s;
@@ -313,7 +303,7 @@ TCloudUpload::SeriesSent TCloudUpload::sendWebsitemeasurements(int testseriesId,
     QList<WeighingRow> rows;
     try {
         QSqlQuery q(m_dm.con);
-        q.prepare(lines({"Select testseries_id,value, timestamp, mt,number,gender1 from measurements",
+        q.prepare(SqlText::lines({"Select testseries_id,value, timestamp, mt,number,gender1 from measurements",
                          "WHERE testseries_id = :testseriesnumber"}));
         q.bindValue(QStringLiteral(":testseriesnumber"), testseriesId);
         execOrThrow(q);
@@ -419,7 +409,7 @@ QString TCloudUpload::resetScale(const QString& serial)
 QString TCloudUpload::newestDeviceSn(Tdm& dm)
 {
     QSqlQuery q(dm.con);
-    q.prepare(lines({"select _id, dev_sn from houseslist", "order by _id desc limit 1"}));
+    q.prepare(SqlText::lines({"select _id, dev_sn from houseslist", "order by _id desc limit 1"}));
     execOrThrow(q);
     return q.next() ? q.value(1).toString() : QString();
 }

@@ -105,10 +105,8 @@ void TCsvExport::exportTogether()
     if (path.isEmpty())
         return;
     WaitCursor busy;
-    QString where = QStringLiteral("where m.testseries_id in %1 and").arg(Selection::idList(ids));
-    if (m_sel.gender == 1 || m_sel.gender == 2)
-        where = QStringLiteral("%1 m.gender1= '%2' AND").arg(where).arg(m_sel.gender);
-    where.chop(4);
+    const QString where =
+        Selection::Filterparameter(QStringLiteral("m.testseries_id in %1 and").arg(Selection::idList(ids)), m_sel.gender);
     save(path, fileLines(houseText, query(where, Mode::Together), m_figures));
 }
 
@@ -129,10 +127,8 @@ void TCsvExport::exportSingle()
         one.currentId = id;
         one.singleSeries = false;
         const TFigures figures = figuresFor(m_dm, one);
-        QString where = QStringLiteral("%1 m.testseries_id in (%2) AND").arg(QStringLiteral("where")).arg(id);
-        if (m_sel.gender == 1 || m_sel.gender == 2)
-            where = QStringLiteral("%1 m.gender1= '%2' AND").arg(where).arg(m_sel.gender);
-        where.chop(4);
+        const QString where =
+            Selection::Filterparameter(QStringLiteral("m.testseries_id in (%1) and").arg(id), m_sel.gender);
         const QList<Row> rows = query(where, Mode::Single);
         if (!save(path, fileLines(rows.isEmpty() ? QString() : rows.first().house, rows, figures))) return;
     }
@@ -382,10 +378,8 @@ void exportSelection(Tdm& dm, const TEvaluation& eval, Dialogs& dialogs)
 void exportSelection(Tdm& dm, const Selection& sel, Dialogs& dialogs)
 {
     TEvaluation eval(dm);
-    eval.sel = sel;
     try {
-        eval.resetSelectionValues();
-        eval.loadDBData(false);
+        eval.computeFigures(sel);
     } catch (const FlokaError& err) {
         dialogs.showError(err.text());
         return;

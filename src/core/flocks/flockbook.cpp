@@ -4,20 +4,13 @@
 #include "core/app/errors.h"
 #include "core/db/datamodule.h"
 #include "core/db/sqldate.h"
+#include "core/db/sqllines.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 
 namespace {
-
-QString lines(std::initializer_list<const char*> parts)
-{
-    QStringList l;
-    for (const char* p : parts)
-        l << QString::fromUtf8(p);
-    return l.join(QLatin1Char('\n'));
-}
 
 QSqlQuery prepared(Tdm& dm, const QString& sql)
 {
@@ -108,7 +101,7 @@ FlockBook::SaveResult FlockBook::save(const FlockInput& in, FlockQuestions& ques
     if (flockCount(in.house) == 0) {
         QSqlQuery q = prepared(
             m_dm,
-            lines({"INSERT INTO flocks (number, hatchdate, race, origin, check_in ,description) VALUES ",
+            SqlText::lines({"INSERT INTO flocks (number, hatchdate, race, origin, check_in ,description) VALUES ",
                    "(:number, :hatchdate, :race,:origin, :check_in, :description)"}));
         q.bindValue(QStringLiteral(":number"), in.house);
         q.bindValue(QStringLiteral(":hatchdate"), SqlDate::toText(in.hatch));
@@ -130,7 +123,7 @@ FlockBook::SaveResult FlockBook::save(const FlockInput& in, FlockQuestions& ques
     if (!questions.confirmUpdate()) return SaveResult::Declined;
     if (openFlockCount(in.house) > 0) InsertStats(in.house, in.checkIn, in.checkOut);
     QSqlQuery q =
-        prepared(m_dm, lines({"Update flocks",
+        prepared(m_dm, SqlText::lines({"Update flocks",
                               "SET hatchdate = :t , race = :k, origin = :q , description = :p, check_in = :u",
                               "WHERE number = :houseid"}));
     q.bindValue(QStringLiteral(":t"), SqlDate::toText(in.hatch));
@@ -153,7 +146,7 @@ void FlockBook::InsertStats(int houseID, const QDate& checkin, const std::option
         // The house's own newest flock takes the house's series since its check-in.
         const int flockId = newestFlock(houseID);
         if (flockId > 0) {
-            QSqlQuery tie = prepared(m_dm, lines({"UPDATE testseries", "SET flocks_id = :d",
+            QSqlQuery tie = prepared(m_dm, SqlText::lines({"UPDATE testseries", "SET flocks_id = :d",
                                                   "WHERE houses_id = :t and date >= :c"}));
             tie.bindValue(QStringLiteral(":d"), flockId);
             tie.bindValue(QStringLiteral(":t"), houseID);
@@ -162,7 +155,7 @@ void FlockBook::InsertStats(int houseID, const QDate& checkin, const std::option
         }
 
         QSqlQuery days =
-            prepared(m_dm, lines({"SELECT DISTINCT date(t.date) as day from testseries t",
+            prepared(m_dm, SqlText::lines({"SELECT DISTINCT date(t.date) as day from testseries t",
                                   "WHERE t.houses_id = :t and t.date >= :d", "order by day ASC"}));
         days.bindValue(QStringLiteral(":t"), houseID);
         days.bindValue(QStringLiteral(":d"), since);
@@ -173,8 +166,8 @@ void FlockBook::InsertStats(int houseID, const QDate& checkin, const std::option
         days.finish();
 
         QSqlQuery drop =
-            prepared(m_dm, lines({"DELETE FROM statistic", "WHERE houeses_id = :h and date(date) = :d"}));
-        QSqlQuery ins = prepared(m_dm, lines({"INSERT INTO statistic (date, houeses_id, smin, smax, savg, "
+            prepared(m_dm, SqlText::lines({"DELETE FROM statistic", "WHERE houeses_id = :h and date(date) = :d"}));
+        QSqlQuery ins = prepared(m_dm, SqlText::lines({"INSERT INTO statistic (date, houeses_id, smin, smax, savg, "
                                               "scount, sdeviation, scv, suniformity, sumUp) VALUES ",
                                               "(:date, :houeses_id, :smin, :smax, :savg, "
                                               ":scount,:sdeviation, :scv, :suniformity, :sumUp)"}));
@@ -199,7 +192,7 @@ void FlockBook::InsertStats(int houseID, const QDate& checkin, const std::option
         }
 
         if (checkout) {
-            QSqlQuery out = prepared(m_dm, lines({"UPDATE flocks", "SET check_out = :d",
+            QSqlQuery out = prepared(m_dm, SqlText::lines({"UPDATE flocks", "SET check_out = :d",
                                                   "WHERE number = :t and check_out is NULL"}));
             out.bindValue(QStringLiteral(":d"), SqlDate::toText(*checkout));
             out.bindValue(QStringLiteral(":t"), houseID);
@@ -215,14 +208,14 @@ void FlockBook::InsertStats(int houseID, const QDate& checkin, const std::option
 int FlockBook::newestFlock(int house)
 {
     QSqlQuery q =
-        prepared(m_dm, lines({"select _id from flocks", "WHERE number = :t", "order by _id  DESC LIMIT 1"}));
+        prepared(m_dm, SqlText::lines({"select _id from flocks", "WHERE number = :t", "order by _id  DESC LIMIT 1"}));
     q.bindValue(QStringLiteral(":t"), house);
     return intResult(q);
 }
 
 int FlockBook::flockCount(int house)
 {
-    QSqlQuery q = prepared(m_dm, lines({"SELECT count(*) from flocks", "WHERE number = :houseid"}));
+    QSqlQuery q = prepared(m_dm, SqlText::lines({"SELECT count(*) from flocks", "WHERE number = :houseid"}));
     q.bindValue(QStringLiteral(":houseid"), house);
     return intResult(q);
 }
@@ -230,7 +223,7 @@ int FlockBook::flockCount(int house)
 int FlockBook::openFlockCount(int house)
 {
     QSqlQuery q = prepared(
-        m_dm, lines({"SELECT Count(*) as cnt from flocks", "WHERE check_out IS NULL and number = :houseid"}));
+        m_dm, SqlText::lines({"SELECT Count(*) as cnt from flocks", "WHERE check_out IS NULL and number = :houseid"}));
     q.bindValue(QStringLiteral(":houseid"), house);
     return intResult(q);
 }
@@ -265,7 +258,7 @@ QList<StatisticRow> FlockBook::statisticRows(int house)
 {
     // Date order, so that a day computed again keeps its place on the chart.
     QSqlQuery q = prepared(
-        m_dm, lines({"SELECT * from statistic", "WHERE houeses_id = :t", "ORDER BY date ASC, _id ASC"}));
+        m_dm, SqlText::lines({"SELECT * from statistic", "WHERE houeses_id = :t", "ORDER BY date ASC, _id ASC"}));
     q.bindValue(QStringLiteral(":t"), house);
     execOrThrow(q);
     QList<StatisticRow> r;
@@ -277,7 +270,7 @@ QList<StatisticRow> FlockBook::statisticRows(int house)
 std::optional<StatisticRow> FlockBook::newestRow(int house)
 {
     QSqlQuery q = prepared(
-        m_dm, lines({"SELECT * from statistic", "WHERE houeses_id = :t", "order by date desc limit 1 "}));
+        m_dm, SqlText::lines({"SELECT * from statistic", "WHERE houeses_id = :t", "order by date desc limit 1 "}));
     q.bindValue(QStringLiteral(":t"), house);
     execOrThrow(q);
     if (!q.next()) return std::nullopt;
@@ -286,7 +279,7 @@ std::optional<StatisticRow> FlockBook::newestRow(int house)
 
 int FlockBook::maxSmax(int house)
 {
-    QSqlQuery q = prepared(m_dm, lines({"Select Max(smax) as max from statistic", "WHERE houeses_id = :t"}));
+    QSqlQuery q = prepared(m_dm, SqlText::lines({"Select Max(smax) as max from statistic", "WHERE houeses_id = :t"}));
     q.bindValue(QStringLiteral(":t"), house);
     return intResult(q);
 }

@@ -39,13 +39,8 @@ TfrmKucken::TfrmKucken(Tdm& dm, Beeper* beeper, QWidget* parent) : QMainWindow(p
     setWindowFlag(Qt::Window);
     resize(1100, 680);
     if (!beeper) {
-        auto* sine = new SineBeeper([this](const QString& line) {
-            try {
-                m_dm.log(line);
-            } catch (const FlokaError&) {
-                // Silence is no error worth a box.
-            }
-        });
+        // Silence is no error worth a box.
+        auto* sine = new SineBeeper([this](const QString& line) { m_dm.logIfPossible(line); });
         m_ownBeeper.reset(sine);
         beeper = sine;
     }

@@ -395,10 +395,7 @@ void TfrmMain::FormActivate()
         QString geschlecht;
         if (!m_activated) {
             m_activated = true;
-            m_eval.histo.rangeStart = 1000;
-            m_eval.histo.rangeEnd = 2000;
-            m_eval.histo.setItem(THistogram::InitialItem);
-            m_eval.histo.lastChosenItem = THistogram::InitialItem;
+            m_eval.histo.restart();
             const Settings s;
             const QString lang = s.value(Keys::Lang);
             m_distributor = s.value(Keys::Distributor);
@@ -644,10 +641,8 @@ void TfrmMain::einheitspeichern(const QString& unitget)
         (unitget == QLatin1String("lbs") && !m_unit.isPounds()))
         TUnit::save(unitget);
     einheitladen();
-    if (m_eval.hasData()) {
-        m_eval.sel = currentSelection();
-        m_eval.loadDBData(true);
-    }
+    if (m_eval.hasData())
+        m_eval.refreshFigures(currentSelection());
 }
 
 Selection TfrmMain::currentSelection() const
@@ -676,8 +671,7 @@ void TfrmMain::dbtestseriesCellClick()
 {
     m_followTimer->stop();
     einheitladen();
-    m_eval.sel = currentSelection();
-    m_eval.onRowClick(true);
+    m_eval.evaluate(currentSelection());
     showHistogram();
     schriftgr_anpassen();
     m_series->settleCurrentRow();
@@ -714,7 +708,7 @@ void TfrmMain::showHistogram()
 void TfrmMain::tenkgClick(int index)
 {
     m_eval.checkBorderHisto(9, index);
-    m_eval.histo.lastChosenItem = m_eval.histo.item();
+    m_eval.histo.keepChosenItem();
     showHistogram();
 }
 
@@ -724,7 +718,7 @@ void TfrmMain::stepInterval(bool left)
     if (moved) {
         m_histoPanel->setCurrentInterval(m_eval.histo.item());
         m_eval.checkBorderHisto(9, m_eval.histo.item());
-        m_eval.histo.lastChosenItem = m_eval.histo.item();
+        m_eval.histo.keepChosenItem();
         showHistogram();
     }
     if (m_eval.histo.atFirst()) m_histoPanel->chart()->setLeftArrowsVisible(false);

@@ -80,24 +80,6 @@ public:
     int getAnzahlRow() const { return int(get_testseriesIDs().size()); }
     int currentSeriesId() const;
 
-    // Actions other windows plug into (enabled once their window exists).
-    QAction* actScale = nullptr;     // "Waage einlesen"
-    QAction* actPrint = nullptr;     // print button
-    QAction* actExport = nullptr;    // export button MTool
-    QAction* actLogo = nullptr;      // Druckoptionen -> Logo
-    QAction* actCloud = nullptr;     // Upload -> Cloud
-    QAction* actKueken = nullptr;    // Kükenwiegung
-    QAction* actAnalyse = nullptr;   // Gewichtsanalyse
-    QAction* actParameter = nullptr; // Parameter ändern
-    QAction* actAbout = nullptr;
-    QAction* actManual = nullptr;
-    QAction* actUploadDevice = nullptr;
-    QAction* actTranslator = nullptr;
-    QAction* actTestdaten = nullptr;
-    QAction* actGaustest = nullptr;
-    QAction* actResetScale = nullptr;
-    QAction* actHelloWorld = nullptr;
-
 protected:
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -135,6 +117,24 @@ private:
     // Runs fn and shows a FlokaError or database error in the error box.
     template <typename F> void guarded(F&& fn);
     void onFocusWindowChanged(QWindow* w);
+
+    // The entries of tool bar and menus; the panels own them, the window wires them.
+    QAction* actScale = nullptr;     // "Waage einlesen"
+    QAction* actPrint = nullptr;     // print button
+    QAction* actExport = nullptr;    // export button MTool
+    QAction* actLogo = nullptr;      // Druckoptionen -> Logo
+    QAction* actCloud = nullptr;     // Upload -> Cloud
+    QAction* actKueken = nullptr;    // Kükenwiegung
+    QAction* actAnalyse = nullptr;   // Gewichtsanalyse
+    QAction* actParameter = nullptr; // Parameter ändern
+    QAction* actAbout = nullptr;
+    QAction* actManual = nullptr;
+    QAction* actUploadDevice = nullptr;
+    QAction* actTranslator = nullptr;
+    QAction* actTestdaten = nullptr;
+    QAction* actGaustest = nullptr;
+    QAction* actResetScale = nullptr;
+    QAction* actHelloWorld = nullptr;
 
     Tdm& m_dm;
     Dialogs& m_dialogs;

@@ -159,11 +159,8 @@ void TfrmLogo::btnoeffnenpicClick()
     }
     Image1->setPixmap(QPixmap::fromImage(img));
     remembered() = copy;
-    try {
-        m_dm.log(QStringLiteral("OPD: Done"));
-    } catch (const FlokaError&) {
-        // An unwritable log does not undo the choice.
-    }
+    // An unwritable log does not undo the choice.
+    m_dm.logIfPossible(QStringLiteral("OPD: Done"));
 }
 
 void TfrmLogo::btn_SpeichernClick()
