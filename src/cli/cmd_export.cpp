@@ -105,6 +105,7 @@ int runExport(const QStringList& args)
     }
 
     Tdm dm(dialogs);
+    Cli::speak(dm);
     if (!dm.isOpen())
         return ExitFailed;
     for (int id : ids) {

@@ -202,8 +202,7 @@ int chart(Tdm& dm, const QStringList& args)
         Cli::err() << "flock chart: --size is WIDTHxHEIGHT, at least 200x120" << Qt::endl;
         return ExitUsage;
     }
-    const QString lang = Cli::option(args, QStringLiteral("--lang"), Settings().value(Keys::Lang));
-    const int pos = dm.Translator1.SpracheStarten(lang);
+    const int pos = Cli::speak(dm);
     const GrowthChart c = FlockOverview::chart(dm, house);
     if (c.rowCount == 0)
         Cli::err() << "flock chart: house " << house << " has no daily statistics; the chart is empty"
@@ -229,6 +228,7 @@ int runFlock(const QStringList& args)
     }
     CliDialogs dialogs;
     Tdm dm(dialogs);
+    Cli::speak(dm);
     if (!dm.isOpen()) return ExitFailed;
     if (sub == QLatin1String("list")) return list(dm, rest);
     if (sub == QLatin1String("checkin")) return checkin(dm, dialogs, rest);

@@ -39,6 +39,7 @@ int runReadout(const QStringList& args)
 
     CliDialogs dialogs;
     Tdm dm(dialogs);
+    Cli::speak(dm);
     if (!dm.isOpen())
         return ExitFailed;
     // The debug panel would keep the session from storing; without a window there is none.
@@ -46,6 +47,7 @@ int runReadout(const QStringList& args)
 
     auto& out = Cli::out();
     auto& err = Cli::err();
+    // The questions are recognised by their whole text in the language the session speaks.
     auto is = [&dm](const QString& msg, const char* german) { return msg.startsWith(dm.tr(QString::fromUtf8(german))); };
     int notFoundAnswers = 0;
     int interruptions = 0;
@@ -74,9 +76,15 @@ int runReadout(const QStringList& args)
         if (is(msg, "Differenz größer als 5 Min, Zeit neustellen"))
             return setClock ? Dialogs::mrYes : Dialogs::mrNo;
         // Not found or no serial number: one more try (a search when no port was given), then stop.
-        if (is(msg, "Waage konnte nicht gefunden werden!") || is(msg, "Seriennummer nicht gefunden!"))
+        if (is(msg,
+               "Waage konnte nicht gefunden werden! Gehen Sie sicher das die Waage angeschaltet ist, prüfen "
+               "Sie das Kabel und versuchen sie das nochmal.") ||
+            is(msg, "Seriennummer nicht gefunden! Überprüfen Sie ob die Waage angeschaltet und richtig "
+                    "angeschlossen ist und probieren Sie es nochmal."))
             return notFoundAnswers++ < 1 && port.isEmpty() ? Dialogs::mrOk : Dialogs::mrCancel;
-        if (is(msg, "Die Waage wurde beim Einspeichern der Messreihen unterbrochen."))
+        if (is(msg,
+               "Die Waage wurde beim Einspeichern der Messreihen unterbrochen. Überprüfen Sie ob die Waage "
+               "korrekt angeschlossen ist und probieren Sie es nochmal."))
             return interruptions++ < retries ? Dialogs::mrOk : Dialogs::mrCancel;
         if (buttons.testFlag(Dialogs::mbOK) && !buttons.testFlag(Dialogs::mbCancel))
             return Dialogs::mrOk;

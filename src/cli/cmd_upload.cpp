@@ -81,6 +81,7 @@ int runUpload(const QStringList& args)
 
     CliDialogs dialogs;
     Tdm dm(dialogs);
+    Cli::speak(dm);
     if (!dm.isOpen())
         return ExitFailed;
 
@@ -88,7 +89,11 @@ int runUpload(const QStringList& args)
         return msg.startsWith(dm.tr(QString::fromUtf8(german)));
     };
     dialogs.answer = [&](const QString& msg, Dialogs::DlgType type, Dialogs::Buttons buttons) -> int {
-        if (is(msg, "Wollen Sie unseren Clouddienst nutzen")) // Ja / Datenbank / Abbrechen
+        if (is(msg,
+               "Wollen Sie unseren Clouddienst nutzen oder die Daten in Ihrer Datenbank speichern?")) // Ja /
+                                                                                                      // Datenbank
+                                                                                                      // /
+                                                                                                      // Abbrechen
             return destination == QLatin1String("cloud") ? Dialogs::mrYes : Dialogs::mrNo;
         if (is(msg, "Wollen Sie Ihre Daten hochladen?")) return yes ? Dialogs::mrYes : Dialogs::mrNo;
         // the outcome, with its OK button; a failure where a schedule's errors go

@@ -151,7 +151,7 @@ TFigures figuresFor(Tdm& dm, const Selection& sel, int t)
 
 QString TEvaluation::dateLabel(const QDate& d) const
 {
-    return m_dm.tr(QStringLiteral("Datum")) + QLatin1Char(' ') + UiLanguage::shortDate(d);
+    return m_dm.tr(QStringLiteral("Datum %1")).arg(UiLanguage::shortDate(d));
 }
 
 void TEvaluation::setFigures(const TFigures& f)
@@ -254,6 +254,7 @@ void TEvaluation::zeichnegrafik(int width, const QString& distributor)
         I_arrow = QImage(m_width, THistogram::ArrowStripHeight, QImage::Format_RGB32);
 
     histo.largestCount = 0;
+    if (histo.isAuto()) fitHistogramToSelection();
     histo.clearhisto(sel.unit);
     histo.GetWeightHisto(m_dm.con, sel.whereClause(), sel.unit);
     THistogram::Style st;
@@ -272,7 +273,21 @@ QStringList TEvaluation::intervalCaptions() const
     const QString u = m_dm.tr(sel.unit.name);
     for (int i = 0; i < THistogram::ItemCount; ++i)
         l << THistogram::caption(i, sel.unit, u);
+    l << m_dm.tr(QStringLiteral("Automatisch"));
     return l;
+}
+
+void TEvaluation::fitHistogramToSelection()
+{
+    // The weight of one bird, as the counting takes it.
+    QSqlQuery q(m_dm.con);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT MIN(m.value/m.mt), MAX(m.value/m.mt) from measurements m\n") +
+                sel.whereClause()))
+        throw DbError(q.lastError().text());
+    // An empty selection keeps the range it had.
+    if (q.next() && !q.value(0).isNull())
+        histo.fitTo(int(std::trunc(q.value(0).toDouble())), int(std::trunc(q.value(1).toDouble())));
 }
 
 QString TEvaluation::checkBorderHisto(int number, int chosenItem)

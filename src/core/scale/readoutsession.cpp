@@ -180,10 +180,10 @@ void ReadoutSession::step()
         m_link.headers.clear();
         m_link.weighings.clear();
         Q_EMIT seriesText(QString());
-        Q_EMIT statusText(tr(QStringLiteral("Kommunikationsfehler")) + QLatin1Char('!'));
-        QString msg = tr(QStringLiteral("Waage konnte nicht gefunden werden! Gehen Sie sicher das die Waage angeschaltet "
-                                        "ist, prüfen Sie das Kabel und versuchen sie das nochmal"))
-            + QLatin1Char('.');
+        Q_EMIT statusText(tr(QStringLiteral("Kommunikationsfehler!")));
+        QString msg = tr(
+            QStringLiteral("Waage konnte nicht gefunden werden! Gehen Sie sicher das die Waage angeschaltet "
+                           "ist, prüfen Sie das Kabel und versuchen sie das nochmal."));
         if (!m_portProblem.isEmpty())
             msg += QLatin1Char('\n') + m_portProblem;
         const int r = m_dialogs.MyMessageDlg(msg, Dialogs::mtWarning, Dialogs::mbOK | Dialogs::mbCancel,
@@ -195,7 +195,7 @@ void ReadoutSession::step()
             } else {
                 if (m_dialogs.MyMessageDlgOK(tr(QStringLiteral("Die Waage wird gesucht!")), Dialogs::mtConfirmation)
                     == Dialogs::mrOk) {
-                    Q_EMIT statusText(tr(QStringLiteral("Suche Schnittstelle")) + QLatin1Char('.'));
+                    Q_EMIT statusText(tr(QStringLiteral("Suche Schnittstelle")));
                     scalesearch();
                 }
                 m_state = 0;
@@ -236,9 +236,8 @@ void ReadoutSession::step()
         break;
     case 9:
         if (m_link.GetVersion()) {
-            Q_EMIT versionText(tr(QStringLiteral("Versionsnummer Waage")) + QLatin1Char(':') + QLatin1Char(' ')
-                                   + m_link.version,
-                               debug, true);
+            Q_EMIT versionText(tr(QStringLiteral("Versionsnummer Waage: %1")).arg(m_link.version), debug,
+                               true);
             m_state = 10;
         } else {
             log(QStringLiteral("Keine Versionsnummer von der Waage erhalten"));
@@ -277,7 +276,7 @@ void ReadoutSession::step()
             break;
         }
         if (m_link.linkStatus > 3) {
-            const QString t = tr(QStringLiteral("Versionsnummer Waage")) + QLatin1Char(':') + QLatin1Char(' ') + m_link.version;
+            const QString t = tr(QStringLiteral("Versionsnummer Waage: %1")).arg(m_link.version);
             Q_EMIT versionText(t, true, false);
             Q_EMIT versionText(t, false, false);
         }
@@ -344,22 +343,24 @@ bool ReadoutSession::opencomport(const QString& s)
         case Tsb_com::OpenFailure::Busy:
             // The system reports a port held by another program as "Permission denied" too.
             kind = QStringLiteral("belegt");
-            m_portProblem = tr(QStringLiteral("Die Schnittstelle wird von einem anderen Programm benutzt:")) + QLatin1Char(' ')
-                + port;
+            m_portProblem =
+                tr(QStringLiteral("Die Schnittstelle wird von einem anderen Programm benutzt: %1")).arg(port);
             break;
         case Tsb_com::OpenFailure::NoRights:
         {
             kind = QStringLiteral("keine Rechte");
             const QString group = m_link.sb_com1.deviceGroup();
-            m_portProblem = tr(QStringLiteral("Keine Berechtigung für die Schnittstelle:")) + QLatin1Char(' ') + port
-                + QStringLiteral(". ")
-                + (group.isEmpty()
-                       ? tr(QStringLiteral("Der Administrator muss den Zugriff auf die Schnittstelle freigeben."))
-                       : tr(QStringLiteral("Der Benutzer muss Mitglied dieser Gruppe sein:")) + QLatin1Char(' ') + group);
+            m_portProblem =
+                tr(QStringLiteral("Keine Berechtigung für die Schnittstelle: %1.")).arg(port) +
+                QLatin1Char('\n') +
+                (group.isEmpty()
+                     ? tr(QStringLiteral(
+                           "Der Administrator muss den Zugriff auf die Schnittstelle freigeben."))
+                     : tr(QStringLiteral("Der Benutzer muss Mitglied dieser Gruppe sein: %1")).arg(group));
             break;
         }
         default:
-            m_portProblem = tr(QStringLiteral("Die Schnittstelle kann nicht geöffnet werden:")) + QLatin1Char(' ') + port;
+            m_portProblem = tr(QStringLiteral("Die Schnittstelle kann nicht geöffnet werden: %1")).arg(port);
             break;
         }
         log(QStringLiteral("Comport kann nicht geöffnet werden ") + s + QStringLiteral(" (") + kind + QStringLiteral(", ")
@@ -473,18 +474,21 @@ void ReadoutSession::decision()
                 m_outcome = Outcome::Declined;
         }
     } else if (live && known && complete) {
-        m_dialogs.MyMessageDlgOK(tr(QStringLiteral("Keine neuen Messdaten verfügbar! Der letzte Datensatz war am"))
-                                     + QLatin1Char(' ') + QLocale().toString(m_lastStoredDate, QLocale::ShortFormat),
-                                 Dialogs::mtConfirmation);
+        m_dialogs.MyMessageDlgOK(
+            tr(QStringLiteral("Keine neuen Messdaten verfügbar! Der letzte Datensatz war am %1."))
+                .arg(QLocale().toString(m_lastStoredDate, QLocale::ShortFormat)),
+            Dialogs::mtConfirmation);
         m_outcome = Outcome::NothingNew;
         next = 99;
     }
     if (nd != 0 && complete && !known && live) {
         const int r = m_dialogs.MyMessageDlg(
-            tr(QStringLiteral("Neue Waage! Wollen sie ALLE Daten speichern oder ab einem bestimmten Datum?"))
-                + QLatin1Char(' ') + tr(QStringLiteral("Dies könnte ein wenig Zeit in Anspruch nehmen.")),
+            tr(QStringLiteral(
+                "Neue Waage! Wollen sie ALLE Daten speichern oder ab einem bestimmten Datum?")) +
+                QLatin1Char('\n') + tr(QStringLiteral("Dies könnte ein wenig Zeit in Anspruch nehmen.")),
             Dialogs::mtConfirmation, Dialogs::mbYes | Dialogs::mbCancel | Dialogs::mbAll,
-            {tr(QStringLiteral("Ja ab Datum")), tr(QStringLiteral("Abbrechen")), tr(QStringLiteral("Ja alle"))});
+            {tr(QStringLiteral("Ja ab Datum")), tr(QStringLiteral("Abbrechen")),
+             tr(QStringLiteral("Ja alle"))});
         if (r == Dialogs::mrAll && m_link.linkStatus > 3) {
             next = 6;
         } else if (r == Dialogs::mrYes && m_link.linkStatus > 3) {
@@ -506,7 +510,7 @@ void ReadoutSession::decision()
                     // As a conversion error: shown, and the session stops with the window open;
                     // in the farmer's language, not the platform's.
                     log(QStringLiteral("Kein gültiges Datum: ") + value);
-                    m_dialogs.showError(tr(QStringLiteral("Kein gültiges Datum:")) + QLatin1Char(' ') + value);
+                    m_dialogs.showError(tr(QStringLiteral("Kein gültiges Datum: %1")).arg(value));
                     m_outcome = Outcome::Failed;
                     m_state = 31;
                     return;

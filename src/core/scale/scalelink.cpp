@@ -280,9 +280,9 @@ void ScaleLink::check_com_data(const QByteArray& p)
                                          Dialogs::mtConfirmation);
             } else {
                 snAccepted = true;
-                m_dialogs.MyMessageDlgOK(m_dm.tr(QStringLiteral("Serienummer wurde übernommen!")) + QLatin1Char(' ')
-                                             + QStringLiteral("Please restart the scale") + QLatin1Char('.'),
-                                         Dialogs::mtConfirmation);
+                m_dialogs.MyMessageDlgOK(
+                    m_dm.tr(QStringLiteral("Serienummer wurde übernommen! Bitte starten Sie die Waage neu.")),
+                    Dialogs::mtConfirmation);
             }
         }
         break;
@@ -292,10 +292,8 @@ void ScaleLink::check_com_data(const QByteArray& p)
             const qint64 t = u32(p, 2);
             clockDiff = qAbs(Clock::instance().now().toSecsSinceEpoch() - t);
             Q_EMIT timeZoneRead(tz);
-            if (clockDiff > 300
-                && m_dialogs.MyMessageDlgYN(m_dm.tr(QStringLiteral("Differenz größer als 5 Min, Zeit neustellen"))
-                                            + QLatin1Char('?'))
-                       == Dialogs::mrYes)
+            if (clockDiff > 300 && m_dialogs.MyMessageDlgYN(m_dm.tr(QStringLiteral(
+                                       "Differenz größer als 5 Min, Zeit neustellen?"))) == Dialogs::mrYes)
                 setClock(tz); // only the clock is wrong: the scale keeps its own time zone
         }
         break;

@@ -79,8 +79,8 @@ void TfrmHorde::FormActivate()
 void TfrmHorde::translate()
 {
     m_list->translate(m_dm);
-    m_stats->gbstatistic->setText(m_product + QStringLiteral(" - ") +
-                                  m_dm.tr(QStringLiteral("Statistik der letzten Messreihe")));
+    m_stats->gbstatistic->setText(
+        m_dm.tr(QStringLiteral("%1 - Statistik der letzten Messreihe")).arg(m_product));
 }
 
 void TfrmHorde::dbhordeCellClick()
@@ -107,7 +107,7 @@ void TfrmHorde::CheckoutClick()
     if (!text) return;
     const QDate d = FlockOverview::readDate(*text);
     if (!d.isValid()) {
-        m_dm.dialogs().showError(m_dm.tr(QStringLiteral("Kein gültiges Datum:")) + QLatin1Char(' ') + *text);
+        m_dm.dialogs().showError(m_dm.tr(QStringLiteral("Kein gültiges Datum: %1")).arg(*text));
         return;
     }
     try {

@@ -126,7 +126,8 @@ void TDruckVorschau::buildUi()
     SpeedButton10 = tool("SpeedButton10", QStringLiteral("B"), tr(QStringLiteral("Berichtvorlage erstellen")),
                          QStyle::SP_FileDialogDetailedView);
     bar->addSeparator();
-    auto* label10 = new QLabel(tr(QStringLiteral("Dateiname:")) + QLatin1Char(' '), bar);
+    auto* label10 = new QLabel(tr(QStringLiteral("Dateiname:")), bar);
+    label10->setContentsMargins(0, 0, 4, 0);
     label10->setObjectName(QStringLiteral("Label10"));
     bar->addWidget(label10);
     LabelDateiname = new QLabel(QStringLiteral("..."), bar);
@@ -512,7 +513,7 @@ void TDruckVorschau::alsPdfSpeichern()
                        (dateiname.isEmpty() ? QStringLiteral("bericht") : QFileInfo(dateiname).completeBaseName()) +
                        QStringLiteral(".pdf");
     QString path = m_dialogs.saveFileName(tr(QStringLiteral("Als PDF speichern")), proposed,
-                                          tr(QStringLiteral("PDF-Dateien")) + QStringLiteral(" (*.pdf)"));
+                                          tr(QStringLiteral("PDF-Dateien (*.pdf)")));
     if (path.isEmpty())
         return;
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
@@ -550,7 +551,7 @@ QString TDruckVorschau::userFolder(const QString& user)
 
 QString TDruckVorschau::layoutFilter() const
 {
-    return tr(QStringLiteral("QDx Berichte")) + QStringLiteral(" (*.qdx)");
+    return tr(QStringLiteral("QDx Berichte (*.qdx)"));
 }
 
 void TDruckVorschau::berichtSpeichern()
