@@ -344,7 +344,7 @@ void TestWindows::aboutBox_data()
     QTest::newRow("tamsel: built-in lines")
         << "tamsel" << maker << "Tel. " + Branding::brand(0).telephone << "\u00a9 " + maker << "FLOKA - ";
     QTest::newRow("empty: caption kept")
-        << "" << maker << "Tel. " + Branding::brand(0).telephone << "\u00a9 " + maker << "About";
+        << "" << maker << "Tel. " + Branding::brand(0).telephone << "\u00a9 " + maker << "Über das Programm";
 }
 
 void TestWindows::aboutBox()

@@ -89,7 +89,7 @@ TFigures figuresFor(Tdm& dm, const Selection& sel, int t)
     qint64 birds = 0;
     double minBird = 0, maxBird = 0;
     QTime minTime, maxTime;
-    QDateTime earliest;
+    QDateTime earliest, latest;
     while (q.next()) {
         const double v = q.value(0).toDouble();
         const int mt = q.value(1).toInt();
@@ -108,6 +108,7 @@ TFigures figuresFor(Tdm& dm, const Selection& sel, int t)
             if (!minTime.isValid() || ts.time() < minTime) minTime = ts.time();
             if (!maxTime.isValid() || ts.time() > maxTime) maxTime = ts.time();
             if (!earliest.isValid() || ts < earliest) earliest = ts;
+            if (!latest.isValid() || ts > latest) latest = ts;
         }
     }
     fig.weighings = int(grams.size());
@@ -122,6 +123,13 @@ TFigures figuresFor(Tdm& dm, const Selection& sel, int t)
     a.max = maxBird * f;
     fig.minTime = minTime.isValid() ? minTime.toString(QStringLiteral("HH:mm:ss")) : QString();
     fig.maxTime = maxTime.isValid() ? maxTime.toString(QStringLiteral("HH:mm:ss")) : QString();
+    // Over several days the earliest and latest time of day say nothing (and may read as a
+    // range that runs backwards): the first and the last weighing with their dates.
+    if (earliest.isValid() && latest.date() != earliest.date()) {
+        fig.minTime = earliest.time().toString(QStringLiteral("HH:mm:ss"));
+        fig.maxTime = UiLanguage::shortDate(latest.date()) + QLatin1Char(' ') +
+                      latest.time().toString(QStringLiteral("HH:mm:ss"));
+    }
     fig.date = earliest.date();
 
     if (fig.multi || fig.Anzahl == 0) return fig;

@@ -94,9 +94,10 @@ bool TGenerators::testdaten()
 {
     reseed();
     written.clear();
-    const int answer = m_dialogs.MyMessageDlg(QStringLiteral("Random oder eingabe?"), Dialogs::mtWarning,
-                                              Dialogs::Buttons(Dialogs::mbYes) | Dialogs::mbNo,
-                                              {QStringLiteral("Random"), m_dm.tr(QStringLiteral("Eingabe"))});
+    const int answer =
+        m_dialogs.MyMessageDlg(m_dm.tr(QStringLiteral("Random oder eingabe?")), Dialogs::mtWarning,
+                               Dialogs::Buttons(Dialogs::mbYes) | Dialogs::mbNo,
+                               {m_dm.tr(QStringLiteral("Random")), m_dm.tr(QStringLiteral("Eingabe"))});
     const QString caption = m_dm.tr(QStringLiteral("Daten"));
 
     if (answer == Dialogs::mrNo) {
