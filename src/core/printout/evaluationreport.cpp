@@ -193,7 +193,7 @@ void TEvaluationReport::PrintHead()
         text(lineX, lineY[i], 11, 0, t[i], Left, lineColour);
 
     text(350, 130, 10, 0,
-         tr(QStringLiteral("Druckdatum: %1")).arg(UiLanguage::shortDateTime(printDate, locale())), Centre,
+         tr(QStringLiteral("Druckdatum:  %1")).arg(UiLanguage::shortDateTime(printDate, locale())), Centre,
          Qt::black);
     text(640, 130, 10, 0,
          tr(QStringLiteral("Seite %1 / %2")).arg(QString::number(s), QStringLiteral("<max>")), Right,
