@@ -95,7 +95,9 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("floka"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Floka"));
+    // No display name: the desktop would append it to every caption, which already starts with
+    // the product name ("FLOKA - ... — Floka").
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.floka.Floka"));
     QApplication::setApplicationVersion(QStringLiteral(FLOKA_VERSION_TEXT));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/floka.svg")));
 

@@ -1,8 +1,17 @@
 #include "cli/cli.h"
+#include "core/app/errors.h"
+#include "core/app/settings.h"
+#include "core/db/datamodule.h"
 
 #include <cstdio>
 
 namespace {
+QString& languageOverride()
+{
+    static QString code;
+    return code;
+}
+
 QList<CliCommand>& registry()
 {
     static QList<CliCommand> r;
@@ -47,6 +56,27 @@ QString Cli::option(const QStringList& args, const QString& name, const QString&
 bool Cli::flag(const QStringList& args, const QString& name)
 {
     return args.contains(name);
+}
+
+QString Cli::language()
+{
+    return languageOverride();
+}
+
+void Cli::setLanguage(const QString& code)
+{
+    languageOverride() = code;
+}
+
+int Cli::speak(Tdm& dm)
+{
+    const QString code = language().isEmpty() ? Settings().value(Keys::Lang) : language();
+    try {
+        return dm.Translator1.SpracheStarten(code);
+    } catch (const FlokaError&) {
+        // Without a readable translation file the texts stay German, all of them.
+        return -1;
+    }
 }
 
 int CliDialogs::MyMessageDlg(const QString& msg, DlgType type, Buttons buttons, const QStringList&)

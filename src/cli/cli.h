@@ -6,6 +6,8 @@
 #include <QTextStream>
 #include <functional>
 
+class Tdm;
+
 // floka-cli: commands that run without a window. Each command lives in its own cmd_*.cpp and
 // registers itself with a static CliRegistrar.
 struct CliCommand
@@ -27,6 +29,13 @@ QTextStream& err();
 // The value of --name VALUE or --name=VALUE in args; def when absent.
 QString option(const QStringList& args, const QString& name, const QString& def = QString());
 bool flag(const QStringList& args, const QString& name);
+
+// The language code given with --lang; empty when none was given.
+QString language();
+void setLanguage(const QString& code);
+// Loads the language of --lang, else the data folder's, into dm's translator, so that every
+// text the core passes on reads in one language. Returns the language's position.
+int speak(Tdm& dm);
 } // namespace Cli
 
 struct CliRegistrar

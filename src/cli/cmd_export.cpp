@@ -28,7 +28,7 @@ public:
     QString saveFileName(const QString&, const QString& proposedPath, const QString&) override
     {
         ++asked;
-        return outIsFolder ? QDir(out).filePath(proposedPath) : out;
+        return outIsFolder ? QDir(out).filePath(QFileInfo(proposedPath).fileName()) : out;
     }
 };
 
@@ -105,6 +105,7 @@ int runExport(const QStringList& args)
     }
 
     Tdm dm(dialogs);
+    Cli::speak(dm);
     if (!dm.isOpen())
         return ExitFailed;
     for (int id : ids) {

@@ -212,8 +212,7 @@ int chart(Tdm& dm, const QStringList& args)
         Cli::err() << "flock chart: --size is WIDTHxHEIGHT, at least 200x120" << Qt::endl;
         return ExitUsage;
     }
-    const QString lang = Cli::option(args, QStringLiteral("--lang"), Settings().value(Keys::Lang));
-    const int pos = dm.Translator1.SpracheStarten(lang);
+    const int pos = Cli::speak(dm);
     // The house's newest flock brings its target curve along.
     const GrowthSettings gs = GrowthSettings::load();
     const int flockId = FlockBook(dm).newestFlock(house);
@@ -310,8 +309,7 @@ int report(Tdm& dm, const QStringList& args)
     }
     const int id = flockOf(dm, args, "report");
     if (id == 0) return ExitUsage;
-    const QString lang = Cli::option(args, QStringLiteral("--lang"), Settings().value(Keys::Lang));
-    const int pos = dm.Translator1.SpracheStarten(lang);
+    const int pos = Cli::speak(dm);
     const GrowthSettings gs = GrowthSettings::load();
     const auto g = GrowthCompare::forFlock(dm, id, gs);
     TPageStore store;
@@ -428,6 +426,7 @@ int runFlock(const QStringList& args)
     }
     CliDialogs dialogs;
     Tdm dm(dialogs);
+    Cli::speak(dm);
     if (!dm.isOpen()) return ExitFailed;
     if (sub == QLatin1String("list")) return list(dm, rest);
     if (sub == QLatin1String("checkin")) return checkin(dm, dialogs, rest);

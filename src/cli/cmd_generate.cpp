@@ -40,6 +40,7 @@ int runGenerate(const QStringList& args)
         return true;
     };
     Tdm dm(dialogs);
+    Cli::speak(dm);
     if (!dm.isOpen())
         return 1;
     TGenerators g(dm, dialogs);
@@ -54,6 +55,13 @@ int runGenerate(const QStringList& args)
                    << QDir::toNativeSeparators(dm.databasePath()) << Qt::endl;
         return 1;
     }
+    int weighings = 0;
+    for (const TGenerators::Written& w : g.written) {
+        Cli::out() << "test series " << w.id << ": " << w.weighings << " weighings\n";
+        weighings += w.weighings;
+    }
+    Cli::out() << g.written.size() << " test series with " << weighings << " weighings written to "
+               << QDir::toNativeSeparators(dm.databasePath()) << Qt::endl;
     return 0;
 }
 

@@ -10,6 +10,7 @@ static CliRegistrar reg({QStringLiteral("info"), QStringLiteral("show the data f
                          QString(), [](const QStringList&) {
                              CliDialogs dialogs;
                              Tdm dm(dialogs);
+                             Cli::speak(dm);
                              Cli::out() << "data folder: " << DataDir::path() << '\n'
                                         << "database:    " << dm.databasePath() << '\n';
                              if (!dm.isOpen())

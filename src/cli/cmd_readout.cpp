@@ -115,6 +115,7 @@ int runReadout(const QStringList& args)
 
     CliDialogs dialogs;
     Tdm dm(dialogs);
+    Cli::speak(dm);
     if (!dm.isOpen()) return ExitFailed;
     // The debug panel would keep the session from storing; without a window there is none.
     AppInfo::setDebugMode(false);

@@ -39,13 +39,14 @@ int runStats(const QStringList& args)
         return 2;
     }
     const int item = Cli::option(args, QStringLiteral("--interval"), QString::number(THistogram::InitialItem)).toInt(&ok);
-    if (!ok || item < 0 || item >= THistogram::ItemCount) {
-        Cli::err() << "stats: --interval is 0 to 8" << Qt::endl;
+    if (!ok || item < 0 || item > THistogram::AutoItem) {
+        Cli::err() << "stats: --interval is 0 to 9 (9: fitted to the weights)" << Qt::endl;
         return 2;
     }
 
     CliDialogs dialogs;
     Tdm dm(dialogs);
+    Cli::speak(dm);
     if (!dm.isOpen()) return 1;
     for (int id : ids) {
         QSqlQuery q(dm.con);
@@ -95,7 +96,7 @@ int runStats(const QStringList& args)
 
 CliRegistrar
     reg({QStringLiteral("stats"), QStringLiteral("statistics and histogram of test series"),
-         QStringLiteral("--series ID[,ID...] [--gender 1|2|3] [--unit g|lbs] [--interval 0-8]\n"
+         QStringLiteral("--series ID[,ID...] [--gender 1|2|3] [--unit g|lbs] [--interval 0-9]\n"
                         "Exit code: 0 printed, 1 the database failed, 2 bad options or an unknown series"),
          runStats});
 

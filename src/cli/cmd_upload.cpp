@@ -93,6 +93,7 @@ int runUpload(const QStringList& args)
 
     CliDialogs dialogs;
     Tdm dm(dialogs);
+    Cli::speak(dm);
     if (!dm.isOpen()) return ExitFailed;
 
     // The two questions are answered from the options; the outcome is printed, with its OK

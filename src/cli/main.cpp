@@ -16,6 +16,8 @@ void printHelp()
          "Floka without a window: read scales, print statistics, export and upload from scripts.\n\n"
          "Options:\n"
          "  --data-dir DIR   the data folder (else $FLOKA_HOME, else ~/.local/share/floka)\n"
+         "  --lang CODE      the language of the messages: de, en, cn, ru or es (else the data\n"
+         "                   folder's language)\n"
          "  --version        print the version\n"
          "  --help           this text; \"floka-cli help <command>\" for a command's options\n\n"
          "Commands:\n";
@@ -45,6 +47,17 @@ int main(int argc, char** argv)
             dataDirArg = args.at(++i);
         } else if (args.at(i).startsWith(QLatin1String("--data-dir="))) {
             dataDirArg = args.at(i).mid(11);
+        } else if (args.at(i) == QLatin1String("--lang") || args.at(i).startsWith(QLatin1String("--lang="))) {
+            // Taken wherever it stands, so that every command speaks the same language.
+            QString code =
+                args.at(i).startsWith(QLatin1String("--lang=")) ? args.at(i).mid(7) : args.value(++i);
+            if (code == QLatin1String("zh")) code = QStringLiteral("cn");
+            static const QStringList codes{"de", "en", "cn", "ru", "es"};
+            if (!codes.contains(code)) {
+                Cli::err() << "floka-cli: --lang takes de, en, cn, ru or es" << Qt::endl;
+                return 2;
+            }
+            Cli::setLanguage(code);
         } else {
             rest << args.at(i);
         }

@@ -118,6 +118,54 @@ private Q_SLOTS:
         QCOMPARE(hasRed(h.smallRightArrow()), h.rightOverflow);
     }
 
+    // "Automatisch": twenty classes of a round width around the selection's weights, every bird
+    // in a bar and no arrow.
+    void automaticRange_data()
+    {
+        QTest::addColumn<QList<W>>("weighings");
+        QTest::addColumn<int>("lower");
+        QTest::addColumn<int>("upper");
+        QTest::addColumn<int>("width");
+        QTest::newRow("day-old chicks") << QList<W>{{38}, {45}, {52}} << 37 << 57 << 1;
+        QTest::newRow("broilers") << QList<W>{{1850}, {2640}, {2200}} << 1800 << 2800 << 50;
+        QTest::newRow("a group weighing counts per bird")
+            << QList<W>{{6300, 3}, {2200}} << 2090 << 2290 << 10;
+        QTest::newRow("one bird: the slots set the width") << QList<W>{{1000}} << 995 << 1095 << 5;
+        QTest::newRow("turkeys") << QList<W>{{14800}, {31500}} << 14000 << 34000 << 1000;
+        QTest::newRow("nothing selected keeps the range") << QList<W>{} << 1000 << 2000 << 50;
+    }
+    void automaticRange()
+    {
+        QFETCH(QList<W>, weighings);
+        AnalysisDb db;
+        const int t = db.addSeries();
+        db.addWeighings(t, weighings);
+        db.addWeighings(db.addSeries(), {{90000}, {1}}); // not selected
+        TEvaluation ev(*db.dm);
+        ev.sel.currentId = t;
+        ev.sel.unit = TUnit::fromName(QStringLiteral("g"));
+        QCOMPARE(ev.intervalCaptions().size(), THistogram::ItemCount + 1);
+        QCOMPARE(ev.intervalCaptions().last(), QStringLiteral("Automatisch"));
+        ev.checkBorderHisto(9, THistogram::AutoItem);
+        QVERIFY(ev.histo.isAuto());
+        const THistogram& h = ev.histo;
+        QTEST(h.lower, "lower");
+        QTEST(h.upper, "upper");
+        QTEST(h.classWidth, "width");
+        QCOMPARE(h.n, 20);
+        int shown = 0;
+        for (int i = 1; i <= h.n; ++i)
+            shown += h.barCount(i);
+        QCOMPARE(shown, h.birds());
+        QVERIFY(!h.leftOverflow);
+        QVERIFY(!h.rightOverflow);
+        // The arrows leave the automatic range for the fixed one at its lower end.
+        THistogram stepped = h;
+        QVERIFY(stepped.stepLeft());
+        QVERIFY(!stepped.isAuto());
+        QVERIFY(THistogram::interval(stepped.item()).start <= h.rangeStart);
+    }
+
     void outOfRangeGoesToSlotZero()
     {
         THistogram h;

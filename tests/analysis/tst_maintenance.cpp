@@ -107,7 +107,7 @@ private Q_SLOTS:
         QCOMPARE(db.dialogs.asked.at(0).captions, (QStringList{"Ja", "Nein", "Abbrechen"}));
         if (answers.size() > 1)
             QCOMPARE(db.dialogs.asked.at(1).text,
-                     QStringLiteral("Sind Sie Sich sicher, dass Sie die Messung löschen wollen ?"));
+                     QStringLiteral("Sind Sie Sich sicher, dass Sie die Messung löschen wollen?"));
     }
 
     // A long selection names its first ten series and says how many more go.

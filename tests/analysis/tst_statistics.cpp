@@ -287,6 +287,17 @@ private Q_SLOTS:
         ev.sel.currentId = t;
         ev.loadDBData(false);
         QCOMPARE(ev.lbldate, QStringLiteral("Datum 3/5/2024"));
+        // Over midnight: the first weighing's date and time, then the last one's.
+        const int night = db.addSeries();
+        db.addWeighings(night, {{1000, 1, 1, "2024-03-06 02:32:30"},
+                                {1000, 1, 1, "2024-03-05 22:15:00"},
+                                {1000, 1, 1, "2024-03-06 04:32:00"}});
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        ev.sel.currentId = night;
+        ev.loadDBData(false);
+        QCOMPARE(ev.lbldate, QStringLiteral("Datum 05.03.2024"));
+        QCOMPARE(ev.lblMinTime, QStringLiteral("22:15:00"));
+        QCOMPARE(ev.lblMaxTime, QStringLiteral("-06.03.2024 04:32:00"));
         QLocale::setDefault(QLocale::c());
     }
 

@@ -43,9 +43,9 @@ struct World
     {
         if (!sim.start())
             qFatal("cloudsim cannot listen");
-        dir.writeSettings(QStringLiteral("[General]\nunit=g\n[Cloud]\nendpoint=")
-                          + (endpoint.isEmpty() ? sim.endpoint() : endpoint) + QStringLiteral("\nmode=") + mode
-                          + QStringLiteral("\nurl=https://portal.example.net/farm\nallow_insecure=1\n"));
+        dir.writeSettings(QStringLiteral("[General]\nunit=g\nlang=de\n[Cloud]\nendpoint=") +
+                          (endpoint.isEmpty() ? sim.endpoint() : endpoint) + QStringLiteral("\nmode=") +
+                          mode + QStringLiteral("\nurl=https://portal.example.net/farm\nallow_insecure=1\n"));
         // Both processes translate with the same file, so their texts can be compared.
         TranslatorFile::installShipped(dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR"));
         dm = std::make_unique<Tdm>(dialogs);
@@ -137,6 +137,8 @@ struct World
         QDir ref(dir.file(QStringLiteral("reference")));
         ref.removeRecursively();
         QDir().mkpath(ref.path());
+        // In the data folder's language, as floka-cli speaks it.
+        dm->Translator1.SpracheStarten(Settings().value(Keys::Lang));
         if (ids.size() > 1)
             dialogs.answer(modeAnswer);
         for (int i = 0; i < files; ++i)
@@ -231,10 +233,11 @@ private Q_SLOTS:
             const QFileInfo f(written.at(i));
             if (outIsFolder) {
                 QCOMPARE(f.absolutePath(), QDir(out).absolutePath());
-                QVERIFY2(f.fileName().startsWith(QLatin1String("Export ")), qPrintable(f.fileName()));
+                QVERIFY2(f.fileName().startsWith(QLatin1String("Export_")), qPrintable(f.fileName()));
             }
             if (perSeries)
-                QVERIFY2(f.fileName().endsWith(QStringLiteral("_%1.csv").arg(i)), qPrintable(f.fileName()));
+                QVERIFY2(f.fileName().endsWith(QStringLiteral("_%1.csv").arg(i + 1)),
+                         qPrintable(f.fileName()));
         }
         QCOMPARE(QDir(outIsFolder ? out : w.dir.path()).entryList({QStringLiteral("*.csv")}, QDir::Files).size(), files);
 

@@ -849,7 +849,9 @@ void TestCloudUpload::destinationQuestion()
     QVERIFY(!w.dialogs.unansweredQuestion);
     if (mode == QLatin1String("0")) {
         const auto& q = w.dialogs.asked.first();
-        QCOMPARE(q.text, QStringLiteral("Wollen Sie unseren Clouddienst nutzenoder die Daten auf Ihre Datenbank speichern?"));
+        QCOMPARE(q.text,
+                 QStringLiteral(
+                     "Wollen Sie unseren Clouddienst nutzen oder die Daten in Ihrer Datenbank speichern?"));
         QCOMPARE(q.captions, QStringList({"Ja", "Datenbank", "Abbrechen"}));
         QCOMPARE(q.buttons, Dialogs::Buttons(Dialogs::mbYes) | Dialogs::mbNo | Dialogs::mbCancel);
     }

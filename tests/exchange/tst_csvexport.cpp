@@ -4,9 +4,10 @@
 #include "support/fakedialogs.h"
 #include "support/testenv.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSqlQuery>
-#include <QDir>
+#include <QStandardPaths>
 #include <QStringConverter>
 #include <QtTest>
 
@@ -63,12 +64,22 @@ struct World
         eval->loadDBData(false);
     }
 
+    // The file names the save dialogs proposed.
     QStringList proposals() const
     {
         QStringList r;
         for (const auto& a : dialogs.asked)
             if (a.kind == QLatin1String("save"))
-                r << a.text.section(QLatin1Char('|'), 1);
+                r << QFileInfo(a.text.section(QLatin1Char('|'), 1)).fileName();
+        return r;
+    }
+    // The folders they started in.
+    QStringList proposalDirs() const
+    {
+        QStringList r;
+        for (const auto& a : dialogs.asked)
+            if (a.kind == QLatin1String("save"))
+                r << QFileInfo(a.text.section(QLatin1Char('|'), 1)).absolutePath();
         return r;
     }
 };
@@ -198,7 +209,7 @@ private Q_SLOTS:
         w.dialogs.answerText(typed);
         exportSelection(*w.dm, *w.eval, w.dialogs);
 
-        QCOMPARE(w.proposals(), QStringList{QStringLiteral("Export StallNr 7 05.03.24")});
+        QCOMPARE(w.proposals(), QStringList{QStringLiteral("Export_Stall-7_2024-03-05.csv")});
         QVERIFY(w.dialogs.errors().isEmpty());
         QStringList lines = header(QStringLiteral("7"), 2, QStringLiteral("12,86"), QStringLiteral("1234-5678"),
                                    QStringLiteral("1100,00"), QStringLiteral("100,00"), QStringLiteral("Tag 12"),
@@ -377,9 +388,14 @@ private Q_SLOTS:
         QCOMPARE(w.dialogs.messages().size(), 1);
         QCOMPARE(w.dialogs.asked.first().captions,
                  (QStringList{QStringLiteral("Zusammen"), QStringLiteral("Einzeln"), QStringLiteral("Abbrechen")}));
-        QCOMPARE(w.proposals(), (QStringList{QStringLiteral("Export StallNr 3 05.03.24_0"),
-                                             QStringLiteral("Export StallNr 4 05.03.24_1"),
-                                             QStringLiteral("Export StallNr 7 05.03.24_2")}));
+        QCOMPARE(w.proposals(), (QStringList{QStringLiteral("Export_Stall-3_2024-03-05_1.csv"),
+                                             QStringLiteral("Export_Stall-4_2024-03-05_2.csv"),
+                                             QStringLiteral("Export_Stall-7_2024-03-05_3.csv")}));
+        // The first dialog starts in the documents folder (or home), the next ones in the folder
+        // the user chose.
+        const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QCOMPARE(w.proposalDirs().first(), QFileInfo(docs).isDir() ? docs : QDir::homePath());
+        QCOMPARE(w.proposalDirs().mid(1), QStringList(2, QFileInfo(pa).absolutePath()));
 
         QStringList la = header(QStringLiteral("3"), 2, QStringLiteral("12,86"), QStringLiteral("A1"),
                                 QStringLiteral("1100,00"), QStringLiteral("100,00"), QString(),
@@ -455,7 +471,7 @@ private Q_SLOTS:
         w.dialogs.answerText(path);
         exportSelection(*w.dm, *w.eval, w.dialogs);
 
-        QCOMPARE(w.proposals(), QStringList{QStringLiteral("Export StallNr 3_7_ 05.03.24")});
+        QCOMPARE(w.proposals(), QStringList{QStringLiteral("Export_Stall-3-7_2024-03-05.csv")});
         // Mean 4200 / 4 = 1050, deviation sqrt(50000 / 3) = 129.10, CV 12.30 %, uniformity 50 %.
         QStringList lines = header(QStringLiteral("3_7_"), 4, QStringLiteral("12,30"), QStringLiteral("A1"),
                                    QStringLiteral("1050,00"), QStringLiteral("50,00"), QStringLiteral("erste"),
@@ -569,7 +585,7 @@ private Q_SLOTS:
         const QString path = w.dir.file(QStringLiteral("us.csv"));
         w.dialogs.answerText(path);
         e.csvExport(id);
-        QCOMPARE(w.proposals(), QStringList{QStringLiteral("Export StallNr 8 3-5-24")});
+        QCOMPARE(w.proposals(), QStringList{QStringLiteral("Export_Stall-8_2024-03-05.csv")});
         const QByteArray b = readAll(path);
         QVERIFY(b.startsWith("\xFF\xFE"));
         QStringDecoder dec(QStringDecoder::Utf16LE);

@@ -21,7 +21,49 @@ struct Found
     QString where; // file:line
     QString text;  // as the program passes it at run time
     bool literal = true; // false: the call holds something the scan cannot read
+    QString joined;      // text the code puts right before or after the translated text
 };
+
+// Past the call's closing parenthesis: skips the .arg(...) calls that fill the placeholders.
+qsizetype afterArgs(const QString& source, qsizetype pos)
+{
+    static const QRegularExpression arg(QStringLiteral("\\G\\s*\\.arg\\("));
+    for (;;) {
+        const QRegularExpressionMatch m = arg.match(source, pos);
+        if (!m.hasMatch()) return pos;
+        qsizetype i = m.capturedEnd();
+        int depth = 1;
+        for (; i < source.size() && depth > 0; ++i) {
+            if (source.at(i) == QLatin1Char('('))
+                ++depth;
+            else if (source.at(i) == QLatin1Char(')'))
+                --depth;
+        }
+        pos = i;
+    }
+}
+
+// A literal the code joins to a translated text: punctuation, blanks or words that belong in the
+// translated row, where each language writes them its own way. A line break between two whole
+// texts is layout and allowed.
+QString joinedText(const QString& source, qsizetype start, qsizetype end)
+{
+    static const QString literal = QStringLiteral(
+        "(?:QStringLiteral\\(\\s*\"(?:[^\"\\\\\\n]|\\\\.)*\"\\s*\\)|QLatin1Char\\('(?:[^'\\\\]|\\\\.)+'\\)"
+        "|QLatin1String\\(\\s*\"(?:[^\"\\\\\\n]|\\\\.)*\"\\s*\\)|QChar\\([^)]*\\)|u?\"(?:[^\"\\\\\\n]|\\\\.)*"
+        "\")");
+    static const QRegularExpression after(QStringLiteral("\\G\\s*\\+\\s*(%1)").arg(literal));
+    static const QRegularExpression before(
+        QStringLiteral("(%1)\\s*\\+\\s*(?:[A-Za-z_]\\w*(?:\\.|->))*$").arg(literal));
+    static const QRegularExpression lineBreak(
+        QStringLiteral("^(?:QLatin1Char\\('\\\\n'\\)|(?:QStringLiteral\\(|u?)\"\\\\n\"\\)?)$"));
+    const QRegularExpressionMatch a = after.match(source, afterArgs(source, end));
+    if (a.hasMatch() && !lineBreak.match(a.captured(1)).hasMatch()) return a.captured(1);
+    const QString head = source.mid(qMax<qsizetype>(0, start - 200), qMin<qsizetype>(start, 200));
+    const QRegularExpressionMatch b = before.match(head);
+    if (b.hasMatch() && !lineBreak.match(b.captured(1)).hasMatch()) return b.captured(1);
+    return QString();
+}
 
 // The run-time text of the inside of a C++ string literal.
 QString unescapeCpp(const QString& s)
@@ -70,13 +112,19 @@ QList<Found> scan(const QString& source, const QString& file)
         QString text;
         for (auto p = piece.globalMatch(literals); p.hasNext();)
             text += unescapeCpp(p.next().captured(1));
-        out.append({lineOf(m.capturedStart()), text, true});
+        // A call with a note (", info") ends at the comma; only a closed call can be joined.
+        const bool closed = source.at(m.capturedEnd() - 1) == QLatin1Char(')');
+        out.append({lineOf(m.capturedStart()), text, true,
+                    closed ? joinedText(source, m.capturedStart(), m.capturedEnd()) : QString()});
         matched.insert(m.capturedStart());
     }
     for (auto it = start.globalMatch(source); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
         if (!matched.contains(m.capturedStart()))
-            out.append({lineOf(m.capturedStart()), source.mid(m.capturedStart(), 60).section(QLatin1Char('\n'), 0, 0), false});
+            out.append({lineOf(m.capturedStart()),
+                        source.mid(m.capturedStart(), 60).section(QLatin1Char('\n'), 0, 0),
+                        false,
+                        {}});
     }
     return out;
 }
@@ -162,6 +210,51 @@ private Q_SLOTS:
         QTest::newRow("concatenation inside the call is reported")
             << QStringLiteral("tr(QStringLiteral(\"Stall \") + nr)") << QStringList{} << 1;
     }
+    // Punctuation and joining words belong in the row: code that adds them around a translated
+    // text is found; placeholders filled by .arg() and line breaks between texts are not joins.
+    void scannerFindsJoinedText_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("joined");
+        QTest::newRow("question mark after")
+            << QStringLiteral("dm.tr(QStringLiteral(\"Wollen Sie\")) + QLatin1Char('?')")
+            << QStringLiteral("QLatin1Char('?')");
+        QTest::newRow("colon and blank after")
+            << QStringLiteral("tr(QStringLiteral(\"Versuch\")) + QStringLiteral(\": \") + n")
+            << QStringLiteral("QStringLiteral(\": \")");
+        QTest::newRow("after the placeholders")
+            << QStringLiteral(
+                   "tr(QStringLiteral(\"%1 von %2\")).arg(k).arg(f(n, 2)) + QStringLiteral(\", \")")
+            << QStringLiteral("QStringLiteral(\", \")");
+        QTest::newRow("plain literal after")
+            << QStringLiteral("tr(\"Ja\") + \"!\"") << QStringLiteral("\"!\"");
+        QTest::newRow("text before")
+            << QStringLiteral("a + QStringLiteral(\" - \") + m_dm.tr(QStringLiteral(\"Auswertung\"))")
+            << QStringLiteral("QStringLiteral(\" - \")");
+        QTest::newRow("English after German")
+            << QStringLiteral("tr(QStringLiteral(\"Serienummer wurde übernommen!\")) + "
+                              "QStringLiteral(\"Please restart\")")
+            << QStringLiteral("QStringLiteral(\"Please restart\")");
+        QTest::newRow("placeholder filled")
+            << QStringLiteral("tr(QStringLiteral(\"Seite %1\")).arg(s)") << QString();
+        QTest::newRow("a value after")
+            << QStringLiteral("tr(QStringLiteral(\"Gewicht\")) + unitLabel") << QString();
+        QTest::newRow("line break after")
+            << QStringLiteral("tr(QStringLiteral(\"Neue Waage!\")) + QLatin1Char('\\n') + x") << QString();
+        QTest::newRow("line break before")
+            << QStringLiteral("x + QStringLiteral(\"\\n\") + tr(QStringLiteral(\"Ja\"))") << QString();
+        QTest::newRow("argument of a format")
+            << QStringLiteral("label.arg(tr(QStringLiteral(\"Datei\")))") << QString();
+    }
+    void scannerFindsJoinedText()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, joined);
+        const QList<Found> found = scan(code, QStringLiteral("x.cpp"));
+        QVERIFY(!found.isEmpty());
+        QCOMPARE(found.first().joined, joined);
+    }
+
     void scannerFindsTheCallForms()
     {
         QFETCH(QString, code);
@@ -215,6 +308,9 @@ private Q_SLOTS:
                     faults << QStringLiteral("%1: \"%2\" has no row (key %3)").arg(found.where, found.text, key);
                     continue;
                 }
+                if (!found.joined.isEmpty())
+                    faults << QStringLiteral("%1: \"%2\" is joined to %3 in the code: put it in the row")
+                                  .arg(found.where, found.text, found.joined);
                 if (row->en.isEmpty() || row->zh.isEmpty() || row->ru.isEmpty() || row->es.isEmpty() || row->de.isEmpty())
                     faults << QStringLiteral("%1: \"%2\": row %3:%4 lacks a language")
                                   .arg(found.where, found.text, row->file)

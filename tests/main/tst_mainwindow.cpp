@@ -627,7 +627,8 @@ private Q_SLOTS:
         for (const auto& a : m_db->dialogs.asked)
             if (a.kind == QLatin1String("save"))
                 proposal = a.text.section(QLatin1Char('|'), 1);
-        QVERIFY2(proposal.contains(QStringLiteral(" _7_ ")), qPrintable(proposal));
+        QVERIFY2(QFileInfo(proposal).fileName().startsWith(QStringLiteral("Export_Stall-7_")),
+                 qPrintable(proposal));
         QVERIFY(text.startsWith(QStringLiteral("Datei:\t_7_\t")));
     }
 

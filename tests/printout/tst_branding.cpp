@@ -24,6 +24,10 @@ private Q_SLOTS:
     void captions();
     void headerDefaults_data();
     void headerDefaults();
+    void headerLinesOfSettings_data();
+    void headerLinesOfSettings();
+    void headerIsDefault_data();
+    void headerIsDefault();
     void aboutLines_data();
     void aboutLines();
     void windowLogoLookup();
@@ -127,6 +131,61 @@ void TestBranding::headerDefaults()
     QString t1 = in[0], t2 = in[1], t3 = in[2], t4 = in[3];
     Branding::loadDistributorPrint(distributor, t1, t2, t3, t4);
     QCOMPARE((QStringList{t1, t2, t3, t4}), out);
+}
+
+// A missing txt key shows the selected brand's line, never a name that belongs to no brand; a
+// key the user saved, even empty, is his.
+void TestBranding::headerLinesOfSettings_data()
+{
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<bool>("window");
+    QTest::addColumn<QStringList>("lines");
+    const BrandInfo& m = Branding::brand(0);
+    const BrandInfo& k = Branding::brand(1);
+    const BrandInfo& d = Branding::brand(2);
+    QTest::newRow("Kelvard on the report")
+        << "distributor=zu\n"
+        << false << QStringList{"Kelvard-Trading", k.street, k.town, k.web};
+    QTest::newRow("Kelvard in the window")
+        << "distributor=zu\n"
+        << true << QStringList{"Kelvard Trading Company", k.street, k.town, k.web};
+    QTest::newRow("Dorvan") << "distributor=yo\n"
+                            << false << QStringList{"Dorvan AG", d.street, d.town, d.web};
+    QTest::newRow("default distributor: the maker")
+        << "" << false << QStringList{"TAMSEL Tech GmbH", m.street, m.town, m.web};
+    QTest::newRow("no brand: the maker") << "distributor=\n"
+                                         << true << QStringList{"Tamsel Tech GmbH", m.street, m.town, m.web};
+    QTest::newRow("saved lines, one empty") << "distributor=zu\ntxt1=Hof Meyer\ntxt2=\n"
+                                            << false << QStringList{"Hof Meyer", "", k.town, k.web};
+}
+
+void TestBranding::headerLinesOfSettings()
+{
+    QFETCH(QString, settings);
+    QFETCH(bool, window);
+    TempDataDir dir;
+    dir.writeSettings(QStringLiteral("[General]\n") + settings);
+    QFETCH(QStringList, lines);
+    QCOMPARE(Branding::headerLines(Branding::distributorValue(), window), lines);
+}
+
+void TestBranding::headerIsDefault_data()
+{
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<bool>("isDefault");
+    QTest::newRow("nothing saved") << "distributor=zu\nlang=de\n" << true;
+    QTest::newRow("no file at all") << QString() << true;
+    QTest::newRow("an empty line saved") << "txt3=\n" << false;
+    QTest::newRow("a logo saved") << "png=/tmp/x.png\n" << false;
+    QTest::newRow("another section's txt1") << "[Other]\ntxt1=x\n" << true;
+}
+
+void TestBranding::headerIsDefault()
+{
+    QFETCH(QString, settings);
+    TempDataDir dir;
+    if (!settings.isNull()) dir.writeSettings(QStringLiteral("[General]\n") + settings);
+    QTEST(Branding::headerIsDefault(), "isDefault");
 }
 
 void TestBranding::aboutLines_data()

@@ -7,6 +7,7 @@
 #include "core/app/settings.h"
 #include "core/i18n/translator.h"
 #include "core/i18n/uilocale.h"
+#include "core/printout/branding.h"
 #include "core/printout/builtinpictures.h"
 #include "core/printout/evaluationreport.h"
 #include "core/report/layoutfile.h"
@@ -437,11 +438,11 @@ void TestReport::russianWithShippedTranslations()
     r.language = 3;
     QVERIFY(r.PrintReport());
 
-    const QString heading = f.dm->tr(QStringLiteral("Gw.")) + QStringLiteral("[\u0433]");
+    const QString heading = QStringLiteral("\u0412\u0435\u0441[\u0433]"); // "Вес[г]"
     QCOMPARE(textsWhere(store, 1, [&](const Record& x) { return x.text == heading && x.v[1] == 475; }).size(),
              4);
     // Later pages write the unit of columns 2 and 3 as it is configured.
-    const QString raw = f.dm->tr(QStringLiteral("Gw.")) + QStringLiteral("[g]");
+    const QString raw = QStringLiteral("\u0412\u0435\u0441[g]"); // "Вес[g]"
     const auto page2 = textsWhere(store, 2, [&](const Record& x) {
         return x.v[1] == 220 && x.v[0] >= 142 && x.v[3] == 1 && (x.text == heading || x.text == raw);
     });
@@ -594,7 +595,8 @@ void TestReport::header_data()
 
     const int black = ReportCodec::FarbenInt(Qt::black);
     const int blue = ReportCodec::FarbenInt(Qt::blue);
-    const QString def = QString::fromLatin1(Keys::Txt1.defaultValue);
+    // A header never saved shows the maker's lines, not a name that belongs to no brand.
+    const QString def = Branding::brand(0).headerName;
     QTest::newRow("tamsel default") << "[General]\ndistributor=tamsel\n"
                                     << ""
                                     << "FLOKA - Auswertung" << def << 140 << black << 0 << 0 << 2;

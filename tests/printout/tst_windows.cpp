@@ -70,6 +70,7 @@ private Q_SLOTS:
     void reportInPreview();
     void printButtonShowsPreview();
     void printNothing();
+    void printOffersTheHeaderOnce();
     void logoWindowCaptions();
     void logoWindowOpenAndSave();
     void logoWindowKeepsExistingFile();
@@ -144,8 +145,39 @@ void TestWindows::printButtonShowsPreview()
         QVERIFY(QApplication::overrideCursor() == nullptr); // busy cursor gone while the preview shows
         static_cast<QDialog*>(p)->reject();
     });
+    f.dialogs.answer(Dialogs::mrNo); // not now: the maker's header lines stay
     QVERIFY(Printout::printEvaluation(*f.dm, f.eval, 2, &parent));
     QVERIFY(seen);
+    QCOMPARE(f.dialogs.asked.size(), 1);
+    QVERIFY(f.dialogs.asked.first().text.startsWith(QStringLiteral("Die Kopfzeile Ihrer Ausdrucke")));
+}
+
+// The first print with the maker's header lines offers the print header window, once; a header
+// the farmer saved is never questioned.
+void TestWindows::printOffersTheHeaderOnce()
+{
+    {
+        AnalysisDb db;
+        db.dialogs.answer(Dialogs::mrYes);
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto* w = qobject_cast<TfrmLogo*>(QApplication::activeModalWidget());
+            QVERIFY(w);
+            shown = true;
+            w->reject();
+        });
+        QVERIFY(Printout::offerPrintHeader(*db.dm, nullptr));
+        QVERIFY(shown);
+        QCOMPARE(db.dialogs.asked.size(), 1);
+        QVERIFY(!Printout::offerPrintHeader(*db.dm, nullptr)); // asked before
+        QCOMPARE(db.dialogs.asked.size(), 1);
+    }
+    {
+        AnalysisDb db;
+        db.dir.writeSettings(QStringLiteral("[General]\ntxt1=Hof Meyer\n"));
+        QVERIFY(!Printout::offerPrintHeader(*db.dm, nullptr));
+        QVERIFY(db.dialogs.asked.isEmpty());
+    }
 }
 
 void TestWindows::printNothing()
@@ -174,8 +206,8 @@ void TestWindows::logoWindowCaptions()
     QCOMPARE(w.findChild<QPushButton*>(QStringLiteral("bnt_cancel"))->text(), QStringLiteral("Abbrechen"));
     QCOMPARE(w.findChild<QLineEdit*>(QStringLiteral("Edit1"))->text(), QStringLiteral("Hof Meyer"));
     QCOMPARE(w.findChild<QLineEdit*>(QStringLiteral("Edit2"))->text(), QString()); // present and empty
-    QCOMPARE(w.findChild<QLineEdit*>(QStringLiteral("Edit3"))->text(),
-             QString::fromLatin1(Keys::Txt3.defaultValue));
+    // A line never saved shows the selected brand's.
+    QCOMPARE(w.findChild<QLineEdit*>(QStringLiteral("Edit3"))->text(), Branding::brand(1).town);
     QVERIFY(w.windowTitle().startsWith(QStringLiteral("Kelvardscale - ")));
     QCOMPARE(w.findChild<QLabel*>(QStringLiteral("ImageLogo"))->size(), QSize(62, 62));
     QVERIFY(w.grab().save(qEnvironmentVariable("FLOKA_BINARY_DIR", QStringLiteral(".")) +
@@ -312,7 +344,7 @@ void TestWindows::aboutBox_data()
     QTest::newRow("tamsel: built-in lines")
         << "tamsel" << maker << "Tel. " + Branding::brand(0).telephone << "\u00a9 " + maker << "FLOKA - ";
     QTest::newRow("empty: caption kept")
-        << "" << maker << "Tel. " + Branding::brand(0).telephone << "\u00a9 " + maker << "About";
+        << "" << maker << "Tel. " + Branding::brand(0).telephone << "\u00a9 " + maker << "Über das Programm";
 }
 
 void TestWindows::aboutBox()

@@ -63,7 +63,11 @@ class TstCli : public QObject
     {
         QProcess p;
         const QString cli = qEnvironmentVariable("FLOKA_BINARY_DIR") + QStringLiteral("/floka-cli");
-        const QStringList cliArgs = QStringList{QStringLiteral("--data-dir"), m_dir->path(), QStringLiteral("readout")} + args;
+        // The messages asserted below are the German ones.
+        const QStringList cliArgs =
+            QStringList{QStringLiteral("--data-dir"), m_dir->path(), QStringLiteral("--lang"),
+                        QStringLiteral("de"), QStringLiteral("readout")} +
+            args;
         if (m_runAs.isEmpty()) {
             p.setProgram(cli);
             p.setArguments(cliArgs);
@@ -264,8 +268,8 @@ private Q_SLOTS:
                                   QStringLiteral("--clear-groups")};
         }
         QCOMPARE(runCli({QStringLiteral("--port"), QStringLiteral("COM7"), QStringLiteral("--all")}), 1);
-        const QString said = QStringLiteral("Keine Berechtigung für die Schnittstelle: COM7 (")
-            + m_sim->devicePath().mid(5) + QStringLiteral("). ") + advice;
+        const QString said = QStringLiteral("Keine Berechtigung für die Schnittstelle: COM7 (") +
+                             m_sim->devicePath().mid(5) + QStringLiteral(").\n") + advice;
         // In the box and in the closing line, both on standard error.
         QVERIFY2(m_err.count(said) == 2, qPrintable(m_err));
         QDir logs(m_dir->path() + QStringLiteral("/Protokoll"));

@@ -2,6 +2,7 @@
 // window in German and English, in grams and pounds, as PNG files; --flocks saves the flock
 // overview of a checked-in flock instead, --chick the chick weighing, --windows the smaller
 // windows.
+#include "core/analysis/evaluation.h"
 #include "core/analysis/generators.h"
 #include "core/app/clock.h"
 #include "core/app/datadir.h"
@@ -12,6 +13,10 @@
 #include "core/flocks/flockbook.h"
 #include "core/flocks/targetbook.h"
 #include "core/i18n/translator.h"
+#include "core/printout/evaluationreport.h"
+#include "core/report/pagestore.h"
+#include "core/report/reportrenderer.h"
+#include "scalesim.h"
 #include "ui/chick/einstellungwindow.h"
 #include "ui/chick/kuckenwindow.h"
 #include "ui/exchange/cloudgeraet.h"
@@ -24,13 +29,16 @@
 #include "ui/printout/manualwindow.h"
 #include "ui/printout/printout.h"
 #include "ui/report/druckvorschau.h"
+#include "ui/scale/scalewindow.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QQueue>
 #include <QRandomGenerator>
@@ -39,7 +47,9 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -48,9 +58,12 @@ class ScriptedDialogs : public Dialogs
 {
 public:
     QQueue<QString> answers;
+    // Answers message dialogs when set.
+    std::function<int(const QString& msg, Buttons)> question;
 
-    int MyMessageDlg(const QString& msg, DlgType, Buttons, const QStringList&) override
+    int MyMessageDlg(const QString& msg, DlgType, Buttons buttons, const QStringList&) override
     {
+        if (question) return question(msg, buttons);
         QTextStream(stderr) << "question: " << msg << '\n';
         return mrCancel;
     }
@@ -78,6 +91,96 @@ void settle()
 {
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
+}
+
+// The readout window in English while it downloads the second of three series from the simulated
+// scale, and the first page of the evaluation report of three days of house 3.
+bool shootReadout(ScriptedDialogs& dialogs, const QString& out)
+{
+    Settings s;
+    s.setValue(Keys::Lang, QStringLiteral("en"));
+    s.setValue(Keys::Comport, QStringLiteral("COM4"));
+    ScaleScenario sc;
+    sc.serial = QStringLiteral("2315001");
+    sc.version = QStringLiteral("V1.8.2");
+    sc.timezone = 1;
+    sc.offset = 99;
+    const qint64 day = 86400;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    for (int i = 0; i < 3; ++i) {
+        SimSeries series;
+        series.id = quint16(i + 1);
+        series.ut = (now / day - 3 + i) * day + 6 * 3600;
+        series.tz = 1;
+        series.stall = 30003;
+        ScaleScenario::generate(series, 400, 20);
+        sc.series << series;
+    }
+    ScaleSimulator sim(sc);
+    // Slow enough for the picture to catch the download half way.
+    sim.setBaud(9600);
+    QString error;
+    if (!sim.start(DataDir::path(), 4, &error)) {
+        QTextStream(stderr) << "simulated scale: " << error << '\n';
+        return false;
+    }
+    Tdm dm(dialogs);
+    dm.Translator1.SpracheStarten(QStringLiteral("en"));
+    dialogs.question = [&dm](const QString& msg, Dialogs::Buttons buttons) {
+        if (msg.startsWith(dm.tr(QStringLiteral("Differenz größer als 5 Min, Zeit neustellen?"))))
+            return int(Dialogs::mrNo);
+        if (buttons.testFlag(Dialogs::mbAll)) return int(Dialogs::mrAll);
+        return int(buttons.testFlag(Dialogs::mbYes) ? Dialogs::mrYes : Dialogs::mrOk);
+    };
+    const QString file = QDir(out).filePath(QStringLiteral("readout-en.png"));
+    bool shot = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* bar = w->objectName() == QLatin1String("frmScale") && w->isVisible()
+                            ? w->findChild<QProgressBar*>(QStringLiteral("pbBlocks"))
+                            : nullptr;
+            if (shot || !bar || !bar->isVisible() || bar->maximum() < 100 ||
+                bar->value() < bar->maximum() / 2)
+                continue;
+            const auto* label = w->findChild<QLabel*>(QStringLiteral("lblProgress"));
+            if (!label || !label->text().contains(QStringLiteral(" 2 "))) continue;
+            shot = w->grab().save(file);
+        }
+    });
+    timer.start(20);
+    runScaleReadout(dm, nullptr);
+    timer.stop();
+    dialogs.question = nullptr;
+    sim.stop();
+    if (!shot) {
+        QTextStream(stderr) << "the download ended before the picture was taken\n";
+        return false;
+    }
+    QTextStream(stdout) << file << '\n';
+    return true;
+}
+
+bool shootReportPage(ScriptedDialogs& dialogs, const QString& out)
+{
+    Tdm dm(dialogs);
+    dm.Translator1.SpracheStarten(QStringLiteral("en"));
+    TEvaluation eval(dm);
+    QSqlQuery q(dm.con);
+    q.exec(QStringLiteral("SELECT _id FROM testseries WHERE houses_id = 3 ORDER BY date DESC LIMIT 3"));
+    while (q.next())
+        eval.sel.selectedIds << q.value(0).toInt();
+    if (eval.sel.selectedIds.isEmpty()) return false;
+    eval.sel.currentId = eval.sel.selectedIds.first();
+    eval.onRowClick(false);
+    TPageStore store;
+    TEvaluationReport report(dm, eval, store);
+    report.printDate = Clock::instance().now();
+    if (!report.PrintReport()) return false;
+    const QString file = QDir(out).filePath(QStringLiteral("report-page-en.png"));
+    if (!ReportRenderer::screenPage(store, 1, 96).save(file)) return false;
+    QTextStream(stdout) << file << '\n';
+    return true;
 }
 
 // A broiler flock of house 3 weighed on 50 days and checked in before its first weighing; its
@@ -283,6 +386,8 @@ int main(int argc, char** argv)
                    QStringLiteral("Render the flock overview against the example target curve instead.")});
     cli.addOption({QStringLiteral("chick"),
                    QStringLiteral("Render the chick weighing in German and English instead.")});
+    cli.addOption({QStringLiteral("readout"),
+                   QStringLiteral("Render the readout window during a download and a report page instead.")});
     cli.process(app);
     const QStringList size = cli.value(QStringLiteral("size")).split(QLatin1Char('x'));
     const QSize windowSize(size.value(0).toInt(), size.value(1).toInt());
@@ -366,6 +471,12 @@ int main(int argc, char** argv)
                 return 1;
             }
         }
+    }
+
+    if (cli.isSet(QStringLiteral("readout"))) {
+        Printout::startUp();
+        const bool report = shootReportPage(dialogs, out);
+        return shootReadout(dialogs, out) && report ? 0 : 1;
     }
 
     // By default the README's four pictures.

@@ -101,7 +101,7 @@ TFigures figuresFor(Tdm& dm, const Selection& sel, int t)
     qint64 birds = 0;
     double minBird = 0, maxBird = 0;
     QTime minTime, maxTime;
-    QDateTime earliest;
+    QDateTime earliest, latest;
     while (q.next()) {
         const double v = q.value(0).toDouble();
         const int mt = q.value(1).toInt();
@@ -120,6 +120,7 @@ TFigures figuresFor(Tdm& dm, const Selection& sel, int t)
             if (!minTime.isValid() || ts.time() < minTime) minTime = ts.time();
             if (!maxTime.isValid() || ts.time() > maxTime) maxTime = ts.time();
             if (!earliest.isValid() || ts < earliest) earliest = ts;
+            if (!latest.isValid() || ts > latest) latest = ts;
         }
     }
     fig.weighings = int(grams.size());
@@ -134,6 +135,13 @@ TFigures figuresFor(Tdm& dm, const Selection& sel, int t)
     a.max = maxBird * f;
     fig.minTime = minTime.isValid() ? minTime.toString(QStringLiteral("HH:mm:ss")) : QString();
     fig.maxTime = maxTime.isValid() ? maxTime.toString(QStringLiteral("HH:mm:ss")) : QString();
+    // Over several days the earliest and latest time of day say nothing (and may read as a
+    // range that runs backwards): the first and the last weighing with their dates.
+    if (earliest.isValid() && latest.date() != earliest.date()) {
+        fig.minTime = earliest.time().toString(QStringLiteral("HH:mm:ss"));
+        fig.maxTime = UiLanguage::shortDate(latest.date()) + QLatin1Char(' ') +
+                      latest.time().toString(QStringLiteral("HH:mm:ss"));
+    }
     fig.date = earliest.date();
 
     if (fig.multi || fig.Anzahl == 0) return fig;
@@ -163,7 +171,7 @@ TFigures figuresFor(Tdm& dm, const Selection& sel, int t)
 
 QString TEvaluation::dateLabel(const QDate& d) const
 {
-    return m_dm.tr(QStringLiteral("Datum")) + QLatin1Char(' ') + UiLanguage::shortDate(d);
+    return m_dm.tr(QStringLiteral("Datum %1")).arg(UiLanguage::shortDate(d));
 }
 
 void TEvaluation::setFigures(const TFigures& f)
@@ -265,6 +273,7 @@ void TEvaluation::zeichnegrafik(int width, const QString& distributor)
         I_arrow = QImage(m_width, THistogram::ArrowStripHeight, QImage::Format_RGB32);
 
     histo.largestCount = 0;
+    if (histo.isAuto()) fitHistogramToSelection();
     histo.clearhisto(sel.unit);
     histo.GetWeightHisto(m_dm.con, sel.whereClause(), sel.unit);
     THistogram::Style st;
@@ -283,7 +292,21 @@ QStringList TEvaluation::intervalCaptions() const
     const QString u = m_dm.tr(sel.unit.name);
     for (int i = 0; i < THistogram::ItemCount; ++i)
         l << THistogram::caption(i, sel.unit, u);
+    l << m_dm.tr(QStringLiteral("Automatisch"));
     return l;
+}
+
+void TEvaluation::fitHistogramToSelection()
+{
+    // The weight of one bird, as the counting takes it.
+    QSqlQuery q(m_dm.con);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT MIN(m.value/m.mt), MAX(m.value/m.mt) from measurements m\n") +
+                sel.whereClause()))
+        throw DbError(q.lastError().text());
+    // An empty selection keeps the range it had.
+    if (q.next() && !q.value(0).isNull())
+        histo.fitTo(int(std::trunc(q.value(0).toDouble())), int(std::trunc(q.value(1).toDouble())));
 }
 
 QString TEvaluation::checkBorderHisto(int number, int chosenItem)

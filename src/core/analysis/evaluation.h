@@ -119,10 +119,12 @@ public:
     // zeichnegrafik: clear, count, frame and bars on I_Histo/I_arrow (sized width x 314 and
     // width x 52; width at least 644). `distributor` is the [General] distributor value.
     void zeichnegrafik(int width = THistogram::MinChartWidth, const QString& distributor = QString());
-    // Interval box: the captions of items 0..8 in the current unit.
+    // Interval box: the captions of items 0..8 in the current unit, then "Automatisch".
     QStringList intervalCaptions() const;
     // checkBorderHisto(number): the caption for 0..8; for 9 applies the chosen item and redraws.
     QString checkBorderHisto(int number, int chosenItem = -1);
+    // For the automatic item: fits the histogram's range to the weights of the selection.
+    void fitHistogramToSelection();
 
 private:
     Tdm& m_dm;

@@ -93,9 +93,11 @@ void execOrThrowQ(QSqlQuery& q)
 bool TGenerators::testdaten()
 {
     reseed();
-    const int answer = m_dialogs.MyMessageDlg(QStringLiteral("Random oder eingabe?"), Dialogs::mtWarning,
-                                              Dialogs::Buttons(Dialogs::mbYes) | Dialogs::mbNo,
-                                              {QStringLiteral("Random"), m_dm.tr(QStringLiteral("Eingabe"))});
+    written.clear();
+    const int answer =
+        m_dialogs.MyMessageDlg(m_dm.tr(QStringLiteral("Random oder eingabe?")), Dialogs::mtWarning,
+                               Dialogs::Buttons(Dialogs::mbYes) | Dialogs::mbNo,
+                               {m_dm.tr(QStringLiteral("Random")), m_dm.tr(QStringLiteral("Eingabe"))});
     const QString caption = m_dm.tr(QStringLiteral("Daten"));
 
     if (answer == Dialogs::mrNo) {
@@ -134,6 +136,7 @@ bool TGenerators::testdaten()
             return false;
         const int farm = *nr / 10000;
         const int house = *nr % 10000;
+        Written done;
         inTransaction(m_dm, [&] {
             const int id = insertSeries(
                 QStringLiteral("INSERT INTO testseries (testseries_id, houses_id, farms_id,date, dev_sn, utc, timezone) VALUES \n"
@@ -160,7 +163,9 @@ bool TGenerators::testdaten()
                 q.bindValue(QStringLiteral(":gender1"), i % 4 == 0 ? 2 : 1);
                 execOrThrowQ(q);
             }
+            done = {id, std::max(0, *count)};
         });
+        if (done.id != 0) written.append(done);
     } else if (answer == Dialogs::mrYes) {
         const int nr = random(1000000);
         const int farm = nr / 10000;
@@ -182,6 +187,7 @@ bool TGenerators::testdaten()
             if (!start)
                 return false;
         }
+        Written done;
         inTransaction(m_dm, [&] {
             const int id = insertSeries(
                 QStringLiteral("INSERT INTO testseries (testseries_id, houses_id,farms_id, date, dev_sn, utc,timezone) VALUES \n"
@@ -193,6 +199,7 @@ bool TGenerators::testdaten()
                  {QStringLiteral(":dev_sn"), QStringLiteral("2313-0124")},
                  {QStringLiteral(":utc"), secondsAsUtc(date)},
                  {QStringLiteral(":timezone"), randomTimezone()}});
+            done.id = id;
             // Cancelling the start weight keeps the series without weighings.
             if (id == 0 || !start)
                 return;
@@ -212,7 +219,9 @@ bool TGenerators::testdaten()
                 q.bindValue(QStringLiteral(":gender1"), i % 4 == 0 ? 1 : 2);
                 execOrThrowQ(q);
             }
+            done.weighings = std::max(0, *count);
         });
+        if (done.id != 0) written.append(done);
     }
     return true;
 }
@@ -220,6 +229,7 @@ bool TGenerators::testdaten()
 bool TGenerators::gaustest()
 {
     reseed();
+    written.clear();
     const int tz = randomTimezone();
     double q = 1;
     const QString caption = m_dm.tr(QStringLiteral("Daten"));
@@ -255,7 +265,8 @@ bool TGenerators::gaustest()
         for (int b = 0; b < *W; ++b)
             weight[b] = r == 1 ? std::trunc(gauss(*mean, std::trunc(0.2 * *mean))) : weight[b] * q;
         double avg = 0;
-        bool written = false;
+        bool stored = false;
+        Written done;
         inTransaction(m_dm, [&] {
             const int id = insertSeries(
                 QStringLiteral("INSERT INTO testseries (testseries_id, houses_id, date, dev_sn, utc,timezone, send) VALUES \n"
@@ -286,10 +297,12 @@ bool TGenerators::gaustest()
             execOrThrowQ(m);
             if (m.next())
                 avg = m.value(QStringLiteral("avg")).toDouble();
-            written = true;
+            stored = true;
+            done = {id, std::max(0, *W)};
         });
         // A day whose series could not be written leaves the growth factor as it was.
-        if (written) {
+        if (stored) {
+            written.append(done);
             if (kind == QLatin1String("M") || kind == QLatin1String("m"))
                 q = avg >= 10000 ? 1 : q + 0.001;
             else if (kind == QLatin1String("L") || kind == QLatin1String("l"))

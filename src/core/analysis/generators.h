@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QRandomGenerator>
 #include <QString>
 #include <optional>
@@ -22,6 +23,14 @@ public:
     // was not a whole number (the error was shown and nothing was written).
     bool testdaten();
     bool gaustest();
+
+    // The series the last run wrote: their _id and number of weighings, in order.
+    struct Written
+    {
+        int id = 0;
+        int weighings = 0;
+    };
+    QList<Written> written;
 
     // random(n): 0..n-1, 0 for n <= 0.
     int random(int n);

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -37,6 +38,10 @@ QString THistogram::caption(int item, const TUnit& unit, const QString& unitText
 
 void THistogram::setItem(int item)
 {
+    if (item == AutoItem) {
+        m_item = item;
+        return;
+    }
     if (item < 0 || item >= ItemCount)
         return;
     m_item = item;
@@ -52,8 +57,50 @@ void THistogram::restart()
     lastChosenItem = InitialItem;
 }
 
+THistogram::Range THistogram::fitted(int lo, int hi)
+{
+    if (hi < lo) std::swap(lo, hi);
+    lo = std::max(lo, 0);
+    hi = std::max(hi, lo);
+    constexpr int Classes = 20;
+    for (qint64 power = 1; power <= 100000000; power *= 10) {
+        for (const int f : {1, 2, 5}) {
+            const qint64 w = f * power;
+            // The slots count absolute weights divided by the class width.
+            if (w * (SlotCount - 2) <= hi) continue;
+            // The lowest weight must lie above the lower end: a bird at the end counts as below.
+            const qint64 start = lo > 0 ? (lo - 1) / w * w : 0;
+            if (start + Classes * w > hi) return {int(start), int(start + Classes * w)};
+        }
+    }
+    return kIntervals[ItemCount - 1];
+}
+
+void THistogram::fitTo(int lo, int hi)
+{
+    const Range r = fitted(lo, hi);
+    rangeStart = r.start;
+    rangeEnd = r.end;
+}
+
+namespace {
+// The fixed item an automatic range steps from: the last one starting at or below it.
+int fixedItemAt(int start)
+{
+    int base = 0;
+    for (int i = 0; i < THistogram::ItemCount; ++i)
+        if (THistogram::interval(i).start <= start) base = i;
+    return base;
+}
+} // namespace
+
 bool THistogram::stepLeft()
 {
+    if (isAuto()) {
+        setItem(fixedItemAt(rangeStart));
+        lastChosenItem = m_item;
+        return true;
+    }
     if (m_item <= 0)
         return false;
     setItem(m_item - 1);
@@ -63,6 +110,11 @@ bool THistogram::stepLeft()
 
 bool THistogram::stepRight()
 {
+    if (isAuto()) {
+        setItem(std::min(fixedItemAt(rangeStart) + 1, ItemCount - 1));
+        lastChosenItem = m_item;
+        return true;
+    }
     if (m_item >= ItemCount - 1)
         return false;
     setItem(m_item + 1);

@@ -16,6 +16,9 @@ public:
     static constexpr int SlotCount = 501;
     static constexpr int ItemCount = 9;
     static constexpr int InitialItem = 2;
+    // The entry after the fixed ranges: twenty classes of a round width fitted to the weights
+    // of the selection.
+    static constexpr int AutoItem = ItemCount;
     static constexpr int ChartHeight = 314;
     static constexpr int MinChartWidth = 644;
     static constexpr int ArrowStripHeight = 52;
@@ -33,14 +36,20 @@ public:
     static QString caption(int item, const TUnit& unit, const QString& unitText);
 
     // Applies item 0..8 (checkBorderHisto with 9): sets the range; other items change nothing.
+    // AutoItem keeps the range until fitTo() is given the selection's weights.
     void setItem(int item);
+    bool isAuto() const { return m_item == AutoItem; }
+    // The range of twenty classes of a width of 1, 2 or 5 times a power of ten that holds every
+    // weight from lo to hi grams, as narrow as the slots allow.
+    static Range fitted(int lo, int hi);
+    void fitTo(int lo, int hi);
     int item() const { return m_item; }
     // The arrow panels: one item lower/higher; false when already at the end. The panels of a
     // side are hidden once the first/last item is reached (atFirst/atLast).
     bool stepLeft();
     bool stepRight();
     bool atFirst() const { return m_item <= 0; }
-    bool atLast() const { return m_item >= ItemCount - 1; }
+    bool atLast() const { return m_item == ItemCount - 1; }
     int lastChosenItem = InitialItem;
     // Back to the first interval shown, as at the start of the program.
     void restart();

@@ -48,9 +48,10 @@ bool TMaintenance::Gender1Click(int currentSeriesId, int measurementId)
 {
     if (currentSeriesId <= 0 || measurementId <= 0)
         return false;
-    const int answer = m_dialogs.MyMessageDlg(m_dm.tr(QStringLiteral("Wollen Sie die Messung bearbeiten")) + QStringLiteral("?"),
-                                              Dialogs::mtConfirmation, Dialogs::Buttons(Dialogs::mbYes) | Dialogs::mbNo,
-                                              {m_dm.tr(QStringLiteral("Ja")), m_dm.tr(QStringLiteral("Nein"))});
+    const int answer =
+        m_dialogs.MyMessageDlg(m_dm.tr(QStringLiteral("Wollen Sie die Messung bearbeiten?")),
+                               Dialogs::mtConfirmation, Dialogs::Buttons(Dialogs::mbYes) | Dialogs::mbNo,
+                               {m_dm.tr(QStringLiteral("Ja")), m_dm.tr(QStringLiteral("Nein"))});
     if (answer != Dialogs::mrYes)
         return false;
     return Genderaendern(getgender(), measurementId);
@@ -89,15 +90,14 @@ bool TMaintenance::loeschenClick(int currentSeriesId, int measurementId)
 {
     if (currentSeriesId <= 0 || measurementId <= 0)
         return false;
-    if (m_dialogs.MyMessageDlg(m_dm.tr(QStringLiteral("Wollen Sie die ausgewählte Messung wirklich löschen")) + QStringLiteral("?"),
-                               Dialogs::mtWarning, Dialogs::Buttons(Dialogs::mbYes) | Dialogs::mbNo | Dialogs::mbCancel,
-                               {m_dm.tr(QStringLiteral("Ja")), m_dm.tr(QStringLiteral("Nein")),
-                                m_dm.tr(QStringLiteral("Abbrechen"))})
-        != Dialogs::mrYes)
+    if (m_dialogs.MyMessageDlg(
+            m_dm.tr(QStringLiteral("Wollen Sie die ausgewählte Messung wirklich löschen?")),
+            Dialogs::mtWarning, Dialogs::Buttons(Dialogs::mbYes) | Dialogs::mbNo | Dialogs::mbCancel,
+            {m_dm.tr(QStringLiteral("Ja")), m_dm.tr(QStringLiteral("Nein")),
+             m_dm.tr(QStringLiteral("Abbrechen"))}) != Dialogs::mrYes)
         return false;
-    if (m_dialogs.MyMessageDlgYN(m_dm.tr(QStringLiteral("Sind Sie Sich sicher, dass Sie die Messung löschen wollen"))
-                                 + QStringLiteral(" ") + QStringLiteral("?"))
-        != Dialogs::mrYes)
+    if (m_dialogs.MyMessageDlgYN(m_dm.tr(
+            QStringLiteral("Sind Sie Sich sicher, dass Sie die Messung löschen wollen?"))) != Dialogs::mrYes)
         return false;
     inTransaction([&] { DeleteRowMeasure(measurementId); });
     return true;
@@ -141,8 +141,7 @@ bool TMaintenance::loeschen1Click(const Selection& sel)
     constexpr int MaxNamed = 10;
     QStringList names = seriesNames(ids.mid(0, MaxNamed));
     if (ids.size() > MaxNamed) names << QStringLiteral("\u2026 (+%1)").arg(ids.size() - MaxNamed);
-    QString question =
-        m_dm.tr(QStringLiteral("Wollen Sie die ausgewählte Messung wirklich löschen")) + QStringLiteral("?");
+    QString question = m_dm.tr(QStringLiteral("Wollen Sie die ausgewählte Messung wirklich löschen?"));
     if (!names.isEmpty()) question += QLatin1Char('\n') + names.join(QLatin1Char('\n'));
     if (m_dialogs.MyMessageDlg(question, Dialogs::mtWarning, Dialogs::Buttons(Dialogs::mbYes) | Dialogs::mbNo,
                                {m_dm.tr(QStringLiteral("Ja")), m_dm.tr(QStringLiteral("Nein"))}) !=

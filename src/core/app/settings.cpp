@@ -192,6 +192,13 @@ QString Settings::value(const SettingKey& k, const QString& def) const
     return m_ini.read(QLatin1String(k.section), QLatin1String(k.key), def);
 }
 
+bool Settings::contains(const SettingKey& k) const
+{
+    // No line of a text file holds a NUL: the marker comes back only for a missing key.
+    const QString missing(1, QChar(0));
+    return m_ini.read(QLatin1String(k.section), QLatin1String(k.key), missing) != missing;
+}
+
 void Settings::setValue(const SettingKey& k, const QString& value) const
 {
     m_ini.write(QLatin1String(k.section), QLatin1String(k.key), value);

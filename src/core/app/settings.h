@@ -21,10 +21,14 @@ inline constexpr SettingKey Geschlecht{"General", "geschlecht", "3"};
 inline constexpr SettingKey Unit{"General", "unit", "g"};
 inline constexpr SettingKey Comport{"General", "comport", "COM1"};
 inline constexpr SettingKey Png{"General", "png", ""};
-inline constexpr SettingKey Txt1{"General", "txt1", "Floka Weighing Systems"};
-inline constexpr SettingKey Txt2{"General", "txt2", "Example Street 1"};
-inline constexpr SettingKey Txt3{"General", "txt3", "00000 Sample Town"};
-inline constexpr SettingKey Txt4{"General", "txt4", "www.example.com"};
+// The printout header lines; a missing key stands for the selected brand's line
+// (Branding::headerLines), so these table defaults are never shown.
+inline constexpr SettingKey Txt1{"General", "txt1", ""};
+inline constexpr SettingKey Txt2{"General", "txt2", ""};
+inline constexpr SettingKey Txt3{"General", "txt3", ""};
+inline constexpr SettingKey Txt4{"General", "txt4", ""};
+// "1" once the program has offered the print header window on a first print.
+inline constexpr SettingKey HeaderOffered{"General", "header_offered", "0"};
 inline constexpr SettingKey CloudUrl{"Cloud", "url", "https://cloud.example.com/"};
 inline constexpr SettingKey CloudPw{"Cloud", "pw", "HsgoRkeTnW"};
 inline constexpr SettingKey CloudMode{"Cloud", "mode", "0"};
@@ -33,6 +37,8 @@ inline constexpr SettingKey CloudEndpoint{"Cloud", "endpoint", "https://cloud.ex
 // "1" lets the upload use a plain http:// endpoint, which carries the password in the clear.
 inline constexpr SettingKey CloudAllowInsecure{"Cloud", "allow_insecure", "0"};
 inline constexpr SettingKey DbPath{"DB", "path", ""};
+// The folder the last export was saved in; empty: the user's documents folder.
+inline constexpr SettingKey ExportDir{"Export", "dir", ""};
 inline constexpr SettingKey DbUpdate{"DB", "update", "0"};
 inline constexpr SettingKey KernComport{"kern", "comport", "1"};
 inline constexpr SettingKey KernStabilkonst{"kern", "stabilkonst", "10"};
@@ -74,6 +80,8 @@ public:
     QString value(const SettingKey& k) const;
     QString value(const SettingKey& k, const QString& def) const;
     void setValue(const SettingKey& k, const QString& value) const;
+    // True when settings.ini holds the key, even with an empty value.
+    bool contains(const SettingKey& k) const;
 
     // Raw access for keys outside the table (there should be none in the program).
     QString read(const QString& section, const QString& key, const QString& def) const;

@@ -70,7 +70,7 @@ bool ChickConfig::cbPortsClick(const QString& entry)
     port.CloseCom();
     int attempts = kAttempts;
     const QString good = tr(QStringLiteral("Comport: richtig"));
-    const QString last = tr(QStringLiteral("Letzer richtiger Comport"));
+    const QString last = tr(QStringLiteral("Letzer richtiger Comport: %1"));
     // The chosen port is always tested: a line read on the previous port says nothing about it.
     bool found = false;
     while (!found && attempts > 0) {
@@ -81,12 +81,11 @@ bool ChickConfig::cbPortsClick(const QString& entry)
             Q_EMIT comportLabel(good);
             Settings().setValue(Keys::KernComport, QString::number(n));
             m_comport = n;
-            Q_EMIT lastGoodLabel(last + QStringLiteral(": ") + QString::number(n));
+            Q_EMIT lastGoodLabel(last.arg(n));
         } else {
             Q_EMIT comportLabel(tr(QStringLiteral("Comport: falsch")));
             --attempts;
-            Q_EMIT attemptsLabel(tr(QStringLiteral("Versuch")) + QStringLiteral(": ") +
-                                 QString::number(attempts));
+            Q_EMIT attemptsLabel(tr(QStringLiteral("Versuch: %1")).arg(attempts));
         }
     }
     return found;

@@ -353,7 +353,7 @@ void ChickSession::markStart(bool setSlotStart)
     const QDateTime now = Clock::instance().now();
     if (setSlotStart || !slot().start.isValid()) slot().start = now;
     m_startDateText = QLatin1Char(' ') + now.toString(QStringLiteral("dd/MM/yy hh:mm"));
-    Q_EMIT logLine(tr(QStringLiteral("Startdatum")) + QStringLiteral(": ") + m_startDateText);
+    Q_EMIT logLine(tr(QStringLiteral("Startdatum: %1")).arg(m_startDateText.trimmed()));
 }
 
 void ChickSession::record(double weight)
@@ -375,8 +375,7 @@ void ChickSession::SetNormalProcedure(double gewicht)
 {
     markStart(true);
     record(gewicht);
-    setStatus(tr(QStringLiteral("Kuken Nr. ")) + QString::number(m_count) + QLatin1Char(' ') +
-              tr(QStringLiteral("gewogen")));
+    setStatus(tr(QStringLiteral("Kuken Nr. %1 gewogen")).arg(m_count));
     slot().recordedCount = m_count;
     setState(ChickState::Recorded);
     if (slot().full()) seriesFull();
@@ -402,7 +401,7 @@ void ChickSession::GewichtsModus(double weight, const QString& modus)
         setState(ChickState::Recorded);
     } else {
         if (slot().recorded == 1) slot().recordedCount = m_count;
-        setStatus(m_status + QLatin1Char('.') + QLatin1Char(' ') + tr(QStringLiteral("Fertig")));
+        setStatus(tr(QStringLiteral("%1. Fertig")).arg(m_status));
         setState(ChickState::SeriesComplete);
         beep(1000, 100);
         beep(1000, 100);
@@ -413,8 +412,8 @@ void ChickSession::GewichtsModus(double weight, const QString& modus)
 void ChickSession::seriesFull()
 {
     StatusEnde();
-    setStatus(tr(QStringLiteral("Die Messreihe ist voll und wurde gespeichert. Maximale Anzahl Wägungen:")) +
-              QLatin1Char(' ') + QString::number(ChickSlot::kMaxWeighings));
+    setStatus(tr(QStringLiteral("Die Messreihe ist voll und wurde gespeichert. Maximale Anzahl Wägungen: %1"))
+                  .arg(ChickSlot::kMaxWeighings));
 }
 
 void ChickSession::StatusEnde()

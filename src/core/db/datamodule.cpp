@@ -46,13 +46,13 @@ Tdm::Tdm(Dialogs& dialogs, QObject* parent) : QObject(parent), m_dialogs(dialogs
                 } catch (const FlokaError&) {
                     // The message below still tells the user.
                 }
-                QString text =
-                    m_dialogs.tr(QStringLiteral("Die Übersetzungsdatei %1 ist beschädigt:")).arg(file) +
-                    QLatin1Char(' ') + reason + QLatin1Char('\n');
+                QString text = m_dialogs.tr(QStringLiteral("Die Übersetzungsdatei %1 ist beschädigt: %2"))
+                                   .arg(file, reason) +
+                               QLatin1Char('\n');
                 if (!keptAs.isEmpty())
                     text += m_dialogs.tr(QStringLiteral("Sie wurde als %1 aufbewahrt."))
                                 .arg(QDir::toNativeSeparators(keptAs)) +
-                            QLatin1Char(' ');
+                            QLatin1Char('\n');
                 text +=
                     shipped
                         ? m_dialogs.tr(QStringLiteral("Die mitgelieferten Übersetzungen werden verwendet."))

@@ -61,12 +61,12 @@ QString CloudClient::refusal() const
 {
     const QUrl url(m_endpoint);
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
-        return tr(QStringLiteral("Ungültige Adresse des Clouddienstes:")) + QLatin1Char(' ') + m_endpoint;
+        return tr(QStringLiteral("Ungültige Adresse des Clouddienstes: %1")).arg(m_endpoint);
     if (url.scheme().compare(QLatin1String("http"), Qt::CaseInsensitive) == 0 && !m_allowInsecure)
-        return tr(QStringLiteral(
-                   "Die Adresse des Clouddienstes ist unverschlüsselt (http://); Passwort und Daten würden "
-                   "lesbar übertragen. Nichts wurde gesendet:")) +
-               QLatin1Char(' ') + m_endpoint;
+        return tr(QStringLiteral("Die Adresse des Clouddienstes ist unverschlüsselt (http://); Passwort und "
+                                 "Daten würden "
+                                 "lesbar übertragen. Nichts wurde gesendet: %1"))
+            .arg(m_endpoint);
     return QString();
 }
 

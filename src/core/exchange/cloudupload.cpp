@@ -81,8 +81,7 @@ int TCloudUpload::toInt(const QVariant& v) const
     // takes 0 for "none".
     if (text.isEmpty()) return 0;
     const int i = text.toInt(&ok);
-    if (!ok)
-        throw FlokaError(QStringLiteral("'%1' ").arg(text) + m_dm.tr(QStringLiteral("ist kein gültiger ganzzahliger Wert")));
+    if (!ok) throw FlokaError(m_dm.tr(QStringLiteral("'%1' ist kein gültiger ganzzahliger Wert")).arg(text));
     return i;
 }
 
@@ -143,8 +142,7 @@ UploadQuestions::Destination TCloudUpload::askDestination()
     if (m_questions)
         return m_questions->chooseDestination();
     const int r = m_dialogs.MyMessageDlg(
-        m_dm.tr(QStringLiteral("Wollen Sie unseren Clouddienst nutzen")) +
-            QStringLiteral("oder die Daten auf Ihre Datenbank speichern") + QStringLiteral("?"),
+        m_dm.tr(QStringLiteral("Wollen Sie unseren Clouddienst nutzen oder die Daten in Ihrer Datenbank speichern?")),
         Dialogs::mtConfirmation, Dialogs::Buttons(Dialogs::mbYes) | Dialogs::mbNo | Dialogs::mbCancel,
         {m_dm.tr(QStringLiteral("Ja")), m_dm.tr(QStringLiteral("Datenbank")), m_dm.tr(QStringLiteral("Abbrechen"))});
     if (r == Dialogs::mrYes)
@@ -193,8 +191,7 @@ TCloudUpload::Outcome TCloudUpload::uploadcloudClick()
             const QString msg =
                 m_noData
                     ? m_dm.tr(QStringLiteral("Ihre Datenbank ist auf dem aktuellsten Stand!"))
-                    : m_dm.tr(QStringLiteral("Die Daten wurden erfolgreich in die Datenbank gespeichert")) +
-                          QStringLiteral("!");
+                    : m_dm.tr(QStringLiteral("Die Daten wurden erfolgreich in die Datenbank gespeichert!"));
             if (m_dialogs.MyMessageDlg(msg, Dialogs::mtConfirmation, Dialogs::mbOK,
                                        {m_dm.tr(QStringLiteral("OK"))}) == Dialogs::mrOk) {
                 if (m_progress) m_progress->hidePanel();

@@ -5,6 +5,7 @@
 #include "core/app/clock.h"
 #include "core/app/dialogs.h"
 #include "core/app/errors.h"
+#include "core/app/settings.h"
 #include "core/app/waitcursor.h"
 #include "core/db/datamodule.h"
 #include "core/db/sqldate.h"
@@ -17,6 +18,7 @@
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStandardPaths>
 #include <QStorageInfo>
 
 namespace {
@@ -69,9 +71,9 @@ void TCsvExport::SaveToMTool(int id, int selectedRows)
         return;
     }
     const int r = m_dialogs.MyMessageDlg(
-        tr(QStringLiteral("Sie haben mehr als 1 Testreihe ausgewählt. Wollen Sie die Testreihen zusammenfassen "
-                          "oder einzeln exportieren"))
-            + QLatin1Char('?'),
+        tr(QStringLiteral(
+            "Sie haben mehr als 1 Testreihe ausgewählt. Wollen Sie die Testreihen zusammenfassen "
+            "oder einzeln exportieren?")),
         Dialogs::mtConfirmation, Dialogs::mbYes | Dialogs::mbNo | Dialogs::mbCancel,
         {tr(QStringLiteral("Zusammen")), tr(QStringLiteral("Einzeln")), tr(QStringLiteral("Abbrechen"))});
     if (r == Dialogs::mrYes)
@@ -83,7 +85,7 @@ void TCsvExport::SaveToMTool(int id, int selectedRows)
 void TCsvExport::csvExport(int id)
 {
     m_written.clear();
-    const QString path = chooseFile(proposal(houseOf(id)));
+    const QString path = chooseFile(proposal({houseOf(id)}));
     if (path.isEmpty())
         return;
     WaitCursor busy;
@@ -99,9 +101,12 @@ void TCsvExport::exportTogether()
     m_written.clear();
     const QList<int> ids = m_sel.effectiveIds();
     QString houseText;
-    for (int id : ids)
+    QStringList houses;
+    for (int id : ids) {
         houseText += houseOf(id) + QLatin1Char('_');
-    const QString path = chooseFile(proposal(houseText));
+        houses << houseOf(id);
+    }
+    const QString path = chooseFile(proposal(houses));
     if (path.isEmpty())
         return;
     WaitCursor busy;
@@ -116,7 +121,7 @@ void TCsvExport::exportSingle()
     const QList<int> ids = m_sel.effectiveIds();
     for (int i = 0; i < ids.size(); ++i) {
         const int id = ids.at(i);
-        const QString path = chooseFile(proposal(houseOf(id), i));
+        const QString path = chooseFile(proposal({houseOf(id)}, i));
         if (path.isEmpty())
             continue;
         WaitCursor busy;
@@ -137,17 +142,31 @@ void TCsvExport::exportSingle()
 // ---------------------------------------------------------------------------------------------
 // File name and dialog
 
-QString TCsvExport::proposal(const QString& houseText, int index) const
+QString TCsvExport::proposal(const QStringList& houses, int index) const
 {
-    QString date = locale.toString(Clock::instance().now().date(), QLocale::ShortFormat);
-    // Many locales write dates with slashes, which would turn the proposal into a path.
-    date.replace(QLatin1Char('/'), QLatin1Char('-'));
-    date.replace(QLatin1Char('\\'), QLatin1Char('-'));
-    QString name = QStringLiteral("Export ") + tr(QStringLiteral("StallNr")) + QLatin1Char(' ') + houseText
-                   + QLatin1Char(' ') + date;
-    if (index >= 0)
-        name += QLatin1Char('_') + QString::number(index);
-    return name;
+    // One word per part and no blanks or dots, so that the name survives shells, mail and
+    // spreadsheet imports: Export_Stall-3-7_2026-12-13.csv
+    static const QRegularExpression unsafe(QStringLiteral("[^\\p{L}\\p{N}]+"));
+    QStringList parts{tr(QStringLiteral("Stall"))};
+    for (const QString& h : houses) {
+        const QString clean = QString(h)
+                                  .replace(unsafe, QStringLiteral("-"))
+                                  .remove(QRegularExpression(QStringLiteral("^-+|-+$")));
+        if (!clean.isEmpty() && !parts.contains(clean)) parts << clean;
+    }
+    QString name = QStringLiteral("Export_") +
+                   parts.join(QLatin1Char('-')).replace(unsafe, QStringLiteral("-")) + QLatin1Char('_') +
+                   Clock::instance().now().date().toString(Qt::ISODate);
+    if (index >= 0) name += QLatin1Char('_') + QString::number(index + 1);
+    return QDir(exportFolder()).filePath(name + QStringLiteral(".csv"));
+}
+
+QString TCsvExport::exportFolder()
+{
+    const QString last = Settings().value(Keys::ExportDir);
+    if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QFileInfo(docs).isDir() ? docs : QDir::homePath();
 }
 
 QString TCsvExport::withCsvExtension(const QString& path)
@@ -160,9 +179,11 @@ QString TCsvExport::withCsvExtension(const QString& path)
 QString TCsvExport::chooseFile(const QString& proposed)
 {
     const QString chosen = m_dialogs.saveFileName(
-        QString(), proposed, tr(QStringLiteral("CSV-Trennzeichen getrennt")) + QStringLiteral(" (*.csv *.CSV)"));
+        QString(), proposed, tr(QStringLiteral("CSV-Trennzeichen getrennt (*.csv *.CSV)")));
     if (chosen.isEmpty())
         return QString();
+    const QString dir = QFileInfo(chosen).absolutePath();
+    if (dir != Settings().value(Keys::ExportDir)) Settings().setValue(Keys::ExportDir, dir);
     return withCsvExtension(chosen);
 }
 
@@ -254,37 +275,39 @@ QList<QStringList> TCsvExport::fileLines(const QString& houseText, const QList<R
     const QString comment = rows.isEmpty() ? QString() : rows.first().comment;
     const QString unitLabel = QLatin1Char('[') + u + QLatin1Char(']');
 
+    const QString percent = QStringLiteral("[%]");
+    // The colon of a label is the language's own (full width in Chinese).
+    const QString label = tr(QStringLiteral("%1:"));
+
     QList<QStringList> lines;
-    lines << QStringList{tr(QStringLiteral("Datei")) + QLatin1Char(':'),
+    lines << QStringList{label.arg(tr(QStringLiteral("Datei"))),
                          houseText,
                          QString(),
-                         tr(QStringLiteral("Anzahl")) + QLatin1Char(':'),
+                         label.arg(tr(QStringLiteral("Anzahl"))),
                          QString::number(figures.Anzahl),
                          QString(),
-                         tr(QStringLiteral("Variationskoeffizient")) + QStringLiteral("[%]:"),
+                         label.arg(tr(QStringLiteral("Variationskoeffizient")) + percent),
                          cv};
-    lines << QStringList{tr(QStringLiteral("Waage")) + QLatin1Char(':'),
+    lines << QStringList{label.arg(tr(QStringLiteral("Waage"))),
                          QStringLiteral("SCALE ") + devSn,
                          QString(),
-                         tr(QStringLiteral("Durchschnitt")) + unitLabel + QLatin1Char(':'),
+                         label.arg(tr(QStringLiteral("Durchschnitt")) + unitLabel),
                          fixed(a.avg, 2),
                          QString(),
-                         tr(QStringLiteral("Uniformität")) + QStringLiteral("[%]"),
+                         tr(QStringLiteral("Uniformität")) + percent,
                          unif};
-    lines << QStringList{tr(QStringLiteral("Anmerkung")) + QLatin1Char(':'),
+    lines << QStringList{label.arg(tr(QStringLiteral("Anmerkung"))),
                          comment,
                          QString(),
-                         tr(QStringLiteral("St.Abweichung")) + unitLabel + QLatin1Char(':'),
+                         label.arg(tr(QStringLiteral("St.Abweichung")) + unitLabel),
                          sd,
                          QString(),
-                         tr(QStringLiteral("Geschwindigkeit")) + tr(QStringLiteral("[1/Stunde]")) +
-                             QLatin1Char(':'),
+                         label.arg(tr(QStringLiteral("Geschwindigkeit")) + tr(QStringLiteral("[1/Stunde]"))),
                          QString()};
     lines << emptyLine();
     lines << QStringList{tr(QStringLiteral("Datei")),
                          tr(QStringLiteral("Nummer")),
-                         tr(QStringLiteral("Datum")) + QLatin1Char(' ') + tr(QStringLiteral("und")) + QLatin1Char(' ')
-                             + tr(QStringLiteral("Zeit")),
+                         tr(QStringLiteral("Datum und Zeit")),
                          tr(QStringLiteral("Gewicht")) + unitLabel,
                          tr(QStringLiteral("Geschlecht")),
                          QString(),
@@ -352,9 +375,8 @@ bool TCsvExport::save(const QString& path, const QList<QStringList>& lines)
         if (f.error() == QFileDevice::ResourceError ||
             (disk.isValid() && disk.bytesAvailable() < bytes.size() + 4096))
             why = m_dm.tr(QStringLiteral("Der Datenträger ist voll"));
-        m_dialogs.showError(m_dm.tr(QStringLiteral("Die Datei konnte nicht geschrieben werden: %1"))
-                                .arg(QDir::toNativeSeparators(path)) +
-                            QStringLiteral(" (") + why + QLatin1Char(')'));
+        m_dialogs.showError(m_dm.tr(QStringLiteral("Die Datei konnte nicht geschrieben werden: %1 (%2)"))
+                                .arg(QDir::toNativeSeparators(path), why));
         return false;
     };
     if (!f.open(QIODevice::WriteOnly)) return fail();
@@ -365,7 +387,7 @@ bool TCsvExport::save(const QString& path, const QList<QStringList>& lines)
 
 // ---------------------------------------------------------------------------------------------
 
-void exportSelection(Tdm& dm, const TEvaluation& eval, Dialogs& dialogs)
+QStringList exportSelection(Tdm& dm, const TEvaluation& eval, Dialogs& dialogs)
 {
     TCsvExport e(dm, eval, dialogs);
     try {
@@ -373,16 +395,17 @@ void exportSelection(Tdm& dm, const TEvaluation& eval, Dialogs& dialogs)
     } catch (const FlokaError& err) {
         dialogs.showError(err.text());
     }
+    return e.written();
 }
 
-void exportSelection(Tdm& dm, const Selection& sel, Dialogs& dialogs)
+QStringList exportSelection(Tdm& dm, const Selection& sel, Dialogs& dialogs)
 {
     TEvaluation eval(dm);
     try {
         eval.computeFigures(sel);
     } catch (const FlokaError& err) {
         dialogs.showError(err.text());
-        return;
+        return {};
     }
-    exportSelection(dm, eval, dialogs);
+    return exportSelection(dm, eval, dialogs);
 }

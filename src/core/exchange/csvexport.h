@@ -51,6 +51,8 @@ public:
     // UTF-16LE with byte-order mark; fields joined by TAB, every line ended by CR LF. Every field
     // passes textCell and quoteField.
     static QByteArray encode(const QList<QStringList>& lines);
+    // Where the save dialog starts: the folder of the last export, else the documents folder.
+    static QString exportFolder();
     // ".csv" appended unless the name already ends in it (in any case).
     static QString withCsvExtension(const QString& path);
     // Weight of a weighing line: no decimals in grams, three in pounds.
@@ -73,7 +75,8 @@ private:
     };
 
     QString tr(const QString& german) const;
-    QString proposal(const QString& houseText, int index = -1) const;
+    // The proposed path: the export folder and Export_<house word>-<houses>_<date>[_<n>].csv.
+    QString proposal(const QStringList& houses, int index = -1) const;
     // The save dialog; empty when cancelled, else the name with ".csv".
     QString chooseFile(const QString& proposed);
     QList<Row> query(const QString& where, Mode mode) const;
@@ -91,7 +94,7 @@ private:
 };
 
 // The main window's export button: runs the export over the window's evaluation (selection,
-// gender, unit and the statistics it shows).
-void exportSelection(Tdm& dm, const TEvaluation& eval, Dialogs& dialogs);
+// gender, unit and the statistics it shows). Returns the files written.
+QStringList exportSelection(Tdm& dm, const TEvaluation& eval, Dialogs& dialogs);
 // The same for a caller without a window: the statistics of `sel` are computed first.
-void exportSelection(Tdm& dm, const Selection& sel, Dialogs& dialogs);
+QStringList exportSelection(Tdm& dm, const Selection& sel, Dialogs& dialogs);

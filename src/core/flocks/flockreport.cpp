@@ -72,21 +72,19 @@ int FlockReport::compose(TPageStore& s, const GrowthCompare::FlockGrowth& g, con
         s.seite2 = page;
         if (page > 1) s.clearPage(page);
         s.Printtext(page, 40, 30, 14, 1, Font,
-                    tr(QStringLiteral("Wachstumskurve")) + QStringLiteral(": ") + g.flock.name,
+                    tr(QStringLiteral("Wachstumskurve: %1")).arg(g.flock.name),
                     QStringLiteral("L"), Qt::black);
         s.Printtext(page, 655, 35, 8, 0, Font, QStringLiteral("%1 / <max>").arg(page), QStringLiteral("R"),
                     Qt::black);
         int y = 60;
         if (page == 1) {
-            const QString line = tr(QStringLiteral("Stall-Nr")) + QStringLiteral(": ") +
-                                 QString::number(g.flock.house) + QStringLiteral("   ") +
-                                 tr(QStringLiteral("Tierart")) + QStringLiteral(": ") + g.flock.breed +
-                                 QStringLiteral("   ") + tr(QStringLiteral("Schlupfdatum")) +
-                                 QStringLiteral(": ") + FlockOverview::shortDate(g.flock.hatch, l);
+            const QString line = tr(QStringLiteral("Stall-Nr: %1   Tierart: %2   Schlupfdatum: %3"))
+                                     .arg(QString::number(g.flock.house), g.flock.breed,
+                                          FlockOverview::shortDate(g.flock.hatch, l));
             s.Printtext(page, 40, y, 9, 0, Font, line, QStringLiteral("L"), Qt::black);
             s.Printtext(page, 40, y + 15, 9, 0, Font,
-                        tr(QStringLiteral("Sollgewicht nach:")) + QLatin1Char(' ') +
-                            (g.curve ? g.curve->name : tr(QStringLiteral("Keine Sollkurve"))),
+                        tr(QStringLiteral("Sollgewicht nach: %1"))
+                            .arg(g.curve ? g.curve->name : tr(QStringLiteral("Keine Sollkurve"))),
                         QStringLiteral("L"), Qt::black);
             s.Logo(page, ChartPicture, 40, 95, 655, 405);
             // The record took the shared picture of that number; this report carries its own.

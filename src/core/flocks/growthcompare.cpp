@@ -167,11 +167,8 @@ QString GrowthCompare::pointText(const TranslateFn& tr, const GrowthChart::Point
     QStringList lines;
     lines << FlockOverview::shortDate(p.date, locale);
     if (hatch.isValid() && p.date.isValid())
-        lines << tr(QStringLiteral("Alter")) + QStringLiteral(": ") + locale.toString(hatch.daysTo(p.date));
-    lines << tr(QStringLiteral("Durchschnitt")) + QStringLiteral(": ") + locale.toString(p.mean, 'f', 1) +
-                 QStringLiteral(" g");
-    if (p.target)
-        lines << tr(QStringLiteral("Sollgewicht")) + QStringLiteral(": ") +
-                     locale.toString(*p.target, 'f', 0) + QStringLiteral(" g");
+        lines << tr(QStringLiteral("Alter: %1")).arg(locale.toString(hatch.daysTo(p.date)));
+    lines << tr(QStringLiteral("Durchschnitt: %1 g")).arg(locale.toString(p.mean, 'f', 1));
+    if (p.target) lines << tr(QStringLiteral("Sollgewicht: %1 g")).arg(locale.toString(*p.target, 'f', 0));
     return lines.join(QLatin1Char('\n'));
 }

@@ -122,6 +122,27 @@ void loadDistributorPrint(const QString& distributor, QString& t1, QString& t2, 
     if (t4.isEmpty()) t4 = b.web;
 }
 
+QStringList headerLines(const QString& distributor, bool window)
+{
+    const int number = CheckDistributor(distributor);
+    const BrandInfo& b = brand(number <= Quenlo ? number : Maker);
+    const QString defaults[4] = {window ? b.company : b.headerName, b.street, b.town, b.web};
+    const SettingKey keys[4] = {Keys::Txt1, Keys::Txt2, Keys::Txt3, Keys::Txt4};
+    const Settings s;
+    QStringList lines;
+    for (int i = 0; i < 4; ++i)
+        lines << (s.contains(keys[i]) ? s.value(keys[i]) : defaults[i]);
+    return lines;
+}
+
+bool headerIsDefault()
+{
+    const Settings s;
+    for (const SettingKey& k : {Keys::Txt1, Keys::Txt2, Keys::Txt3, Keys::Txt4, Keys::Png})
+        if (s.contains(k)) return false;
+    return true;
+}
+
 AboutLines aboutLines(const QString& distributor)
 {
     AboutLines a;

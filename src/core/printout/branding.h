@@ -60,6 +60,14 @@ QString windowLogoPath(int number);
 // "qa": the maker's, "zu": Kelvard's, "yo": Dorvan's; "wi" and every other value change nothing.
 void loadDistributorPrint(const QString& distributor, QString& t1, QString& t2, QString& t3, QString& t4);
 
+// The four printout header lines of settings.ini (txt1..txt4); a missing key gives the line of
+// the distributor's brand (the maker's when the value names none): the company name in the
+// print header window (`window`), the shorter header name on the report.
+QStringList headerLines(const QString& distributor, bool window);
+// True while the user has never saved a header of his own: settings.ini holds none of txt1..txt4
+// and no logo.
+bool headerIsDefault();
+
 // The About box lines a distributor value sets. `applies` is false for values that keep the
 // window's built-in (maker's) lines.
 struct AboutLines

@@ -143,13 +143,12 @@ void TEvaluationReport::PrintHead()
 {
     const int s = m_store.seite;
     m_store.PrintRectangle(s, 47, 15, 653, 150, Qt::white, Qt::black, 0);
-    text(350, 100, 16, 4, productName + QStringLiteral(" - ") + tr(QStringLiteral("Auswertung")), Centre,
-         Qt::black);
+    text(350, 100, 16, 4, tr(QStringLiteral("%1 - Auswertung")).arg(productName), Centre, Qt::black);
 
     const Settings settings;
     const QString png = settings.value(Keys::Png);
-    QString t[4] = {settings.value(Keys::Txt1), settings.value(Keys::Txt2), settings.value(Keys::Txt3),
-                    settings.value(Keys::Txt4)};
+    const QStringList lines = Branding::headerLines(m_distributor, false);
+    QString t[4] = {lines.at(0), lines.at(1), lines.at(2), lines.at(3)};
     const QString& d = m_distributor;
     const bool makerOrKelvard = d == QLatin1String("qa") || d == QLatin1String("zu");
     const bool dorvanOrQuenlo = d == QLatin1String("yo") || d == QLatin1String("wixo");
@@ -194,13 +193,11 @@ void TEvaluationReport::PrintHead()
         text(lineX, lineY[i], 11, 0, t[i], Left, lineColour);
 
     text(350, 130, 10, 0,
-         tr(QStringLiteral("Druckdatum")) + QStringLiteral(":  ") +
-             UiLanguage::shortDateTime(printDate, locale()),
-         Centre, Qt::black);
+         tr(QStringLiteral("Druckdatum:  %1")).arg(UiLanguage::shortDateTime(printDate, locale())), Centre,
+         Qt::black);
     text(640, 130, 10, 0,
-         tr(QStringLiteral("Seite")) + QLatin1Char(' ') + QString::number(s) + QStringLiteral(" / ") +
-             QStringLiteral("<max>"),
-         Right, Qt::black);
+         tr(QStringLiteral("Seite %1 / %2")).arg(QString::number(s), QStringLiteral("<max>")), Right,
+         Qt::black);
 
     // The brand's web address starts at its place under the mark, or further left when it
     // would otherwise run into the header box's right edge.
@@ -408,9 +405,8 @@ void TEvaluationReport::PrintData(int /*t*/)
             text(57 + x0, h, 9, headingStyle, tr(QStringLiteral("Nr")), Left, Qt::black);
             text(87 + x0, h, 9, headingStyle, tr(QStringLiteral("Zeit")), Left, Qt::black);
             const auto& ul = (m_store.seite == 1 ? UnderlineFirst : UnderlineLater)[ci];
-            const QString weightHeading = tr(QStringLiteral("Gw.")) + QStringLiteral("[") +
-                                          (untranslatedUnit ? unit.name : tr(unit.name)) +
-                                          QStringLiteral("]");
+            const QString weightHeading =
+                tr(QStringLiteral("Gw.[%1]")).arg(untranslatedUnit ? unit.name : tr(unit.name));
             // A long heading ("Gw.[lbs]" in bold) ends with its underline rather than past the
             // page's right edge.
             text(std::min(142 + x0, ul[1] - screenWidth(weightHeading, 9, headingStyle == 1)), h, 9,

@@ -39,8 +39,7 @@ bool DialogReadoutQuestions::retryNotFound(const QString& portProblem)
 {
     QString msg =
         tr(QStringLiteral("Waage konnte nicht gefunden werden! Gehen Sie sicher das die Waage angeschaltet "
-                          "ist, prüfen Sie das Kabel und versuchen sie das nochmal")) +
-        QLatin1Char('.');
+                          "ist, prüfen Sie das Kabel und versuchen sie das nochmal."));
     if (!portProblem.isEmpty()) msg += QLatin1Char('\n') + portProblem;
     return askOkCancel(Question::NotFound, msg) == Dialogs::mrOk;
 }
@@ -79,7 +78,7 @@ ReadoutQuestions::NewScaleChoice DialogReadoutQuestions::storeFromNewScale()
     const int r = ask(
         Question::NewScale,
         tr(QStringLiteral("Neue Waage! Wollen sie ALLE Daten speichern oder ab einem bestimmten Datum?")) +
-            QLatin1Char(' ') + tr(QStringLiteral("Dies könnte ein wenig Zeit in Anspruch nehmen.")),
+            QLatin1Char('\n') + tr(QStringLiteral("Dies könnte ein wenig Zeit in Anspruch nehmen.")),
         Dialogs::mtConfirmation, Dialogs::mbYes | Dialogs::mbCancel | Dialogs::mbAll,
         {tr(QStringLiteral("Ja ab Datum")), tr(QStringLiteral("Abbrechen")), tr(QStringLiteral("Ja alle"))});
     if (r == Dialogs::mrAll) return NewScaleChoice::All;
@@ -97,8 +96,8 @@ bool DialogReadoutQuestions::startDate(QString& value)
 
 bool DialogReadoutQuestions::setScaleClock(qint64)
 {
-    return askYesNo(Question::SetClock, tr(QStringLiteral("Differenz größer als 5 Min, Zeit neustellen")) +
-                                            QLatin1Char('?')) == Dialogs::mrYes;
+    return askYesNo(Question::SetClock, tr(QStringLiteral("Differenz größer als 5 Min, Zeit neustellen?"))) ==
+           Dialogs::mrYes;
 }
 
 bool DialogReadoutQuestions::retryAfterInterruption()

@@ -186,13 +186,13 @@ void ReadoutSession::step()
     case S::NotFound:
         m_link.clearLists();
         Q_EMIT seriesText(QString());
-        Q_EMIT statusText(tr(QStringLiteral("Kommunikationsfehler")) + QLatin1Char('!'));
+        Q_EMIT statusText(tr(QStringLiteral("Kommunikationsfehler!")));
         if (m_questions->retryNotFound(m_portProblem)) {
             const QStringList ports = ComPorts::systemPortList();
             if (int(ports.size()) != m_link.listedPorts() ||
                 !ComPorts::XComPort(ComPorts::numberOf(m_configuredPort))) {
                 if (m_questions->searchPorts()) {
-                    Q_EMIT statusText(tr(QStringLiteral("Suche Schnittstelle")) + QLatin1Char('.'));
+                    Q_EMIT statusText(tr(QStringLiteral("Suche Schnittstelle")));
                     scalesearch();
                 }
             }
@@ -226,9 +226,8 @@ void ReadoutSession::step()
         break;
     case S::ReadVersion:
         if (m_link.GetVersion()) {
-            Q_EMIT versionText(tr(QStringLiteral("Versionsnummer Waage")) + QLatin1Char(':') +
-                                   QLatin1Char(' ') + m_link.version(),
-                               debug, true);
+            Q_EMIT versionText(tr(QStringLiteral("Versionsnummer Waage: %1")).arg(m_link.version()), debug,
+                               true);
             enter(S::CompareVersion);
         } else {
             log(QStringLiteral("Keine Versionsnummer von der Waage erhalten"));
@@ -267,8 +266,7 @@ void ReadoutSession::step()
             break;
         }
         if (m_link.scaleHeard()) {
-            const QString t = tr(QStringLiteral("Versionsnummer Waage")) + QLatin1Char(':') +
-                              QLatin1Char(' ') + m_link.version();
+            const QString t = tr(QStringLiteral("Versionsnummer Waage: %1")).arg(m_link.version());
             Q_EMIT versionText(t, true, false);
             Q_EMIT versionText(t, false, false);
         }
@@ -321,22 +319,21 @@ bool ReadoutSession::opencomport(const QString& s)
         case Tsb_com::OpenFailure::Busy:
             // The system reports a port held by another program as "Permission denied" too.
             kind = QStringLiteral("belegt");
-            m_portProblem = tr(QStringLiteral("Die Schnittstelle wird von einem anderen Programm benutzt:")) +
-                            QLatin1Char(' ') + port;
+            m_portProblem =
+                tr(QStringLiteral("Die Schnittstelle wird von einem anderen Programm benutzt: %1")).arg(port);
             break;
         case Tsb_com::OpenFailure::NoRights:
             kind = QStringLiteral("keine Rechte");
-            m_portProblem = tr(QStringLiteral("Keine Berechtigung für die Schnittstelle:")) +
-                            QLatin1Char(' ') + port + QStringLiteral(". ") +
-                            (a.deviceGroup.isEmpty()
-                                 ? tr(QStringLiteral(
-                                       "Der Administrator muss den Zugriff auf die Schnittstelle freigeben."))
-                                 : tr(QStringLiteral("Der Benutzer muss Mitglied dieser Gruppe sein:")) +
-                                       QLatin1Char(' ') + a.deviceGroup);
+            m_portProblem =
+                tr(QStringLiteral("Keine Berechtigung für die Schnittstelle: %1.")).arg(port) +
+                QLatin1Char('\n') +
+                (a.deviceGroup.isEmpty()
+                     ? tr(QStringLiteral(
+                           "Der Administrator muss den Zugriff auf die Schnittstelle freigeben."))
+                     : tr(QStringLiteral("Der Benutzer muss Mitglied dieser Gruppe sein: %1")).arg(a.deviceGroup));
             break;
         default:
-            m_portProblem =
-                tr(QStringLiteral("Die Schnittstelle kann nicht geöffnet werden:")) + QLatin1Char(' ') + port;
+            m_portProblem = tr(QStringLiteral("Die Schnittstelle kann nicht geöffnet werden: %1")).arg(port);
             break;
         }
         log(QStringLiteral("Comport kann nicht geöffnet werden ") + s + QStringLiteral(" (") + kind +
@@ -442,8 +439,8 @@ void ReadoutSession::decision()
         }
     } else if (live && known && complete) {
         m_dialogs.MyMessageDlgOK(
-            tr(QStringLiteral("Keine neuen Messdaten verfügbar! Der letzte Datensatz war am")) +
-                QLatin1Char(' ') + QLocale().toString(m_lastStoredDate, QLocale::ShortFormat),
+            tr(QStringLiteral("Keine neuen Messdaten verfügbar! Der letzte Datensatz war am %1."))
+                .arg(QLocale().toString(m_lastStoredDate, QLocale::ShortFormat)),
             Dialogs::mtConfirmation);
         m_outcome = Outcome::NothingNew;
         next = S::Close;
@@ -484,7 +481,7 @@ bool ReadoutSession::askStartDate(ReadoutState& next)
             // As a conversion error: shown, and the session stops with the window open;
             // in the farmer's language, not the platform's.
             log(QStringLiteral("Kein gültiges Datum: ") + value);
-            m_dialogs.showError(tr(QStringLiteral("Kein gültiges Datum:")) + QLatin1Char(' ') + value);
+            m_dialogs.showError(tr(QStringLiteral("Kein gültiges Datum: %1")).arg(value));
             m_outcome = Outcome::Failed;
             enter(ReadoutState::WindowOpen);
             return false;

@@ -367,10 +367,9 @@ void ScaleLink::check_com_data(const QByteArray& p)
                     Dialogs::mtConfirmation);
             } else {
                 m_snAccepted = true;
-                m_dialogs.MyMessageDlgOK(m_dm.tr(QStringLiteral("Serienummer wurde übernommen!")) +
-                                             QLatin1Char(' ') + QStringLiteral("Please restart the scale") +
-                                             QLatin1Char('.'),
-                                         Dialogs::mtConfirmation);
+                m_dialogs.MyMessageDlgOK(
+                    m_dm.tr(QStringLiteral("Serienummer wurde übernommen! Bitte starten Sie die Waage neu.")),
+                    Dialogs::mtConfirmation);
             }
         }
         break;

@@ -138,8 +138,7 @@ void TfrmEinstellung::showEvent(QShowEvent* e)
 void TfrmEinstellung::FormActivate()
 {
     m_config.load();
-    setWindowTitle(tr(QStringLiteral("Einstellung")) + QStringLiteral(" - ") +
-                   Branding::brand(Branding::Maker).company);
+    setWindowTitle(tr(QStringLiteral("Einstellung - %1")).arg(Branding::brand(Branding::Maker).company));
     editstabilspeed->setText(m_config.stabilityText());
     Translate();
     lblcomport->hide();
@@ -149,8 +148,7 @@ void TfrmEinstellung::FormActivate()
     if (cbPorts->count() > 0) cbPorts->setCurrentIndex(ChickConfig::searchindex(names, m_config.comport()));
     Label2->setVisible(m_session.dataReceived());
     if (m_session.dataReceived())
-        Label2->setText(tr(QStringLiteral("Letzer richtiger Comport")) + QStringLiteral(": ") +
-                        QString::number(m_config.comport()));
+        Label2->setText(tr(QStringLiteral("Letzer richtiger Comport: %1")).arg(m_config.comport()));
 }
 
 void TfrmEinstellung::Translate()

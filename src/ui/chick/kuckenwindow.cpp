@@ -190,10 +190,8 @@ void TfrmKucken::showSelectedSeries()
     m_dm.showdbkernmeasure(id, 1.0);
     m_stats->setModel(&m_dm.fd_measkern, [this](const QString& s) { return m_dm.tr(s); });
     const ChickSeries::Summary sum = ChickSeries::summary(m_dm, id);
-    m_stats->setSummary(m_dm.tr(QStringLiteral("Anzahl")) + QStringLiteral(": ") +
-                        QString::number(sum.count) + QStringLiteral("   ") +
-                        m_dm.tr(QStringLiteral("Durchschnitt")) + QStringLiteral(": ") +
-                        m_session->weightText(sum.average, 2) + QStringLiteral(" g"));
+    m_stats->setSummary(m_dm.tr(QStringLiteral("Anzahl: %1   Durchschnitt: %2 g"))
+                            .arg(QString::number(sum.count), m_session->weightText(sum.average, 2)));
 }
 
 void TfrmKucken::translate()
@@ -207,26 +205,26 @@ void TfrmKucken::translate()
     m_series->translate(tr);
     m_stats->translate(tr);
     // Texts shown later, so that they have their entries before they are first shown.
-    m_dm.tr(QStringLiteral("Wollen Sie die Waage tarieren"));
-    m_dm.tr(QStringLiteral("Sind Sie sicher, das Sie das Programm beenden wollen"));
+    m_dm.tr(QStringLiteral("Wollen Sie die Waage tarieren?"));
+    m_dm.tr(QStringLiteral("Sind Sie sicher, das Sie das Programm beenden wollen?"));
     m_dm.tr(QStringLiteral("Waage nicht gefunden"));
     m_dm.tr(QStringLiteral("Comport nicht gefunden"));
 }
 
 void TfrmKucken::bntTaraClick()
 {
-    const int r = m_dm.dialogs().MyMessageDlg(
-        m_dm.tr(QStringLiteral("Wollen Sie die Waage tarieren")) + QLatin1Char('?'), Dialogs::mtWarning,
-        Dialogs::mbYes | Dialogs::mbCancel,
-        {m_dm.tr(QStringLiteral("Ja")), m_dm.tr(QStringLiteral("Abbrechen"))});
+    const int r =
+        m_dm.dialogs().MyMessageDlg(m_dm.tr(QStringLiteral("Wollen Sie die Waage tarieren?")),
+                                    Dialogs::mtWarning, Dialogs::mbYes | Dialogs::mbCancel,
+                                    {m_dm.tr(QStringLiteral("Ja")), m_dm.tr(QStringLiteral("Abbrechen"))});
     if (r == Dialogs::mrYes) m_session->send_command_tara();
 }
 
 void TfrmKucken::btnendClick()
 {
     const int r = m_dm.dialogs().MyMessageDlg(
-        m_dm.tr(QStringLiteral("Sind Sie sicher, das Sie das Programm beenden wollen")) + QLatin1Char('?'),
-        Dialogs::mtWarning, Dialogs::mbYes | Dialogs::mbCancel,
+        m_dm.tr(QStringLiteral("Sind Sie sicher, das Sie das Programm beenden wollen?")), Dialogs::mtWarning,
+        Dialogs::mbYes | Dialogs::mbCancel,
         {m_dm.tr(QStringLiteral("Ja")), m_dm.tr(QStringLiteral("Abbrechen"))});
     if (r == Dialogs::mrYes) close();
 }
@@ -245,8 +243,7 @@ void TfrmKucken::Button3Click()
     bool ok = false;
     const int count = answer.trimmed().toInt(&ok);
     if (!ok)
-        throw FlokaError(QLatin1Char('\'') + answer + QStringLiteral("' ") +
-                         m_dm.tr(QStringLiteral("ist kein gültiger ganzzahliger Wert")));
+        throw FlokaError(m_dm.tr(QStringLiteral("'%1' ist kein gültiger ganzzahliger Wert")).arg(answer));
     m_session->TestData(count);
 }
 

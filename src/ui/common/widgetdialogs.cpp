@@ -188,8 +188,11 @@ void WidgetDialogs::showError(const QString& text)
 
 void WidgetDialogs::showMessage(const QString& text)
 {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::NoButton,
-                    activeParent(nullptr));
+    // The product name the window's caption starts with ("FLOKA - <date> <company> ...").
+    QWidget* parent = activeParent(nullptr);
+    QString title = parent ? parent->window()->windowTitle().section(QStringLiteral(" - "), 0, 0) : QString();
+    if (title.isEmpty()) title = QStringLiteral("Floka");
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, parent);
     box.addButton(tr(QStringLiteral("OK")), QMessageBox::AcceptRole);
     box.exec();
 }

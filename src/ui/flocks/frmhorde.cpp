@@ -109,8 +109,8 @@ void TfrmHorde::translate()
     m_days->translate(m_dm);
     m_tabs->setTabText(0, m_dm.tr(QStringLiteral("Wachstumskurve")));
     m_tabs->setTabText(1, m_dm.tr(QStringLiteral("Tage")));
-    m_stats->gbstatistic->setText(m_product + QStringLiteral(" - ") +
-                                  m_dm.tr(QStringLiteral("Statistik der letzten Messreihe")));
+    m_stats->gbstatistic->setText(
+        m_dm.tr(QStringLiteral("%1 - Statistik der letzten Messreihe")).arg(m_product));
 }
 
 void TfrmHorde::dbhordeCellClick()
@@ -167,8 +167,8 @@ void TfrmHorde::exportClick()
     const int id = m_list->currentFlockId();
     if (id == 0) return;
     const GrowthCompare::FlockGrowth g = GrowthCompare::forFlock(m_dm, id, GrowthSettings::load());
-    const QString proposed = m_dm.tr(QStringLiteral("Herde")) + QLatin1Char('-') +
-                             QString::number(g.flock.house) + QStringLiteral(".csv");
+    const QString proposed =
+        QStringLiteral("%1-%2.csv").arg(m_dm.tr(QStringLiteral("Herde")), QString::number(g.flock.house));
     const QString file =
         m_dm.dialogs().saveFileName(m_dm.tr(QStringLiteral("Tage exportieren...")), proposed,
                                     m_dm.tr(QStringLiteral("CSV-Dateien (*.csv);;Alle Dateien (*)")));
@@ -187,7 +187,7 @@ void TfrmHorde::CheckoutClick()
     if (!text) return;
     const QDate d = FlockOverview::readDate(*text);
     if (!d.isValid()) {
-        m_dm.dialogs().showError(m_dm.tr(QStringLiteral("Kein gültiges Datum:")) + QLatin1Char(' ') + *text);
+        m_dm.dialogs().showError(m_dm.tr(QStringLiteral("Kein gültiges Datum: %1")).arg(*text));
         return;
     }
     try {

@@ -45,26 +45,26 @@ void MainMenuBar::buildSettingsMenu()
 void MainMenuBar::buildHelpMenu()
 {
     m_help = addMenu(QStringLiteral("?"));
-    m_actAbout = m_help->addAction(QStringLiteral("About"));
+    m_actAbout = m_help->addAction(QString());
     m_actAbout->setObjectName(QStringLiteral("About1"));
-    m_actManual = m_help->addAction(QStringLiteral("Manual"));
+    m_actManual = m_help->addAction(QString());
     m_actManual->setObjectName(QStringLiteral("Manual1"));
     m_actManual->setShortcut(QKeySequence::HelpContents);
 }
 
 void MainMenuBar::buildAdminMenu()
 {
-    m_admin = addMenu(QStringLiteral("Admin"));
+    m_admin = addMenu(QString());
     m_admin->setObjectName(QStringLiteral("Admin1"));
-    m_actUploadDevice = m_admin->addAction(QStringLiteral("Upload Device"));
+    m_actUploadDevice = m_admin->addAction(QString());
     m_actUploadDevice->setObjectName(QStringLiteral("UploadDevice1"));
-    m_actTranslator = m_admin->addAction(QStringLiteral("translator"));
+    m_actTranslator = m_admin->addAction(QString());
     m_actTranslator->setObjectName(QStringLiteral("translator1"));
-    m_actTestData = m_admin->addAction(QStringLiteral("Testdaten"));
+    m_actTestData = m_admin->addAction(QString());
     m_actTestData->setObjectName(QStringLiteral("Testdaten1"));
-    m_actGaussTest = m_admin->addAction(QStringLiteral("Gaustest"));
+    m_actGaussTest = m_admin->addAction(QString());
     m_actGaussTest->setObjectName(QStringLiteral("Gaustest1"));
-    m_actResetScale = m_admin->addAction(QStringLiteral("Reset Scale"));
+    m_actResetScale = m_admin->addAction(QString());
     m_actResetScale->setObjectName(QStringLiteral("ResetScale"));
     m_admin->menuAction()->setVisible(false);
     m_actTranslator->setVisible(false);
@@ -126,4 +126,12 @@ void MainMenuBar::retranslate(Tdm& dm)
     m_actChick->setText(dm.tr(QStringLiteral("Kükenwiegung")));
     m_actAnalysis->setText(dm.tr(QStringLiteral("Gewichtsanalyse")));
     m_actParameter->setText(dm.tr(QStringLiteral("Parameter ändern")));
+    m_actAbout->setText(dm.tr(QStringLiteral("Über das Programm")));
+    m_actManual->setText(dm.tr(QStringLiteral("Handbuch")));
+    m_admin->setTitle(dm.tr(QStringLiteral("Admin")));
+    m_actUploadDevice->setText(dm.tr(QStringLiteral("Upload-Gerät")));
+    m_actTranslator->setText(dm.tr(QStringLiteral("Übersetzungen")));
+    m_actTestData->setText(dm.tr(QStringLiteral("Testdaten")));
+    m_actGaussTest->setText(dm.tr(QStringLiteral("Gaustest")));
+    m_actResetScale->setText(dm.tr(QStringLiteral("Waage zurücksetzen")));
 }

@@ -47,6 +47,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QSqlQuery>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTableWidget>
@@ -115,6 +116,12 @@ void TfrmMain::buildUi()
     actResetScale = m_menus->resetScaleAction();
 
     m_series = new SeriesList(&m_dm.fd_testseries, this);
+    m_series->databaseEmpty = [this] {
+        if (!m_dm.isOpen()) return false;
+        QSqlQuery q(m_dm.con);
+        return q.exec(QStringLiteral("SELECT EXISTS(SELECT 1 FROM testseries)")) && q.next() &&
+               !q.value(0).toBool();
+    };
     m_stats = new StatisticsPanel(this);
     m_weighings = new WeighingListPanel(&m_dm.fd_measurements, this);
     m_histoPanel = new HistogramPanel(this);
@@ -140,7 +147,7 @@ void TfrmMain::buildUi()
 
 void TfrmMain::buildDebugPanel()
 {
-    // Shown in debug mode, draggable; its button and the hidden entry "Hello World" (reachable
+    // Shown in debug mode; its button and the hidden entry "Hello World" (reachable
     // by its short-cut only) toggle debug mode.
     pnlDebug = new QFrame(this);
     pnlDebug->setObjectName(QStringLiteral("pnlDebug"));
@@ -151,10 +158,10 @@ void TfrmMain::buildDebugPanel()
     btnDebug->setObjectName(QStringLiteral("btnDebug"));
     btnDebug->setText(QStringLiteral("Debug(STRG+B)"));
     dl->addWidget(btnDebug);
-    pnlDebug->adjustSize();
-    pnlDebug->move(20, 120);
+    dl->setContentsMargins(2, 0, 2, 0);
+    // In the status bar it covers no row of the lists.
+    statusBar()->addPermanentWidget(pnlDebug);
     pnlDebug->hide();
-    pnlDebug->installEventFilter(this);
 
     actHelloWorld = new QAction(QStringLiteral("Hello World"), this);
     actHelloWorld->setObjectName(QStringLiteral("HelloWorld1"));
@@ -257,8 +264,16 @@ void TfrmMain::connectReadingActions()
     });
     connect(actPrint, &QAction::triggered, this,
             [this] { guarded([this] { Printout::printEvaluation(m_dm, evaluation(), m_langPos, this); }); });
-    connect(actExport, &QAction::triggered, this,
-            [this] { guarded([this] { exportSelection(m_dm, evaluation(), m_dialogs); }); });
+    connect(actExport, &QAction::triggered, this, [this] {
+        guarded([this] {
+            const QStringList files = exportSelection(m_dm, evaluation(), m_dialogs);
+            // Says where the files went; the save dialog is gone by now.
+            if (!files.isEmpty())
+                statusBar()->showMessage(m_dm.tr(QStringLiteral("Exportiert: %1"))
+                                             .arg(QDir::toNativeSeparators(files.join(QStringLiteral(", ")))),
+                                         20000);
+        });
+    });
 }
 
 void TfrmMain::connectSettingsActions()
@@ -449,8 +464,8 @@ bool TfrmMain::databaseAvailable()
     if (m_dm.isOpen()) return true;
     for (QAction* a : {actScale, actCloud, actKueken, actTestdaten, actGaustest})
         if (a) a->setEnabled(false);
-    m_status1->setText(m_dm.tr(QStringLiteral("Keine Datenbank geöffnet")) + QStringLiteral(": ") +
-                       QDir::toNativeSeparators(m_dm.databasePath()));
+    m_status1->setText(m_dm.tr(QStringLiteral("Keine Datenbank geöffnet: %1"))
+                           .arg(QDir::toNativeSeparators(m_dm.databasePath())));
     m_status1->setToolTip(m_dm.openError());
     return false;
 }
@@ -492,6 +507,28 @@ void TfrmMain::resizeEvent(QResizeEvent* e)
     const int w = width() / 2;
     m_status0->setFixedWidth(qMax(0, w - 8));
     m_status1->setFixedWidth(qMax(0, w - 8));
+    // Once the rows have their new width.
+    QTimer::singleShot(0, this, [this] { fitListsIntoRows(); });
+}
+
+void TfrmMain::fitListsIntoRows()
+{
+    // Each list gets the width its columns need, as far as the panel beside it can spare it, so
+    // that on a common screen no column hides behind a sideways scroll bar.
+    auto* vertical = findChild<QSplitter*>(QStringLiteral("splitter"));
+    if (!vertical || vertical->count() != 2) return;
+    auto fit = [](QSplitter* row, QWidget* panel, QTableView* list) {
+        if (!row || row->count() != 2 || row->width() <= 0) return;
+        const int need = list->horizontalHeader()->length() + list->verticalScrollBar()->sizeHint().width() +
+                         2 * list->frameWidth() +
+                         (panel == list ? 0 : qMax(0, panel->width() - list->width()));
+        const int total = row->width() - row->handleWidth();
+        const int other = row->widget(1)->minimumSizeHint().width();
+        const int first = qMin(need, qMax(0, total - other));
+        row->setSizes({first, total - first});
+    };
+    fit(qobject_cast<QSplitter*>(vertical->widget(0)), m_series, m_series);
+    fit(qobject_cast<QSplitter*>(vertical->widget(1)), m_weighings, m_weighings->view());
 }
 
 void TfrmMain::showEvent(QShowEvent* e)
@@ -516,9 +553,8 @@ void TfrmMain::openReportFile(const QString& path)
 void TfrmMain::updateStatusBar()
 {
     // The file date as the lists write dates: the UI language's short form with four-digit years.
-    m_status0->setText(m_dm.tr(QStringLiteral("Version")) + QLatin1Char(' ') + AppInfo::fileVersionText() +
-                       QStringLiteral(" - ") + m_dm.tr(QStringLiteral("vom")) + QLatin1Char(' ') +
-                       ListDates::shortDate(AppInfo::fileDate()));
+    m_status0->setText(m_dm.tr(QStringLiteral("Version %1 - vom %2"))
+                           .arg(AppInfo::fileVersionText(), ListDates::shortDate(AppInfo::fileDate())));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -817,6 +853,7 @@ void TfrmMain::schriftgr_anpassen()
     }
     m_series->applyColumnLayout();
     applyWeighingGridLayout();
+    fitListsIntoRows();
 }
 
 void TfrmMain::translate()
@@ -826,8 +863,8 @@ void TfrmMain::translate()
     m_series->retranslate(m_dm);
     m_weighings->retranslate(m_dm);
     m_menus->retranslate(m_dm);
-    m_stats->setTitle((m_scalename.isEmpty() ? QStringLiteral("Floka") : m_scalename) +
-                      QStringLiteral(" - ") + m_dm.tr(QStringLiteral("Auswertung")));
+    m_stats->setTitle(m_dm.tr(QStringLiteral("%1 - Auswertung"))
+                          .arg(m_scalename.isEmpty() ? QStringLiteral("Floka") : m_scalename));
     updateStatusBar();
 }
 
@@ -858,7 +895,7 @@ void TfrmMain::measurementPopup(const QPoint& pos)
 
 bool TfrmMain::eventFilter(QObject* o, QEvent* e)
 {
-    // The debug panel (and the upload progress panel) can be dragged with the mouse.
+    // The upload progress panel can be dragged with the mouse.
     auto* w = qobject_cast<QWidget*>(o);
     if (!w) return QMainWindow::eventFilter(o, e);
     switch (e->type()) {

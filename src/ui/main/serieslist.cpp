@@ -5,6 +5,7 @@
 #include "ui/main/listdates.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
 
@@ -30,6 +31,9 @@ SeriesList::SeriesList(QAbstractItemModel* source, QWidget* parent) : QTableView
     verticalHeader()->setDefaultSectionSize(24);
     setAlternatingRowColors(true);
     horizontalHeader()->setHighlightSections(false);
+    // The last column takes up or gives back the last few pixels, so that no sideways scroll
+    // bar appears for them.
+    horizontalHeader()->setStretchLastSection(true);
     setColumnHidden(6, true);
     setContextMenuPolicy(Qt::CustomContextMenu);
 
@@ -49,6 +53,31 @@ SeriesList::SeriesList(QAbstractItemModel* source, QWidget* parent) : QTableView
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_selectionOrder.clear(); });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &SeriesList::selectionMoved);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, &SeriesList::selectionMoved);
+
+    // A first start: the list says how to get data instead of showing a bare grid.
+    m_emptyHint = new QLabel(viewport());
+    m_emptyHint->setObjectName(QStringLiteral("emptyHint"));
+    m_emptyHint->setWordWrap(true);
+    m_emptyHint->setAlignment(Qt::AlignCenter);
+    m_emptyHint->setMargin(16);
+    m_emptyHint->hide();
+    connect(m_model, &QAbstractItemModel::modelReset, this, &SeriesList::updateEmptyHint);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, &SeriesList::updateEmptyHint);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &SeriesList::updateEmptyHint);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &SeriesList::updateEmptyHint);
+}
+
+void SeriesList::updateEmptyHint()
+{
+    const bool show = m_model->rowCount() == 0 && databaseEmpty && databaseEmpty();
+    m_emptyHint->setGeometry(viewport()->rect());
+    m_emptyHint->setVisible(show);
+}
+
+void SeriesList::resizeEvent(QResizeEvent* e)
+{
+    QTableView::resizeEvent(e);
+    m_emptyHint->setGeometry(viewport()->rect());
 }
 
 void SeriesList::trackSelectionOrder(const QItemSelection& selected, const QItemSelection& deselected)
@@ -151,4 +180,8 @@ void SeriesList::retranslate(Tdm& dm)
     m_model->setTitle(5, dm.tr(QStringLiteral("Messreihen-Nr")));
     m_actDelete->setText(dm.tr(QStringLiteral("Löschen")));
     m_actDeleteAll->setText(dm.tr(QStringLiteral("Alle Löschen")));
+    m_emptyHint->setText(dm.tr(QStringLiteral(
+        "Noch keine Messreihen gespeichert. So kommen Daten in die Liste: die Waage anschließen und "
+        "\"Waage einlesen\" wählen, oder im Admin-Menü (Strg+B) Testdaten erzeugen.")));
+    updateEmptyHint();
 }

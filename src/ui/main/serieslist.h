@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QTableView>
+#include <functional>
 
 class Tdm;
 class FieldTableModel;
 class QMenu;
+class QLabel;
 
 // The list of stored test series: its columns, the order in which rows were selected, and
 // its pop-up menu (delete the selection, delete all).
@@ -33,6 +35,13 @@ public:
     void retranslate(Tdm& dm);
     void popupMenu(const QPoint& pos);
 
+    // Answers whether the database holds no series at all (an empty list with filters set is no
+    // first start); the hint shows in the empty list when it says so.
+    std::function<bool()> databaseEmpty;
+    QLabel* emptyHint() const { return m_emptyHint; }
+    // Shows or hides the hint for the list as it is now.
+    void updateEmptyHint();
+
     QAction* deleteSelectionAction() const { return m_actDelete; }
     QAction* deleteAllAction() const { return m_actDeleteAll; }
 
@@ -43,6 +52,9 @@ Q_SIGNALS:
     // A right-click: the row under the mouse is already current (and selected).
     void menuRequested(const QPoint& pos);
 
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
 private:
     void trackSelectionOrder(const QItemSelection& selected, const QItemSelection& deselected);
     void selectRowUnder(const QPoint& pos);
@@ -52,4 +64,5 @@ private:
     QMenu* m_menu = nullptr;
     QAction* m_actDelete = nullptr;
     QAction* m_actDeleteAll = nullptr;
+    QLabel* m_emptyHint = nullptr;
 };

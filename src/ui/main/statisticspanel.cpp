@@ -37,14 +37,15 @@ StatisticsPanel::StatisticsPanel(QWidget* parent) : QFrame(parent)
     m_minTime->setObjectName(QStringLiteral("lblMinTime"));
     m_maxTime = new QLabel(this);
     m_maxTime->setObjectName(QStringLiteral("lblMaxTime"));
+    // The date above the time range: a range over several days carries dates of its own and
+    // would not fit beside it in a narrow panel.
     auto* times = new QHBoxLayout;
-    times->addWidget(m_date);
-    times->addSpacing(24);
     times->addWidget(m_minTime);
     times->addWidget(m_maxTime);
     times->addStretch();
     sl->addWidget(m_title);
     sl->addWidget(m_grid);
+    sl->addWidget(m_date);
     sl->addLayout(times);
     sl->addStretch();
 }

@@ -17,6 +17,7 @@ WeighingListPanel::WeighingListPanel(QAbstractItemModel* source, QWidget* parent
     auto* ml = new QVBoxLayout(this);
     ml->setContentsMargins(0, 0, 0, 0);
     m_view = new QTableView(this);
+    m_view->horizontalHeader()->setStretchLastSection(true);
     m_view->setObjectName(QStringLiteral("dbmeasurements"));
     m_model = new FieldTableModel(source, this);
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
@@ -77,9 +78,11 @@ void WeighingListPanel::applyColumnLayout(bool german, bool multi, bool pounds)
     fit(0, QStringLiteral("88888"));
     fit(1, ListDates::dateTime(QDateTime(QDate(2088, 12, 28), QTime(18, 58, 58))));
     fit(2, QStringLiteral("88888.888"));
-    m_view->setColumnWidth(4, german ? 120 : 80);
+    // Gender and birds per weighing as wide as their titles in the current language.
+    fit(4, QStringLiteral("m"));
+    m_view->setColumnWidth(4, qMax(m_view->columnWidth(4), german ? 120 : 80));
     m_view->setColumnHidden(3, !multi);
-    if (multi) m_view->setColumnWidth(3, german ? 80 : 180);
+    if (multi) fit(3, QStringLiteral("88"));
     for (int c : {5, 6, 7})
         m_view->setColumnHidden(c, true);
     m_model->setFormat(2, [pounds](const QVariant& v) {

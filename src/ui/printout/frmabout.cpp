@@ -76,7 +76,7 @@ void TLinkLabel::mouseReleaseEvent(QMouseEvent* e)
 TfrmAbout::TfrmAbout(Tdm& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
 {
     setObjectName(QStringLiteral("frmAbout"));
-    setWindowTitle(QStringLiteral("About"));
+    setWindowTitle(m_dm.tr(QStringLiteral("Über das Programm")));
     setFixedSize(443, 394);
     auto* top = new QVBoxLayout(this);
     top->setSpacing(2);

@@ -114,15 +114,16 @@ void TfrmLogo::FormActivate()
                               Printout::LogoWindow::PrintHeader, ImageLogo);
     translate();
     Label5->setText(tr(QStringLiteral("Kopfzeile Ihrer Firma beim Ausdruck")));
-    Label1->setText(tr(QStringLiteral("Firmenbezeichnung")) + QLatin1Char(':'));
-    Label2->setText(tr(QStringLiteral("Straße")) + QLatin1Char(':'));
-    Label3->setText(tr(QStringLiteral("Postleitzahl und Standort")) + QLatin1Char(':'));
-    Label4->setText(tr(QStringLiteral("Internetseite")) + QLatin1Char(':'));
+    Label1->setText(tr(QStringLiteral("%1:")).arg(tr(QStringLiteral("Firmenbezeichnung"))));
+    Label2->setText(tr(QStringLiteral("%1:")).arg(tr(QStringLiteral("Straße"))));
+    Label3->setText(tr(QStringLiteral("%1:")).arg(tr(QStringLiteral("Postleitzahl und Standort"))));
+    Label4->setText(tr(QStringLiteral("%1:")).arg(tr(QStringLiteral("Internetseite"))));
     const Settings s;
-    Edit1->setText(s.value(Keys::Txt1));
-    Edit2->setText(s.value(Keys::Txt2));
-    Edit3->setText(s.value(Keys::Txt3));
-    Edit4->setText(s.value(Keys::Txt4));
+    const QStringList lines = Branding::headerLines(Branding::distributorValue(), true);
+    Edit1->setText(lines.at(0));
+    Edit2->setText(lines.at(1));
+    Edit3->setText(lines.at(2));
+    Edit4->setText(lines.at(3));
     const QString png = s.value(Keys::Png);
     if (QFileInfo(png).isFile()) Image1->setPixmap(QPixmap(png));
     layout()->activate(); // the logo's size depends on the brand
@@ -142,9 +143,9 @@ void TfrmLogo::translate()
 
 void TfrmLogo::btnoeffnenpicClick()
 {
-    const QString chosen = m_dm.dialogs().openFileName(
-        tr(QStringLiteral("Öffnen")), QString(),
-        tr(QStringLiteral("Bilder")) + QStringLiteral(" (*.png *.bmp *.jpg *.jpeg *.gif)"));
+    const QString chosen =
+        m_dm.dialogs().openFileName(tr(QStringLiteral("Öffnen")), QString(),
+                                    tr(QStringLiteral("Bilder (*.png *.bmp *.jpg *.jpeg *.gif)")));
     if (chosen.isEmpty()) return;
     const QString folder = DataDir::file(QStringLiteral("Logos"));
     QDir().mkpath(folder);
@@ -153,8 +154,7 @@ void TfrmLogo::btnoeffnenpicClick()
     if (!QFileInfo::exists(copy)) QFile::copy(chosen, copy);
     const QImage img = QImageReader(copy).read();
     if (img.isNull()) {
-        m_dm.dialogs().showError(tr(QStringLiteral("Das Bild kann nicht geladen werden:")) +
-                                 QLatin1Char(' ') + copy);
+        m_dm.dialogs().showError(tr(QStringLiteral("Das Bild kann nicht geladen werden: %1")).arg(copy));
         return;
     }
     Image1->setPixmap(QPixmap::fromImage(img));

@@ -1,4 +1,5 @@
 #include "ui/printout/printout.h"
+#include "core/app/settings.h"
 
 #include "core/analysis/evaluation.h"
 #include "core/app/appinfo.h"
@@ -86,6 +87,7 @@ bool buildEvaluationReport(Tdm& dm, const TEvaluation& eval, int language, TDruc
 bool printEvaluation(Tdm& dm, const TEvaluation& eval, int language, QWidget* parent)
 {
     if (!eval.hasData()) return false;
+    offerPrintHeader(dm, parent);
     TDruckVorschau preview(dm.dialogs(), parent);
     preview.setObjectName(QStringLiteral("DruckVorschau"));
     {
@@ -105,6 +107,26 @@ void showLogoWindow(Tdm& dm, QWidget* parent)
 {
     TfrmLogo w(dm, parent);
     w.exec();
+}
+
+bool offerPrintHeader(Tdm& dm, QWidget* parent)
+{
+    if (!Branding::headerIsDefault()) return false;
+    try {
+        const Settings s;
+        if (s.value(Keys::HeaderOffered) == QLatin1String("1")) return false;
+        s.setValue(Keys::HeaderOffered, QStringLiteral("1"));
+    } catch (const FlokaError&) {
+        // A folder that cannot be written would ask on every print: better not at all.
+        return false;
+    }
+    if (dm.dialogs().MyMessageDlgYN(
+            dm.tr(QStringLiteral("Die Kopfzeile Ihrer Ausdrucke zeigt noch die Angaben des Herstellers. "
+                                 "Wollen Sie jetzt Ihre eigenen "
+                                 "Angaben eingeben?"))) != Dialogs::mrYes)
+        return false;
+    showLogoWindow(dm, parent);
+    return true;
 }
 
 void showAbout(Tdm& dm, QWidget* parent)

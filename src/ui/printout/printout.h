@@ -27,6 +27,11 @@ bool buildEvaluationReport(Tdm& dm, const TEvaluation& eval, int language, TDruc
 // "Einstellungen" -> "Druckoptionen" -> "Logo": the print header window, modal.
 void showLogoWindow(Tdm& dm, QWidget* parent);
 
+// Before the first printout while the header still shows the maker's lines: asks once whether
+// the farmer wants to enter his own, and opens the print header window when he does. True
+// when the window was shown.
+bool offerPrintHeader(Tdm& dm, QWidget* parent);
+
 // "?" -> "About": the About box, modal.
 void showAbout(Tdm& dm, QWidget* parent);
 

@@ -477,7 +477,7 @@ void TDruckVorschau::alsPdfSpeichern()
                        (dateiname.isEmpty() ? QStringLiteral("bericht") : QFileInfo(dateiname).completeBaseName()) +
                        QStringLiteral(".pdf");
     QString path = m_dialogs.saveFileName(tr(QStringLiteral("Als PDF speichern")), proposed,
-                                          tr(QStringLiteral("PDF-Dateien")) + QStringLiteral(" (*.pdf)"));
+                                          tr(QStringLiteral("PDF-Dateien (*.pdf)")));
     if (path.isEmpty())
         return;
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
@@ -515,7 +515,7 @@ QString TDruckVorschau::userFolder(const QString& user)
 
 QString TDruckVorschau::layoutFilter() const
 {
-    return tr(QStringLiteral("QDx Berichte")) + QStringLiteral(" (*.qdx)");
+    return tr(QStringLiteral("QDx Berichte (*.qdx)"));
 }
 
 void TDruckVorschau::berichtSpeichern()

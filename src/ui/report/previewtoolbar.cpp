@@ -13,7 +13,8 @@ PreviewToolBar::PreviewToolBar(Dialogs& dialogs, QWidget* parent) : QToolBar(par
     addSeparator();
     addFileButtons(dialogs);
     addSeparator();
-    auto* label10 = new QLabel(dialogs.tr(QStringLiteral("Dateiname:")) + QLatin1Char(' '), this);
+    auto* label10 = new QLabel(dialogs.tr(QStringLiteral("Dateiname:")), this);
+    label10->setContentsMargins(0, 0, 4, 0);
     label10->setObjectName(QStringLiteral("Label10"));
     addWidget(label10);
     fileName = new QLabel(QStringLiteral("..."), this);

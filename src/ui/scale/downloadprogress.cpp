@@ -30,12 +30,12 @@ void DownloadProgressPanel::showProgress(int k, int n, int parsed, int expected,
 {
     show();
     // A series shown by a double click on the header list is no part of a storing run: no "k of n".
-    const QString series =
-        n > 0 ? m_dm.tr(QStringLiteral("Messreihe %1 von %2")).arg(k).arg(n) + QStringLiteral(": ")
-              : QString();
-    m_lblProgress->setText(series + m_dm.tr(QStringLiteral("%1 von %2 Wägungen")).arg(parsed).arg(expected) +
-                           QStringLiteral(", ") + m_dm.tr(QStringLiteral("Blöcke")) + QLatin1Char(' ') +
-                           QString::number(blocks));
+    const QString weighings =
+        m_dm.tr(QStringLiteral("%1 von %2 Wägungen, Blöcke %3"))
+            .arg(QString::number(parsed), QString::number(expected), QString::number(blocks));
+    m_lblProgress->setText(n > 0 ? m_dm.tr(QStringLiteral("Messreihe %1 von %2: %3"))
+                                       .arg(QString::number(k), QString::number(n), weighings)
+                                 : weighings);
     m_pbBlocks->setRange(0, qMax(1, expected));
     m_pbBlocks->setValue(qMin(parsed, qMax(1, expected)));
 }

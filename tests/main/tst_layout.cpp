@@ -1,0 +1,177 @@
+// The main window at the screen sizes farmers have, in every language: every column of both
+// lists visible without scrolling sideways, and no header, label or button text cut. Each case
+// leaves its picture in the build folder for a look by eye. And the first start on an empty
+// database, which says how to get data.
+#include "analysis/analysisdb.h"
+#include "core/app/settings.h"
+#include "core/i18n/translator.h"
+#include "ui/main/mainwindow.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// The widest line of a text in a font.
+int textWidth(const QFontMetrics& fm, const QString& text)
+{
+    int w = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        w = qMax(w, fm.horizontalAdvance(line));
+    return w;
+}
+
+// Lists whose columns do not all fit beside each other. With allColumns every list counts; else
+// only the weighing list, whose weight must stay in view.
+QStringList hiddenColumns(QWidget* window, bool allColumns)
+{
+    QStringList hidden;
+    for (QTableView* v : window->findChildren<QTableView*>())
+        if (v->isVisible() && (allColumns || v->objectName() == QLatin1String("dbmeasurements")) &&
+            v->horizontalScrollBar()->maximum() > 0)
+            hidden << QStringLiteral("%1 scrolls sideways by %2").arg(v->objectName()).arg(v->horizontalScrollBar()->maximum());
+    return hidden;
+}
+
+// Texts of the window that do not fit where they are shown.
+QStringList cutTexts(QWidget* window)
+{
+    QStringList cut;
+    for (QTableView* v : window->findChildren<QTableView*>()) {
+        if (!v->isVisible()) continue;
+        QHeaderView* h = v->horizontalHeader();
+        const QFontMetrics fm(h->font());
+        for (int c = 0; c < h->count(); ++c) {
+            if (h->isSectionHidden(c)) continue;
+            const QString t = v->model()->headerData(c, Qt::Horizontal).toString();
+            // The header draws its text with a margin on either side.
+            const int need = textWidth(fm, t) + 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+            if (h->sectionSize(c) < need)
+                cut << QStringLiteral("%1 column \"%2\": %3 < %4").arg(v->objectName(), t).arg(h->sectionSize(c)).arg(need);
+        }
+    }
+    for (QLabel* l : window->findChildren<QLabel*>()) {
+        if (!l->isVisible() || l->wordWrap() || l->text().isEmpty() || l->textFormat() == Qt::RichText) continue;
+        const int need = textWidth(l->fontMetrics(), l->text()) + 2 * l->margin() + 2 * l->frameWidth();
+        if (l->contentsRect().width() + 2 * l->frameWidth() < need)
+            cut << QStringLiteral("label %1 \"%2\": %3 < %4").arg(l->objectName(), l->text()).arg(l->width()).arg(need);
+    }
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        if (!b->isVisible() || b->text().isEmpty() || b->objectName() == QLatin1String("qt_toolbar_ext_button"))
+            continue;
+        if (b->width() < b->minimumSizeHint().width())
+            cut << QStringLiteral("button %1 \"%2\": %3 < %4").arg(b->objectName(), b->text()).arg(b->width()).arg(b->minimumSizeHint().width());
+    }
+    return cut;
+}
+
+} // namespace
+
+class TstLayout : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void fitsTheScreen_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QSize>("size");
+        for (const char* lang : {"de", "en", "cn", "ru", "es"})
+            for (const QSize size : {QSize(1280, 800), QSize(1024, 700)})
+                QTest::addRow("%s %dx%d", lang, size.width(), size.height()) << QString::fromLatin1(lang) << size;
+    }
+    void fitsTheScreen()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QSize, size);
+        AnalysisDb db;
+        QVERIFY(TranslatorFile::installShipped(db.dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
+        Settings().setValue(Keys::Lang, lang);
+        // Long values in the columns: a serial number, large house, farm and series numbers, dates
+        // with two-digit days.
+        QList<int> ids;
+        for (int day = 0; day < 12; ++day) {
+            const int id = db.addSeries(1234, 987654, QStringLiteral("2313-0124"),
+                                        QStringLiteral("2026-12-%1 07:59:00").arg(day + 1, 2, 10, QLatin1Char('0')));
+            db.exec(QStringLiteral("UPDATE testseries SET testseries_id = %1 WHERE _id = %2")
+                        .arg(60000 + day)
+                        .arg(id));
+            QList<W> ws;
+            for (int b = 0; b < 30; ++b)
+                ws << W{12345 + 37 * b, b % 7 == 0 ? 3 : 1, 1 + b % 2,
+                        QStringLiteral("2026-12-%1 10:%2:00").arg(day + 1, 2, 10, QLatin1Char('0')).arg(b, 2, 10, QLatin1Char('0'))};
+            db.addWeighings(id, ws);
+            ids << id;
+        }
+        TfrmMain w(*db.dm);
+        w.resize(size);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.FormActivate();
+        QApplication::processEvents();
+        auto* list = w.findChild<QTableView*>(QStringLiteral("dbtestseries"));
+        QVERIFY(list && list->model()->rowCount() == 12);
+        QItemSelectionModel* sm = list->selectionModel();
+        for (int row : {2, 1, 0})
+            sm->setCurrentIndex(list->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        w.dbtestseriesCellClick();
+        QApplication::processEvents();
+        const bool common = size.width() >= 1280;
+        if (!common)
+            QEXPECT_FAIL("", "the panels still need about 750 pixels of height; the window grows past 700", Continue);
+        QCOMPARE(w.size(), size);
+        QVERIFY(w.grab().save(qEnvironmentVariable("FLOKA_BINARY_DIR", QStringLiteral(".")) +
+                              QStringLiteral("/layout-%1-%2x%3.png").arg(lang).arg(size.width()).arg(size.height())));
+        const QStringList cut = cutTexts(&w);
+        for (const QString& c : cut)
+            qWarning().noquote() << c;
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.value(0)));
+        const QStringList hidden = hiddenColumns(&w, common);
+        for (const QString& h : hidden)
+            qWarning().noquote() << h;
+        QEXPECT_FAIL("", "the weighing list's columns need some 600 pixels beside a histogram of at least 644", Continue);
+        QVERIFY2(hidden.isEmpty(), qPrintable(hidden.value(0)));
+        // Tool bar entries that do not fit go into an overflow menu ("»"), out of sight.
+        bool overflow = false;
+        for (QToolButton* b : w.findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+            overflow = overflow || b->isVisible();
+        if (!common || lang == QLatin1String("ru"))
+            QEXPECT_FAIL("", "the tool bar's last entries go into its overflow menu (in Russian at 1280 too)", Continue);
+        QVERIFY(!overflow);
+    }
+
+    // An empty database shows a hint with the two ways to data in the list; a list that is empty
+    // because of a filter, or a list with rows, shows none.
+    void firstStartHint()
+    {
+        AnalysisDb db;
+        QVERIFY(TranslatorFile::installShipped(db.dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
+        Settings().setValue(Keys::Lang, QStringLiteral("en"));
+        TfrmMain w(*db.dm);
+        w.resize(1280, 800);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.FormActivate();
+        QApplication::processEvents();
+        auto* hint = w.findChild<QLabel*>(QStringLiteral("emptyHint"));
+        QVERIFY(hint);
+        QVERIFY(hint->isVisible());
+        QVERIFY2(hint->text().contains(QStringLiteral("Read scale")) && hint->text().contains(QStringLiteral("test data")),
+                 qPrintable(hint->text()));
+        const int id = db.addSeries();
+        db.addWeighings(id, {{1000}});
+        w.FormActivate();
+        QApplication::processEvents();
+        QVERIFY(!hint->isVisible());
+    }
+};
+
+QTEST_MAIN(TstLayout)
+#include "tst_layout.moc"
