@@ -46,71 +46,6 @@ private:
     std::unordered_map<qint64, qint64> m_sparse;
 };
 
-bool digits(const char* p, int n, int& out)
-{
-    int v = 0;
-    for (int i = 0; i < n; ++i) {
-        const unsigned d = unsigned(p[i]) - '0';
-        if (d > 9) return false;
-        v = v * 10 + int(d);
-    }
-    out = v;
-    return true;
-}
-
-// The stored date-time text read as the one converter reads it. The stored form
-// "yyyy-MM-dd HH:mm:ss" is read from its bytes; on a day when the clocks change, and for every
-// other form, the converter decides.
-class StampReader
-{
-public:
-    bool read(const char* p, int n, QDate& date, int& secs)
-    {
-        int y, mo, d, h = 0, mi = 0, s = 0;
-        const bool dateOnly = n == 10;
-        const bool stamp = n == 19 || (n > 19 && p[19] == '.');
-        if ((dateOnly || stamp) && p[4] == '-' && p[7] == '-' && digits(p, 4, y) && digits(p + 5, 2, mo) &&
-            digits(p + 8, 2, d) &&
-            (dateOnly || ((p[10] == ' ' || p[10] == 'T') && p[13] == ':' && p[16] == ':' &&
-                          digits(p + 11, 2, h) && digits(p + 14, 2, mi) && digits(p + 17, 2, s)))) {
-            if (!QDate::isValid(y, mo, d) || !QTime::isValid(h, mi, s)) return false;
-            const int key = (y * 13 + mo) * 32 + d;
-            if (key != m_lastKey) {
-                m_lastKey = key;
-                m_lastDate = QDate(y, mo, d);
-                m_lastChanging = clocksChange(key, m_lastDate);
-            }
-            if (m_lastChanging && !QDateTime(m_lastDate, QTime(h, mi, s)).isValid()) return false;
-            date = m_lastDate;
-            secs = h * 3600 + mi * 60 + s;
-            return true;
-        }
-        const QDateTime dt = SqlDate::fromText(QString::fromUtf8(p, n));
-        if (!dt.isValid()) return false;
-        date = dt.date();
-        secs = dt.time().msecsSinceStartOfDay() / 1000;
-        return true;
-    }
-
-private:
-    bool clocksChange(int key, const QDate& d)
-    {
-        const auto it = m_changing.find(key);
-        if (it != m_changing.end()) return it->second;
-        const bool c =
-            QDateTime(d, QTime(0, 0)).offsetFromUtc() !=
-                QDateTime(d.addDays(1), QTime(0, 0)).offsetFromUtc() ||
-            QDateTime(d, QTime(0, 0)).offsetFromUtc() != QDateTime(d, QTime(12, 0)).offsetFromUtc();
-        m_changing.emplace(key, c);
-        return c;
-    }
-
-    int m_lastKey = -1;
-    QDate m_lastDate;
-    bool m_lastChanging = false;
-    std::unordered_map<int, bool> m_changing;
-};
-
 } // namespace
 
 TWeighingPass scanWeighings(QSqlDatabase& db, const QString& whereClause)
@@ -119,7 +54,7 @@ TWeighingPass scanWeighings(QSqlDatabase& db, const QString& whereClause)
     RowScan q(db, QStringLiteral("SELECT m.value, m.mt, m.timestamp FROM measurements m\n") + whereClause);
     Counter ints, birds;
     std::vector<double> otherValues;
-    StampReader stamps;
+    SqlDate::StampReader stamps;
     int minSecs = -1, maxSecs = -1;
     QDate earliestDate;
     int earliestSecs = 0;
@@ -153,8 +88,9 @@ TWeighingPass scanWeighings(QSqlDatabase& db, const QString& whereClause)
         int n = 0;
         const char* ts = q.type(2) == RowScan::Type::Null ? nullptr : q.text(2, n);
         QDate d;
-        int secs = 0;
-        if (ts && stamps.read(ts, n, d, secs)) {
+        QTime tm;
+        if (ts && stamps.read(ts, n, d, tm)) {
+            const int secs = tm.msecsSinceStartOfDay() / 1000;
             if (minSecs < 0 || secs < minSecs) minSecs = secs;
             if (maxSecs < 0 || secs > maxSecs) maxSecs = secs;
             if (!earliestDate.isValid() || d < earliestDate || (d == earliestDate && secs < earliestSecs)) {

@@ -3,6 +3,8 @@
 #include "core/analysis/evaluation.h"
 
 #include <QDateTime>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QLocale>
 #include <QString>
 #include <array>
@@ -78,5 +80,10 @@ private:
     const TEvaluation& m_eval;
     TDatenbankData m_head;
     TPageStore& m_store;
+    // Width in page units of a text on the screen page (one unit per pixel at 96 dpi), the
+    // widest the text ever gets: printers render the same point size smaller relative to the
+    // page. Without a GUI application there are no font metrics, and 0 is returned.
+    int screenWidth(const QString& text, int size, bool bold = false) const;
+    mutable QHash<int, QFontMetricsF> m_metrics;
     QString m_distributor;
 };
