@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <sys/stat.h>
+#include <utility>
 
 QString TProtokoll::currentFileName()
 {
@@ -22,10 +23,11 @@ QString TProtokoll::currentFileName()
 bool TProtokoll::stillOpen(const QString& file) const
 {
     if (!m_file.isOpen() || m_file.fileName() != file) return false;
+    // A file removed meanwhile (its folder deleted, say) has no name left.
     struct stat st
     {
     };
-    return ::stat(QFile::encodeName(file).constData(), &st) == 0 && st.st_dev == m_dev && st.st_ino == m_ino;
+    return ::fstat(m_file.handle(), &st) == 0 && st.st_nlink > 0;
 }
 
 void TProtokoll::Schreiben(const QString& text, const QString& path)
@@ -39,7 +41,8 @@ void TProtokoll::Schreiben(const QString& text, const QString& path)
     const QString folder = base + QLatin1String("Protokoll");
     const QString file = folder + QLatin1Char('/') + name;
 
-    if (!stillOpen(file)) {
+    if (m_file.fileName() != file || m_pending.isEmpty() && !stillOpen(file)) {
+        flush();
         m_file.close();
         if (!QDir().mkpath(folder))
             throw IoError(
@@ -49,22 +52,39 @@ void TProtokoll::Schreiben(const QString& text, const QString& path)
         if (!m_file.open(QIODevice::Append | QIODevice::WriteOnly | QIODevice::Unbuffered))
             throw IoError(QStringLiteral("Cannot write the log file %1: %2")
                               .arg(QDir::toNativeSeparators(file), m_file.errorString()));
-        struct stat st
-        {
-        };
-        if (::fstat(m_file.handle(), &st) == 0) {
-            m_dev = st.st_dev;
-            m_ino = st.st_ino;
-        }
     }
 
-    const QString line = now.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) + QLatin1Char(' ') +
-                         currentUserName() + QLatin1String(": ") + text + QLatin1String("\r\n");
-    const QByteArray bytes = line.toUtf8();
-    if (m_file.write(bytes) != bytes.size()) {
+    // The time text changes once a second; a report logs many lines within one.
+    const qint64 second = now.toSecsSinceEpoch();
+    if (second != m_lastSecond || m_lastStamp.isEmpty()) {
+        m_lastStamp = now.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+        m_lastSecond = second;
+    }
+    m_pending += (m_lastStamp + QLatin1Char(' ') + currentUserName() + QLatin1String(": ") + text +
+                  QLatin1String("\r\n"))
+                     .toUtf8();
+    if (m_operations == 0) flush();
+}
+
+void TProtokoll::flush()
+{
+    if (m_pending.isEmpty()) return;
+    const QByteArray bytes = std::exchange(m_pending, QByteArray());
+    if (!m_file.isOpen() || m_file.write(bytes) != bytes.size()) {
         const QString why = m_file.errorString();
         m_file.close();
-        throw IoError(
-            QStringLiteral("Cannot write the log file %1: %2").arg(QDir::toNativeSeparators(file), why));
+        throw IoError(QStringLiteral("Cannot write the log file %1: %2")
+                          .arg(QDir::toNativeSeparators(m_file.fileName()), why));
+    }
+}
+
+TProtokoll::Operation::~Operation()
+{
+    if (--m_log.m_operations > 0) return;
+    try {
+        m_log.flush();
+    } catch (const IoError&) {
+        // Only reached when the operation ends by an exception of its own, which is what its
+        // caller is told; an operation that completes flushes first and reports the failure.
     }
 }

@@ -136,10 +136,13 @@ bool TEvaluationReport::PrintReport()
     m_store.max = expectedPages(m_eval.DatenbankData.Anzahl);
     if (!printDate.isValid()) printDate = Clock::instance().now();
 
+    // One log line per row: written together when the pages are built.
+    TProtokoll::Operation logging(m_dm.Protokoll1);
     PrintHead();
     Printstats(m_eval.sel.currentId);
     Printhisto();
     PrintData(m_eval.sel.currentId);
+    m_dm.Protokoll1.flush();
     return true;
 }
 
