@@ -55,7 +55,8 @@ void TProtokoll::Schreiben(const QString& text, const QString& path)
     }
 
     // The time text changes once a second; a report logs many lines within one.
-    const qint64 second = now.toSecsSinceEpoch();
+    // Keyed by the local date and second as shown: no conversion to UTC per line.
+    const qint64 second = now.date().toJulianDay() * 86400 + now.time().msecsSinceStartOfDay() / 1000;
     if (second != m_lastSecond || m_lastStamp.isEmpty()) {
         m_lastStamp = now.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
         m_lastSecond = second;

@@ -49,16 +49,20 @@ TEvaluationReport::TEvaluationReport(Tdm& dm, const TEvaluation& eval, TPageStor
 int TEvaluationReport::screenWidth(const QString& text, int size, bool bold) const
 {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return 0;
-    // One font and its metrics per size: a long report asks for three widths per row.
-    const int key = size * 2 + (bold ? 1 : 0);
-    auto it = m_metrics.constFind(key);
-    if (it == m_metrics.constEnd()) {
+    // One font and its metrics per size, and each text measured once: a long report asks for
+    // three widths per row, and every page repeats its header's texts.
+    Widths& w = m_widths[size * 2 + (bold ? 1 : 0)];
+    if (!w.metrics) {
         QFont f(Arial);
         f.setBold(bold);
         f.setPixelSize(qRound(size * 96.0 / 72.0));
-        it = m_metrics.insert(key, QFontMetricsF(f));
+        w.metrics = std::make_shared<QFontMetricsF>(f);
     }
-    return int(std::ceil(it->horizontalAdvance(text)));
+    const auto known = w.byText.constFind(text);
+    if (known != w.byText.constEnd()) return known.value();
+    const int width = int(std::ceil(w.metrics->horizontalAdvance(text)));
+    if (w.byText.size() < 4096) w.byText.insert(text, width);
+    return width;
 }
 
 QLocale TEvaluationReport::locale() const

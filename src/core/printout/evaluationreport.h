@@ -9,6 +9,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <memory>
 
 class TPageStore;
 class Tdm;
@@ -84,6 +85,11 @@ private:
     // widest the text ever gets: printers render the same point size smaller relative to the
     // page. Without a GUI application there are no font metrics, and 0 is returned.
     int screenWidth(const QString& text, int size, bool bold = false) const;
-    mutable QHash<int, QFontMetricsF> m_metrics;
+    struct Widths
+    {
+        std::shared_ptr<QFontMetricsF> metrics;
+        QHash<QString, int> byText;
+    };
+    mutable QHash<int, Widths> m_widths;
     QString m_distributor;
 };
