@@ -91,16 +91,16 @@ int main(int argc, char** argv)
     QObject::connect(&session, &ReadoutSession::progress, [&](int, int, int, int, int b) {
         if (b == 0 && !clock.isValid()) {
             // Emitted right before the first block request.
-            rx0 = link.bytesReceived;
-            tx0 = link.bytesSent;
+            rx0 = link.bytesReceived();
+            tx0 = link.bytesSent();
             clock.start();
         }
         blocks = b;
     });
     QObject::connect(&session, &ReadoutSession::seriesStored, [&](int) {
         elapsedNs = clock.nsecsElapsed();
-        rx = link.bytesReceived - rx0;
-        tx = link.bytesSent - tx0;
+        rx = link.bytesReceived() - rx0;
+        tx = link.bytesSent() - tx0;
     });
 
     std::printf("one series of %d weighings at %d baud\n", n, baud);

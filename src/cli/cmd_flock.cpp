@@ -1,12 +1,22 @@
 #include "cli/cli.h"
+#include "core/app/errors.h"
 #include "core/app/settings.h"
 #include "core/db/datamodule.h"
 #include "core/flocks/flockbook.h"
 #include "core/flocks/flockoverview.h"
+#include "core/flocks/flockreport.h"
+#include "core/flocks/growthcompare.h"
+#include "core/flocks/targetbook.h"
 #include "core/i18n/translator.h"
+#include "core/i18n/uilocale.h"
+#include "core/report/pagestore.h"
+#include "core/report/reportrenderer.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLocale>
+#include <QPdfWriter>
 
 // "flock": the flock windows for scripts: list flocks, check a flock in or out, print a house's
 // daily statistics and draw its growth chart. Dates are written yyyy-MM-dd.
@@ -204,7 +214,12 @@ int chart(Tdm& dm, const QStringList& args)
     }
     const QString lang = Cli::option(args, QStringLiteral("--lang"), Settings().value(Keys::Lang));
     const int pos = dm.Translator1.SpracheStarten(lang);
-    const GrowthChart c = FlockOverview::chart(dm, house);
+    // The house's newest flock brings its target curve along.
+    const GrowthSettings gs = GrowthSettings::load();
+    const int flockId = FlockBook(dm).newestFlock(house);
+    const GrowthChart c = flockId != 0
+                              ? GrowthCompare::chartForFlock(dm, GrowthCompare::forFlock(dm, flockId, gs), gs)
+                              : FlockOverview::chart(dm, house);
     if (c.rowCount == 0)
         Cli::err() << "flock chart: house " << house << " has no daily statistics; the chart is empty"
                    << Qt::endl;
@@ -218,14 +233,198 @@ int chart(Tdm& dm, const QStringList& args)
     return ExitDone;
 }
 
+// The flock named by --flock ID or, with --house N, the house's newest flock; 0 when neither.
+int flockOf(Tdm& dm, const QStringList& args, const char* command)
+{
+    int id = 0, house = 0;
+    if (positiveInt(Cli::option(args, QStringLiteral("--flock")), id)) return id;
+    if (positiveInt(Cli::option(args, QStringLiteral("--house")), house)) {
+        id = FlockBook(dm).newestFlock(house);
+        if (id == 0) Cli::err() << "flock " << command << ": house " << house << " has no flock" << Qt::endl;
+        return id;
+    }
+    Cli::err() << "flock " << command << ": --flock ID or --house N is required" << Qt::endl;
+    return 0;
+}
+
+int days(Tdm& dm, const QStringList& args)
+{
+    const int id = flockOf(dm, args, "days");
+    if (id == 0) return ExitUsage;
+    const GrowthSettings gs = GrowthSettings::load();
+    const QByteArray text = GrowthCompare::csv(GrowthCompare::forFlock(dm, id, gs).days);
+    const QString out = Cli::option(args, QStringLiteral("--out"));
+    if (out.isEmpty()) {
+        Cli::out() << QString::fromUtf8(text);
+        Cli::out().flush();
+        return ExitDone;
+    }
+    QFile f(out);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text) != text.size() || !f.flush()) {
+        Cli::err() << "flock days: cannot write " << out << ": " << f.errorString() << Qt::endl;
+        return ExitFailed;
+    }
+    Cli::out() << out << Qt::endl;
+    return ExitDone;
+}
+
+int target(Tdm& dm, const QStringList& args)
+{
+    const int id = flockOf(dm, args, "target");
+    if (id == 0) return ExitUsage;
+    TargetBook book(dm);
+    const QString name = Cli::option(args, QStringLiteral("--curve"));
+    TargetBook::Choice c;
+    if (!name.isEmpty()) {
+        const auto curve = book.curveNamed(name);
+        if (!curve) {
+            Cli::err() << "flock target: no curve \"" << name << "\"; see floka-cli target list" << Qt::endl;
+            return ExitFailed;
+        }
+        c = {TargetBook::ChoiceKind::Curve, curve->id};
+    } else if (Cli::flag(args, QStringLiteral("--none")))
+        c.kind = TargetBook::ChoiceKind::None;
+    else if (!Cli::flag(args, QStringLiteral("--breed"))) {
+        Cli::err() << "flock target: --curve NAME, --none or --breed" << Qt::endl;
+        return ExitUsage;
+    }
+    if (!FlockBook(dm).flock(id)) {
+        Cli::err() << "flock target: no such flock" << Qt::endl;
+        return ExitFailed;
+    }
+    book.setChoice(id, c);
+    const GrowthSettings gs = GrowthSettings::load();
+    const auto g = GrowthCompare::forFlock(dm, id, gs);
+    Cli::out() << "flock " << id << " compared with "
+               << (g.curve ? QStringLiteral("\"%1\"").arg(g.curve->name) : QStringLiteral("no curve"))
+               << Qt::endl;
+    return ExitDone;
+}
+
+int report(Tdm& dm, const QStringList& args)
+{
+    const QString out = Cli::option(args, QStringLiteral("--out"));
+    if (!out.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
+        Cli::err() << "flock report: --out FILE.pdf is required" << Qt::endl;
+        return ExitUsage;
+    }
+    const int id = flockOf(dm, args, "report");
+    if (id == 0) return ExitUsage;
+    const QString lang = Cli::option(args, QStringLiteral("--lang"), Settings().value(Keys::Lang));
+    const int pos = dm.Translator1.SpracheStarten(lang);
+    const GrowthSettings gs = GrowthSettings::load();
+    const auto g = GrowthCompare::forFlock(dm, id, gs);
+    TPageStore store;
+    const int pages = FlockReport::compose(
+        store, g, GrowthCompare::chartForFlock(dm, g, gs), FlockOverview::texts(dm, pos),
+        [&dm](const QString& t) { return dm.tr(t); }, UiLanguage::locale(pos));
+    int printed = 0;
+    {
+        QPdfWriter writer(out);
+        writer.setResolution(300);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setCreator(QStringLiteral("Floka"));
+        printed = ReportRenderer::print(writer, store, 1, pages).pages;
+    }
+    if (printed != pages || !QFileInfo::exists(out)) {
+        Cli::err() << "flock report: cannot write " << out << Qt::endl;
+        return ExitFailed;
+    }
+    Cli::out() << printed << " pages written to " << out << Qt::endl;
+    return ExitDone;
+}
+
+// Exit codes of "alerts", for a schedule: 0 nothing to report, 1 alerts listed, 2 usage, 3 the
+// check could not be made.
+enum AlertExit { AlertsNone = 0, AlertsFound = 1, AlertsUsage = 2, AlertsFailed = 3 };
+
+bool percentOption(const QStringList& args, const char* name, double& value)
+{
+    const QString text = Cli::option(args, QString::fromLatin1(name));
+    if (text.isEmpty()) return true;
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok || v < 0) {
+        Cli::err() << "flock alerts: " << name << " takes a percentage" << Qt::endl;
+        return false;
+    }
+    value = v;
+    return true;
+}
+
+int alerts(Tdm& dm, const QStringList& args)
+{
+    GrowthSettings gs = GrowthSettings::load();
+    if (!percentOption(args, "--below", gs.alertBelowPct) || !percentOption(args, "--cv", gs.alertCvPct))
+        return AlertsUsage;
+    FlockBook book(dm);
+    QList<int> ids;
+    const QString houseText = Cli::option(args, QStringLiteral("--house"));
+    if (!houseText.isEmpty()) {
+        int house = 0;
+        if (!positiveInt(houseText, house)) {
+            Cli::err() << "flock alerts: --house takes the house number" << Qt::endl;
+            return AlertsUsage;
+        }
+        if (const int id = book.newestFlock(house)) ids << id;
+    } else {
+        // Flocks still in their house.
+        for (const FlockRow& f : book.flocks())
+            if (!f.checkOut.isValid()) ids << f.id;
+    }
+    const bool latest = Cli::flag(args, QStringLiteral("--latest"));
+    auto& o = Cli::out();
+    o << "house,flock,date,age,count,mean,target,deviation_pct,cv,alert\n";
+    int found = 0;
+    for (const int id : ids) {
+        const auto g = GrowthCompare::forFlock(dm, id, gs);
+        QList<GrowthDay> days = g.days;
+        while (latest && days.size() > 1)
+            days.removeFirst();
+        for (const GrowthDay& d : days) {
+            if (!d.alert()) continue;
+            ++found;
+            QStringList why;
+            if (d.belowTarget) why << QStringLiteral("below_target");
+            if (d.cvHigh) why << QStringLiteral("cv");
+            o << g.flock.house << ',' << id << ',' << isoDate(d.date) << ','
+              << (d.age ? QString::number(*d.age) : QString()) << ',' << d.count << ','
+              << QString::number(d.mean, 'f', 2) << ','
+              << (d.target ? QString::number(*d.target, 'f', 1) : QString()) << ','
+              << (d.deviationPct ? QString::number(*d.deviationPct, 'f', 2) : QString()) << ','
+              << QString::number(d.cv, 'f', 2) << ',' << why.join(QLatin1Char('+')) << '\n';
+        }
+    }
+    o.flush();
+    return found > 0 ? AlertsFound : AlertsNone;
+}
+
 int runFlock(const QStringList& args)
 {
     const QString sub = args.value(0);
     const QStringList rest = args.mid(1);
-    if (sub != QLatin1String("list") && sub != QLatin1String("checkin") && sub != QLatin1String("checkout") &&
-        sub != QLatin1String("stats") && sub != QLatin1String("chart")) {
-        Cli::err() << "flock: list, checkin, checkout, stats or chart; see floka-cli help flock" << Qt::endl;
+    static const QStringList subs = {
+        QStringLiteral("list"),   QStringLiteral("checkin"), QStringLiteral("checkout"),
+        QStringLiteral("stats"),  QStringLiteral("chart"),   QStringLiteral("days"),
+        QStringLiteral("target"), QStringLiteral("alerts"),  QStringLiteral("report")};
+    if (!subs.contains(sub)) {
+        Cli::err()
+            << "flock: list, checkin, checkout, stats, chart, days, target, alerts or report; see floka-cli "
+               "help flock"
+            << Qt::endl;
         return ExitUsage;
+    }
+    if (sub == QLatin1String("alerts")) {
+        CliDialogs dialogs;
+        Tdm dm(dialogs);
+        if (!dm.isOpen()) return AlertsFailed;
+        try {
+            return alerts(dm, rest);
+        } catch (const FlokaError& e) {
+            Cli::err() << "flock alerts: " << e.text() << Qt::endl;
+            return AlertsFailed;
+        }
     }
     CliDialogs dialogs;
     Tdm dm(dialogs);
@@ -234,19 +433,29 @@ int runFlock(const QStringList& args)
     if (sub == QLatin1String("checkin")) return checkin(dm, dialogs, rest);
     if (sub == QLatin1String("checkout")) return checkout(dm, rest);
     if (sub == QLatin1String("stats")) return stats(dm, rest);
+    if (sub == QLatin1String("days")) return days(dm, rest);
+    if (sub == QLatin1String("report")) return report(dm, rest);
+    if (sub == QLatin1String("target")) return target(dm, rest);
     return chart(dm, rest);
 }
 
-CliRegistrar reg(
-    {QStringLiteral("flock"), QStringLiteral("flocks: list, check in or out, daily statistics, growth chart"),
-     QStringLiteral(
-         "list [--format csv|json]\n"
-         "       checkin --house N --name TEXT --breed TEXT --origin TEXT --hatch DATE --checkin DATE\n"
-         "               [--checkout DATE] [--update]\n"
-         "       checkout (--flock ID | --house N) --date DATE\n"
-         "       stats --house N [--format csv|json]\n"
-         "       chart --house N --out FILE.png [--size WIDTHxHEIGHT] [--lang de|en|cn|ru|es]\n"
-         "       (dates are yyyy-MM-dd)"),
-     runFlock});
+CliRegistrar
+    reg({QStringLiteral("flock"),
+         QStringLiteral("flocks: list, check in or out, daily statistics, growth chart, target and alerts"),
+         QStringLiteral(
+             "list [--format csv|json]\n"
+             "       checkin --house N --name TEXT --breed TEXT --origin TEXT --hatch DATE --checkin DATE\n"
+             "               [--checkout DATE] [--update]\n"
+             "       checkout (--flock ID | --house N) --date DATE\n"
+             "       stats --house N [--format csv|json]\n"
+             "       chart --house N --out FILE.png [--size WIDTHxHEIGHT] [--lang de|en|cn|ru|es]\n"
+             "       days (--flock ID | --house N) [--out FILE.csv]\n"
+             "               (each weighing day with age, target, deviation, days ahead, gain, CV)\n"
+             "       target (--flock ID | --house N) (--curve NAME | --none | --breed)\n"
+             "       report (--flock ID | --house N) --out FILE.pdf [--lang de|en|cn|ru|es]\n"
+             "       alerts [--house N] [--below PCT] [--cv PCT] [--latest]\n"
+             "               (exit 0: no alert, 1: alerts listed, 2: usage, 3: check failed)\n"
+             "       (dates are yyyy-MM-dd)"),
+         runFlock});
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "core/app/appinfo.h"
 #include "core/db/datamodule.h"
 #include "core/scale/comports.h"
+#include "core/scale/readoutquestions.h"
 #include "core/scale/readoutsession.h"
 #include "core/scale/scalelink.h"
 
@@ -13,6 +14,81 @@
 namespace {
 
 enum Exit { ExitStored = 0, ExitFailed = 1, ExitUsage = 2, ExitNotStored = 3 };
+
+// What went wrong goes where a schedule collects errors; questions and news stay on stdout.
+void printMessage(const QString& msg, Dialogs::DlgType type)
+{
+    (type == Dialogs::mtWarning || type == Dialogs::mtError ? Cli::err() : Cli::out()) << msg << Qt::endl;
+}
+
+// The session's questions answered from the command's options; each question is printed as
+// the window would show it, so that a log of the run reads like the boxes.
+class ReadoutAnswers : public DialogReadoutQuestions
+{
+public:
+    struct Options
+    {
+        bool yes = false;
+        bool all = false;
+        QString since;
+        bool setClock = false;
+        bool mayRetryNotFound = true; // no port given: one more try, with a search
+        int retries = 1;
+    };
+    using DialogReadoutQuestions::DialogReadoutQuestions;
+
+    Options options;
+    bool neededYes = false;    // new series were not stored for want of --yes
+    bool neededChoice = false; // a new scale's series were not stored for want of --all or --since
+
+protected:
+    int ask(Question q, const QString& msg, Dialogs::DlgType type, Dialogs::Buttons,
+            const QStringList&) override
+    {
+        printMessage(msg, type);
+        switch (q) {
+        case Question::StoreNew: {
+            // After an interrupted download the scale is known by its first stored series;
+            // the retry stores the rest of what --all or --since asked for.
+            const bool store = options.yes || options.all || !options.since.isEmpty();
+            neededYes = !store;
+            return store ? Dialogs::mrYes : Dialogs::mrNo;
+        }
+        case Question::NewScale:
+            if (options.all) return Dialogs::mrAll;
+            if (!options.since.isEmpty()) return Dialogs::mrYes;
+            neededChoice = true;
+            return Dialogs::mrCancel;
+        case Question::SetClock:
+            return options.setClock ? Dialogs::mrYes : Dialogs::mrNo;
+        case Question::NotFound:
+        case Question::NoSerial:
+            // Not found or no serial number: one more try (a search when no port was given), then stop.
+            return m_notFoundAnswers++ < 1 && options.mayRetryNotFound ? Dialogs::mrOk : Dialogs::mrCancel;
+        case Question::Interrupted:
+            return m_interruptions++ < options.retries ? Dialogs::mrOk : Dialogs::mrCancel;
+        case Question::SearchPorts:
+        case Question::OldScale:
+            return Dialogs::mrOk;
+        case Question::StartDate:
+            break;
+        }
+        return Dialogs::mrCancel;
+    }
+    bool askText(Question, const QString&, const QString&, QString& value) override
+    {
+        // A date after the newest series is asked again: the same answer would not change.
+        if (options.since.isEmpty() || m_sinceAsked) return false;
+        m_sinceAsked = true;
+        value = options.since;
+        return true;
+    }
+
+private:
+    int m_notFoundAnswers = 0;
+    int m_interruptions = 0;
+    bool m_sinceAsked = false;
+};
 
 int runReadout(const QStringList& args)
 {
@@ -31,93 +107,56 @@ int runReadout(const QStringList& args)
         Cli::err() << "readout: give either --all or --since DATE" << Qt::endl;
         return ExitUsage;
     }
-    if (!since.isEmpty() && !QDate::fromString(since, Qt::ISODate).isValid()
-        && !QDate::fromString(since, QStringLiteral("dd.MM.yyyy")).isValid()) {
+    if (!since.isEmpty() && !QDate::fromString(since, Qt::ISODate).isValid() &&
+        !QDate::fromString(since, QStringLiteral("dd.MM.yyyy")).isValid()) {
         Cli::err() << "readout: --since takes a date as 2024-03-01 or 01.03.2024" << Qt::endl;
         return ExitUsage;
     }
 
     CliDialogs dialogs;
     Tdm dm(dialogs);
-    if (!dm.isOpen())
-        return ExitFailed;
+    if (!dm.isOpen()) return ExitFailed;
     // The debug panel would keep the session from storing; without a window there is none.
     AppInfo::setDebugMode(false);
 
     auto& out = Cli::out();
     auto& err = Cli::err();
-    auto is = [&dm](const QString& msg, const char* german) { return msg.startsWith(dm.tr(QString::fromUtf8(german))); };
-    int notFoundAnswers = 0;
-    int interruptions = 0;
-    bool sinceAsked = false;
-    bool neededYes = false;
-    bool neededChoice = false;
-
+    ReadoutAnswers questions(dm, dialogs);
+    questions.options = {yes, all, since, setClock, port.isEmpty(), retries};
+    // News without a question (success, nothing new, errors) are printed; a box that still
+    // offers a choice gets the cautious answer.
     dialogs.answer = [&](const QString& msg, Dialogs::DlgType type, Dialogs::Buttons buttons) -> int {
-        // What went wrong goes where a schedule collects errors; questions and news stay on stdout.
-        (type == Dialogs::mtWarning || type == Dialogs::mtError ? err : out) << msg << Qt::endl;
-        if (is(msg, "Neue Messdaten! Wollen Sie diese speichern?")) {
-            // After an interrupted download the scale is known by its first stored series;
-            // the retry stores the rest of what --all or --since asked for.
-            const bool store = yes || all || !since.isEmpty();
-            neededYes = !store;
-            return store ? Dialogs::mrYes : Dialogs::mrNo;
-        }
-        if (is(msg, "Neue Waage! Wollen sie ALLE Daten speichern oder ab einem bestimmten Datum?")) {
-            if (all)
-                return Dialogs::mrAll;
-            if (!since.isEmpty())
-                return Dialogs::mrYes;
-            neededChoice = true;
-            return Dialogs::mrCancel;
-        }
-        if (is(msg, "Differenz größer als 5 Min, Zeit neustellen"))
-            return setClock ? Dialogs::mrYes : Dialogs::mrNo;
-        // Not found or no serial number: one more try (a search when no port was given), then stop.
-        if (is(msg, "Waage konnte nicht gefunden werden!") || is(msg, "Seriennummer nicht gefunden!"))
-            return notFoundAnswers++ < 1 && port.isEmpty() ? Dialogs::mrOk : Dialogs::mrCancel;
-        if (is(msg, "Die Waage wurde beim Einspeichern der Messreihen unterbrochen."))
-            return interruptions++ < retries ? Dialogs::mrOk : Dialogs::mrCancel;
-        if (buttons.testFlag(Dialogs::mbOK) && !buttons.testFlag(Dialogs::mbCancel))
-            return Dialogs::mrOk;
+        printMessage(msg, type);
+        if (buttons.testFlag(Dialogs::mbOK) && !buttons.testFlag(Dialogs::mbCancel)) return Dialogs::mrOk;
         return buttons.testFlag(Dialogs::mbNo) ? Dialogs::mrNo : Dialogs::mrCancel;
-    };
-    dialogs.input = [&](const QString&, const QString&, QString& value) {
-        // A date after the newest series is asked again: the same answer would not change.
-        if (since.isEmpty() || sinceAsked)
-            return false;
-        sinceAsked = true;
-        value = since;
-        return true;
     };
 
     ScaleLink link(dm, dialogs);
     ReadoutSession session(dm, dialogs, link);
+    session.setQuestions(&questions);
     session.rescan = rescan;
     session.portOverride =
         port.isEmpty() ? QString() : QStringLiteral("COM") + QString::number(ComPorts::numberOf(port));
 
     QString lastStatus;
     QObject::connect(&session, &ReadoutSession::statusText, [&](const QString& t) {
-        if (!t.isEmpty() && t != lastStatus)
-            out << t << Qt::endl;
+        if (!t.isEmpty() && t != lastStatus) out << t << Qt::endl;
         lastStatus = t;
     });
     QObject::connect(&link, &ScaleLink::statusText, [&](const QString& t) {
-        if (!t.isEmpty() && t != lastStatus)
-            out << t << Qt::endl;
+        if (!t.isEmpty() && t != lastStatus) out << t << Qt::endl;
         lastStatus = t;
     });
     QObject::connect(&session, &ReadoutSession::versionText, [&](const QString& t, bool debugLabel, bool) {
-        if (!debugLabel)
-            out << t << Qt::endl;
+        if (!debugLabel) out << t << Qt::endl;
     });
-    QObject::connect(&session, &ReadoutSession::progress, [&](int k, int n, int parsed, int expected, int blocks) {
-        // A line when a series starts, every 25 blocks and when it is complete.
-        if (blocks == 0 || blocks % 25 == 0 || parsed >= expected)
-            out << "series " << k << " of " << n << ": " << parsed << " of " << expected << " weighings, " << blocks
-                << " blocks" << Qt::endl;
-    });
+    QObject::connect(&session, &ReadoutSession::progress,
+                     [&](int k, int n, int parsed, int expected, int blocks) {
+                         // A line when a series starts, every 25 blocks and when it is complete.
+                         if (blocks == 0 || blocks % 25 == 0 || parsed >= expected)
+                             out << "series " << k << " of " << n << ": " << parsed << " of " << expected
+                                 << " weighings, " << blocks << " blocks" << Qt::endl;
+                     });
     QObject::connect(&session, &ReadoutSession::seriesStored,
                      [&](int id) { out << "stored as test series " << id << Qt::endl; });
 
@@ -127,10 +166,10 @@ int runReadout(const QStringList& args)
     using O = ReadoutSession::Outcome;
     const O o = session.outcome();
     out << "stored series: " << session.storedSeries() << Qt::endl;
-    if (neededYes)
-        err << "readout: new series were not stored; --yes stores them" << Qt::endl;
-    if (neededChoice)
-        err << "readout: a new scale; --all stores all its series, --since DATE those from DATE on" << Qt::endl;
+    if (questions.neededYes) err << "readout: new series were not stored; --yes stores them" << Qt::endl;
+    if (questions.neededChoice)
+        err << "readout: a new scale; --all stores all its series, --since DATE those from DATE on"
+            << Qt::endl;
     switch (o) {
     case O::Stored:
     case O::NothingNew:
@@ -139,8 +178,7 @@ int runReadout(const QStringList& args)
     case O::Declined:
         return ExitNotStored;
     default:
-        if (!session.portProblem().isEmpty())
-            err << session.portProblem() << Qt::endl;
+        if (!session.portProblem().isEmpty()) err << session.portProblem() << Qt::endl;
         return ExitFailed;
     }
 }

@@ -12,6 +12,16 @@ namespace {
 
 enum Exit { ExitSent = 0, ExitFailed = 1, ExitUsage = 2, ExitNotSent = 3 };
 
+// The upload's questions, answered from --destination and --yes.
+class UploadAnswers : public UploadQuestions
+{
+public:
+    Destination destination = Destination::Cancel;
+    bool yes = false;
+    Destination chooseDestination() override { return destination; }
+    bool uploadNow() override { return yes; }
+};
+
 // The progress panel as lines: one when a series starts, one when its weighings went out.
 class LineProgress : public UploadProgress
 {
@@ -56,7 +66,8 @@ int runUpload(const QStringList& args)
     auto& err = Cli::err();
     const bool yes = Cli::flag(args, QStringLiteral("--yes"));
     const QString destination = Cli::option(args, QStringLiteral("--destination"));
-    if (!destination.isEmpty() && destination != QLatin1String("cloud") && destination != QLatin1String("database")) {
+    if (!destination.isEmpty() && destination != QLatin1String("cloud") &&
+        destination != QLatin1String("database")) {
         err << "upload: --destination is cloud or database" << Qt::endl;
         return ExitUsage;
     }
@@ -64,14 +75,15 @@ int runUpload(const QStringList& args)
     Settings settings;
     const QString mode = settings.value(Keys::CloudMode);
     if (mode == QLatin1String("0") && destination.isEmpty()) {
-        err << "upload: no destination chosen yet ([Cloud] mode=0); --destination cloud sends to the cloud service,"
+        err << "upload: no destination chosen yet ([Cloud] mode=0); --destination cloud sends to the cloud "
+               "service,"
                " --destination database keeps the data here"
             << Qt::endl;
         return ExitNotSent;
     }
     if (mode != QLatin1String("0") && !destination.isEmpty())
-        err << "upload: the destination was chosen before ([Cloud] mode=" << mode << "); --destination is ignored"
-            << Qt::endl;
+        err << "upload: the destination was chosen before ([Cloud] mode=" << mode
+            << "); --destination is ignored" << Qt::endl;
     if (mode == QLatin1String("1") || (mode == QLatin1String("0") && destination == QLatin1String("cloud"))) {
         if (!yes) {
             err << "upload: nothing sent; --yes sends the unsent test series" << Qt::endl;
@@ -81,17 +93,15 @@ int runUpload(const QStringList& args)
 
     CliDialogs dialogs;
     Tdm dm(dialogs);
-    if (!dm.isOpen())
-        return ExitFailed;
+    if (!dm.isOpen()) return ExitFailed;
 
-    auto is = [&dm](const QString& msg, const char* german) {
-        return msg.startsWith(dm.tr(QString::fromUtf8(german)));
-    };
+    // The two questions are answered from the options; the outcome is printed, with its OK
+    // button, a failure where a schedule's errors go.
+    UploadAnswers answers;
+    answers.destination = destination == QLatin1String("cloud") ? UploadQuestions::Destination::Cloud
+                                                                : UploadQuestions::Destination::Database;
+    answers.yes = yes;
     dialogs.answer = [&](const QString& msg, Dialogs::DlgType type, Dialogs::Buttons buttons) -> int {
-        if (is(msg, "Wollen Sie unseren Clouddienst nutzen")) // Ja / Datenbank / Abbrechen
-            return destination == QLatin1String("cloud") ? Dialogs::mrYes : Dialogs::mrNo;
-        if (is(msg, "Wollen Sie Ihre Daten hochladen?")) return yes ? Dialogs::mrYes : Dialogs::mrNo;
-        // the outcome, with its OK button; a failure where a schedule's errors go
         (type == Dialogs::mtWarning || type == Dialogs::mtError ? err : out) << msg << Qt::endl;
         if (buttons.testFlag(Dialogs::mbOK) && !buttons.testFlag(Dialogs::mbCancel)) return Dialogs::mrOk;
         return buttons.testFlag(Dialogs::mbNo) ? Dialogs::mrNo : Dialogs::mrCancel;
@@ -99,6 +109,7 @@ int runUpload(const QStringList& args)
 
     LineProgress progress;
     TCloudUpload upload(dm, dialogs, &progress);
+    upload.setQuestions(&answers);
     out << "service: " << upload.endpoint() << Qt::endl;
     using O = TCloudUpload::Outcome;
     const O o = upload.uploadcloudClick();
@@ -117,7 +128,8 @@ int runUpload(const QStringList& args)
         return ExitSent;
     }
     case O::NotSent:
-        err << "upload: the destination is the own database ([Cloud] mode=2); nothing is transferred" << Qt::endl;
+        err << "upload: the destination is the own database ([Cloud] mode=2); nothing is transferred"
+            << Qt::endl;
         return ExitNotSent;
     case O::Cancelled:
         err << "upload: nothing sent" << Qt::endl;
@@ -130,14 +142,15 @@ int runUpload(const QStringList& args)
     return ExitFailed;
 }
 
-CliRegistrar reg({QStringLiteral("upload"), QStringLiteral("send the unsent test series to the cloud service"),
-                  QStringLiteral("--yes [--destination cloud|database]\n"
-                                 "  --yes          send (without it nothing is sent: there is nobody to ask)\n"
-                                 "  --destination  answers the first-run question while [Cloud] mode is 0:\n"
-                                 "                 cloud (stores mode 1) or database (stores mode 2)\n"
-                                 "The service is [Cloud] endpoint of settings.ini. Exit code: 0 everything was\n"
-                                 "sent (or nothing was unsent), 1 failed or a series is still unsent, 2 bad\n"
-                                 "options, 3 nothing sent (no --yes, no destination, or the own database)"),
-                  runUpload});
+CliRegistrar
+    reg({QStringLiteral("upload"), QStringLiteral("send the unsent test series to the cloud service"),
+         QStringLiteral("--yes [--destination cloud|database]\n"
+                        "  --yes          send (without it nothing is sent: there is nobody to ask)\n"
+                        "  --destination  answers the first-run question while [Cloud] mode is 0:\n"
+                        "                 cloud (stores mode 1) or database (stores mode 2)\n"
+                        "The service is [Cloud] endpoint of settings.ini. Exit code: 0 everything was\n"
+                        "sent (or nothing was unsent), 1 failed or a series is still unsent, 2 bad\n"
+                        "options, 3 nothing sent (no --yes, no destination, or the own database)"),
+         runUpload});
 
 } // namespace

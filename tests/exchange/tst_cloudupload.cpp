@@ -201,6 +201,8 @@ private Q_SLOTS:
     void passwords();
     void destinationQuestion_data();
     void destinationQuestion();
+    void typedQuestions_data();
+    void typedQuestions();
     void urls_data();
     void urls();
     void deviceAndReset_data();
@@ -742,6 +744,68 @@ void TestCloudUpload::passwords()
     QCOMPARE(w.sim.requests(QStringLiteral("insert_measurements_array"))[0].password, expected);
     QCOMPARE(up.registerDevice(QStringLiteral("1"), QStringLiteral("2")), QStringLiteral("Gerät wurde erfolgreich hinzugefügt"));
     QCOMPARE(w.sim.requests(QStringLiteral("insert_device"))[0].password, expected);
+}
+
+// Questions answered through UploadQuestions decide the run, and none of them reaches the
+// message boxes, whatever their wording.
+struct ScriptedUploadQuestions : UploadQuestions
+{
+    Destination destination = Destination::Cancel;
+    bool upload = false;
+    QStringList asked;
+    Destination chooseDestination() override
+    {
+        asked << QStringLiteral("destination");
+        return destination;
+    }
+    bool uploadNow() override
+    {
+        asked << QStringLiteral("upload");
+        return upload;
+    }
+};
+
+void TestCloudUpload::typedQuestions_data()
+{
+    QTest::addColumn<int>("destination");
+    QTest::addColumn<bool>("upload");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("storedMode");
+    QTest::addColumn<QStringList>("asked");
+    QTest::addColumn<int>("boxes"); // message boxes left: the success message only
+    using D = UploadQuestions::Destination;
+    QTest::newRow("cloud, upload") << int(D::Cloud) << true << int(TCloudUpload::Outcome::Uploaded) << "1"
+                                   << QStringList{"destination", "upload"} << 1;
+    QTest::newRow("cloud, not now") << int(D::Cloud) << false << int(TCloudUpload::Outcome::Cancelled) << "1"
+                                    << QStringList{"destination", "upload"} << 0;
+    QTest::newRow("database") << int(D::Database) << true << int(TCloudUpload::Outcome::NotSent) << "2"
+                              << QStringList{"destination", "upload"} << 0;
+    QTest::newRow("cancel") << int(D::Cancel) << true << int(TCloudUpload::Outcome::Cancelled) << "0"
+                            << QStringList{"destination"} << 0;
+}
+
+void TestCloudUpload::typedQuestions()
+{
+    QFETCH(int, destination);
+    QFETCH(bool, upload);
+    QFETCH(int, outcome);
+    QFETCH(QString, storedMode);
+    QFETCH(QStringList, asked);
+    QFETCH(int, boxes);
+
+    World w(QString(), QStringLiteral("0"));
+    const int id = w.addSeries(2);
+    w.dialogs.answer(Dialogs::mrOk); // the success message
+    ScriptedUploadQuestions q;
+    q.destination = UploadQuestions::Destination(destination);
+    q.upload = upload;
+    TCloudUpload up(*w.dm, w.dialogs, &w.progress);
+    up.setQuestions(&q);
+    QCOMPARE(int(up.uploadcloudClick()), outcome);
+    QCOMPARE(q.asked, asked);
+    QCOMPARE(Settings().value(Keys::CloudMode), storedMode);
+    QCOMPARE(w.sent(id), outcome == int(TCloudUpload::Outcome::Uploaded));
+    QCOMPARE(int(w.dialogs.asked.size()), boxes);
 }
 
 void TestCloudUpload::destinationQuestion_data()

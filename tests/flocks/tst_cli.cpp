@@ -3,6 +3,7 @@
 #include "core/db/datamodule.h"
 #include "core/flocks/flockbook.h"
 #include "core/flocks/flockoverview.h"
+#include "core/flocks/growthcompare.h"
 #include "core/i18n/translator.h"
 #include "support/fakedialogs.h"
 #include "support/testenv.h"
@@ -173,6 +174,129 @@ private Q_SLOTS:
         FakeDialogs dialogs;
         Tdm dm(dialogs);
         QCOMPARE(FlockBook(dm).flocks().size(), 0);
+    }
+
+    void targetCurvesAndAlerts()
+    {
+        Result r = run({"target", "list"});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, QStringLiteral("id,name,days,first_day,last_day\n"));
+        // A broken file names its line and leaves nothing behind.
+        const QString bad = dir->file(QStringLiteral("bad.csv"));
+        QFile f(bad);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("day,mixed\n0,40\n7,viel\n");
+        f.close();
+        r = run({"target", "import", bad, "--name", "Kaputt"});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("Zeile 3: \"viel\" in der Spalte \"mixed\" ist keine Zahl.")),
+                 qPrintable(r.err));
+        QCOMPARE(run({"target", "list"}).out.count(QLatin1Char('\n')), 1);
+
+        const QString example = sourcePath(QStringLiteral("resources/targets/example-made-up.csv"));
+        r = run({"target", "import", example, "--name", "Example (made up)"});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, QStringLiteral("imported: curve 1 \"Example (made up)\", 9 days\n"));
+        QCOMPARE(run({"target", "import", example, "--name", "EXAMPLE (made up)"}).exitCode, 1);
+        r = run({"target", "list"});
+        QCOMPARE(r.out, QStringLiteral("id,name,days,first_day,last_day\n1,Example (made up),9,0,56\n"));
+        r = run({"target", "show", "1"});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(r.out.startsWith(QStringLiteral("day,mixed,female,male\n0,40,40,40\n7,160,155,165\n")));
+
+        // No flock yet: nothing to report.
+        r = flock(QStringLiteral("alerts"));
+        QCOMPARE(r.exitCode, 0);
+
+        // A flock named for the curve's breed, behind its target from the first weeks on.
+        QCOMPARE(run({"generate", "gaustest", "--days", "20", "--per-day", "30", "--house", "3", "--sn",
+                      "2313-0124", "--mean", "400", "--kind", "M", "--seed", "7"})
+                     .exitCode,
+                 0);
+        const QDate today = QDate::currentDate();
+        QStringList args = checkinArgs(QStringLiteral("Durchgang 12"));
+        args[args.indexOf(QStringLiteral("--breed")) + 1] = QStringLiteral("example (made up)");
+        args[args.indexOf(QStringLiteral("--hatch")) + 1] = today.addDays(-25).toString(Qt::ISODate);
+        args[args.indexOf(QStringLiteral("--checkin")) + 1] = today.addDays(-30).toString(Qt::ISODate);
+        QCOMPARE(flock(QStringLiteral("checkin"), args).exitCode, 0);
+
+        r = flock(QStringLiteral("alerts"));
+        QCOMPARE(r.exitCode, 1);
+        QStringList lines = r.out.trimmed().split(QLatin1Char('\n'));
+        QCOMPARE(lines.first(),
+                 QStringLiteral("house,flock,date,age,count,mean,target,deviation_pct,cv,alert"));
+        QVERIFY(lines.size() > 2);
+        // The day's age counts from the hatch date.
+        const QStringList last = lines.last().split(QLatin1Char(','));
+        QCOMPARE(last.mid(0, 2), (QStringList{"3", "1"}));
+        const QDate day = QDate::fromString(last.at(2), Qt::ISODate);
+        QCOMPARE(last.at(3).toLongLong(), today.addDays(-25).daysTo(day));
+        QCOMPARE(last.at(4), QStringLiteral("30"));
+        QVERIFY(lines.last().endsWith(QStringLiteral(",below_target+cv")));
+        r = flock(QStringLiteral("alerts"), {"--latest", "--house", "3"});
+        QCOMPARE(r.exitCode, 1);
+        QCOMPARE(r.out.trimmed().split(QLatin1Char('\n')).size(), 2);
+        // Limits wide enough leave nothing to report.
+        QCOMPARE(flock(QStringLiteral("alerts"), {"--below", "95", "--cv", "50"}).exitCode, 0);
+        // Without a curve only the CV can raise an alert.
+        QCOMPARE(flock(QStringLiteral("target"), {"--house", "3", "--none"}).exitCode, 0);
+        r = flock(QStringLiteral("alerts"), {"--below", "0"});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY(!r.out.contains(QStringLiteral("below_target")));
+        QCOMPARE(flock(QStringLiteral("alerts"), {"--cv", "50"}).exitCode, 0);
+        QCOMPARE(flock(QStringLiteral("alerts"), {"--house", "x"}).exitCode, 2);
+        QCOMPARE(flock(QStringLiteral("alerts"), {"--cv", "much"}).exitCode, 2);
+        r = flock(QStringLiteral("target"), {"--house", "3", "--curve", "Example (made up)"});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, QStringLiteral("flock 1 compared with \"Example (made up)\"\n"));
+
+        // The day table and the chart are the core's, with the target.
+        FakeDialogs dialogs;
+        {
+            Tdm dm(dialogs);
+            const GrowthSettings gs = GrowthSettings::load();
+            const auto g = GrowthCompare::forFlock(dm, 1, gs);
+            QCOMPARE(g.days.size(), 20);
+            r = flock(QStringLiteral("days"), {"--house", "3"});
+            QCOMPARE(r.exitCode, 0);
+            QCOMPARE(r.out.toUtf8(), GrowthCompare::csv(g.days));
+            const QString png = dir->file(QStringLiteral("target.png"));
+            QCOMPARE(
+                flock(QStringLiteral("chart"), {"--house", "3", "--out", png, "--size", "900x450"}).exitCode,
+                0);
+            QImage want(900, 450, QImage::Format_RGB32);
+            const GrowthChart chart = GrowthCompare::chartForFlock(dm, g, gs);
+            QVERIFY(chart.hasTarget());
+            drawGrowthChart(want, chart,
+                            FlockOverview::texts(dm, dm.Translator1.SpracheStarten(QStringLiteral("de"))));
+            QCOMPARE(QImage(png).convertToFormat(QImage::Format_RGB32), want);
+            // The printed page: the chart and the 20 days fit on one.
+            const QString pdf = dir->file(QStringLiteral("flock.pdf"));
+            r = flock(QStringLiteral("report"), {"--house", "3", "--out", pdf});
+            QCOMPARE(r.exitCode, 0);
+            QCOMPARE(r.out, QStringLiteral("1 pages written to ") + pdf + QLatin1Char('\n'));
+            QFile file(pdf);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(file.read(5) == "%PDF-");
+            QCOMPARE(flock(QStringLiteral("report"), {"--house", "3", "--out", dir->file("x.png")}).exitCode,
+                     2);
+        }
+
+        r = run({"target", "rename", "example (made up)", "Beispiel"});
+        QCOMPARE(r.exitCode, 0);
+        r = run({"target", "delete", "Beispiel"});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(run({"target", "delete", "Beispiel"}).exitCode, 1);
+        // With its curve gone the flock falls back to the breed's curve, which is gone too.
+        QCOMPARE(flock(QStringLiteral("alerts"), {"--cv", "50"}).exitCode, 0);
+
+        // A database that cannot be opened is no "all well".
+        QFile junk(dir->file(QStringLiteral("junk.db")));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write(QByteArray(4096, 'x'));
+        junk.close();
+        dir->writeSettings(QStringLiteral("[DB]\npath=") + junk.fileName() + QStringLiteral("\n"));
+        QCOMPARE(flock(QStringLiteral("alerts")).exitCode, 3);
     }
 };
 

@@ -1,20 +1,32 @@
 #include "analysis/analysisdb.h"
 #include "core/app/settings.h"
 #include "core/flocks/flockbook.h"
+#include "core/flocks/flockreport.h"
+#include "core/flocks/growthcompare.h"
+#include "core/flocks/targetbook.h"
 #include "core/i18n/translator.h"
+#include "core/report/pagestore.h"
 #include "ui/flocks/checkinpanels.h"
 #include "ui/flocks/frmhorde.h"
+#include "ui/flocks/growthpanels.h"
 #include "ui/flocks/hordecheckin.h"
 #include "ui/flocks/overviewpanels.h"
+#include "ui/flocks/targetcurveswindow.h"
+#include "ui/report/druckvorschau.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -50,6 +62,22 @@ class TestFlockWindows : public QObject
         FlockBook book(*db->dm);
         book.InsertStats(3, QDate(2024, 3, 1));
         book.InsertStats(4, QDate(2024, 3, 1));
+    }
+    // A curve named like house 3's breed: on days 3, 4 and 5 of the flock (means 1050, 1050,
+    // 1200) the targets are 1100, 1150 and 1200, so day 4 is 8.7 % behind.
+    void rossCurve()
+    {
+        QString error;
+        QVERIFY(TargetBook(*db->dm).importCsv(QStringLiteral("Ross 308"), "day,mixed\n0,40\n3,1100\n5,1200\n",
+                                              error));
+    }
+    QString writeFile(const QString& name, const QByteArray& text)
+    {
+        const QString path = db->dir.file(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly)) qFatal("cannot write %s", qPrintable(path));
+        f.write(text);
+        return path;
     }
     template <typename T> static T* child(QWidget& w, const char* name)
     {
@@ -258,6 +286,129 @@ private Q_SLOTS:
         QCOMPARE(w.list()->dbhorde->item(1, 7)->text(), stored);
     }
 
+    void targetInTheOverview()
+    {
+        twoFlocks();
+        rossCurve();
+        TfrmHorde w(*db->dm);
+        w.show();
+        QCOMPARE(w.list()->currentHouse(), 3);
+        // The breed's curve is taken: the chart draws it and the days compare with it.
+        QVERIFY(w.chartView()->chart().hasTarget());
+        QCOMPARE(w.chartView()->chart().points.at(1).target, std::optional<double>(1150));
+        QTableWidget* days = w.days()->grid;
+        QCOMPARE(days->rowCount(), 3);
+        QStringList ages, targets;
+        for (int r = 0; r < 3; ++r) {
+            ages << days->item(r, 1)->text();
+            targets << days->item(r, 5)->text();
+        }
+        QCOMPARE(ages, (QStringList{"3", "4", "5"}));
+        QCOMPARE(targets, (QStringList{"1100", "1150", "1200"}));
+        // Day 4 is more than 5 % behind, day 3 has a CV of 12.3 %, day 5 is on target; all
+        // days are small samples.
+        QCOMPARE(days->item(1, 6)->text(), QStringLiteral("-8.7 %"));
+        QCOMPARE(days->item(0, 9)->text(), QStringLiteral("12.3 %"));
+        QCOMPARE(days->item(0, 0)->background().color(), GrowthDaysPanel::alertColor());
+        QCOMPARE(days->item(1, 0)->background().color(), GrowthDaysPanel::alertColor());
+        QVERIFY(days->item(2, 0)->background().color() != GrowthDaysPanel::alertColor());
+        QCOMPARE(days->item(0, 2)->text(), QStringLiteral("4 *"));
+        QCOMPARE(days->item(0, 2)->toolTip(), QStringLiteral("Kleine Stichprobe"));
+
+        // The tooltip names the point under the mouse, and nothing between points.
+        GrowthChartView* chart = w.chartView();
+        const double xScale = (chart->width() - 100) / 3.0;
+        const QString tip = chart->tooltipAt(QPoint(50 + int(2 * xScale), 100));
+        QVERIFY2(tip.contains(QStringLiteral("Alter: 4")) && tip.contains(QStringLiteral("Sollgewicht: ")),
+                 qPrintable(tip));
+        QVERIFY(chart->tooltipAt(QPoint(50 + int(1.5 * xScale), 100)).isEmpty());
+
+        // "No target curve" is kept for the flock and the chart is drawn as before.
+        QComboBox* cb = w.target()->cbTarget;
+        QCOMPARE(cb->currentIndex(), 0);
+        cb->setCurrentIndex(1);
+        Q_EMIT cb->activated(1);
+        QVERIFY(!w.chartView()->chart().hasTarget());
+        QCOMPARE(db->count(QStringLiteral(
+                     "SELECT count(*) FROM flock_targets WHERE flocks_id = 1 AND curve_id IS NULL")),
+                 1);
+        QCOMPARE(days->item(1, 5)->text(), QString());
+        QVERIFY(days->item(1, 0)->background().color() != GrowthDaysPanel::alertColor());
+        QCOMPARE(days->item(0, 0)->background().color(), GrowthDaysPanel::alertColor());
+        // The day of age stays without a curve.
+        QCOMPARE(days->item(1, 1)->text(), QStringLiteral("4"));
+        cb->setCurrentIndex(2);
+        Q_EMIT cb->activated(2);
+        QVERIFY(w.chartView()->chart().hasTarget());
+
+        // The day table as a file.
+        const QString out = db->dir.file(QStringLiteral("days.csv"));
+        db->dialogs.answerText(out);
+        w.target()->btnExport->click();
+        QFile f(out);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(),
+                 GrowthCompare::csv(GrowthCompare::forFlock(*db->dm, 1, GrowthSettings::load()).days));
+        QVERIFY(db->dialogs.errors().isEmpty());
+
+        // The print preview gets the flock's page with its chart.
+        TDruckVorschau preview(db->dialogs);
+        QCOMPARE(w.buildReport(preview), 1);
+        QVERIFY(preview.store().page(1).contains(QStringLiteral("Durchgang 12")));
+        QVERIFY(!preview.store().picture(FlockReport::ChartPicture).isNull());
+    }
+
+    void targetCurvesWindow()
+    {
+        TargetCurvesWindow w(*db->dm);
+        w.show();
+        QTableWidget* grid = w.curves()->grid;
+        QCOMPARE(grid->rowCount(), 0);
+        QVERIFY(!w.curves()->btnDelete->isEnabled());
+
+        // A broken file: the error names the line, nothing is listed.
+        db->dialogs.answerText(writeFile(QStringLiteral("bad.csv"), "day,mixed\n0,40\n0,50\n"));
+        db->dialogs.answerText(QStringLiteral("Kaputt"));
+        w.curves()->btnImport->click();
+        QCOMPARE(db->dialogs.errors(),
+                 QStringList{QStringLiteral("Zeile 3: der Tag 0 steht schon in Zeile 2.")});
+        QCOMPARE(grid->rowCount(), 0);
+
+        db->dialogs.answerText(sourcePath(QStringLiteral("resources/targets/example-made-up.csv")));
+        db->dialogs.answerText(QStringLiteral("Example (made up)"));
+        w.curves()->btnImport->click();
+        QCOMPARE(grid->rowCount(), 1);
+        QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("Example (made up)"));
+        QCOMPARE(grid->item(0, 1)->text(), QStringLiteral("9"));
+        QCOMPARE(grid->item(0, 3)->text(), QStringLiteral("56"));
+
+        db->dialogs.answerText(QStringLiteral("Beispiel"));
+        w.curves()->btnRename->click();
+        QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("Beispiel"));
+        QVERIFY(TargetBook(*db->dm).curveNamed(QStringLiteral("beispiel")));
+
+        // Deleting asks first; "No" keeps the curve.
+        db->dialogs.answer(Dialogs::mrNo);
+        w.curves()->btnDelete->click();
+        QCOMPARE(grid->rowCount(), 1);
+        db->dialogs.answer(Dialogs::mrYes);
+        w.curves()->btnDelete->click();
+        QCOMPARE(grid->rowCount(), 0);
+        QVERIFY(TargetBook(*db->dm).list().isEmpty());
+        QVERIFY(!db->dialogs.unansweredQuestion);
+
+        // The limits are kept in settings.ini as they change.
+        QCOMPARE(w.limits()->sbBand->value(), 5.0);
+        QCOMPARE(w.limits()->sbSmallSample->value(), 100);
+        w.limits()->sbBand->setValue(7.5);
+        w.limits()->sbSmallSample->setValue(40);
+        w.limits()->cbUniformity15->setChecked(true);
+        const GrowthSettings g = GrowthSettings::load();
+        QCOMPARE(g.bandPct, 7.5);
+        QCOMPARE(g.smallSample, 40);
+        QVERIFY(g.uniformity15);
+    }
+
     void lookInEveryLanguage_data()
     {
         QTest::addColumn<QString>("lang");
@@ -292,11 +443,25 @@ private Q_SLOTS:
             QVERIFY(in.fields()->findChild<QLabel*>(QStringLiteral("lblSchlupf"))->text() !=
                     QStringLiteral("Schlupfdatum"));
 
+        rossCurve();
         TfrmHorde ov(*db->dm);
         ov.show();
         QTest::qWait(0);
         QVERIFY(ov.grab().save(out + QStringLiteral("overview-") + lang + QStringLiteral(".png")));
         problems << cutTexts(ov);
+        // The days against the target, and the curves window.
+        ov.tabs()->setCurrentIndex(1);
+        QTest::qWait(0);
+        QVERIFY(ov.days()->grid->isVisible());
+        QVERIFY(ov.grab().save(out + QStringLiteral("days-") + lang + QStringLiteral(".png")));
+        problems << cutTexts(ov);
+        ov.tabs()->setCurrentIndex(0);
+        TargetCurvesWindow curves(*db->dm);
+        curves.show();
+        QTest::qWait(0);
+        QVERIFY(curves.grab().save(out + QStringLiteral("curves-") + lang + QStringLiteral(".png")));
+        problems << cutTexts(curves);
+        if (lang != QLatin1String("de")) QVERIFY(curves.limits()->title() != QStringLiteral("Grenzen"));
         if (ov.width() > 1280 || ov.height() > 800)
             problems << QStringLiteral("overview %1x%2").arg(ov.width()).arg(ov.height());
         // The chart's heading ends before the uniformity title begins.

@@ -99,7 +99,7 @@ protected:
         ScaleLink link(*m_dm, *m_dialogs);
         ReadoutSession s(*m_dm, *m_dialogs, link);
         if (configure) configure(s);
-        const int end = s.run();
+        const int end = int(s.run()); // the state's number: 31 window open, 99 closed
         if (outcome) *outcome = s.outcome();
         s.sessionClosed();
         return end;

@@ -30,6 +30,15 @@ QByteArray block(quint32 addr, const QByteArray& words)
 
 } // namespace
 
+// Puts the link into the state a connected scale would leave it in, without a scale.
+class ScaleLinkTestAccess
+{
+public:
+    static void setStatus(ScaleLink& link, ScaleLink::LinkStatus status) { link.m_linkStatus = status; }
+    static void setSerialNumber(ScaleLink& link, const QString& sn) { link.m_serialNumber = sn; }
+    static void setOffset(ScaleLink& link, const QString& offset) { link.m_offset = offset; }
+};
+
 class TstCodec : public QObject
 {
     Q_OBJECT
@@ -45,9 +54,9 @@ class TstCodec : public QObject
         {
             out.open(QIODevice::WriteOnly);
             link.setDevice(&out);
-            link.linkStatus = ScaleLink::LinkFull;
-            link.serialNumber = QStringLiteral("SN1");
-            link.offset = QStringLiteral("0");
+            ScaleLinkTestAccess::setStatus(link, ScaleLink::LinkFull);
+            ScaleLinkTestAccess::setSerialNumber(link, QStringLiteral("SN1"));
+            ScaleLinkTestAccess::setOffset(link, QStringLiteral("0"));
         }
         void feed(const QByteArray& stream)
         {
@@ -102,8 +111,7 @@ private Q_SLOTS:
         FrameParser p;
         QByteArray got;
         for (const char c : telegram)
-            if (p.step(quint8(c)))
-                got = p.payload();
+            if (p.step(quint8(c))) got = p.payload();
         QCOMPARE(got, payload);
     }
 
@@ -113,11 +121,15 @@ private Q_SLOTS:
         QTest::addColumn<QList<QByteArray>>("payloads");
         QTest::newRow("clean") << bytes("020156A7") << QList<QByteArray>{"V"};
         QTest::newRow("stray bytes before") << bytes("55AA00FF020156A7") << QList<QByteArray>{"V"};
-        QTest::newRow("checksum off by one, then a good one")
-            << bytes("020156A8" "02016F8E") << QList<QByteArray>{"o"};
+        QTest::newRow("checksum off by one, then a good one") << bytes("020156A8"
+                                                                       "02016F8E")
+                                                              << QList<QByteArray>{"o"};
         QTest::newRow("checksum off by one downwards") << bytes("020156A6") << QList<QByteArray>{};
-        QTest::newRow("empty payload dropped") << bytes("0200FE" "020156A7") << QList<QByteArray>{"V"};
-        QTest::newRow("two in one read") << bytes("020156A7" "02025300A9")
+        QTest::newRow("empty payload dropped") << bytes("0200FE"
+                                                        "020156A7")
+                                               << QList<QByteArray>{"V"};
+        QTest::newRow("two in one read") << bytes("020156A7"
+                                                  "02025300A9")
                                          << QList<QByteArray>{"V", QByteArray("S\x00", 2)};
         // An STX inside a payload is data, not a new start.
         QTest::newRow("STX as data") << frame(QByteArray("i\x02\x02\x02", 4))
@@ -130,8 +142,7 @@ private Q_SLOTS:
         FrameParser p;
         QList<QByteArray> got;
         for (const char c : stream)
-            if (p.step(quint8(c)))
-                got << p.payload();
+            if (p.step(quint8(c))) got << p.payload();
         QCOMPARE(got, payloads);
         QCOMPARE(p.state(), FrameParser::Hunting);
     }
@@ -174,30 +185,67 @@ private Q_SLOTS:
         QCOMPARE(versionOlder(version), older);
     }
 
+    void maintenanceCommands()
+    {
+        // Each command is sent as framed, and clears what its answer sets: an answer to an
+        // earlier request cannot pass for the new one.
+        Env e;
+        const QByteArray record = QByteArray("P\x00", 2) + QByteArray(25, char(0x11));
+        e.answer(record);
+        QVERIFY(e.link.paramsReceived());
+        e.sent();
+        e.link.requestParams();
+        QCOMPARE(e.sent(), bytes("02025000AC"));
+        QVERIFY(!e.link.paramsReceived());
+        QVERIFY(e.link.params().isEmpty());
+        e.answer(record);
+        QVERIFY(e.link.paramsReceived());
+        QCOMPARE(e.link.params(), record);
+
+        e.answer(QByteArray("S\x01\x01", 3));
+        QVERIFY(e.link.snAccepted());
+        e.sent();
+        e.link.writeSerialNumber(QStringLiteral("2315002"));
+        QCOMPARE(e.sent(), frame(QByteArray("S\x01\x07", 3) + "2315002"));
+        QVERIFY(!e.link.snAccepted());
+        e.answer(QByteArray("S\x01\x01", 3));
+        QVERIFY(e.link.snAccepted());
+
+        e.sent();
+        e.link.writeParams(bytes("0A1E010100000064"));
+        QCOMPARE(e.sent(), frame(bytes("50010A1E010100000064")));
+        e.link.readClock();
+        QCOMPARE(e.sent(), frame(QByteArray("U")));
+        e.link.initBluetooth();
+        QCOMPARE(e.sent(), frame(QByteArray("B")));
+    }
+
     void answersSetState()
     {
         Env e;
         e.answer(QByteArray("V1.8.2"));
-        QCOMPARE(e.link.version, QStringLiteral("V1.8.2"));
+        QCOMPARE(e.link.version(), QStringLiteral("V1.8.2"));
         e.answer(bytes("6F00000063")); // o, k = 99: the PC uses 100
-        QCOMPARE(e.link.offset, QStringLiteral("100"));
-        e.link.linkStatus = 3;
+        QCOMPARE(e.link.offset(), QStringLiteral("100"));
+        ScaleLinkTestAccess::setStatus(e.link, ScaleLink::LinkListed | ScaleLink::LinkOpen);
         e.answer(QByteArray("S\x00\x07", 3) + "2315001");
-        QCOMPARE(e.link.serialNumber, QStringLiteral("2315001"));
-        QCOMPARE(e.link.linkStatus, 15);
+        QCOMPARE(e.link.serialNumber(), QStringLiteral("2315001"));
+        QCOMPARE(int(e.link.linkStatus()), 15);
         // Three characters or fewer: the scale has no serial number.
         e.answer(QByteArray("S\x00\x03", 3) + "ABC");
-        QVERIFY(e.link.serialNumber.isEmpty());
+        QVERIFY(e.link.serialNumber().isEmpty());
     }
 
     void headerList()
     {
         Env e;
         // Series 5 of this scale (offset 100 -> 105) is stored already.
-        e.link.offset = QStringLiteral("100");
-        QVERIFY(e.dm.insert_testseries(105, 1, QDateTime(QDate(2024, 1, 1), QTime(8, 0)), QStringLiteral("SN1"), 1, 1, 1) > 0);
+        ScaleLinkTestAccess::setOffset(e.link, QStringLiteral("100"));
+        QVERIFY(e.dm.insert_testseries(105, 1, QDateTime(QDate(2024, 1, 1), QTime(8, 0)),
+                                       QStringLiteral("SN1"), 1, 1, 1) > 0);
         // The same number of another scale does not count.
-        QVERIFY(e.dm.insert_testseries(106, 1, QDateTime(QDate(2024, 1, 1), QTime(8, 0)), QStringLiteral("SN2"), 1, 1, 1) > 0);
+        QVERIFY(e.dm.insert_testseries(106, 1, QDateTime(QDate(2024, 1, 1), QTime(8, 0)),
+                                       QStringLiteral("SN2"), 1, 1, 1) > 0);
         auto rec = [](quint16 id, quint16 anzahl) {
             HeaderRecord h;
             h.id = id;
@@ -210,16 +258,20 @@ private Q_SLOTS:
         };
         e.answer(QByteArray("G\x00", 2));
         e.answer(QByteArray("G\x01\x04", 3) + rec(4, 0) + rec(5, 10) + rec(6, 12) + rec(7, 3));
-        QVERIFY(!e.link.headerComplete);
+        QVERIFY(!e.link.headerComplete());
         e.answer(QByteArray("G\x02", 2));
-        QVERIFY(e.link.headerComplete);
-        QCOMPARE(e.link.headers.size(), 2);
-        QCOMPARE(e.link.headers.row(0).id, 106);
-        QCOMPARE(e.link.headers.row(1).id, 107);
-        QCOMPARE(e.link.newDataCount, 3);
-        QCOMPARE(e.link.headers.data(e.link.headers.index(0, HeaderListModel::ColAddr), Qt::DisplayRole).toString(),
+        QVERIFY(e.link.headerComplete());
+        QCOMPARE(e.link.headers().size(), 2);
+        QCOMPARE(e.link.headers().row(0).id, 106);
+        QCOMPARE(e.link.headers().row(1).id, 107);
+        QCOMPARE(e.link.newDataCount(), 3);
+        QCOMPARE(e.link.headers()
+                     .data(e.link.headers().index(0, HeaderListModel::ColAddr), Qt::DisplayRole)
+                     .toString(),
                  QStringLiteral("1800"));
-        QCOMPARE(e.link.headers.data(e.link.headers.index(0, HeaderListModel::ColZeit), Qt::DisplayRole).toString(),
+        QCOMPARE(e.link.headers()
+                     .data(e.link.headers().index(0, HeaderListModel::ColZeit), Qt::DisplayRole)
+                     .toString(),
                  QStringLiteral("2023-11-14 23:13:26"));
     }
 
@@ -228,7 +280,8 @@ private Q_SLOTS:
         // A first request lists a new series; the answer to the next one loses its start
         // telegram on the line and lists only a stored series: nothing old may remain.
         Env e;
-        QVERIFY(e.dm.insert_testseries(9, 1, QDateTime(QDate(2024, 1, 1), QTime(8, 0)), QStringLiteral("SN1"), 1, 1, 1) > 0);
+        QVERIFY(e.dm.insert_testseries(9, 1, QDateTime(QDate(2024, 1, 1), QTime(8, 0)), QStringLiteral("SN1"),
+                                       1, 1, 1) > 0);
         HeaderRecord h;
         h.id = 8;
         h.ut = 1700000000;
@@ -236,16 +289,16 @@ private Q_SLOTS:
         e.answer(QByteArray("G\x00", 2));
         e.answer(QByteArray("G\x01\x01", 3) + encodeHeader(h));
         e.answer(QByteArray("G\x02", 2));
-        QCOMPARE(e.link.headers.size(), 1);
-        QCOMPARE(e.link.newDataCount, 40);
+        QCOMPARE(e.link.headers().size(), 1);
+        QCOMPARE(e.link.newDataCount(), 40);
 
         e.link.requestHeaders(1);
         h.id = 9;
         e.answer(QByteArray("G\x01\x01", 3) + encodeHeader(h));
         e.answer(QByteArray("G\x02", 2));
-        QVERIFY(e.link.headerComplete);
-        QCOMPARE(e.link.headers.size(), 0);
-        QCOMPARE(e.link.newDataCount, 0);
+        QVERIFY(e.link.headerComplete());
+        QCOMPARE(e.link.headers().size(), 0);
+        QCOMPARE(e.link.newDataCount(), 0);
     }
 
     void dayMarkerExample()
@@ -253,16 +306,20 @@ private Q_SLOTS:
         Env e;
         e.startSeries(1, 1706745600, 1, 0x400, 1);
         QCOMPARE(e.sent(), frame(bytes("69000400")));
-        e.answer(block(0x400, bytes("F0000001" "F1014D2A" "000A07D0")));
-        QVERIFY(e.link.seriesComplete);
-        QCOMPARE(e.link.weighings.size(), 1);
-        const WeighingRow& w = e.link.weighings.rows().at(0);
+        e.answer(block(0x400, bytes("F0000001"
+                                    "F1014D2A"
+                                    "000A07D0")));
+        QVERIFY(e.link.seriesComplete());
+        QCOMPARE(e.link.weighings().size(), 1);
+        const WeighingRow& w = e.link.weighings().rows().at(0);
         QCOMPARE(w.zeit, 20);
         QCOMPARE(w.gewicht, 2000);
         QCOMPARE(w.ut, 1706745620);
         QCOMPARE(timeText(w.stamp), QStringLiteral("2024-02-01 01:00:20"));
         QCOMPARE(w.addr, 0x408u);
-        QCOMPARE(e.link.weighings.data(e.link.weighings.index(0, WeighingListModel::ColData), Qt::DisplayRole).toString(),
+        QCOMPARE(e.link.weighings()
+                     .data(e.link.weighings().index(0, WeighingListModel::ColData), Qt::DisplayRole)
+                     .toString(),
                  QStringLiteral("A07D0"));
         // Anzahl reached: no further block is asked for.
         QVERIFY(e.sent().isEmpty());
@@ -278,33 +335,67 @@ private Q_SLOTS:
         QTest::addColumn<QString>("letters");
         QTest::addColumn<bool>("secondRequested");
 
-        const QByteArray start = bytes("F0000001" "F1014D2A");
-        QTest::newRow("F2 persists across blocks")
-            << 2 << start + bytes("F2030000" "000A07D0") << bytes("000B0BB8") << "3,3" << "x,x" << true;
-        QTest::newRow("gender markers")
-            << 4 << start + bytes("FE010000" "000A07D0" "000B07D0" "FE020000" "000C07D0" "FE000000" "000D07D0")
-            << QByteArray() << "1,1,1,1" << "f,f,m,x" << false;
-        QTest::newRow("several birds always x")
-            << 2 << start + bytes("F2020000" "FE010000" "000A07D0" "F2010000" "000B07D0") << QByteArray() << "2,1"
-            << "x,f" << false;
-        QTest::newRow("multitier 0 counts as 1")
-            << 1 << start + bytes("F2000000" "FE020000" "000A07D0") << QByteArray() << "1" << "m" << false;
-        QTest::newRow("unused words skipped")
-            << 2 << start + bytes("FFFFFFFF" "000A07D0" "FFFFFFFF" "000B07D0") << QByteArray() << "1,1" << "x,x" << false;
+        const QByteArray start = bytes("F0000001"
+                                       "F1014D2A");
+        QTest::newRow("F2 persists across blocks") << 2
+                                                   << start + bytes("F2030000"
+                                                                    "000A07D0")
+                                                   << bytes("000B0BB8") << "3,3"
+                                                   << "x,x" << true;
+        QTest::newRow("gender markers") << 4
+                                        << start + bytes("FE010000"
+                                                         "000A07D0"
+                                                         "000B07D0"
+                                                         "FE020000"
+                                                         "000C07D0"
+                                                         "FE000000"
+                                                         "000D07D0")
+                                        << QByteArray() << "1,1,1,1"
+                                        << "f,f,m,x" << false;
+        QTest::newRow("several birds always x") << 2
+                                                << start + bytes("F2020000"
+                                                                 "FE010000"
+                                                                 "000A07D0"
+                                                                 "F2010000"
+                                                                 "000B07D0")
+                                                << QByteArray() << "2,1"
+                                                << "x,f" << false;
+        QTest::newRow("multitier 0 counts as 1") << 1
+                                                 << start + bytes("F2000000"
+                                                                  "FE020000"
+                                                                  "000A07D0")
+                                                 << QByteArray() << "1"
+                                                 << "m" << false;
+        QTest::newRow("unused words skipped") << 2
+                                              << start + bytes("FFFFFFFF"
+                                                               "000A07D0"
+                                                               "FFFFFFFF"
+                                                               "000B07D0")
+                                              << QByteArray() << "1,1"
+                                              << "x,x" << false;
         // The end word at byte 40 ends the series although Anzahl says more.
         {
             QByteArray b = start;
             for (int i = 0; i < 8; ++i)
                 b += bytes("01100101");
-            b += bytes("00000000" "00200200");
+            b += bytes("00000000"
+                       "00200200");
             QCOMPARE(b.indexOf(QByteArray(4, '\0')), 40);
-            QTest::newRow("end word at 40") << 50 << b << QByteArray() << "1,1,1,1,1,1,1,1" << "x,x,x,x,x,x,x,x" << false;
+            QTest::newRow("end word at 40") << 50 << b << QByteArray() << "1,1,1,1,1,1,1,1"
+                                            << "x,x,x,x,x,x,x,x" << false;
         }
         // Anzahl reached in the middle of a block: the rest of the block is unused, no request.
-        QTest::newRow("Anzahl reached mid-block")
-            << 2 << start + bytes("000A07D0" "000B07D0") << QByteArray() << "1,1" << "x,x" << false;
-        QTest::newRow("next series starts in the block")
-            << 9 << start + bytes("000A07D0" "F0000002" "000B07D0") << QByteArray() << "1" << "x" << false;
+        QTest::newRow("Anzahl reached mid-block") << 2
+                                                  << start + bytes("000A07D0"
+                                                                   "000B07D0")
+                                                  << QByteArray() << "1,1"
+                                                  << "x,x" << false;
+        QTest::newRow("next series starts in the block") << 9
+                                                         << start + bytes("000A07D0"
+                                                                          "F0000002"
+                                                                          "000B07D0")
+                                                         << QByteArray() << "1"
+                                                         << "x" << false;
         // A marker in the last word of a block applies to the next block's first weighing.
         {
             QByteArray b = start;
@@ -335,30 +426,32 @@ private Q_SLOTS:
         e.answer(block(0x400, block1));
         QCOMPARE(e.sent(), secondRequested ? frame(bytes("69000480")) : QByteArray());
         if (!block2.isEmpty()) {
-            QVERIFY(!e.link.seriesComplete);
+            QVERIFY(!e.link.seriesComplete());
             e.answer(block(0x480, block2));
             QVERIFY(e.sent().isEmpty());
         }
-        QVERIFY(e.link.seriesComplete);
+        QVERIFY(e.link.seriesComplete());
         QStringList mt, gl;
-        for (const WeighingRow& w : e.link.weighings.rows()) {
+        for (const WeighingRow& w : e.link.weighings().rows()) {
             mt << QString::number(w.multitier);
             gl << QString(w.geschlecht);
         }
         QCOMPARE(mt.join(QLatin1Char(',')), multitier);
         QCOMPARE(gl.join(QLatin1Char(',')), letters);
         // Numbers run on across blocks.
-        for (int i = 0; i < e.link.weighings.size(); ++i)
-            QCOMPARE(e.link.weighings.rows().at(i).nr, i + 1);
+        for (int i = 0; i < e.link.weighings().size(); ++i)
+            QCOMPARE(e.link.weighings().rows().at(i).nr, i + 1);
     }
 
     void badStartBlock_data()
     {
         QTest::addColumn<QByteArray>("words");
         QTest::addColumn<QString>("box");
-        QTest::newRow("no start word") << bytes("F1014D2A" "000A07D0")
+        QTest::newRow("no start word") << bytes("F1014D2A"
+                                                "000A07D0")
                                        << QStringLiteral("Fehler: Startblock nicht gefunden");
-        QTest::newRow("another series") << bytes("F0000002" "000A07D0")
+        QTest::newRow("another series") << bytes("F0000002"
+                                                 "000A07D0")
                                         << QStringLiteral("Fehler: Messreihen-ID des Startblocks falsch");
     }
     void badStartBlock()
@@ -370,20 +463,23 @@ private Q_SLOTS:
         e.sent();
         e.answer(block(0x400, words));
         QCOMPARE(e.dialogs.messages(), QStringList{box});
-        QVERIFY(!e.link.seriesComplete);
-        QCOMPARE(e.link.block.mode, 0);
-        QCOMPARE(e.link.weighings.size(), 0);
+        QVERIFY(!e.link.seriesComplete());
+        QCOMPARE(e.link.block().mode, 0);
+        QCOMPARE(e.link.weighings().size(), 0);
         QVERIFY(e.sent().isEmpty());
     }
 
     void startBlockWithOffset()
     {
         Env e;
-        e.link.offset = QStringLiteral("100"); // listed as 101, the start block carries 1
+        ScaleLinkTestAccess::setOffset(e.link,
+                                       QStringLiteral("100")); // listed as 101, the start block carries 1
         e.startSeries(1, 1706745600, 1, 0x400, 1);
-        QCOMPARE(e.link.headers.row(0).id, 101);
-        e.answer(block(0x400, bytes("F0000001" "F1014D2A" "000A07D0")));
-        QVERIFY(e.link.seriesComplete);
+        QCOMPARE(e.link.headers().row(0).id, 101);
+        e.answer(block(0x400, bytes("F0000001"
+                                    "F1014D2A"
+                                    "000A07D0")));
+        QVERIFY(e.link.seriesComplete());
         QVERIFY(e.dialogs.messages().isEmpty());
     }
 
@@ -392,12 +488,12 @@ private Q_SLOTS:
         Env e;
         e.link.send_command(QByteArray("V"));
         QCOMPARE(e.sent(), bytes("020156A7"));
-        QCOMPARE(e.link.answerCountdown, 50);
+        QCOMPARE(e.link.answerCountdown(), 50);
         for (int i = 0; i < 48; ++i)
             e.link.Timer1Timer();
-        QCOMPARE(e.link.linkStatus, 15);
+        QCOMPARE(int(e.link.linkStatus()), 15);
         e.link.Timer1Timer(); // 4.9 s overdue
-        QCOMPARE(e.link.linkStatus, 0);
+        QCOMPARE(int(e.link.linkStatus()), 0);
         e.link.stopTimer();
     }
 
@@ -406,19 +502,19 @@ private Q_SLOTS:
         Env e;
         e.link.send_command(QByteArray("V"));
         e.feed(bytes("55"));
-        QCOMPARE(e.link.answerCountdown, 0);
+        QCOMPARE(e.link.answerCountdown(), 0);
         for (int i = 0; i < 60; ++i)
             e.link.Timer1Timer();
-        QCOMPARE(e.link.linkStatus, 15);
+        QCOMPARE(int(e.link.linkStatus()), 15);
         e.link.stopTimer();
     }
 
     void closedLinkReadsNothing()
     {
         Env e;
-        e.link.linkStatus = 1; // listed but not open
+        ScaleLinkTestAccess::setStatus(e.link, ScaleLink::LinkListed); // listed but not open
         e.answer(QByteArray("V1.9.0"));
-        QVERIFY(e.link.version.isEmpty());
+        QVERIFY(e.link.version().isEmpty());
     }
 };
 

@@ -1,6 +1,44 @@
 // Whole readouts against the simulated scale on a pty, with scripted answers and a real
 // database file: what ends up stored, and what the farmer is told.
+#include "core/scale/readoutquestions.h"
 #include "readoutfixture.h"
+
+// Answers the session's questions from a script and records which were asked, by kind.
+class ScriptedQuestions : public ReadoutQuestions
+{
+public:
+    QStringList asked;
+    bool store = false;
+    NewScaleChoice choice = NewScaleChoice::Cancel;
+    QString date;
+    QString datePreset;
+
+    bool retryNotFound(const QString&) override { return note("retryNotFound", false); }
+    bool searchPorts() override { return note("searchPorts", false); }
+    bool retryWithoutSerial() override { return note("retryWithoutSerial", false); }
+    bool readOldScale() override { return note("readOldScale", true); }
+    bool storeNewSeries() override { return note("storeNewSeries", store); }
+    NewScaleChoice storeFromNewScale() override
+    {
+        asked << QStringLiteral("storeFromNewScale");
+        return choice;
+    }
+    bool startDate(QString& value) override
+    {
+        datePreset = value;
+        value = date;
+        return note("startDate", !date.isEmpty());
+    }
+    bool setScaleClock(qint64) override { return note("setScaleClock", false); }
+    bool retryAfterInterruption() override { return note("retryAfterInterruption", false); }
+
+private:
+    bool note(const char* what, bool answer)
+    {
+        asked << QLatin1String(what);
+        return answer;
+    }
+};
 
 class TstReadout : public ReadoutFixture
 {
@@ -19,14 +57,14 @@ private Q_SLOTS:
         ReadoutSession::Outcome outcome{};
         QCOMPARE(runSession(&outcome), 99);
         QCOMPARE(outcome, ReadoutSession::Outcome::Stored);
-        QCOMPARE(m_dialogs->messages(), (QStringList{QStringLiteral("Neue Messdaten! Wollen Sie diese speichern?"),
-                                                     QStringLiteral("Sie haben die Daten erfolgreich eingelesen!")}));
+        QCOMPARE(m_dialogs->messages(),
+                 (QStringList{QStringLiteral("Neue Messdaten! Wollen Sie diese speichern?"),
+                              QStringLiteral("Sie haben die Daten erfolgreich eingelesen!")}));
         QCOMPARE(storedIds(), (QList<int>{1, 2, 3}));
         // Only what was new was asked for: the list started after the stored series.
         bool askedSince = false;
         for (const QByteArray& c : m_sim->commands())
-            if (c.startsWith('G'))
-                askedSince = Telegram::u32(c, 1) == quint32(sc.series[0].ut + 1);
+            if (c.startsWith('G')) askedSince = Telegram::u32(c, 1) == quint32(sc.series[0].ut + 1);
         QVERIFY(askedSince);
         QList<StoredSeries> st = stored();
         st.removeFirst(); // the one stored by the test has no weighings
@@ -62,19 +100,25 @@ private Q_SLOTS:
         QTest::addColumn<int>("inputsAsked");
         QTest::newRow("Ja alle") << int(Dialogs::mrAll) << QStringList() << QList<int>{1, 2, 3} << 0;
         // The day of the second series, as the farmer types it.
-        const QDate second = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), QTimeZone::utc()).date().addDays(-5);
-        QTest::newRow("Ja ab Datum") << int(Dialogs::mrYes) << QStringList{second.toString(QStringLiteral("dd.MM.yyyy"))}
+        const QDate second =
+            QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), QTimeZone::utc())
+                .date()
+                .addDays(-5);
+        QTest::newRow("Ja ab Datum") << int(Dialogs::mrYes)
+                                     << QStringList{second.toString(QStringLiteral("dd.MM.yyyy"))}
                                      << QList<int>{2, 3} << 1;
-        QTest::newRow("Ja ab Datum, ISO date") << int(Dialogs::mrYes)
-                                               << QStringList{second.addDays(-1).toString(Qt::ISODate)}
-                                               << QList<int>{2, 3} << 1;
+        QTest::newRow("Ja ab Datum, ISO date")
+            << int(Dialogs::mrYes) << QStringList{second.addDays(-1).toString(Qt::ISODate)}
+            << QList<int>{2, 3} << 1;
         const QString later = second.addDays(20).toString(QStringLiteral("dd.MM.yyyy"));
-        QTest::newRow("three dates after the newest") << int(Dialogs::mrYes) << QStringList{later, later, later}
-                                                      << QList<int>{} << 3;
+        QTest::newRow("three dates after the newest")
+            << int(Dialogs::mrYes) << QStringList{later, later, later} << QList<int>{} << 3;
         QTest::newRow("one late date, then a good one")
-            << int(Dialogs::mrYes) << QStringList{later, second.addDays(3).toString(QStringLiteral("dd.MM.yyyy"))}
-            << QList<int>{3} << 2;
-        QTest::newRow("Ja ab Datum, date not given") << int(Dialogs::mrYes) << QStringList{QString()} << QList<int>{} << 1;
+            << int(Dialogs::mrYes)
+            << QStringList{later, second.addDays(3).toString(QStringLiteral("dd.MM.yyyy"))} << QList<int>{3}
+            << 2;
+        QTest::newRow("Ja ab Datum, date not given")
+            << int(Dialogs::mrYes) << QStringList{QString()} << QList<int>{} << 1;
         QTest::newRow("Abbrechen") << int(Dialogs::mrCancel) << QStringList() << QList<int>{} << 0;
     }
 
@@ -97,15 +141,72 @@ private Q_SLOTS:
         for (const auto& a : m_dialogs->asked)
             if (a.kind == QLatin1String("input")) {
                 ++inputs;
-                QCOMPARE(a.text, QStringLiteral("Messreihen ab Datum|Geben Sie das Datum ein, abdem Sie ihre Messdaten "
-                                                "einspeichern wollen: zB."));
+                QCOMPARE(a.text, QStringLiteral(
+                                     "Messreihen ab Datum|Geben Sie das Datum ein, abdem Sie ihre Messdaten "
+                                     "einspeichern wollen: zB."));
             }
         QCOMPARE(inputs, inputsAsked);
         const QString first = m_dialogs->messages().value(0);
-        QVERIFY(first.startsWith(QStringLiteral("Neue Waage! Wollen sie ALLE Daten speichern oder ab einem bestimmten Datum?")));
+        QVERIFY(first.startsWith(
+            QStringLiteral("Neue Waage! Wollen sie ALLE Daten speichern oder ab einem bestimmten Datum?")));
         QCOMPARE(m_dialogs->asked.at(0).captions,
-                 (QStringList{QStringLiteral("Ja ab Datum"), QStringLiteral("Abbrechen"), QStringLiteral("Ja alle")}));
-        QCOMPARE(outcome, expected.isEmpty() ? ReadoutSession::Outcome::Declined : ReadoutSession::Outcome::Stored);
+                 (QStringList{QStringLiteral("Ja ab Datum"), QStringLiteral("Abbrechen"),
+                              QStringLiteral("Ja alle")}));
+        QCOMPARE(outcome,
+                 expected.isEmpty() ? ReadoutSession::Outcome::Declined : ReadoutSession::Outcome::Stored);
+    }
+
+    // The session asks through the questions it is given: the answers decide what is stored,
+    // and no question reaches the message boxes, whatever its wording.
+    void typedQuestions_data()
+    {
+        QTest::addColumn<int>("known");   // series stored before
+        QTest::addColumn<bool>("store");  // answer to "store the new series?"
+        QTest::addColumn<int>("choice");  // a new scale: ReadoutQuestions::NewScaleChoice
+        QTest::addColumn<int>("daysAgo"); // "from date": today minus this
+        QTest::addColumn<QStringList>("asked");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::addColumn<QStringList>("messages");
+        const QString ok = QStringLiteral("Sie haben die Daten erfolgreich eingelesen!");
+        using C = ReadoutQuestions::NewScaleChoice;
+        QTest::newRow("known scale, store")
+            << 1 << true << 0 << 0 << QStringList{"storeNewSeries"} << QList<int>{1, 2, 3} << QStringList{ok};
+        QTest::newRow("known scale, decline")
+            << 1 << false << 0 << 0 << QStringList{"storeNewSeries"} << QList<int>{1} << QStringList{};
+        QTest::newRow("new scale, from a date")
+            << 0 << false << int(C::FromDate) << 4 << QStringList{"storeFromNewScale", "startDate"}
+            << QList<int>{3} << QStringList{ok};
+        QTest::newRow("new scale, all") << 0 << false << int(C::All) << 0 << QStringList{"storeFromNewScale"}
+                                        << QList<int>{1, 2, 3} << QStringList{ok};
+        QTest::newRow("new scale, cancel")
+            << 0 << false << int(C::Cancel) << 0 << QStringList{"storeFromNewScale"} << QList<int>{}
+            << QStringList{};
+    }
+    void typedQuestions()
+    {
+        QFETCH(int, known);
+        QFETCH(bool, store);
+        QFETCH(int, choice);
+        QFETCH(int, daysAgo);
+        QFETCH(QStringList, asked);
+        QFETCH(QList<int>, expected);
+        QFETCH(QStringList, messages);
+        const ScaleScenario sc = threeSeries();
+        storeAsKnown(sc, known);
+        startScale(sc);
+        ScriptedQuestions q;
+        q.store = store;
+        q.choice = ReadoutQuestions::NewScaleChoice(choice);
+        if (daysAgo > 0) q.date = QDate::currentDate().addDays(-daysAgo).toString(Qt::ISODate);
+        QCOMPARE(runSession(nullptr, [&q](ReadoutSession& s) { s.setQuestions(&q); }), 99);
+        QCOMPARE(q.asked, asked);
+        if (daysAgo > 0)
+            QCOMPARE(q.datePreset,
+                     QLocale().toString(QDate::currentDate().addDays(-100), QLocale::ShortFormat));
+        QCOMPARE(storedIds(), expected);
+        verifyAgainstScale(sc, kOffset, known > 0 ? QList<int>{1} : QList<int>{});
+        QCOMPARE(m_dialogs->messages(), messages);
+        QVERIFY(!m_dialogs->unansweredQuestion);
     }
 
     void newScaleWithoutSeries_data()
@@ -150,8 +251,8 @@ private Q_SLOTS:
 
     void clockQuestion_data()
     {
-        QTest::addColumn<int>("behind");   // how far the scale's clock is behind, seconds
-        QTest::addColumn<int>("answer");   // to "Differenz größer als 5 Min, Zeit neustellen?"
+        QTest::addColumn<int>("behind"); // how far the scale's clock is behind, seconds
+        QTest::addColumn<int>("answer"); // to "Differenz größer als 5 Min, Zeit neustellen?"
         QTest::addColumn<bool>("asked");
         QTest::addColumn<bool>("set");
         QTest::newRow("four minutes") << 240 << int(Dialogs::mrYes) << false << false;
@@ -171,16 +272,14 @@ private Q_SLOTS:
         sc.clock = QDateTime::currentSecsSinceEpoch() - behind;
         storeAsKnown(sc, 3);
         startScale(sc);
-        if (asked)
-            m_dialogs->answer(answer);
+        if (asked) m_dialogs->answer(answer);
         QCOMPARE(runSession(), 99);
         const QString question = QStringLiteral("Differenz größer als 5 Min, Zeit neustellen?");
         QCOMPARE(m_dialogs->messages().contains(question), asked);
         QVERIFY(m_dialogs->messages().last().startsWith(QStringLiteral("Keine neuen Messdaten verfügbar!")));
         QByteArray setCommand;
         for (const QByteArray& c : m_sim->commands())
-            if (c.size() == 7 && c.at(0) == 'U' && c.at(1) == 0x01)
-                setCommand = c;
+            if (c.size() == 7 && c.at(0) == 'U' && c.at(1) == 0x01) setCommand = c;
         QCOMPARE(!setCommand.isEmpty(), set);
         if (set) {
             QCOMPARE(int(qint8(setCommand.at(2))), 2);
@@ -201,8 +300,9 @@ private Q_SLOTS:
         // An old scale has no number offset.
         QCOMPARE(storedIds(0), (QList<int>{2, 3}));
         verifyAgainstScale(sc, 0);
-        const QString warning = QStringLiteral("Ihre Waagenversion benötigt ein Update für diese Software! Aus "
-                                               "Sicherheitsgründen werden nur die Daten der letzten 2 Wochen eingelesen.");
+        const QString warning =
+            QStringLiteral("Ihre Waagenversion benötigt ein Update für diese Software! Aus "
+                           "Sicherheitsgründen werden nur die Daten der letzten 2 Wochen eingelesen.");
         QCOMPARE(m_dialogs->messages().count(warning), 1);
         // The old scale is never asked for a number offset.
         for (const QByteArray& c : m_sim->commands())
@@ -212,21 +312,23 @@ private Q_SLOTS:
         m_dialogs->asked.clear();
         QCOMPARE(runSession(), 99);
         QCOMPARE(m_dialogs->messages().count(warning), 0);
-        QVERIFY(m_dialogs->messages().value(0).startsWith(QStringLiteral("Keine neuen Messdaten verfügbar!")));
+        QVERIFY(
+            m_dialogs->messages().value(0).startsWith(QStringLiteral("Keine neuen Messdaten verfügbar!")));
     }
 
     void scaleOnAnotherPortIsFound()
     {
         const ScaleScenario sc = threeSeries();
         storeAsKnown(sc, 3);
-        startScale(sc, 9); // configured: COM7
+        startScale(sc, 9);                // configured: COM7
         m_dialogs->answer(Dialogs::mrOk); // "Waage konnte nicht gefunden werden!": Ok
         // "Die Waage wird gesucht!" has one button and is confirmed.
         ReadoutSession::Outcome outcome{};
         QCOMPARE(runSession(&outcome), 99);
         QCOMPARE(outcome, ReadoutSession::Outcome::NothingNew);
         QCOMPARE(Settings().value(Keys::Comport), QStringLiteral("9"));
-        QVERIFY(m_dialogs->messages().at(0).startsWith(QStringLiteral("Waage konnte nicht gefunden werden!")));
+        QVERIFY(
+            m_dialogs->messages().at(0).startsWith(QStringLiteral("Waage konnte nicht gefunden werden!")));
         QCOMPARE(m_dialogs->messages().at(1), QStringLiteral("Die Waage wird gesucht!"));
     }
 
@@ -234,7 +336,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("fault");
         QTest::addColumn<QString>("box");
-        QTest::newRow("missing") << int(SimSeries::Start::Missing) << QStringLiteral("Fehler: Startblock nicht gefunden");
+        QTest::newRow("missing") << int(SimSeries::Start::Missing)
+                                 << QStringLiteral("Fehler: Startblock nicht gefunden");
         QTest::newRow("wrong id") << int(SimSeries::Start::WrongId)
                                   << QStringLiteral("Fehler: Messreihen-ID des Startblocks falsch");
     }
@@ -264,8 +367,10 @@ private Q_SLOTS:
         ReadoutSession::Outcome outcome{};
         QCOMPARE(runSession(&outcome), 99);
         QCOMPARE(outcome, ReadoutSession::Outcome::Cancelled);
-        QCOMPARE(m_dialogs->asked.at(0).captions, (QStringList{QStringLiteral("Ok"), QStringLiteral("Abbrechen")}));
-        QVERIFY(m_dialogs->messages().at(0).startsWith(QStringLiteral("Waage konnte nicht gefunden werden!")));
+        QCOMPARE(m_dialogs->asked.at(0).captions,
+                 (QStringList{QStringLiteral("Ok"), QStringLiteral("Abbrechen")}));
+        QVERIFY(
+            m_dialogs->messages().at(0).startsWith(QStringLiteral("Waage konnte nicht gefunden werden!")));
     }
 };
 

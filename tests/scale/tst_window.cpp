@@ -1,6 +1,7 @@
 // The readout window offscreen against the simulated scale: what the farmer sees while a scale
 // is read, the debug tools, and cancelling a download.
 #include "core/app/appinfo.h"
+#include "core/app/clock.h"
 #include "core/app/settings.h"
 #include "core/db/datamodule.h"
 #include "core/scale/readoutsession.h"
@@ -12,6 +13,7 @@
 #include "ui/scale/scalewindow.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,6 +47,14 @@ public:
             }
         return FakeDialogs::MyMessageDlg(msg, type, buttons, captions);
     }
+};
+
+// A clock that says what the test wants.
+class FixedClock : public Clock
+{
+public:
+    QDateTime at;
+    QDateTime now() const override { return at; }
 };
 
 ScaleScenario scenario(const QList<int>& sizes)
@@ -395,6 +405,25 @@ private Q_SLOTS:
         QCOMPARE(listed, 1);
         QCOMPARE(label, QStringLiteral("Gespeichert"));
         QCOMPARE(after, (QList<QPair<int, int>>{{1, 15}, {2, 0}, {3, 20}}));
+    }
+
+    void dateComesFromTheClock()
+    {
+        // The date shown is the program's today, also when a new session resets the window.
+        FixedClock clock;
+        clock.at = QDateTime(QDate(2031, 5, 17), QTime(10, 0));
+        Clock::setInstance(&clock);
+        struct Restore
+        {
+            ~Restore() { Clock::setInstance(nullptr); }
+        } restore;
+        TfrmScale w(*m_dm);
+        auto* date = w.findChild<QDateEdit*>(QStringLiteral("dtpDate"));
+        QVERIFY(date);
+        QCOMPARE(date->date(), QDate(2031, 5, 17));
+        clock.at = QDateTime(QDate(2032, 1, 2), QTime(8, 0));
+        w.session().statuszero();
+        QCOMPARE(date->date(), QDate(2032, 1, 2));
     }
 
     void doubleClickWithoutSeries()

@@ -7,17 +7,18 @@
 #include "core/app/datadir.h"
 #include "core/app/dialogs.h"
 #include "core/app/settings.h"
+#include "core/chick/beeper.h"
 #include "core/db/datamodule.h"
 #include "core/flocks/flockbook.h"
+#include "core/flocks/targetbook.h"
 #include "core/i18n/translator.h"
-#include "ui/main/mainwindow.h"
-#include "core/chick/beeper.h"
 #include "ui/chick/einstellungwindow.h"
 #include "ui/chick/kuckenwindow.h"
 #include "ui/exchange/cloudgeraet.h"
 #include "ui/exchange/resetscale.h"
 #include "ui/flocks/frmhorde.h"
 #include "ui/i18n/translatoreditor.h"
+#include "ui/main/mainwindow.h"
 #include "ui/printout/frmabout.h"
 #include "ui/printout/frmlogo.h"
 #include "ui/printout/manualwindow.h"
@@ -27,13 +28,18 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFile>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QQueue>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <cmath>
 
 namespace {
 
@@ -50,8 +56,7 @@ public:
     }
     bool InputQuery(const QString&, const QString&, QString& value, Reference) override
     {
-        if (answers.isEmpty())
-            return false;
+        if (answers.isEmpty()) return false;
         value = answers.dequeue();
         return true;
     }
@@ -84,10 +89,10 @@ bool shootFlocks(ScriptedDialogs& dialogs, const QString& out)
         Tdm dm(dialogs);
         TGenerators gen(dm, dialogs);
         gen.seed = 20261120;
-        dialogs.answers << QStringList{QStringLiteral("50"), QStringLiteral("200"), QStringLiteral("3"),
-                                       QStringLiteral("2313-0124"), QStringLiteral("300"), QStringLiteral("M")};
-        if (!gen.gaustest())
-            return false;
+        dialogs.answers << QStringList{QStringLiteral("50"),  QStringLiteral("200"),
+                                       QStringLiteral("3"),   QStringLiteral("2313-0124"),
+                                       QStringLiteral("300"), QStringLiteral("M")};
+        if (!gen.gaustest()) return false;
         FlockInput in;
         in.house = 3;
         in.name = QStringLiteral("Durchgang 47");
@@ -96,8 +101,7 @@ bool shootFlocks(ScriptedDialogs& dialogs, const QString& out)
         in.checkIn = Clock::instance().now().date().addDays(-51);
         in.hatch = in.checkIn.addDays(-1);
         DialogFlockQuestions questions(dialogs);
-        if (FlockBook(dm).save(in, questions) != FlockBook::SaveResult::CheckedIn)
-            return false;
+        if (FlockBook(dm).save(in, questions) != FlockBook::SaveResult::CheckedIn) return false;
     }
     for (const char* lang : {"de", "en"}) {
         Settings().setValue(Keys::Lang, QString::fromLatin1(lang));
@@ -109,9 +113,85 @@ bool shootFlocks(ScriptedDialogs& dialogs, const QString& out)
         w.show();
         settle();
         const QString file = QDir(out).filePath(QStringLiteral("flocks-%1.png").arg(QLatin1String(lang)));
-        if (!w.grab().save(file))
-            return false;
+        if (!w.grab().save(file)) return false;
         QTextStream(stdout) << file << '\n';
+    }
+    return true;
+}
+
+// A flock of house 5 weighed daily from day 3 to day 35 that keeps near the made-up example
+// curve and falls behind it in the last week; the overview with that curve, chart and days, in
+// German and English.
+bool shootTargets(ScriptedDialogs& dialogs, const QString& out)
+{
+    Printout::startUp();
+    {
+        Tdm dm(dialogs);
+        QFile f(QStringLiteral(FLOKA_EXAMPLE_CURVE));
+        QString error;
+        if (!f.open(QIODevice::ReadOnly) ||
+            !TargetBook(dm).importCsv(QStringLiteral("Example (made up)"), f.readAll(), error))
+            return false;
+        const auto curve = TargetBook(dm).curveNamed(QStringLiteral("Example (made up)"));
+        const QDate hatch = Clock::instance().now().date().addDays(-36);
+        QRandomGenerator rnd(20261120);
+        QSqlQuery ts(dm.con), m(dm.con);
+        ts.prepare(QStringLiteral("INSERT INTO testseries (testseries_id, houses_id, farms_id, dev_sn, date) "
+                                  "VALUES (:n, 5, 1, '2313-0124', :d)"));
+        m.prepare(
+            QStringLiteral("INSERT INTO measurements (testseries_id, value, mt, gender1, timestamp, number) "
+                           "VALUES (:t, :v, 1, 3, :ts, :n)"));
+        dm.beginTransaction();
+        for (int age = 3; age <= 35; ++age) {
+            const QDate day = hatch.addDays(age);
+            const QString at = day.toString(Qt::ISODate) + QStringLiteral(" 07:00:00");
+            ts.bindValue(QStringLiteral(":n"), age);
+            ts.bindValue(QStringLiteral(":d"), at);
+            if (!ts.exec()) return false;
+            const int id = ts.lastInsertId().toInt();
+            // On track, then 1 % further behind each day of the last week, and more uneven.
+            const double mean = *curve->weightAt(age) * (age < 29 ? 1.0 : 1.0 - 0.01 * (age - 28));
+            const double cv = age < 29 ? 0.08 : 0.08 + 0.006 * (age - 28);
+            const int birds = age % 7 == 0 ? 80 : 150;
+            for (int b = 0; b < birds; ++b) {
+                const double u1 = std::max(1e-9, rnd.generateDouble()), u2 = rnd.generateDouble();
+                const double z = std::sqrt(-2 * std::log(u1)) * std::cos(2 * M_PI * u2);
+                m.bindValue(QStringLiteral(":t"), id);
+                m.bindValue(QStringLiteral(":v"), std::max(10, int(std::lround(mean * (1 + cv * z)))));
+                m.bindValue(QStringLiteral(":ts"), at);
+                m.bindValue(QStringLiteral(":n"), b + 1);
+                if (!m.exec()) return false;
+            }
+        }
+        dm.commit();
+        FlockInput in;
+        in.house = 5;
+        in.name = QStringLiteral("Durchgang 48");
+        in.origin = QStringLiteral("Brüterei Nord");
+        in.breed = QStringLiteral("Example (made up)");
+        in.hatch = hatch;
+        in.checkIn = hatch.addDays(1);
+        DialogFlockQuestions questions(dialogs);
+        if (FlockBook(dm).save(in, questions) != FlockBook::SaveResult::CheckedIn) return false;
+    }
+    for (const char* lang : {"de", "en"}) {
+        Settings().setValue(Keys::Lang, QString::fromLatin1(lang));
+        Settings().setValue(Keys::Unit, QStringLiteral("g"));
+        Tdm dm(dialogs);
+        dm.Translator1.SpracheStarten(QString::fromLatin1(lang));
+        TfrmHorde w(dm);
+        w.resize(1200, 760);
+        w.show();
+        settle();
+        for (int tab = 0; tab < 2; ++tab) {
+            w.tabs()->setCurrentIndex(tab);
+            settle();
+            const QString file =
+                QDir(out).filePath(QStringLiteral("targets-%1-%2.png")
+                                       .arg(QLatin1String(tab == 0 ? "chart" : "days"), QLatin1String(lang)));
+            if (!w.grab().save(file)) return false;
+            QTextStream(stdout) << file << '\n';
+        }
     }
     return true;
 }
@@ -188,15 +268,21 @@ int main(int argc, char** argv)
     cli.addHelpOption();
     cli.addOption({QStringLiteral("out"), QStringLiteral("Folder for the PNG files."), QStringLiteral("dir"),
                    QStringLiteral("docs")});
-    cli.addOption({QStringLiteral("size"), QStringLiteral("Window size, WIDTHxHEIGHT."), QStringLiteral("size"),
-                   QStringLiteral("1400x860")});
-    cli.addOption({QStringLiteral("langs"), QStringLiteral("Comma-separated language codes to render in both units."),
+    cli.addOption({QStringLiteral("size"), QStringLiteral("Window size, WIDTHxHEIGHT."),
+                   QStringLiteral("size"), QStringLiteral("1400x860")});
+    cli.addOption({QStringLiteral("langs"),
+                   QStringLiteral("Comma-separated language codes to render in both units."),
                    QStringLiteral("codes"), QString()});
-    cli.addOption({QStringLiteral("report"), QStringLiteral("Render the preview window with this saved report instead."),
+    cli.addOption({QStringLiteral("report"),
+                   QStringLiteral("Render the preview window with this saved report instead."),
                    QStringLiteral("file")});
     cli.addOption({QStringLiteral("windows"), QStringLiteral("Render the secondary windows instead.")});
-    cli.addOption({QStringLiteral("flocks"), QStringLiteral("Render the flock overview in German and English instead.")});
-    cli.addOption({QStringLiteral("chick"), QStringLiteral("Render the chick weighing in German and English instead.")});
+    cli.addOption({QStringLiteral("flocks"),
+                   QStringLiteral("Render the flock overview in German and English instead.")});
+    cli.addOption({QStringLiteral("targets"),
+                   QStringLiteral("Render the flock overview against the example target curve instead.")});
+    cli.addOption({QStringLiteral("chick"),
+                   QStringLiteral("Render the chick weighing in German and English instead.")});
     cli.process(app);
     const QStringList size = cli.value(QStringLiteral("size")).split(QLatin1Char('x'));
     const QSize windowSize(size.value(0).toInt(), size.value(1).toInt());
@@ -211,8 +297,7 @@ int main(int argc, char** argv)
     }
 
     QTemporaryDir data;
-    if (!data.isValid())
-        return 1;
+    if (!data.isValid()) return 1;
     DataDir::setPath(data.path());
     TranslatorFile::installShipped(data.path(), QCoreApplication::applicationDirPath());
     FixedClock clock;
@@ -246,13 +331,13 @@ int main(int argc, char** argv)
         TfrmResetScale reset(dm, dialogs);
         QWidget manualParent;
         ManualWindow* manual = Printout::openManual(&dm, UiLanguage::German, &manualParent);
-        const bool ok = shoot(translator, "translator") && shoot(about, "about") && shoot(logo, "logo")
-                        && shoot(device, "device") && shoot(reset, "reset") && manual
-                        && shoot(*manual, "manual");
+        const bool ok = shoot(translator, "translator") && shoot(about, "about") && shoot(logo, "logo") &&
+                        shoot(device, "device") && shoot(reset, "reset") && manual &&
+                        shoot(*manual, "manual");
         return ok ? 0 : 1;
     }
-    if (cli.isSet(QStringLiteral("flocks")))
-        return shootFlocks(dialogs, out) ? 0 : 1;
+    if (cli.isSet(QStringLiteral("flocks"))) return shootFlocks(dialogs, out) ? 0 : 1;
+    if (cli.isSet(QStringLiteral("targets"))) return shootTargets(dialogs, out) ? 0 : 1;
     if (cli.isSet(QStringLiteral("report"))) {
         Tdm dm(dialogs);
         TDruckVorschau preview(dialogs);
@@ -261,8 +346,7 @@ int main(int argc, char** argv)
         preview.show();
         settle();
         const QString file = QDir(out).filePath(QStringLiteral("preview.png"));
-        if (!preview.grab().save(file))
-            return 1;
+        if (!preview.grab().save(file)) return 1;
         QTextStream(stdout) << file << '\n';
         return 0;
     }
@@ -274,8 +358,9 @@ int main(int argc, char** argv)
         // Two houses of broilers, nine weighing days each, 240 birds a day.
         for (const char* house : {"3", "4"}) {
             dialogs.answers.clear();
-            dialogs.answers << QStringList{QStringLiteral("9"), QStringLiteral("240"), QString::fromLatin1(house),
-                               QStringLiteral("2313-0124"), QStringLiteral("1450"), QStringLiteral("M")};
+            dialogs.answers << QStringList{QStringLiteral("9"),        QStringLiteral("240"),
+                                           QString::fromLatin1(house), QStringLiteral("2313-0124"),
+                                           QStringLiteral("1450"),     QStringLiteral("M")};
             if (!gen.gaustest()) {
                 QTextStream(stderr) << "generating test data failed\n";
                 return 1;
@@ -290,7 +375,8 @@ int main(int argc, char** argv)
                                                 {QStringLiteral("en"), QStringLiteral("lbs")}};
     if (cli.isSet(QStringLiteral("langs"))) {
         shots.clear();
-        for (const QString& code : cli.value(QStringLiteral("langs")).split(QLatin1Char(','), Qt::SkipEmptyParts))
+        for (const QString& code :
+             cli.value(QStringLiteral("langs")).split(QLatin1Char(','), Qt::SkipEmptyParts))
             for (const char* unit : {"g", "lbs"})
                 shots.append({code, QString::fromLatin1(unit)});
     }
@@ -304,8 +390,7 @@ int main(int argc, char** argv)
         w.resize(windowSize);
         w.show();
         settle();
-        if (w.windowHandle() == nullptr)
-            return 1;
+        if (w.windowHandle() == nullptr) return 1;
         w.FormActivate();
         settle();
         // Three days of one house selected, the newest current.

@@ -38,6 +38,13 @@ inline constexpr SettingKey KernComport{"kern", "comport", "1"};
 inline constexpr SettingKey KernStabilkonst{"kern", "stabilkonst", "10"};
 inline constexpr SettingKey KernScale{"kern", "scale", "ds8"};
 inline constexpr SettingKey KernMode{"kern", "mode", "1"};
+// Growth against a target curve: the band drawn around it and the alert limits, in percent;
+// days with fewer birds than small_sample are marked as a small sample.
+inline constexpr SettingKey GrowthBand{"Growth", "band", "5"};
+inline constexpr SettingKey GrowthSmallSample{"Growth", "small_sample", "100"};
+inline constexpr SettingKey GrowthAlertBelow{"Growth", "alert_below", "5"};
+inline constexpr SettingKey GrowthAlertCv{"Growth", "alert_cv", "10"};
+inline constexpr SettingKey GrowthUniformity15{"Growth", "uniformity15", "0"};
 } // namespace Keys
 
 // Text access to an INI file. The file is opened, read or written, and closed for each access.
@@ -61,7 +68,7 @@ private:
 class Settings
 {
 public:
-    Settings();                              // settings.ini of DataDir::path()
+    Settings(); // settings.ini of DataDir::path()
     explicit Settings(const QString& iniPath);
 
     QString value(const SettingKey& k) const;

@@ -148,19 +148,38 @@ tmyjson TCloudUpload::parseReply(const CloudClient::Reply& r)
     return resp;
 }
 
+UploadQuestions::Destination TCloudUpload::askDestination()
+{
+    if (m_questions)
+        return m_questions->chooseDestination();
+    const int r = m_dialogs.MyMessageDlg(
+        m_dm.tr(QStringLiteral("Wollen Sie unseren Clouddienst nutzen")) +
+            QStringLiteral("oder die Daten auf Ihre Datenbank speichern") + QStringLiteral("?"),
+        Dialogs::mtConfirmation, Dialogs::Buttons(Dialogs::mbYes) | Dialogs::mbNo | Dialogs::mbCancel,
+        {m_dm.tr(QStringLiteral("Ja")), m_dm.tr(QStringLiteral("Datenbank")), m_dm.tr(QStringLiteral("Abbrechen"))});
+    if (r == Dialogs::mrYes)
+        return UploadQuestions::Destination::Cloud;
+    if (r == Dialogs::mrNo)
+        return UploadQuestions::Destination::Database;
+    return UploadQuestions::Destination::Cancel;
+}
+
+bool TCloudUpload::askUploadNow()
+{
+    if (m_questions)
+        return m_questions->uploadNow();
+    return m_dialogs.MyMessageDlgYN(m_dm.tr(QStringLiteral("Wollen Sie Ihre Daten hochladen?"))) == Dialogs::mrYes;
+}
+
 TCloudUpload::Outcome TCloudUpload::uploadcloudClick()
 {
     try {
         QString mode = m_settings.value(Keys::CloudMode);
         if (mode == QLatin1String("0")) {
-            const int r = m_dialogs.MyMessageDlg(
-                m_dm.tr(QStringLiteral("Wollen Sie unseren Clouddienst nutzen")) +
-                    QStringLiteral("oder die Daten auf Ihre Datenbank speichern") + QStringLiteral("?"),
-                Dialogs::mtConfirmation, Dialogs::Buttons(Dialogs::mbYes) | Dialogs::mbNo | Dialogs::mbCancel,
-                {m_dm.tr(QStringLiteral("Ja")), m_dm.tr(QStringLiteral("Datenbank")), m_dm.tr(QStringLiteral("Abbrechen"))});
-            if (r == Dialogs::mrYes)
+            const UploadQuestions::Destination d = askDestination();
+            if (d == UploadQuestions::Destination::Cloud)
                 mode = QStringLiteral("1");
-            else if (r == Dialogs::mrNo)
+            else if (d == UploadQuestions::Destination::Database)
                 mode = QStringLiteral("2");
             else
                 return Outcome::Cancelled;
@@ -168,7 +187,7 @@ TCloudUpload::Outcome TCloudUpload::uploadcloudClick()
         }
 
         if (mode == QLatin1String("1")) {
-            if (m_dialogs.MyMessageDlgYN(m_dm.tr(QStringLiteral("Wollen Sie Ihre Daten hochladen?"))) != Dialogs::mrYes)
+            if (!askUploadNow())
                 return Outcome::Cancelled;
             if (!sendDataTestseries()) {
                 // The panel stays, showing how far it got; no word of success.
@@ -196,7 +215,7 @@ TCloudUpload::Outcome TCloudUpload::uploadcloudClick()
 
         if (mode == QLatin1String("2")) {
             // the own database has no transfer: the question is asked, nothing is sent
-            m_dialogs.MyMessageDlgYN(m_dm.tr(QStringLiteral("Wollen Sie Ihre Daten hochladen?")));
+            askUploadNow();
             return Outcome::NotSent;
         }
         return Outcome::Cancelled;

@@ -25,6 +25,19 @@ public:
     virtual void animate() = 0; // keep the waiting animation going
 };
 
+// What the upload asks the person, one call per question: whoever answers (the window's boxes,
+// floka-cli's options) decides by the question, never by its wording.
+class UploadQuestions
+{
+public:
+    enum class Destination { Cloud, Database, Cancel };
+    virtual ~UploadQuestions() = default;
+    // The first upload: the cloud service or the own database (asked while [Cloud] mode is 0).
+    virtual Destination chooseDestination() = 0;
+    // Upload the unsent series now?
+    virtual bool uploadNow() = 0;
+};
+
 // The upload of unsent test series and their weighings to the cloud service, and the two
 // administrator requests (register a device, reset a scale).
 class TCloudUpload
@@ -47,6 +60,9 @@ public:
     // The menu command: asks for the destination once, then whether to upload, uploads, reports,
     // and opens the portal after the success message. Errors that stop the run are shown here.
     Outcome uploadcloudClick();
+    // Who answers uploadcloudClick()'s questions; nullptr (the default): message boxes through
+    // the Dialogs given. Not owned.
+    void setQuestions(UploadQuestions* questions) { m_questions = questions; }
     // Uploads every unsent test series; true when each was sent whole (header and every chunk
     // accepted). A series that cannot be sent is logged with the reason and the run goes on.
     // Throws FlokaError (an unreadable response, a database error, an address that is refused).
@@ -87,6 +103,8 @@ public:
     static const QString PasswordAlphabet;
 
 private:
+    UploadQuestions::Destination askDestination();
+    bool askUploadNow();
     int toInt(const QVariant& v) const;
     tmyjson parseReply(const CloudClient::Reply& r);
     // True when the service took the chunk (success and Result 1).
@@ -96,6 +114,7 @@ private:
     Tdm& m_dm;
     Dialogs& m_dialogs;
     UploadProgress* m_progress;
+    UploadQuestions* m_questions = nullptr;
     Settings m_settings;
     CloudClient m_client;
     bool m_noData = false;

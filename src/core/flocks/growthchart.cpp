@@ -161,9 +161,11 @@ GrowthChart GrowthChart::build(int house, const QList<StatisticRow>& rows, int m
         c.mode = Mode::Daily;
         c.ymax = maxi;
         int k = 0;
-        for (const StatisticRow& r : rows)
+        for (const StatisticRow& r : rows) {
             c.points << Point{double(++k),    r.savg,       double(r.smin),
                               double(r.smax), r.sdeviation, r.suniformity};
+            c.points.last().date = r.date;
+        }
         return c;
     }
 
@@ -177,6 +179,7 @@ GrowthChart GrowthChart::build(int house, const QList<StatisticRow>& rows, int m
     {
         qint64 smin = 0, smax = 0;
         double savg = 0, sdev = 0, suni = 0;
+        qint64 days = 0;
         int n = 0;
     };
     QList<Sum> sums(weeks + 1);
@@ -191,6 +194,7 @@ GrowthChart GrowthChart::build(int house, const QList<StatisticRow>& rows, int m
         s.savg += r.savg;
         s.sdev += r.sdeviation;
         s.suni += r.suniformity;
+        s.days += d;
         ++s.n;
     }
     for (int w = 1; w <= weeks; ++w) {
@@ -198,16 +202,73 @@ GrowthChart GrowthChart::build(int house, const QList<StatisticRow>& rows, int m
         if (s.n == 0) continue;
         c.points << Point{double(7 * w),        double(cut(s.savg / s.n)), double(s.smin / s.n),
                           double(s.smax / s.n), double(cut(s.sdev / s.n)), double(cut(s.suni / s.n))};
+        c.points.last().date = c.firstDate.addDays(qint64(std::llround(double(s.days) / s.n)));
     }
     // Gaps between the dates put the last weeks beyond the row count: the axis reaches them.
     if (!c.points.isEmpty()) c.xmax = std::max(c.xmax, c.points.last().x);
     return c;
 }
 
+bool GrowthChart::hasTarget() const
+{
+    for (const Point& p : points)
+        if (p.target) return true;
+    return false;
+}
+
+int GrowthChart::pointNear(int W, int px, int slack) const
+{
+    const double xScale = xmax - xmin > 0 ? (W - 100) / (xmax - xmin) : 1;
+    int best = -1;
+    int bestDist = slack + 1;
+    for (int i = 0; i < points.size(); ++i) {
+        const int d = std::abs(Left + cut(points.at(i).x * xScale) - px);
+        if (d < bestDist) {
+            best = i;
+            bestDist = d;
+        }
+    }
+    return best;
+}
+
+namespace {
+
+// The target as a line through the points' x positions, with its band as dashed lines; a point
+// without a target (outside the curve's days) breaks the line.
+void drawTarget(QPainter& p, const Frame& f, const GrowthChart& c)
+{
+    p.save();
+    p.setClipRect(QRect(QPoint(GrowthChart::Left, 30), QPoint(f.W - 45, f.H - GrowthChart::Bottom)));
+    p.setBrush(Qt::NoBrush);
+    const auto line = [&](double factor, const QPen& pen) {
+        p.setPen(pen);
+        const GrowthChart::Point* prev = nullptr;
+        for (const GrowthChart::Point& pt : c.points) {
+            if (pt.target && prev && prev->target)
+                p.drawLine(f.px(prev->x), f.py(*prev->target * factor), f.px(pt.x),
+                           f.py(*pt.target * factor));
+            else if (pt.target && c.points.size() == 1)
+                p.drawLine(f.px(pt.x) - 6, f.py(*pt.target * factor), f.px(pt.x) + 6,
+                           f.py(*pt.target * factor));
+            prev = &pt;
+        }
+    };
+    if (c.targetBandPct > 0) {
+        QPen band(GrowthChart::bandColor(), 1, Qt::DashLine);
+        line(1 + c.targetBandPct / 100, band);
+        line(1 - c.targetBandPct / 100, band);
+    }
+    line(1, QPen(GrowthChart::targetColor(), 2));
+    p.restore();
+}
+
+} // namespace
+
 void drawGrowthChart(QPainter& p, int W, int H, const GrowthChart& chart, const GrowthChartTexts& texts)
 {
     p.save();
     const Frame f = drawaxis(p, W, H, chart, texts);
+    if (chart.hasTarget()) drawTarget(p, f, chart);
     for (const GrowthChart::Point& pt : chart.points)
         drawxy(p, f, pt, Qt::red);
     p.restore();

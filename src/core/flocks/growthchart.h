@@ -2,10 +2,12 @@
 
 #include "core/flocks/flockbook.h"
 
+#include <QColor>
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QPaintDevice;
 class QPainter;
@@ -32,6 +34,8 @@ struct GrowthChart
         double max = 0;
         double s = 0;
         double uni = 0;
+        QDate date;                   // the row's day; in weekly mode the day nearest the week's mean age
+        std::optional<double> target; // grams, when compared with a target curve
     };
 
     Mode mode = Mode::Daily;
@@ -40,6 +44,15 @@ struct GrowthChart
     double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
     QDate firstDate, lastDate;
     QList<Point> points;
+    // The band drawn around the target line, in percent of the target; 0 draws none.
+    double targetBandPct = 0;
+    bool hasTarget() const;
+    static QColor targetColor() { return QColor(0, 0, 200); }
+    static QColor bandColor() { return QColor(120, 120, 255); }
+
+    // The point drawn nearest to pixel column px on a chart W pixels wide; -1 when none is
+    // within `slack` pixels.
+    int pointNear(int W, int px, int slack = 6) const;
 
     // rows: the house's statistic rows oldest first; maxi: their largest smax.
     static GrowthChart build(int house, const QList<StatisticRow>& rows, int maxi);

@@ -7,6 +7,7 @@
 #include "core/app/settings.h"
 #include "core/db/datamodule.h"
 #include "core/scale/comports.h"
+#include "core/scale/readoutquestions.h"
 #include "core/scale/scalelink.h"
 #include "core/scale/telegram.h"
 
@@ -26,12 +27,11 @@ QDate parseDate(const QString& text)
     QDate d = QLocale().toDate(t, QLocale::ShortFormat);
     if (d.isValid() && d.year() < 1970) // two-digit years
         d = d.addYears(100);
-    for (const char* f : {"dd.MM.yyyy", "d.M.yyyy", "yyyy-MM-dd", "dd.MM.yy", "d.M.yy", "dd/MM/yyyy", "MM/dd/yyyy"}) {
-        if (d.isValid())
-            break;
+    for (const char* f :
+         {"dd.MM.yyyy", "d.M.yyyy", "yyyy-MM-dd", "dd.MM.yy", "d.M.yy", "dd/MM/yyyy", "MM/dd/yyyy"}) {
+        if (d.isValid()) break;
         d = QDate::fromString(t, QLatin1String(f));
-        if (d.isValid() && d.year() < 1970)
-            d = d.addYears(100);
+        if (d.isValid() && d.year() < 1970) d = d.addYears(100);
     }
     return d;
 }
@@ -39,12 +39,31 @@ QDate parseDate(const QString& text)
 } // namespace
 
 ReadoutSession::ReadoutSession(Tdm& dm, Dialogs& dialogs, ScaleLink& link, QObject* parent)
-    : QObject(parent), m_dm(dm), m_dialogs(dialogs), m_link(link)
+    : QObject(parent), m_dm(dm), m_dialogs(dialogs), m_link(link),
+      m_boxes(std::make_unique<DialogReadoutQuestions>(dm, dialogs)), m_questions(m_boxes.get())
 {
     connect(&m_link, &ScaleLink::blockRead, this, [this] {
-        Q_EMIT progress(m_progressK, m_progressN, m_link.block.parsed, m_link.block.expected, m_link.block.blocks);
+        const ScaleLink::BlockState& b = m_link.block();
+        Q_EMIT progress(m_progressK, m_progressN, b.parsed, b.expected, b.blocks);
     });
-    connect(&m_link, &ScaleLink::portWatchLost, this, [this] { m_state = 1; });
+    connect(&m_link, &ScaleLink::portWatchLost, this, [this] { enter(ReadoutState::NotFound); });
+    m_link.setQuestions(m_questions);
+}
+
+ReadoutSession::~ReadoutSession()
+{
+    m_link.setQuestions(nullptr);
+}
+
+void ReadoutSession::setQuestions(ReadoutQuestions* questions)
+{
+    m_questions = questions ? questions : m_boxes.get();
+    m_link.setQuestions(m_questions);
+}
+
+void ReadoutSession::enter(ReadoutState next)
+{
+    m_state = next;
 }
 
 bool ReadoutSession::versionWarning()
@@ -79,7 +98,7 @@ void ReadoutSession::splittstall(quint32 nr, int& farm, int& house)
 void ReadoutSession::fillPorts()
 {
     const QStringList ports = ComPorts::systemPortList();
-    m_link.listedPorts = int(ports.size());
+    m_link.rememberPortCount(int(ports.size()));
     Q_EMIT portsListed(ports);
 }
 
@@ -88,49 +107,40 @@ void ReadoutSession::statuszero()
     QStringList ht;
     for (const QString& t : HeaderListModel::germanTitles())
         ht << tr(t);
-    m_link.headers.setTitles(ht);
     QStringList wt;
     for (const QString& t : WeighingListModel::germanTitles())
         wt << tr(t);
-    m_link.weighings.setTitles(wt);
+    m_link.setListTitles(ht, wt);
     m_link.resetProtocol();
-    m_link.headers.clear();
-    m_link.weighings.clear();
+    m_link.clearLists();
     Q_EMIT statusText(QString());
     Q_EMIT seriesText(QString());
     Q_EMIT viewReset();
     m_link.startTimer();
 }
 
-int ReadoutSession::run()
+ReadoutState ReadoutSession::run()
 {
     m_closeRequest = false;
     m_outcome = Outcome::None;
     m_storedSeries = 0;
     m_failedSeries = 0;
-    m_link.answerCountdown = 0;
-    m_link.portWatchCountdown = 0;
-    m_link.linkStatus = 0;
-    m_link.newDataCount = 0;
-    m_link.offset.clear();
-    m_link.version.clear();
+    m_link.beginSession();
     m_configuredPort = portOverride.isEmpty() ? Settings().value(Keys::Comport) : portOverride;
-    m_link.clearCancel();
     m_running = true;
     statuszero();
 
-    m_state = 0;
+    enter(ReadoutState::FindPort);
     Q_EMIT statusText(tr(QStringLiteral("Waage wird ausgelesen...")));
     m_twoWeekStart = naive(Clock::instance().now()).toSecsSinceEpoch() - 1209600;
-    m_link.referenceVersion = QStringLiteral("V1.8.0");
     fillPorts();
-    m_link.watchedPort = ComPorts::numberOf(m_configuredPort);
+    m_link.watchPort(ComPorts::numberOf(m_configuredPort));
     m_dateAttempts = 0;
 
-    while (m_state != 31 && m_state != 99) {
+    while (!ends(m_state)) {
         if (m_link.cancelled()) {
             m_outcome = Outcome::Cancelled;
-            m_state = 99;
+            enter(ReadoutState::Close);
             break;
         }
         try {
@@ -140,239 +150,206 @@ int ReadoutSession::run()
             log(e.text());
             m_dialogs.showError(e.text());
             m_outcome = Outcome::Failed;
-            m_state = 31;
+            enter(ReadoutState::WindowOpen);
         }
     }
-    if (m_state == 99)
-        m_closeRequest = true;
+    if (m_state == ReadoutState::Close) m_closeRequest = true;
     m_running = false;
     return m_state;
 }
 
 void ReadoutSession::cancel()
 {
-    if (!m_running)
-        return;
+    if (!m_running) return;
     log(QStringLiteral("Einlesen abgebrochen"));
     m_link.cancelWaits();
 }
 
 void ReadoutSession::sessionClosed()
 {
-    m_link.sb_com1.CloseCom();
-    m_link.stopTimer();
-    m_link.linkStatus = 0;
-    m_state = 0;
+    m_link.closePort();
+    enter(ReadoutState::FindPort);
     g_versionWarning = false;
 }
 
 void ReadoutSession::step()
 {
+    using S = ReadoutState;
     const bool debug = AppInfo::debugMode();
     switch (m_state) {
-    case 0:
+    case S::FindPort:
         Q_EMIT progressReset();
         Q_EMIT statusText(tr(QStringLiteral("Suche Schnittstelle")));
         fillPorts();
-        m_state = opencomport(m_configuredPort) ? 2 : 1;
+        enter(opencomport(m_configuredPort) ? S::ReadSerial : S::NotFound);
         break;
-    case 1: {
-        m_link.headers.clear();
-        m_link.weighings.clear();
+    case S::NotFound:
+        m_link.clearLists();
         Q_EMIT seriesText(QString());
         Q_EMIT statusText(tr(QStringLiteral("Kommunikationsfehler")) + QLatin1Char('!'));
-        QString msg = tr(QStringLiteral("Waage konnte nicht gefunden werden! Gehen Sie sicher das die Waage angeschaltet "
-                                        "ist, prüfen Sie das Kabel und versuchen sie das nochmal"))
-            + QLatin1Char('.');
-        if (!m_portProblem.isEmpty())
-            msg += QLatin1Char('\n') + m_portProblem;
-        const int r = m_dialogs.MyMessageDlg(msg, Dialogs::mtWarning, Dialogs::mbOK | Dialogs::mbCancel,
-                                             {tr(QStringLiteral("Ok")), tr(QStringLiteral("Abbrechen"))});
-        if (r == Dialogs::mrOk) {
+        if (m_questions->retryNotFound(m_portProblem)) {
             const QStringList ports = ComPorts::systemPortList();
-            if (int(ports.size()) == m_link.listedPorts && ComPorts::XComPort(ComPorts::numberOf(m_configuredPort))) {
-                m_state = 0;
-            } else {
-                if (m_dialogs.MyMessageDlgOK(tr(QStringLiteral("Die Waage wird gesucht!")), Dialogs::mtConfirmation)
-                    == Dialogs::mrOk) {
+            if (int(ports.size()) != m_link.listedPorts() ||
+                !ComPorts::XComPort(ComPorts::numberOf(m_configuredPort))) {
+                if (m_questions->searchPorts()) {
                     Q_EMIT statusText(tr(QStringLiteral("Suche Schnittstelle")) + QLatin1Char('.'));
                     scalesearch();
                 }
-                m_state = 0;
             }
+            enter(S::FindPort);
         } else {
             m_outcome = Outcome::Cancelled;
-            m_state = 99;
+            enter(S::Close);
         }
         break;
-    }
-    case 2:
+    case S::ReadSerial:
         m_link.pause(100);
         if (m_link.ReadSN()) {
-            m_state = 13;
+            enter(S::ReadClock);
         } else {
             log(QStringLiteral("Keine Seriennummer von der Waage erhalten ") + m_configuredPort);
-            m_state = 3;
+            enter(S::NoSerial);
         }
         break;
-    case 3: {
-        const int r = m_dialogs.MyMessageDlg(
-            tr(QStringLiteral("Seriennummer nicht gefunden! Überprüfen Sie ob die Waage angeschaltet und richtig "
-                              "angeschlossen ist und probieren Sie es nochmal.")),
-            Dialogs::mtWarning, Dialogs::mbOK | Dialogs::mbCancel,
-            {tr(QStringLiteral("Ok")), tr(QStringLiteral("Abbrechen"))});
-        if (r == Dialogs::mrOk) {
+    case S::NoSerial:
+        if (m_questions->retryWithoutSerial()) {
             scalesearch();
-            m_state = 0;
+            enter(S::FindPort);
         } else {
             m_outcome = Outcome::Cancelled;
-            m_state = 99;
+            enter(S::Close);
         }
         break;
-    }
-    case 13:
-        m_link.send_command(QByteArray("U"));
-        m_state = 9;
+    case S::ReadClock:
+        m_link.readClock();
+        enter(S::ReadVersion);
         break;
-    case 9:
+    case S::ReadVersion:
         if (m_link.GetVersion()) {
-            Q_EMIT versionText(tr(QStringLiteral("Versionsnummer Waage")) + QLatin1Char(':') + QLatin1Char(' ')
-                                   + m_link.version,
+            Q_EMIT versionText(tr(QStringLiteral("Versionsnummer Waage")) + QLatin1Char(':') +
+                                   QLatin1Char(' ') + m_link.version(),
                                debug, true);
-            m_state = 10;
+            enter(S::CompareVersion);
         } else {
             log(QStringLiteral("Keine Versionsnummer von der Waage erhalten"));
-            m_state = 1;
+            enter(S::NotFound);
         }
         break;
-    case 10:
-        m_state = m_link.versionsabgleich() ? 8 : 14;
+    case S::CompareVersion:
+        enter(m_link.versionsabgleich() ? S::ListOldScale : S::ReadOffset);
         break;
-    case 14:
+    case S::ReadOffset:
         if (m_link.getoffset1()) {
-            Q_EMIT offsetText(QStringLiteral("O:") + m_link.offset);
-            m_state = 11;
+            Q_EMIT offsetText(QStringLiteral("O:") + m_link.offset());
+            enter(S::ListHeaders);
         } else {
             // Without its offset every series would be listed and stored under a wrong number
             // (and later once more under the right one): like any other missing answer.
             log(QStringLiteral("Kein Nummern-Offset von der Waage erhalten"));
-            m_state = 1;
+            enter(S::NotFound);
         }
         break;
-    case 11: {
+    case S::ListHeaders: {
         const bool ok = headerfound();
-        if (!ok || m_link.linkStatus < 4) {
+        if (!ok || !m_link.scaleHeard()) {
             log(QStringLiteral("Liste der Messreihen nicht vollständig erhalten"));
-            m_state = 1;
+            enter(S::NotFound);
         } else {
             m_link.pause(50);
-            m_state = debug ? 5 : 12;
+            enter(debug ? S::DebugTools : S::Decide);
         }
         break;
     }
-    case 8: {
+    case S::ListOldScale: {
         if (!headerfoundVersion()) {
             log(QStringLiteral("Liste der Messreihen nicht vollständig erhalten"));
-            m_state = 1;
+            enter(S::NotFound);
             break;
         }
-        if (m_link.linkStatus > 3) {
-            const QString t = tr(QStringLiteral("Versionsnummer Waage")) + QLatin1Char(':') + QLatin1Char(' ') + m_link.version;
+        if (m_link.scaleHeard()) {
+            const QString t = tr(QStringLiteral("Versionsnummer Waage")) + QLatin1Char(':') +
+                              QLatin1Char(' ') + m_link.version();
             Q_EMIT versionText(t, true, false);
             Q_EMIT versionText(t, false, false);
         }
-        m_state = 12;
-        if (g_versionWarning
-            && m_dialogs.MyMessageDlgOK(tr(QStringLiteral("Ihre Waagenversion benötigt ein Update für diese Software! Aus "
-                                                          "Sicherheitsgründen werden nur die Daten der letzten 2 Wochen "
-                                                          "eingelesen.")),
-                                        Dialogs::mtConfirmation)
-                   != Dialogs::mrOk) {
+        enter(S::Decide);
+        if (g_versionWarning && !m_questions->readOldScale()) {
             m_outcome = Outcome::Cancelled;
-            m_state = 99;
+            enter(S::Close);
         }
         break;
     }
-    case 12:
+    case S::Decide:
         decision();
         break;
-    case 6:
+    case S::StoreAll:
         afterStoring(safe_and_getdaten());
         break;
-    case 7:
+    case S::StoreSinceDate:
         afterStoring(safe_and_getdaten_since_date(m_dateText));
         break;
-    case 5:
+    case S::DebugTools:
         Q_EMIT showTestPanel();
-        if (m_link.newDataCount != 0)
-            Q_EMIT debugLabel(QStringLiteral("nicht gespeichert"));
+        if (m_link.newDataCount() != 0) Q_EMIT debugLabel(QStringLiteral("nicht gespeichert"));
         m_outcome = Outcome::Debug;
-        m_state = 31;
+        enter(S::WindowOpen);
         break;
-    case 15:
+    case S::ParameterMode:
         m_outcome = Outcome::Parameter;
-        m_state = 99;
+        enter(S::Close);
         Q_EMIT parameterWindowRequested();
         break;
     default:
-        m_state = 99;
+        enter(S::Close);
         break;
     }
 }
 
 bool ReadoutSession::opencomport(const QString& s)
 {
-    m_link.sb_com1.CloseCom();
-    m_link.resetFrame();
-    m_link.linkStatus = 0;
     m_portProblem.clear();
     const int n = ComPorts::numberOf(s);
-    m_link.sb_com1.setPort(n);
-    m_link.watchedPort = n;
-    if (ComPorts::XComPort(n)) {
-        m_link.linkStatus = ScaleLink::LinkListed;
-        log(QStringLiteral("1.Comport existiert ") + s);
-    }
-    if (m_link.sb_com1.OpenCom()) {
-        m_link.linkStatus |= ScaleLink::LinkOpen;
+    const ScaleLink::PortAttempt a = m_link.openPort(n);
+    if (a.listed) log(QStringLiteral("1.Comport existiert ") + s);
+    if (a.opened) {
         log(QStringLiteral("Comport kann geöffnet werden ") + s);
-    } else if (m_link.linkStatus & ScaleLink::LinkListed) {
+    } else if (a.listed) {
         // The port exists but cannot be opened: tell the farmer why, and the technician the details.
         const QString port = ComPorts::displayName(QStringLiteral("COM") + QString::number(n));
         QString kind = QStringLiteral("Fehler");
-        switch (m_link.sb_com1.lastFailure()) {
+        switch (a.failure) {
         case Tsb_com::OpenFailure::Busy:
             // The system reports a port held by another program as "Permission denied" too.
             kind = QStringLiteral("belegt");
-            m_portProblem = tr(QStringLiteral("Die Schnittstelle wird von einem anderen Programm benutzt:")) + QLatin1Char(' ')
-                + port;
+            m_portProblem = tr(QStringLiteral("Die Schnittstelle wird von einem anderen Programm benutzt:")) +
+                            QLatin1Char(' ') + port;
             break;
         case Tsb_com::OpenFailure::NoRights:
-        {
             kind = QStringLiteral("keine Rechte");
-            const QString group = m_link.sb_com1.deviceGroup();
-            m_portProblem = tr(QStringLiteral("Keine Berechtigung für die Schnittstelle:")) + QLatin1Char(' ') + port
-                + QStringLiteral(". ")
-                + (group.isEmpty()
-                       ? tr(QStringLiteral("Der Administrator muss den Zugriff auf die Schnittstelle freigeben."))
-                       : tr(QStringLiteral("Der Benutzer muss Mitglied dieser Gruppe sein:")) + QLatin1Char(' ') + group);
+            m_portProblem = tr(QStringLiteral("Keine Berechtigung für die Schnittstelle:")) +
+                            QLatin1Char(' ') + port + QStringLiteral(". ") +
+                            (a.deviceGroup.isEmpty()
+                                 ? tr(QStringLiteral(
+                                       "Der Administrator muss den Zugriff auf die Schnittstelle freigeben."))
+                                 : tr(QStringLiteral("Der Benutzer muss Mitglied dieser Gruppe sein:")) +
+                                       QLatin1Char(' ') + a.deviceGroup);
             break;
-        }
         default:
-            m_portProblem = tr(QStringLiteral("Die Schnittstelle kann nicht geöffnet werden:")) + QLatin1Char(' ') + port;
+            m_portProblem =
+                tr(QStringLiteral("Die Schnittstelle kann nicht geöffnet werden:")) + QLatin1Char(' ') + port;
             break;
         }
-        log(QStringLiteral("Comport kann nicht geöffnet werden ") + s + QStringLiteral(" (") + kind + QStringLiteral(", ")
-            + m_link.sb_com1.devicePath() + QStringLiteral("): ") + m_link.sb_com1.lastErrorText());
+        log(QStringLiteral("Comport kann nicht geöffnet werden ") + s + QStringLiteral(" (") + kind +
+            QStringLiteral(", ") + a.devicePath + QStringLiteral("): ") + a.errorText);
     }
-    if (m_link.linkStatus == 3) {
+    if (a.listed && a.opened) {
         m_link.pause(100);
         log(QStringLiteral("3.Comport existiert und geöffnet ") + s);
-    } else if (m_link.linkStatus == 2) {
+    } else if (a.opened) {
         log(QStringLiteral("2.Comport kann geöffnet werden, existiert aber nicht ") + s);
         m_link.pause(100);
     }
-    return m_link.linkStatus == 3;
+    return m_link.portReady();
 }
 
 bool ReadoutSession::scalesearch()
@@ -382,32 +359,27 @@ bool ReadoutSession::scalesearch()
     log(QStringLiteral("Suche Comport"));
     bool found = false;
     for (int i = 0; i < ports.size(); ++i) {
-        m_link.linkStatus = 0;
         Q_EMIT portSelected(i);
-        if (opencomport(ports.at(i)))
-            m_link.ReadSN();
-        if (m_link.linkStatus == ScaleLink::LinkFull) {
+        if (opencomport(ports.at(i))) m_link.ReadSN();
+        if (m_link.scaleIdentified()) {
             found = true;
             break;
         }
-        if (m_link.linkStatus & ScaleLink::LinkSerial)
-            break;
+        if (m_link.serialAnswered()) break;
     }
-    if (!found)
-        return false;
+    if (!found) return false;
     Settings settings;
-    settings.setValue(Keys::Comport, QString::number(m_link.sb_com1.Port()));
+    settings.setValue(Keys::Comport, QString::number(m_link.portNumber()));
     m_configuredPort = settings.value(Keys::Comport);
-    m_link.watchedPort = ComPorts::numberOf(m_configuredPort);
+    m_link.watchPort(ComPorts::numberOf(m_configuredPort));
     log(QStringLiteral("Comport: ") + m_configuredPort);
     return true;
 }
 
 bool ReadoutSession::headerfound()
 {
-    if ((m_link.linkStatus & 3) != 3)
-        return false;
-    const QString sn = m_link.serialNumber;
+    if (!m_link.portReady()) return false;
+    const QString sn = m_link.serialNumber();
     m_lastStoredDate = m_dm.get_datum(sn);
     log(QStringLiteral("letzter Header gefunden ") + Telegram::timeText(m_lastStoredDate));
     if (rescan) {
@@ -421,15 +393,14 @@ bool ReadoutSession::headerfound()
         m_link.requestHeaders(m_dm.get_UNIXT(sn) + 1);
     }
     m_link.headerWait();
-    return m_link.headerComplete;
+    return m_link.headerComplete();
 }
 
 bool ReadoutSession::headerfoundVersion()
 {
-    if ((m_link.linkStatus & 3) != 3)
-        return false;
-    const QString sn = m_link.serialNumber;
-    m_link.offset = QStringLiteral("0"); // older scales have no number offset
+    if (!m_link.portReady()) return false;
+    const QString sn = m_link.serialNumber();
+    m_link.useNoOffset();
     m_lastStoredDate = m_dm.get_datum(sn);
     log(QStringLiteral("letzter Header gefunden ") + Telegram::timeText(m_lastStoredDate));
     if (rescan) {
@@ -448,91 +419,85 @@ bool ReadoutSession::headerfoundVersion()
         m_link.requestHeaders(m_dm.get_UNIXT(sn) + 1);
     }
     m_link.headerWait();
-    return m_link.headerComplete;
+    return m_link.headerComplete();
 }
 
 void ReadoutSession::decision()
 {
-    const int nd = m_link.newDataCount;
+    using S = ReadoutState;
+    const int nd = m_link.newDataCount();
     Q_EMIT newDataLabel(QString::number(nd));
     if (parameterMode) {
-        m_state = 15;
+        enter(S::ParameterMode);
         return;
     }
     const bool known = !m_dm.WaageNeu;
-    const bool live = m_link.linkStatus > 3 && m_link.portWatchCountdown > 0;
-    const bool complete = m_link.headerComplete;
-    int next = 0;
+    const bool live = m_link.scaleHeard() && m_link.portWatchCountdown() > 0;
+    const bool complete = m_link.headerComplete();
+    S next = S::FindPort;
     if (nd != 0) {
         if (complete && known && live) {
-            next = m_dialogs.MyMessageDlgYN(tr(QStringLiteral("Neue Messdaten! Wollen Sie diese speichern?")))
-                    == Dialogs::mrYes
-                ? 6
-                : 99;
-            if (next == 99)
-                m_outcome = Outcome::Declined;
+            next = m_questions->storeNewSeries() ? S::StoreAll : S::Close;
+            if (next == S::Close) m_outcome = Outcome::Declined;
         }
     } else if (live && known && complete) {
-        m_dialogs.MyMessageDlgOK(tr(QStringLiteral("Keine neuen Messdaten verfügbar! Der letzte Datensatz war am"))
-                                     + QLatin1Char(' ') + QLocale().toString(m_lastStoredDate, QLocale::ShortFormat),
-                                 Dialogs::mtConfirmation);
+        m_dialogs.MyMessageDlgOK(
+            tr(QStringLiteral("Keine neuen Messdaten verfügbar! Der letzte Datensatz war am")) +
+                QLatin1Char(' ') + QLocale().toString(m_lastStoredDate, QLocale::ShortFormat),
+            Dialogs::mtConfirmation);
         m_outcome = Outcome::NothingNew;
-        next = 99;
+        next = S::Close;
     }
     if (nd != 0 && complete && !known && live) {
-        const int r = m_dialogs.MyMessageDlg(
-            tr(QStringLiteral("Neue Waage! Wollen sie ALLE Daten speichern oder ab einem bestimmten Datum?"))
-                + QLatin1Char(' ') + tr(QStringLiteral("Dies könnte ein wenig Zeit in Anspruch nehmen.")),
-            Dialogs::mtConfirmation, Dialogs::mbYes | Dialogs::mbCancel | Dialogs::mbAll,
-            {tr(QStringLiteral("Ja ab Datum")), tr(QStringLiteral("Abbrechen")), tr(QStringLiteral("Ja alle"))});
-        if (r == Dialogs::mrAll && m_link.linkStatus > 3) {
-            next = 6;
-        } else if (r == Dialogs::mrYes && m_link.linkStatus > 3) {
-            const QDateTime newest = m_link.headers.rows().last().zeit;
-            const QString preset =
-                QLocale().toString(Clock::instance().now().date().addDays(-100), QLocale::ShortFormat);
-            next = 99;
-            while (true) {
-                QString value = preset;
-                if (!m_dialogs.InputQuery(tr(QStringLiteral("Messreihen ab Datum")),
-                                          tr(QStringLiteral("Geben Sie das Datum ein, abdem Sie ihre Messdaten "
-                                                            "einspeichern wollen: zB.")),
-                                          value, Dialogs::Reference::Scale)) {
-                    next = 99;
-                    break;
-                }
-                const QDate d = parseDate(value);
-                if (!d.isValid()) {
-                    // As a conversion error: shown, and the session stops with the window open;
-                    // in the farmer's language, not the platform's.
-                    log(QStringLiteral("Kein gültiges Datum: ") + value);
-                    m_dialogs.showError(tr(QStringLiteral("Kein gültiges Datum:")) + QLatin1Char(' ') + value);
-                    m_outcome = Outcome::Failed;
-                    m_state = 31;
-                    return;
-                }
-                m_dateText = Telegram::timeText(QDateTime(d, QTime(0, 0), QTimeZone::utc()));
-                ++m_dateAttempts;
-                next = 7;
-                if (QDateTime(d, QTime(0, 0), QTimeZone::utc()) <= newest)
-                    break;
-                if (m_dateAttempts >= 3) {
-                    next = 99;
-                    break;
-                }
-            }
+        const ReadoutQuestions::NewScaleChoice choice = m_questions->storeFromNewScale();
+        if (choice == ReadoutQuestions::NewScaleChoice::All && m_link.scaleHeard()) {
+            next = S::StoreAll;
+        } else if (choice == ReadoutQuestions::NewScaleChoice::FromDate && m_link.scaleHeard()) {
+            if (!askStartDate(next)) return; // the entry was no date: the session stops with the window open
         } else {
-            next = 99;
+            next = S::Close;
         }
-        if (next == 99)
-            m_outcome = Outcome::Declined;
+        if (next == S::Close) m_outcome = Outcome::Declined;
     }
     if (nd == 0 && !known && live && complete) {
         m_dialogs.MyMessageDlgOK(tr(QStringLiteral("Keine Messreihen Verfügbar!")), Dialogs::mtConfirmation);
         m_outcome = Outcome::NoSeries;
-        next = 99;
+        next = S::Close;
     }
-    m_state = next;
+    enter(next);
+}
+
+bool ReadoutSession::askStartDate(ReadoutState& next)
+{
+    const QDateTime newest = m_link.headers().rows().last().zeit;
+    const QString preset =
+        QLocale().toString(Clock::instance().now().date().addDays(-100), QLocale::ShortFormat);
+    next = ReadoutState::Close;
+    while (true) {
+        QString value = preset;
+        if (!m_questions->startDate(value)) {
+            next = ReadoutState::Close;
+            return true;
+        }
+        const QDate d = parseDate(value);
+        if (!d.isValid()) {
+            // As a conversion error: shown, and the session stops with the window open;
+            // in the farmer's language, not the platform's.
+            log(QStringLiteral("Kein gültiges Datum: ") + value);
+            m_dialogs.showError(tr(QStringLiteral("Kein gültiges Datum:")) + QLatin1Char(' ') + value);
+            m_outcome = Outcome::Failed;
+            enter(ReadoutState::WindowOpen);
+            return false;
+        }
+        m_dateText = Telegram::timeText(QDateTime(d, QTime(0, 0), QTimeZone::utc()));
+        ++m_dateAttempts;
+        next = ReadoutState::StoreSinceDate;
+        if (QDateTime(d, QTime(0, 0), QTimeZone::utc()) <= newest) return true;
+        if (m_dateAttempts >= 3) {
+            next = ReadoutState::Close;
+            return true;
+        }
+    }
 }
 
 bool ReadoutSession::storeRows(const QList<int>& rows)
@@ -542,34 +507,32 @@ bool ReadoutSession::storeRows(const QList<int>& rows)
     for (int k = 0; k < rows.size(); ++k) {
         m_progressK = k + 1;
         const int row = rows.at(k);
-        m_link.seriesComplete = false;
-        Q_EMIT progress(m_progressK, m_progressN, 0, m_link.headers.row(row).anzahl, 0);
+        Q_EMIT progress(m_progressK, m_progressN, 0, m_link.headers().row(row).anzahl, 0);
         m_link.GetMessdaten(row);
         m_link.blockWait();
         // A series is stored only when it arrived whole over a live link; a series that was
         // complete but could not be stored counts as not stored.
-        allStored = m_link.seriesComplete && m_link.linkStatus == ScaleLink::LinkFull && !m_link.cancelled();
+        allStored = m_link.seriesComplete() && m_link.scaleIdentified() && !m_link.cancelled();
         if (allStored) {
-            if (!Safedaten(row))
-                ++m_failedSeries;
+            if (!Safedaten(row)) ++m_failedSeries;
         } else {
             // Why the series was dropped, for the technician: nothing of it is stored.
-            const ScaleLink::BlockState& b = m_link.block;
+            const ScaleLink::BlockState& b = m_link.block();
             QString why = m_link.cancelled()            ? QStringLiteral("abgebrochen")
-                : m_link.linkStatus <= 2                ? QStringLiteral("Verbindung verloren")
-                : b.mode == 0 && b.blocks > 0           ? QStringLiteral("Startblock falsch")
-                : m_link.seriesComplete                 ? QStringLiteral("Verbindung unvollständig")
-                                                        : QStringLiteral("keine Antwort auf die Blockanforderung");
+                          : !m_link.portReady()         ? QStringLiteral("Verbindung verloren")
+                          : b.mode == 0 && b.blocks > 0 ? QStringLiteral("Startblock falsch")
+                          : m_link.seriesComplete()
+                              ? QStringLiteral("Verbindung unvollständig")
+                              : QStringLiteral("keine Antwort auf die Blockanforderung");
             log(QStringLiteral("Messreihe %1 nicht gespeichert (%2): %3 von %4 Wägungen in %5 Blöcken")
-                    .arg(m_link.headers.row(row).id)
+                    .arg(m_link.headers().row(row).id)
                     .arg(why)
                     .arg(b.parsed)
                     .arg(b.expected)
                     .arg(b.blocks));
-            m_state = 1;
+            enter(ReadoutState::NotFound);
         }
-        if (!m_link.seriesComplete || m_link.linkStatus <= 2 || m_link.cancelled())
-            break;
+        if (!m_link.seriesComplete() || !m_link.portReady() || m_link.cancelled()) break;
     }
     // A series downloaded later by a double click belongs to no storing run.
     m_progressK = m_progressN = 0;
@@ -578,20 +541,20 @@ bool ReadoutSession::storeRows(const QList<int>& rows)
 
 bool ReadoutSession::storeAllMissing()
 {
-    if ((m_link.linkStatus & 3) != 3) return false;
+    if (!m_link.portReady()) return false;
     log(QStringLiteral("Alle Messreihen der Waage angefordert"));
     m_link.requestHeaders(1);
     if (!m_link.headerWait()) {
         log(QStringLiteral("Liste der Messreihen nicht vollständig erhalten"));
         return false;
     }
-    return m_link.headers.size() == 0 || safe_and_getdaten();
+    return m_link.headers().size() == 0 || safe_and_getdaten();
 }
 
 bool ReadoutSession::safe_and_getdaten()
 {
     QList<int> rows;
-    for (int i = 0; i < m_link.headers.size(); ++i)
+    for (int i = 0; i < m_link.headers().size(); ++i)
         rows << i;
     return storeRows(rows);
 }
@@ -600,15 +563,14 @@ bool ReadoutSession::safe_and_getdaten_since_date(const QString& s)
 {
     const QDateTime d = naive(QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     QList<int> rows;
-    for (int i = 0; i < m_link.headers.size() && rows.size() < 4000; ++i)
-        if (m_link.headers.row(i).zeit >= d)
-            rows << i;
+    for (int i = 0; i < m_link.headers().size() && rows.size() < 4000; ++i)
+        if (m_link.headers().row(i).zeit >= d) rows << i;
     return storeRows(rows);
 }
 
 bool ReadoutSession::Safedaten(int row)
 {
-    const HeaderRow h = m_link.headers.row(row);
+    const HeaderRow h = m_link.headers().row(row);
     int farm = 0;
     int house = 0;
     splittstall(h.stall, farm, house);
@@ -620,14 +582,14 @@ bool ReadoutSession::Safedaten(int row)
         m_dialogs.showMessage(e.text());
         return false;
     }
-    const int id = m_dm.insert_testseries(h.id, house, h.zeit, m_link.serialNumber, h.ut, h.tz, farm);
+    const int id = m_dm.insert_testseries(h.id, house, h.zeit, m_link.serialNumber(), h.ut, h.tz, farm);
     if (id <= 0) {
         m_dm.rollback();
         log(QStringLiteral("Messreihe nicht gespeichert ") + QString::number(h.id));
         return false;
     }
     int gender = 0;
-    for (const WeighingRow& w : m_link.weighings.rows()) {
+    for (const WeighingRow& w : m_link.weighings().rows()) {
         if (w.geschlecht == QLatin1Char('f'))
             gender = 1;
         else if (w.geschlecht == QLatin1Char('m'))
@@ -658,10 +620,10 @@ void ReadoutSession::afterStoring(bool result)
 {
     if (m_link.cancelled()) {
         m_outcome = Outcome::Cancelled;
-        m_state = 99;
+        enter(ReadoutState::Close);
         return;
     }
-    if (result && m_link.linkStatus > 3) {
+    if (result && m_link.scaleHeard()) {
         if (m_failedSeries > 0) {
             // The database refused some series (their errors were shown): no word of success.
             m_dialogs.MyMessageDlgOK(
@@ -673,18 +635,15 @@ void ReadoutSession::afterStoring(bool result)
             m_dialogs.MyMessageDlgOK(tr(QStringLiteral("Sie haben die Daten erfolgreich eingelesen!")),
                                      Dialogs::mtConfirmation);
         }
-        m_link.newDataCount = 0;
+        m_link.markListStored();
         m_dateText.clear();
         m_dm.WaageNeu = false;
         m_outcome = m_failedSeries > 0 ? Outcome::Failed : Outcome::Stored;
-        m_state = 99;
+        enter(ReadoutState::Close);
         return;
     }
     Q_EMIT seriesText(QString());
-    const int r = m_dialogs.MyMessageDlg(
-        tr(QStringLiteral("Die Waage wurde beim Einspeichern der Messreihen unterbrochen. Überprüfen Sie ob die Waage "
-                          "korrekt angeschlossen ist und probieren Sie es nochmal.")),
-        Dialogs::mtWarning, Dialogs::mbOK | Dialogs::mbCancel, {tr(QStringLiteral("Ok")), tr(QStringLiteral("Abbrechen"))});
+    const bool retry = m_questions->retryAfterInterruption();
     m_outcome = Outcome::Interrupted;
-    m_state = r == Dialogs::mrOk ? 0 : 99;
+    enter(retry ? ReadoutState::FindPort : ReadoutState::Close);
 }

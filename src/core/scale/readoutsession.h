@@ -5,25 +5,66 @@
 #include <QObject>
 #include <QStringList>
 
+#include <memory>
+
 class Tdm;
 class Dialogs;
 class ScaleLink;
+class ReadoutQuestions;
+
+// The steps of a readout. Each keeps its fixed number, so that a step named in a support call
+// or a test is the same step in every version. WindowOpen and Close end the session.
+enum class ReadoutState {
+    FindPort = 0,
+    NotFound = 1,
+    ReadSerial = 2,
+    NoSerial = 3,
+    DebugTools = 5,
+    StoreAll = 6,
+    StoreSinceDate = 7,
+    ListOldScale = 8,
+    ReadVersion = 9,
+    CompareVersion = 10,
+    ListHeaders = 11,
+    Decide = 12,
+    ReadClock = 13,
+    ReadOffset = 14,
+    ParameterMode = 15,
+    WindowOpen = 31, // the session is over, the window stays open for the debug tools
+    Close = 99,      // the session is over, the window closes
+};
 
 // One readout of a scale: find and open the port, read serial number, clock, version and
 // number offset, list the series the database lacks, ask what to store, download and store
-// them. The window and floka-cli both drive it; it asks through Dialogs and reports through
-// signals.
+// them. The window and floka-cli both drive it; it asks its questions through ReadoutQuestions,
+// shows its news through Dialogs and reports through signals.
 class ReadoutSession : public QObject
 {
     Q_OBJECT
 public:
     // How a session ended, for floka-cli's exit code and for tests.
-    enum class Outcome { None, Stored, NothingNew, NoSeries, Declined, Interrupted, Cancelled, Failed, Debug, Parameter };
+    enum class Outcome {
+        None,
+        Stored,
+        NothingNew,
+        NoSeries,
+        Declined,
+        Interrupted,
+        Cancelled,
+        Failed,
+        Debug,
+        Parameter
+    };
 
     ReadoutSession(Tdm& dm, Dialogs& dialogs, ScaleLink& link, QObject* parent = nullptr);
+    ~ReadoutSession() override;
 
-    // Runs the session; returns its end state: 31 (the window stays open) or 99 (closes).
-    int run();
+    // Who answers the session's questions (and the link's); nullptr: message boxes through the
+    // session's Dialogs. The session does not own it.
+    void setQuestions(ReadoutQuestions* questions);
+
+    // Runs the session; returns its end state: WindowOpen or Close.
+    ReadoutState run();
     // The window closed: port closed, timer stopped, the old-firmware warning done for this process.
     void sessionClosed();
     // The farmer cancelled while the session runs: every wait ends, nothing more is asked or
@@ -55,7 +96,7 @@ public:
     static void setVersionWarning(bool on);
 
     // State.
-    int state() const { return m_state; }
+    ReadoutState state() const { return m_state; }
     bool closeRequest() const { return m_closeRequest; }
     Outcome outcome() const { return m_outcome; }
     QString configuredPort() const { return m_configuredPort; }
@@ -84,8 +125,13 @@ Q_SIGNALS:
     void seriesStored(int id);
 
 private:
+    // The one place the session changes state.
+    void enter(ReadoutState next);
+    static bool ends(ReadoutState s) { return s == ReadoutState::WindowOpen || s == ReadoutState::Close; }
     void step();
     void decision();
+    // "Ja ab Datum": asks for the date and sets next; false when the entry was no date.
+    bool askStartDate(ReadoutState& next);
     bool headerfound();
     bool headerfoundVersion();
     bool storeRows(const QList<int>& rows);
@@ -97,7 +143,9 @@ private:
     Tdm& m_dm;
     Dialogs& m_dialogs;
     ScaleLink& m_link;
-    int m_state = 0;
+    std::unique_ptr<ReadoutQuestions> m_boxes; // the questions as message boxes
+    ReadoutQuestions* m_questions = nullptr;
+    ReadoutState m_state = ReadoutState::FindPort;
     bool m_closeRequest = false;
     Outcome m_outcome = Outcome::None;
     QString m_configuredPort;

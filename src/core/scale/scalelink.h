@@ -12,6 +12,8 @@
 
 class Tdm;
 class Dialogs;
+class QAbstractItemModel;
+class ReadoutQuestions;
 class QIODevice;
 
 // The PC side of the scale protocol: the serial port, the receiver that reassembles telegrams,
@@ -25,30 +27,72 @@ class ScaleLink : public QObject
 {
     Q_OBJECT
 public:
+    // What is known of the connection: the port is listed and open, a telegram arrived, the
+    // scale answered the serial-number request. Everything is cleared when the link is lost.
     enum LinkBit { LinkListed = 1, LinkOpen = 2, LinkTelegram = 4, LinkSerial = 8, LinkFull = 15 };
+    Q_DECLARE_FLAGS(LinkStatus, LinkBit)
 
     // State of the series being downloaded.
     struct BlockState
     {
-        int mode = 0;          // 0 waiting for the start block, 1 reading, 255 finished
+        int mode = 0; // 0 waiting for the start block, 1 reading, 255 finished
         quint16 expectedId = 0;
         quint32 nextAddr = 0;
         qint64 dayStart = 0;
         int tz = 0;
-        int expected = 0;      // Anzahl of the header
+        int expected = 0; // Anzahl of the header
         int parsed = 0;
-        int m = 1;             // carried multi-weighing count
-        int g = 3;             // carried gender code
-        int blocks = 0;        // blocks received for this series
+        int m = 1;      // carried multi-weighing count
+        int g = 3;      // carried gender code
+        int blocks = 0; // blocks received for this series
     };
+
+    // How the last openPort() went, for the farmer's message and the technician's log.
+    struct PortAttempt
+    {
+        bool listed = false;
+        bool opened = false;
+        Tsb_com::OpenFailure failure = Tsb_com::OpenFailure::None;
+        QString devicePath;
+        QString errorText;
+        QString deviceGroup;
+    };
+
+    // Where the header list last asked for stands. Lost: a telegram of it was dropped or cut
+    // short, so the list cannot be trusted, however it ends; Incomplete: such a list has ended.
+    enum class HeaderList { Idle, Requested, Receiving, Complete, Lost, Incomplete };
 
     ScaleLink(Tdm& dm, Dialogs& dialogs, QObject* parent = nullptr);
     ~ScaleLink() override;
 
-    Tsb_com sb_com1;
-
     // Tests: talk to this device instead of the serial port (nullptr: the port again).
     void setDevice(QIODevice* dev);
+    // Who is asked whether the scale's clock is set when it is off; nullptr: a Yes/No box.
+    void setQuestions(ReadoutQuestions* questions);
+
+    // --- the connection ---
+    // A new readout starts: nothing is known of the scale yet, no answer is awaited.
+    void beginSession();
+    // Closes the port and opens port `number` again (COM number), noting what the system says.
+    PortAttempt openPort(int number);
+    // The window closed: port closed, timer stopped, nothing known of the link.
+    void closePort();
+    // The COM number of the port last opened.
+    int portNumber() const { return sb_com1.Port(); }
+    // The port watch: the system's port count at the last check and the COM number watched.
+    void rememberPortCount(int count) { m_listedPorts = count; }
+    void watchPort(int number) { m_watchedPort = number; }
+    int listedPorts() const { return m_listedPorts; }
+
+    LinkStatus linkStatus() const { return m_linkStatus; }
+    // The port is listed by the system and open.
+    bool portReady() const { return m_linkStatus.testFlags(LinkStatus(LinkListed | LinkOpen)); }
+    // Something came back from the scale since the port was opened.
+    bool scaleHeard() const { return m_linkStatus.testAnyFlags(LinkStatus(LinkTelegram | LinkSerial)); }
+    // Port ready, telegrams arriving, and the scale answered the serial-number request.
+    bool scaleIdentified() const { return m_linkStatus == LinkStatus(LinkFull); }
+    // The scale answered the serial-number request (with or without a number).
+    bool serialAnswered() const { return m_linkStatus.testFlag(LinkSerial); }
 
     // --- protocol ---
     void send_command(const QByteArray& s);
@@ -60,14 +104,23 @@ public:
     bool ReadSN();
     bool GetVersion();
     bool getoffset1();
+    // Older scales number their series without an offset: the offset command is not sent.
+    void useNoOffset() { m_offset = QStringLiteral("0"); }
     void requestHeaders(qint64 sinceUnix);
     bool headerWait();
     void GetMessdaten(int row);
     bool blockWait();
     void AktivateBluetooth(const QByteArray& eingabe);
-    bool versionsabgleich() const { return Telegram::versionOlder(version, referenceVersion); }
+    bool versionsabgleich() const { return Telegram::versionOlder(m_version, m_referenceVersion); }
     // "U" 0x01 with the PC's current UTC and the given time zone.
     void setClock(int tz);
+    // The maintenance commands. Each clears what its answer will set, so that a wait for the
+    // answer cannot be ended by an earlier one.
+    void readClock();                              // "U": the answer sets the clock difference
+    void requestParams();                          // "P" 0x00: params() once paramsReceived()
+    void writeParams(const QByteArray& record);    // "P" 0x01 and the 8 parameter bytes
+    void writeSerialNumber(const QString& serial); // "S" 0x01: snAccepted() once taken over
+    void initBluetooth();                          // "B"
 
     // Session reset of the receiver: frame state, payload buffer, counters, series mode.
     void resetProtocol();
@@ -77,6 +130,11 @@ public:
     void clearMonitors();
     void startTimer();
     void stopTimer();
+    // Both lists empty, each with its titles.
+    void clearLists();
+    void setListTitles(const QStringList& headerTitles, const QStringList& weighingTitles);
+    // The listed series are stored: none counts as new any more.
+    void markListStored() { m_newDataCount = 0; }
 
     // Lets the GUI process messages for ms milliseconds.
     void pause(int ms);
@@ -90,72 +148,105 @@ public:
     bool waitUntil(const std::function<bool()>& done, int pollMs, int maxPolls,
                    const std::function<bool()>& perPoll = {});
 
-    // --- state ---
-    int linkStatus = 0;
-    QString version;
-    QString offset; // decimal text, empty until read
-    qint64 offsetValue() const { return offset.toLongLong(); }
-    QString serialNumber;
-    QString referenceVersion = QStringLiteral("V1.8.0");
-    qint64 clockDiff = 0;
-    QByteArray params;
-    bool paramsReceived = false;
-    bool snAccepted = false;
-    bool headerComplete = false;
-    // Where the header list last asked for stands. Lost: a telegram of it was dropped or cut
-    // short, so the list cannot be trusted, however it ends; Incomplete: such a list has ended.
-    enum class HeaderList { Idle, Requested, Receiving, Complete, Lost, Incomplete };
-    HeaderList headerList = HeaderList::Idle;
-    bool seriesComplete = false;
-    BlockState block;
-    int answerCountdown = 0;
-    int headerCountdown = 0;
-    int blockCountdown = 0;
-    int portWatchCountdown = 0;
-    int newDataCount = 0;     // Anzahl of the last header row listed
-    int listedPorts = -1;     // system ports at the last check
-    int watchedPort = 0;      // COM number the port watch checks (0: none)
-    quint64 txCount = 0;      // bytes sent since the monitors were cleared
-    quint64 txCounter = 0;    // the transmit monitor's running counter
-    quint64 rxTelegrams = 0;  // telegram starts counted by the receive monitor
-    quint64 tickCount = 0;
-    quint64 bytesSent = 0;    // all bytes written, for the benchmark
-    quint64 bytesReceived = 0;
+    // --- what the scale said ---
+    QString version() const { return m_version; }
+    QString offset() const { return m_offset; } // decimal text, empty until read
+    qint64 offsetValue() const { return m_offset.toLongLong(); }
+    QString serialNumber() const { return m_serialNumber; }
+    QString referenceVersion() const { return m_referenceVersion; }
+    qint64 clockDiff() const { return m_clockDiff; }
+    QByteArray params() const { return m_params; }
+    bool paramsReceived() const { return m_paramsReceived; }
+    bool snAccepted() const { return m_snAccepted; }
+    bool headerComplete() const { return m_headerComplete; }
+    HeaderList headerList() const { return m_headerList; }
+    bool seriesComplete() const { return m_seriesComplete; }
+    const BlockState& block() const { return m_block; }
+    int answerCountdown() const { return m_answerCountdown; }
+    int portWatchCountdown() const { return m_portWatchCountdown; }
+    int newDataCount() const { return m_newDataCount; } // Anzahl of the last header row listed
 
-    HeaderListModel headers;
-    WeighingListModel weighings;
+    // --- counters ---
+    quint64 txCount() const { return m_txCount; }         // bytes sent since the monitors were cleared
+    quint64 rxTelegrams() const { return m_rxTelegrams; } // telegram starts counted by the receive monitor
+    quint64 tickCount() const { return m_tickCount; }
+    quint64 bytesSent() const { return m_bytesSent; } // all bytes written, for the benchmark
+    quint64 bytesReceived() const { return m_bytesReceived; }
+
+    const HeaderListModel& headers() const { return m_headers; }
+    const WeighingListModel& weighings() const { return m_weighings; }
+    // The lists for views to show.
+    QAbstractItemModel* headerItemModel() { return &m_headers; }
+    QAbstractItemModel* weighingItemModel() { return &m_weighings; }
     const Telegram::FrameParser& parser() const { return m_parser; }
 
 Q_SIGNALS:
-    void statusText(const QString& text);       // the readout status text
-    void seriesText(const QString& text);       // the text above the weighing list
+    void statusText(const QString& text); // the readout status text
+    void seriesText(const QString& text); // the text above the weighing list
     void protocolMemo(const QString& line);
     void debugMemo(const QString& line);
-    void rxMonitor(const QString& text);        // debug mode only
-    void txMonitor(const QString& line);        // debug mode only
+    void rxMonitor(const QString& text); // debug mode only
+    void txMonitor(const QString& line); // debug mode only
     void countersChanged();
-    void wake();                                // a telegram was handled or the link changed
-    void blockRead();                           // one "i" answer was parsed
+    void wake();      // a telegram was handled or the link changed
+    void blockRead(); // one "i" answer was parsed
     void seriesFinished();
     void portWatchLost();
-    void serialNumberRead(const QString& sn);   // also with an empty text when it is cleared
+    void serialNumberRead(const QString& sn); // also with an empty text when it is cleared
     void timeZoneRead(int tz);
     void moduleAnswer(const QString& text);
     void ticked();
 
 private:
+    friend class ScaleLinkTestAccess; // tests put the link into a state without a scale
+
     void onReadyRead();
     void receiveBytes(const QByteArray& bytes);
     void handleBlock(const QByteArray& p);
     void writeLog(const QString& text);
+    bool askSetClock(qint64 diff);
     QIODevice* io();
 
     Tdm& m_dm;
     Dialogs& m_dialogs;
+    ReadoutQuestions* m_questions = nullptr;
+    Tsb_com sb_com1;
     QPointer<QIODevice> m_testDevice;
     QTimer m_timer;
     Telegram::FrameParser m_parser;
     bool m_inReceive = false;
     bool m_cancelled = false;
     int m_listDropBase = 0; // telegrams the parser had dropped when the header list was asked for
+
+    LinkStatus m_linkStatus;
+    QString m_version;
+    QString m_offset;
+    QString m_serialNumber;
+    QString m_referenceVersion = QStringLiteral("V1.8.0");
+    qint64 m_clockDiff = 0;
+    QByteArray m_params;
+    bool m_paramsReceived = false;
+    bool m_snAccepted = false;
+    bool m_headerComplete = false;
+    HeaderList m_headerList = HeaderList::Idle;
+    bool m_seriesComplete = false;
+    BlockState m_block;
+    int m_answerCountdown = 0;
+    int m_headerCountdown = 0;
+    int m_blockCountdown = 0;
+    int m_portWatchCountdown = 0;
+    int m_newDataCount = 0;
+    int m_listedPorts = -1; // system ports at the last check
+    int m_watchedPort = 0;  // COM number the port watch checks (0: none)
+    quint64 m_txCount = 0;
+    quint64 m_txCounter = 0; // the transmit monitor's running counter
+    quint64 m_rxTelegrams = 0;
+    quint64 m_tickCount = 0;
+    quint64 m_bytesSent = 0;
+    quint64 m_bytesReceived = 0;
+
+    HeaderListModel m_headers;
+    WeighingListModel m_weighings;
 };
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(ScaleLink::LinkStatus)

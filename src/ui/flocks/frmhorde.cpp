@@ -7,14 +7,24 @@
 #include "core/app/settings.h"
 #include "core/db/datamodule.h"
 #include "core/flocks/flockoverview.h"
+#include "core/flocks/flockreport.h"
+#include "core/flocks/growthcompare.h"
 #include "core/i18n/translator.h"
+#include "core/i18n/uilocale.h"
 #include "core/printout/branding.h"
+#include "core/report/pagestore.h"
+#include "ui/flocks/growthpanels.h"
 #include "ui/flocks/overviewpanels.h"
+#include "ui/flocks/targetcurveswindow.h"
 #include "ui/printout/printout.h"
+#include "ui/report/druckvorschau.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QPushButton>
+#include <QSaveFile>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -32,6 +42,17 @@ TfrmHorde::TfrmHorde(Tdm& dm, QWidget* parent) : QDialog(parent), m_dm(dm), m_qu
     m_list = new FlockListPanel(this);
     m_stats = new FlockStatisticsPanel(this);
     m_chart = new GrowthChartView(this);
+    m_target = new GrowthTargetPanel(this);
+    m_days = new GrowthDaysPanel(this);
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("tabsGrowth"));
+    m_tabs->addTab(m_chart, QString());
+    m_tabs->addTab(m_days, QString());
+    auto* lower = new QWidget(this);
+    auto* lowerLayout = new QVBoxLayout(lower);
+    lowerLayout->setContentsMargins(0, 0, 0, 0);
+    lowerLayout->addWidget(m_target);
+    lowerLayout->addWidget(m_tabs, 1);
     auto* upper = new QSplitter(Qt::Horizontal);
     upper->addWidget(m_list);
     upper->addWidget(m_stats);
@@ -39,7 +60,7 @@ TfrmHorde::TfrmHorde(Tdm& dm, QWidget* parent) : QDialog(parent), m_dm(dm), m_qu
     upper->setStretchFactor(1, 1);
     auto* all = new QSplitter(Qt::Vertical, this);
     all->addWidget(upper);
-    all->addWidget(m_chart);
+    all->addWidget(lower);
     all->setStretchFactor(0, 2);
     all->setStretchFactor(1, 3);
     (new QVBoxLayout(this))->addWidget(all);
@@ -51,6 +72,11 @@ TfrmHorde::TfrmHorde(Tdm& dm, QWidget* parent) : QDialog(parent), m_dm(dm), m_qu
         }
     });
     connect(m_list->Checkout, &QAction::triggered, this, &TfrmHorde::CheckoutClick);
+    connect(m_target, &GrowthTargetPanel::choiceChanged, this,
+            [this](const TargetBook::Choice& c) { guarded([this, c] { chooseTarget(c); }); });
+    connect(m_target->btnCurves, &QPushButton::clicked, this, [this] { guarded([this] { curvesClick(); }); });
+    connect(m_target->btnExport, &QPushButton::clicked, this, [this] { guarded([this] { exportClick(); }); });
+    connect(m_target->btnPrint, &QPushButton::clicked, this, [this] { guarded([this] { printClick(); }); });
     translate();
 }
 
@@ -79,6 +105,10 @@ void TfrmHorde::FormActivate()
 void TfrmHorde::translate()
 {
     m_list->translate(m_dm);
+    m_target->translate(m_dm);
+    m_days->translate(m_dm);
+    m_tabs->setTabText(0, m_dm.tr(QStringLiteral("Wachstumskurve")));
+    m_tabs->setTabText(1, m_dm.tr(QStringLiteral("Tage")));
     m_stats->gbstatistic->setText(m_product + QStringLiteral(" - ") +
                                   m_dm.tr(QStringLiteral("Statistik der letzten Messreihe")));
 }
@@ -86,17 +116,67 @@ void TfrmHorde::translate()
 void TfrmHorde::dbhordeCellClick()
 {
     const int house = m_list->currentHouse();
+    const int flockId = m_list->currentFlockId();
+    m_target->load(m_dm, house == 0 ? 0 : flockId);
     if (house == 0) {
         m_stats->hide();
         m_chart->clear();
+        m_days->show({}, QLocale());
         return;
     }
     FlockBook book(m_dm);
     const int lang = uiLanguage();
+    const QLocale locale = UiLanguage::locale(lang);
     const auto tr = [this](const QString& s) { return m_dm.tr(s); };
     m_stats->show(FlockOverview::statBlock(tr, book.newestRow(house), TUnit::load(), lang));
     m_stats->setVisible(true);
-    m_chart->setChart(FlockOverview::chart(m_dm, house), FlockOverview::texts(m_dm, lang));
+    // The flock's days and its target; without a curve the chart is drawn as before.
+    const GrowthSettings gs = GrowthSettings::load();
+    const GrowthCompare::FlockGrowth g = GrowthCompare::forFlock(m_dm, flockId, gs);
+    m_chart->setChart(GrowthCompare::chartForFlock(m_dm, g, gs), FlockOverview::texts(m_dm, lang));
+    m_chart->setTooltip(g.flock.hatch, tr, locale);
+    m_days->show(g.days, locale);
+}
+
+void TfrmHorde::guarded(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const FlokaError& e) {
+        m_dm.dialogs().showError(e.text());
+    }
+}
+
+void TfrmHorde::chooseTarget(const TargetBook::Choice& choice)
+{
+    const int id = m_list->currentFlockId();
+    if (id == 0) return;
+    TargetBook(m_dm).setChoice(id, choice);
+    dbhordeCellClick();
+}
+
+void TfrmHorde::curvesClick()
+{
+    TargetCurvesWindow w(m_dm, this);
+    w.exec();
+    dbhordeCellClick();
+}
+
+void TfrmHorde::exportClick()
+{
+    const int id = m_list->currentFlockId();
+    if (id == 0) return;
+    const GrowthCompare::FlockGrowth g = GrowthCompare::forFlock(m_dm, id, GrowthSettings::load());
+    const QString proposed = m_dm.tr(QStringLiteral("Herde")) + QLatin1Char('-') +
+                             QString::number(g.flock.house) + QStringLiteral(".csv");
+    const QString file =
+        m_dm.dialogs().saveFileName(m_dm.tr(QStringLiteral("Tage exportieren...")), proposed,
+                                    m_dm.tr(QStringLiteral("CSV-Dateien (*.csv);;Alle Dateien (*)")));
+    if (file.isEmpty()) return;
+    const QByteArray text = GrowthCompare::csv(g.days);
+    QSaveFile f(file);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit())
+        m_dm.dialogs().showError(file + QStringLiteral(": ") + f.errorString());
 }
 
 void TfrmHorde::CheckoutClick()
@@ -118,4 +198,28 @@ void TfrmHorde::CheckoutClick()
     } catch (const FlokaError& e) {
         m_dm.dialogs().showError(e.text());
     }
+}
+
+int TfrmHorde::buildReport(TDruckVorschau& preview)
+{
+    const int id = m_list->currentFlockId();
+    if (id == 0) return 0;
+    const GrowthSettings gs = GrowthSettings::load();
+    const GrowthCompare::FlockGrowth g = GrowthCompare::forFlock(m_dm, id, gs);
+    const int lang = uiLanguage();
+    TPageStore& s = preview.store();
+    s.clearPage(1);
+    preview.Initialisieren(QStringLiteral("Hoch"), false);
+    const int pages = FlockReport::compose(
+        s, g, GrowthCompare::chartForFlock(m_dm, g, gs), FlockOverview::texts(m_dm, lang),
+        [this](const QString& t) { return m_dm.tr(t); }, UiLanguage::locale(lang));
+    preview.setPageCountBox(pages);
+    return pages;
+}
+
+void TfrmHorde::printClick()
+{
+    TDruckVorschau preview(m_dm.dialogs(), this);
+    preview.setObjectName(QStringLiteral("DruckVorschau"));
+    if (buildReport(preview) > 0) preview.zeigen();
 }

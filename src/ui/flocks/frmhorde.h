@@ -1,12 +1,19 @@
 #pragma once
 
 #include "core/flocks/flockbook.h"
+#include "core/flocks/targetbook.h"
+
+#include <functional>
 
 #include <QDialog>
 
 class FlockListPanel;
 class FlockStatisticsPanel;
 class GrowthChartView;
+class GrowthDaysPanel;
+class GrowthTargetPanel;
+class QTabWidget;
+class TDruckVorschau;
 class Tdm;
 
 // The flock overview: all flocks, the newest daily statistics of the current flock's house and
@@ -22,10 +29,22 @@ public:
     // Shows the current flock: its house's statistics and chart.
     void dbhordeCellClick();
     void CheckoutClick();
+    // The target curves window; the overview shows the curves' changes afterwards.
+    void curvesClick();
+    // The current flock's day table as a CSV file.
+    void exportClick();
+    void chooseTarget(const TargetBook::Choice& choice);
+    // The current flock's chart and days as report pages in the print preview.
+    void printClick();
+    // Fills the preview with those pages; their number, 0 without a flock.
+    int buildReport(TDruckVorschau& preview);
 
     FlockListPanel* list() const { return m_list; }
     FlockStatisticsPanel* statistics() const { return m_stats; }
     GrowthChartView* chartView() const { return m_chart; }
+    GrowthTargetPanel* target() const { return m_target; }
+    GrowthDaysPanel* days() const { return m_days; }
+    QTabWidget* tabs() const { return m_tabs; }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -37,4 +56,8 @@ private:
     FlockListPanel* m_list = nullptr;
     FlockStatisticsPanel* m_stats = nullptr;
     GrowthChartView* m_chart = nullptr;
+    GrowthTargetPanel* m_target = nullptr;
+    GrowthDaysPanel* m_days = nullptr;
+    QTabWidget* m_tabs = nullptr;
+    void guarded(const std::function<void()>& f);
 };

@@ -3,14 +3,17 @@
 #include "core/db/datamodule.h"
 #include "core/db/sqldate.h"
 #include "core/flocks/flockoverview.h"
+#include "core/flocks/growthcompare.h"
 
 #include <QAction>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QSqlRecord>
 #include <QTableWidget>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace {
@@ -163,6 +166,11 @@ void FlockStatisticsPanel::show(const TStatBlock& block)
     for (int r = 0; r < block.rows; ++r)
         statistikgrid12->setRowHeight(r, rowH);
     statistikgrid12->setFixedSize(gridW, rowH * block.rows + 2 * statistikgrid12->frameWidth());
+    // Room for a heading wrapped onto two lines and the whole grid, so that the rows below
+    // never lose the last line of the block.
+    const QMargins m = layout()->contentsMargins();
+    setMinimumHeight(m.top() + m.bottom() + 2 * frameWidth() + 2 * gbstatistic->fontMetrics().lineSpacing() +
+                     layout()->spacing() + statistikgrid12->height());
 }
 
 GrowthChartView::GrowthChartView(QWidget* parent) : QWidget(parent)
@@ -192,6 +200,35 @@ QImage GrowthChartView::image() const
     img.fill(Qt::white);
     if (m_has) drawGrowthChart(img, m_chart, m_texts);
     return img;
+}
+
+void GrowthChartView::setTooltip(const QDate& hatch, const TranslateFn& tr, const QLocale& locale)
+{
+    m_hatch = hatch;
+    m_tr = tr;
+    m_locale = locale;
+}
+
+QString GrowthChartView::tooltipAt(const QPoint& pos) const
+{
+    if (!m_has || !m_tr) return QString();
+    const int i = m_chart.pointNear(width(), pos.x());
+    if (i < 0) return QString();
+    return GrowthCompare::pointText(m_tr, m_chart.points.at(i), m_hatch, m_locale);
+}
+
+bool GrowthChartView::event(QEvent* e)
+{
+    if (e->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(e);
+        const QString text = tooltipAt(help->pos());
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, this);
+        return true;
+    }
+    return QWidget::event(e);
 }
 
 void GrowthChartView::paintEvent(QPaintEvent*)

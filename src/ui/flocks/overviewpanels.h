@@ -5,6 +5,7 @@
 
 #include <QFrame>
 #include <QImage>
+#include <QLocale>
 #include <QWidget>
 
 class QAction;
@@ -55,6 +56,10 @@ class GrowthChartView : public QWidget
 public:
     explicit GrowthChartView(QWidget* parent);
     void setChart(const GrowthChart& chart, const GrowthChartTexts& texts);
+    // The hatch date and words of the tooltip that names a point's date, age, mean and target.
+    void setTooltip(const QDate& hatch, const TranslateFn& tr, const QLocale& locale);
+    // The tooltip at a position; empty away from the points.
+    QString tooltipAt(const QPoint& pos) const;
     void clear();
     bool hasChart() const { return m_has; }
     const GrowthChart& chart() const { return m_chart; }
@@ -63,9 +68,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
+    bool event(QEvent* e) override;
 
 private:
     GrowthChart m_chart;
     GrowthChartTexts m_texts;
     bool m_has = false;
+    QDate m_hatch;
+    TranslateFn m_tr;
+    QLocale m_locale;
 };

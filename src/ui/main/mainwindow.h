@@ -9,19 +9,16 @@
 
 class Tdm;
 class Dialogs;
-class FieldTableModel;
-class HistogramView;
+class HistogramPanel;
+class MainMenuBar;
+class MainToolBar;
+class SeriesList;
+class StatisticsPanel;
+class WeighingListPanel;
 class QAction;
-class QComboBox;
 class QFrame;
 class QLabel;
-class QMenu;
-class QRadioButton;
-class QGroupBox;
-class QTableView;
-class QTableWidget;
 class QTimer;
-class QToolButton;
 class QWindow;
 class TUploadProgressPanel;
 
@@ -78,9 +75,9 @@ public:
     // The evaluation of currentSelection(), computed first when the list has moved since.
     const TEvaluation& evaluation();
     QString buildWhereString() const { return currentSelection().buildWhereString(); }
-    QList<int> get_testseriesIDs() const { return m_selectionOrder; }
+    QList<int> get_testseriesIDs() const;
     QStringList get_houses() const;
-    int getAnzahlRow() const { return int(m_selectionOrder.size()); }
+    int getAnzahlRow() const { return int(get_testseriesIDs().size()); }
     int currentSeriesId() const;
 
     // Actions other windows plug into (enabled once their window exists).
@@ -112,8 +109,14 @@ private:
     // the file and the reason instead of running queries on a closed connection.
     bool databaseAvailable();
     void buildUi();
-    void buildMenus();
-    void applySeriesGridLayout();
+    void buildDebugPanel();
+    void arrangePanels();
+    void buildStatusBar();
+    void connectPanels();
+    void connectReadingActions();
+    void connectSettingsActions();
+    void connectAdminActions();
+    void connectListMenus();
     void applyWeighingGridLayout();
     void showHistogram();
     void updatePanels();
@@ -127,10 +130,10 @@ private:
     void updateLanguageMarks();
     void seriesPopup(const QPoint& pos);
     void measurementPopup(const QPoint& pos);
+    void languageChosen(QAction* entry);
     int currentMeasurementId() const;
     // Runs fn and shows a FlokaError or database error in the error box.
-    template <typename F>
-    void guarded(F&& fn);
+    template <typename F> void guarded(F&& fn);
     void onFocusWindowChanged(QWindow* w);
 
     Tdm& m_dm;
@@ -139,70 +142,27 @@ private:
     TMaintenance m_maint;
     TGenerators m_gen;
 
-    bool m_activated = false;      // the first activation has run
-    QString m_dbUpdate;            // [DB] update as read at the first activation
+    bool m_activated = false; // the first activation has run
+    QString m_dbUpdate;       // [DB] update as read at the first activation
     QString m_distributor, m_scalename;
     int m_langPos = 2;
-    QList<int> m_selectionOrder;   // selected _ids in the order they were selected
-    TUnit m_unit;                  // the display unit as last loaded
+    TUnit m_unit;                    // the display unit as last loaded
     QTimer* m_followTimer = nullptr; // keeps the evaluation in step with keyboard moves
     QPointer<QWindow> m_lastFocusWindow;
     bool m_inActivation = false;
     bool m_firstActivationQueued = false;
 
-    // widgets
-    QToolButton* m_btnScale = nullptr;
-    QToolButton* m_btnPrint = nullptr;
-    QToolButton* m_btnExport = nullptr;
-    QToolButton* FastEnglish = nullptr;
-    QAction* m_fastEnglishAction = nullptr;
-    QLabel* m_logo = nullptr;
-    QLabel* m_lblSn = nullptr;
-    QLabel* m_lblStall = nullptr;
-    QLabel* m_lblFarm = nullptr;
-    QComboBox* cbfilterbox = nullptr;
-    QComboBox* cbfilterboxstall = nullptr;
-    QComboBox* cbfilterfarm = nullptr;
-    QGroupBox* rg_geschlecht = nullptr;
-    QRadioButton* rb_weiblich = nullptr;
-    QRadioButton* rb_mannlich = nullptr;
-    QRadioButton* rb_alle = nullptr;
-    QTableView* dbtestseries = nullptr;
-    FieldTableModel* m_seriesModel = nullptr;
-    QTableView* dbmeasurements = nullptr;
-    FieldTableModel* m_measModel = nullptr;
-    QFrame* Pnlstat = nullptr;
-    QLabel* gbstatistic = nullptr;
-    QTableWidget* statistikgrid1 = nullptr;
-    QLabel* lbldate = nullptr;
-    QLabel* lblMinTime = nullptr;
-    QLabel* lblMaxTime = nullptr;
-    QFrame* pnldbgrid = nullptr;
-    QFrame* Pnl_Grafik_Anzeige = nullptr;
-    QLabel* m_lblIntervall = nullptr;
-    QComboBox* tenkg = nullptr;
-    HistogramView* m_histo = nullptr;
+    // panels
+    MainToolBar* m_toolBar = nullptr;
+    MainMenuBar* m_menus = nullptr;
+    SeriesList* m_series = nullptr;
+    StatisticsPanel* m_stats = nullptr;
+    WeighingListPanel* m_weighings = nullptr;
+    HistogramPanel* m_histoPanel = nullptr;
     QFrame* pnlDebug = nullptr;
-    QToolButton* btnDebug = nullptr;
     TUploadProgressPanel* m_uploadPanel = nullptr;
     QLabel* m_status0 = nullptr;
     QLabel* m_status1 = nullptr;
-    QMenu* mnuEinstellungen = nullptr;
-    QMenu* Sprache1 = nullptr;
-    QMenu* mnuDruckoptionen = nullptr;
-    QMenu* mnuUpload = nullptr;
-    QMenu* mnuEinheit = nullptr;
-    QMenu* mnuHilfe = nullptr;
-    QMenu* mnuAdmin = nullptr;
-    QAction* Gramm1 = nullptr;
-    QAction* lbs1 = nullptr;
-    QList<QAction*> m_langActions;
-    QMenu* m_seriesMenu = nullptr;
-    QMenu* m_measMenu = nullptr;
-    QAction* m_actDelSeries = nullptr;
-    QAction* m_actDelAll = nullptr;
-    QAction* m_actDelMeas = nullptr;
-    QAction* m_actGender = nullptr;
     QPoint m_dragStart;
     QWidget* m_dragging = nullptr;
 };

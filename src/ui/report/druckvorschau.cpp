@@ -9,6 +9,7 @@
 #include "core/report/reportrenderer.h"
 #include "ui/report/lineal.h"
 #include "ui/report/pageview.h"
+#include "ui/report/previewtoolbar.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,7 +33,6 @@
 #include <QWheelEvent>
 
 namespace {
-
 
 int boxValue(const QLabel* l)
 {
@@ -78,64 +78,44 @@ void TDruckVorschau::buildUi()
     auto* top = new QVBoxLayout(this);
     top->setContentsMargins(0, 0, 0, 0);
     top->setSpacing(0);
+    top->addWidget(buildToolBar());
 
-    auto* bar = new QToolBar(this);
-    bar->setObjectName(QStringLiteral("ToolBar1"));
-    auto tool = [&](const char* name, const QString& text, const QString& hint, QStyle::StandardPixmap icon) {
-        auto* b = new QToolButton(bar);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(text);
-        b->setToolTip(hint);
-        if (icon != QStyle::SP_CustomBase)
-            b->setIcon(style()->standardIcon(icon));
-        b->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        bar->addWidget(b);
-        return b;
-    };
-    SpeedButton2 = tool("SpeedButton2", QStringLiteral("<"), tr(QStringLiteral("Vorherige Seite")), QStyle::SP_ArrowLeft);
-    StaticText1 = new QLabel(QStringLiteral("1 "), bar);
-    StaticText1->setObjectName(QStringLiteral("StaticText1"));
-    StaticText1->setMinimumWidth(40);
-    StaticText1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    bar->addWidget(StaticText1);
-    bar->addWidget(new QLabel(QStringLiteral(" / "), bar));
-    StaticText2 = new QLabel(QStringLiteral("1 "), bar);
-    StaticText2->setObjectName(QStringLiteral("StaticText2"));
-    StaticText2->setMinimumWidth(40);
-    bar->addWidget(StaticText2);
-    SpeedButton3 = tool("SpeedButton3", QStringLiteral(">"), tr(QStringLiteral("Nächste Seite")), QStyle::SP_ArrowRight);
-    bar->addSeparator();
-    // The desktop's printer symbol when its icon theme has one, else the word: a tick would
-    // read as "confirm".
-    SpeedButton1 = tool("SpeedButton1", tr(QStringLiteral("Drucken")), tr(QStringLiteral("Drucken")),
-                        QStyle::SP_CustomBase);
-    SpeedButton1->setIcon(QIcon::fromTheme(QStringLiteral("document-print")));
-    SpeedButton1->setToolButtonStyle(SpeedButton1->icon().isNull() ? Qt::ToolButtonTextOnly
-                                                                   : Qt::ToolButtonIconOnly);
-    SpeedButtonPdf = tool("SpeedButtonPdf", QStringLiteral("PDF"), tr(QStringLiteral("Als PDF speichern")),
-                          QStyle::SP_CustomBase);
-    SpeedButtonPdf->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    SpeedButton4 = tool("SpeedButton4", QStringLiteral("S"), tr(QStringLiteral("Bericht speichern")),
-                        QStyle::SP_DialogSaveButton);
-    SpeedButton5 = tool("SpeedButton5", QStringLiteral("L"), tr(QStringLiteral("Bericht laden")),
-                        QStyle::SP_DialogOpenButton);
-    SpeedButton6 = tool("SpeedButton6", QStringLiteral("@"), tr(QStringLiteral("Bericht per eMail verschicken")),
-                        QStyle::SP_CustomBase);
-    SpeedButton6->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->addSeparator();
-    SpeedButton10 = tool("SpeedButton10", QStringLiteral("B"), tr(QStringLiteral("Berichtvorlage erstellen")),
-                         QStyle::SP_FileDialogDetailedView);
-    bar->addSeparator();
-    auto* label10 = new QLabel(tr(QStringLiteral("Dateiname:")) + QLatin1Char(' '), bar);
-    label10->setObjectName(QStringLiteral("Label10"));
-    bar->addWidget(label10);
-    LabelDateiname = new QLabel(QStringLiteral("..."), bar);
-    LabelDateiname->setObjectName(QStringLiteral("LabelDateiname"));
-    bar->addWidget(LabelDateiname);
-    top->addWidget(bar);
-    SpeedButton2->setEnabled(false);
-    SpeedButton3->setEnabled(false);
+    auto* middle = new QHBoxLayout;
+    middle->setSpacing(0);
+    middle->addWidget(buildPageArea(), 1);
+    Panel5 = buildDesignerPanel();
+    middle->addWidget(Panel5);
+    Panel5->hide();
+    top->addLayout(middle, 1);
 
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    const int widths[3] = {70, 70, 50};
+    for (int i = 0; i < 3; ++i) {
+        m_status[i] = new QLabel(StatusBar1);
+        m_status[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        m_status[i]->setMinimumWidth(widths[i]);
+        StatusBar1->addWidget(m_status[i]);
+    }
+    top->addWidget(StatusBar1);
+    resize(1200, 900);
+}
+
+QWidget* TDruckVorschau::buildToolBar()
+{
+    auto* bar = new PreviewToolBar(m_dialogs, this);
+    SpeedButton1 = bar->printButton;
+    SpeedButton2 = bar->previousButton;
+    SpeedButton3 = bar->nextButton;
+    SpeedButton4 = bar->saveButton;
+    SpeedButton5 = bar->loadButton;
+    SpeedButton6 = bar->mailButton;
+    SpeedButton10 = bar->designerButton;
+    SpeedButtonPdf = bar->pdfButton;
+    StaticText1 = bar->pageBox;
+    StaticText2 = bar->pageCountBox;
+    LabelDateiname = bar->fileName;
     connect(SpeedButton2, &QToolButton::clicked, this, &TDruckVorschau::vorherigeSeite);
     connect(SpeedButton3, &QToolButton::clicked, this, &TDruckVorschau::naechsteSeite);
     connect(SpeedButton1, &QToolButton::clicked, this, &TDruckVorschau::drucken);
@@ -162,9 +142,12 @@ void TDruckVorschau::buildUi()
             naechsteSeite();
     });
     addAction(zurueck);
+    return bar;
+}
 
-    auto* middle = new QHBoxLayout;
-    middle->setSpacing(0);
+QWidget* TDruckVorschau::buildPageArea()
+{
+    // The page with its two rulers and the unit box in their corner, on a grey ground.
     DruckForm = new QScrollArea(this);
     DruckForm->setObjectName(QStringLiteral("DruckForm"));
     DruckForm->setBackgroundRole(QPalette::Dark);
@@ -199,31 +182,13 @@ void TDruckVorschau::buildUi()
     DruckForm->setWidget(area);
     DruckForm->setWidgetResizable(true);
     DruckForm->viewport()->installEventFilter(this);
-    middle->addWidget(DruckForm, 1);
-    Panel5 = qobject_cast<QFrame*>(buildDesignerPanel());
-    middle->addWidget(Panel5);
-    Panel5->hide();
-    top->addLayout(middle, 1);
-
     connect(PaintBox1, &TPageView::mouseDown, this, [this](Qt::MouseButton b, QPoint p) {
         if (b == Qt::LeftButton || b == Qt::RightButton)
             pageMouseDown(p);
     });
     connect(PaintBox1, &TPageView::mouseMoved, this, &TDruckVorschau::pageMouseMove);
     connect(PaintBox1, &TPageView::mouseUp, this, [this](Qt::MouseButton, QPoint p) { pageMouseUp(p); });
-
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
-    const int widths[3] = {70, 70, 50};
-    for (int i = 0; i < 3; ++i) {
-        m_status[i] = new QLabel(StatusBar1);
-        m_status[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        m_status[i]->setMinimumWidth(widths[i]);
-        StatusBar1->addWidget(m_status[i]);
-    }
-    top->addWidget(StatusBar1);
-    resize(1200, 900);
+    return DruckForm;
 }
 
 // --- engine operations ----------------------------------------------------------------------

@@ -147,7 +147,9 @@ private:
     // Frame or fill colour of the current designer object through its swatch.
     void chooseObjectColour(QLabel* swatch, QColor tObjekte::*member);
     void buildUi();
-    QWidget* buildDesignerPanel();
+    QWidget* buildToolBar();
+    QWidget* buildPageArea();
+    QFrame* buildDesignerPanel();
     void showPage(int n);
     void setButtons(int pages);
     void updateStatus(int x, int y);

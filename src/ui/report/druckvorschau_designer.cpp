@@ -1,6 +1,7 @@
 // The layout designer hosted by the preview: its panel, its tool bar and the mouse work on
 // the page image. The rules on the objects live in TDesigner.
 #include "core/app/dialogs.h"
+#include "ui/report/designerpanel.h"
 #include "ui/report/druckvorschau.h"
 #include "ui/report/lineal.h"
 #include "ui/report/pageview.h"
@@ -24,143 +25,46 @@ namespace {
 
 void setSwatch(QLabel* l, const QColor& c)
 {
-    l->setStyleSheet(QStringLiteral("background: %1; border: 1px solid black;").arg(c.name()));
-    l->setProperty("colour", c);
+    DesignerPanel::setSwatch(l, c);
 }
 
 } // namespace
 
-QWidget* TDruckVorschau::buildDesignerPanel()
+QFrame* TDruckVorschau::buildDesignerPanel()
 {
-    auto* panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("Panel5"));
-    panel->setFrameShape(QFrame::StyledPanel);
-    panel->setFixedWidth(270);
-    auto* v = new QVBoxLayout(panel);
-    auto* heading = new QLabel(tr(QStringLiteral(" Berichtvorlage")), panel);
-    heading->setObjectName(QStringLiteral("Berichtvorlage"));
-    QFont hf = heading->font();
-    hf.setBold(true);
-    heading->setFont(hf);
-    v->addWidget(heading);
-
-    auto* tools = new QHBoxLayout;
-    tools->setSpacing(2);
-    auto tool = [&](const char* name, const QString& text, const QString& hint) {
-        auto* b = new QToolButton(panel);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setText(text);
-        b->setToolTip(hint);
-        tools->addWidget(b);
-        return b;
-    };
-    connect(tool("SpeedButton13", QStringLiteral("A"), tr(QStringLiteral("Neuer Text"))), &QToolButton::clicked, this,
-            &TDruckVorschau::neuerText);
-    connect(tool("SpeedButton14", QStringLiteral("—"), tr(QStringLiteral("Neue Linie"))), &QToolButton::clicked,
-            this, &TDruckVorschau::neueLinie);
-    connect(tool("SpeedButton15", QStringLiteral("□"), tr(QStringLiteral("Neues Rechteck"))), &QToolButton::clicked,
-            this, &TDruckVorschau::neuesRechteck);
-    // Pictures are shown from loaded pages but cannot be placed here.
-    tool("SpeedButton16", QStringLiteral("▣"), tr(QStringLiteral("Neues Bild")))->setEnabled(false);
-    tools->addSpacing(8);
-    connect(tool("SpeedButton17", QStringLiteral("H"), tr(QStringLiteral("Hochformat"))), &QToolButton::clicked, this,
-            &TDruckVorschau::hochformat);
-    connect(tool("SpeedButton18", QStringLiteral("Q"), tr(QStringLiteral("Querformat"))), &QToolButton::clicked, this,
-            &TDruckVorschau::querformat);
-    tools->addStretch(1);
-    connect(tool("SpeedButton11", QStringLiteral("X"), tr(QStringLiteral("Berichtvorlage schließen"))),
-            &QToolButton::clicked, this, &TDruckVorschau::designerSchliessen);
-    v->addLayout(tools);
-
-    ListBox1 = new QListWidget(panel);
-    ListBox1->setObjectName(QStringLiteral("ListBox1"));
-    ListBox1->setContextMenuPolicy(Qt::ActionsContextMenu);
-    LoeschenAction = new QAction(tr(QStringLiteral("Objekt löschen")), ListBox1);
-    LoeschenAction->setObjectName(QStringLiteral("ObjektLoeschen"));
-    LoeschenAction->setEnabled(false);
-    ListBox1->addAction(LoeschenAction);
+    auto* panel = new DesignerPanel(m_dialogs, this, this);
+    ListBox1 = panel->objects;
+    LoeschenAction = panel->deleteAction;
+    GroupPos = panel->positionGroup;
+    GroupFont = panel->fontGroup;
+    GroupColour = panel->colourGroup;
+    SpeichernBtn = panel->saveButton;
+    Edit1 = panel->xEdit;
+    Edit2 = panel->yEdit;
+    Edit3 = panel->heightEdit;
+    Edit4 = panel->widthEdit;
+    TextEdit = panel->textEdit;
+    FontSample = panel->fontSample;
+    RahmenSwatch = panel->frameSwatch;
+    FuellSwatch = panel->fillSwatch;
+    connect(panel, &DesignerPanel::newText, this, &TDruckVorschau::neuerText);
+    connect(panel, &DesignerPanel::newLine, this, &TDruckVorschau::neueLinie);
+    connect(panel, &DesignerPanel::newRectangle, this, &TDruckVorschau::neuesRechteck);
+    connect(panel, &DesignerPanel::portrait, this, &TDruckVorschau::hochformat);
+    connect(panel, &DesignerPanel::landscape, this, &TDruckVorschau::querformat);
+    connect(panel, &DesignerPanel::closeRequested, this, &TDruckVorschau::designerSchliessen);
     connect(LoeschenAction, &QAction::triggered, this, &TDruckVorschau::objektLoeschen);
-    connect(ListBox1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        const int n = ListBox1->row(item);
+    connect(panel, &DesignerPanel::objectClicked, this, [this](int n) {
         showGroups(n);
         m_designer.MausDown(m_anfang.x(), m_anfang.y(), n);
         redraw();
         EingabefelderAktualisieren(n);
     });
-    v->addWidget(ListBox1, 1);
-
-    GroupPos = new QGroupBox(tr(QStringLiteral("Position")), panel);
-    GroupPos->setObjectName(QStringLiteral("GroupPos"));
-    auto* pf = new QFormLayout(GroupPos);
-    auto edit = [&](const char* name) {
-        auto* e = new QLineEdit(GroupPos);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setMaxLength(3);
-        e->installEventFilter(this);
-        return e;
-    };
-    Edit1 = edit("Edit1");
-    Edit2 = edit("Edit2");
-    Edit3 = edit("Edit3");
-    Edit4 = edit("Edit4");
-    pf->addRow(QStringLiteral("X"), Edit1);
-    pf->addRow(QStringLiteral("Y"), Edit2);
-    pf->addRow(tr(QStringLiteral("Höhe")), Edit3);
-    pf->addRow(tr(QStringLiteral("Breite")), Edit4);
-    v->addWidget(GroupPos);
-
-    GroupFont = new QGroupBox(tr(QStringLiteral("Schrift")), panel);
-    GroupFont->setObjectName(QStringLiteral("GroupFont"));
-    auto* ff = new QFormLayout(GroupFont);
-    auto* fontRow = new QHBoxLayout;
-    FontSample = new QLabel(GroupFont);
-    FontSample->setObjectName(QStringLiteral("FontSample"));
-    auto* fontBtn = new QToolButton(GroupFont);
-    fontBtn->setObjectName(QStringLiteral("FontButton"));
-    fontBtn->setText(QStringLiteral("..."));
-    connect(fontBtn, &QToolButton::clicked, this, &TDruckVorschau::schriftart);
-    fontRow->addWidget(FontSample, 1);
-    fontRow->addWidget(fontBtn);
-    ff->addRow(tr(QStringLiteral("Schriftart")), fontRow);
-    auto* fontColourBtn = new QToolButton(GroupFont);
-    fontColourBtn->setObjectName(QStringLiteral("FontColourButton"));
-    fontColourBtn->setText(QStringLiteral("..."));
-    connect(fontColourBtn, &QToolButton::clicked, this, &TDruckVorschau::schriftfarbe);
-    ff->addRow(tr(QStringLiteral("Schriftfarbe")), fontColourBtn);
-    TextEdit = new QLineEdit(GroupFont);
-    TextEdit->setObjectName(QStringLiteral("TextEdit"));
-    TextEdit->setMaxLength(250);
-    ff->addRow(tr(QStringLiteral("Text")), TextEdit);
-    v->addWidget(GroupFont);
-
-    GroupColour = new QGroupBox(tr(QStringLiteral("Farben")), panel);
-    GroupColour->setObjectName(QStringLiteral("GroupColour"));
-    auto* cf = new QFormLayout(GroupColour);
-    auto swatchRow = [&](const char* name, QLabel*& swatch, void (TDruckVorschau::*slot)()) {
-        auto* row = new QHBoxLayout;
-        swatch = new QLabel(GroupColour);
-        swatch->setObjectName(QString::fromLatin1(name));
-        swatch->setFixedSize(40, 16);
-        auto* b = new QToolButton(GroupColour);
-        b->setObjectName(QString::fromLatin1(name) + QStringLiteral("Button"));
-        b->setText(QStringLiteral("..."));
-        connect(b, &QToolButton::clicked, this, slot);
-        row->addWidget(swatch);
-        row->addWidget(b);
-        row->addStretch(1);
-        return row;
-    };
-    cf->addRow(tr(QStringLiteral("Rahmenfarbe")), swatchRow("RahmenSwatch", RahmenSwatch, &TDruckVorschau::rahmenfarbe));
-    cf->addRow(tr(QStringLiteral("Füllfarbe")), swatchRow("FuellSwatch", FuellSwatch, &TDruckVorschau::fuellfarbe));
-    setSwatch(RahmenSwatch, Qt::black);
-    setSwatch(FuellSwatch, Qt::white);
-    v->addWidget(GroupColour);
-
-    SpeichernBtn = new QPushButton(tr(QStringLiteral("Speichern")), panel);
-    SpeichernBtn->setObjectName(QStringLiteral("SpeichernButton"));
-    connect(SpeichernBtn, &QPushButton::clicked, this, &TDruckVorschau::speichernButton);
-    v->addWidget(SpeichernBtn);
-
+    connect(panel, &DesignerPanel::chooseFont, this, &TDruckVorschau::schriftart);
+    connect(panel, &DesignerPanel::chooseFontColour, this, &TDruckVorschau::schriftfarbe);
+    connect(panel, &DesignerPanel::chooseFrameColour, this, &TDruckVorschau::rahmenfarbe);
+    connect(panel, &DesignerPanel::chooseFillColour, this, &TDruckVorschau::fuellfarbe);
+    connect(panel, &DesignerPanel::saveRequested, this, &TDruckVorschau::speichernButton);
     setSample(m_designer.normalFontName, m_designer.normalFontSize, 0, Qt::black);
     showGroups(-1);
     return panel;

@@ -1,0 +1,111 @@
+#include "core/flocks/flockreport.h"
+
+#include "core/flocks/flockoverview.h"
+#include "core/report/pagestore.h"
+#include "core/report/reportrenderer.h"
+
+#include <QImage>
+#include <QPainter>
+
+namespace {
+
+const QString Font = QStringLiteral("DejaVu Sans");
+
+// Right edges of the table's columns, in page units, for a portrait page 695 wide.
+constexpr int kColumnRight[] = {110, 150, 200, 265, 320, 385, 450, 510, 570, 610, 655};
+
+QStringList cells(const GrowthDay& d, const QLocale& l)
+{
+    const auto opt = [&l](const std::optional<double>& v, int decimals) {
+        return v ? l.toString(*v, 'f', decimals) : QString();
+    };
+    return {FlockOverview::shortDate(d.date, l),
+            d.age ? l.toString(*d.age) : QString(),
+            l.toString(d.count) + (d.smallSample ? QStringLiteral(" *") : QString()),
+            l.toString(d.mean, 'f', 1),
+            opt(d.ci95, 1),
+            opt(d.target, 0),
+            opt(d.deviationPct, 1),
+            opt(d.daysAhead, 1),
+            opt(d.gainPerDay, 1),
+            l.toString(d.cv, 'f', 1),
+            l.toString(d.uniformity, 'f', 1)};
+}
+
+void tableHeader(TPageStore& s, int page, int y, const TranslateFn& tr)
+{
+    const QStringList titles = {tr(QStringLiteral("Datum")),          tr(QStringLiteral("Alter")),
+                                tr(QStringLiteral("Anzahl")),         tr(QStringLiteral("Durchschnitt")),
+                                tr(QStringLiteral("95 % Konfidenz")), tr(QStringLiteral("Sollgewicht")),
+                                tr(QStringLiteral("Abweichung")),     tr(QStringLiteral("Tage vor/zurück")),
+                                tr(QStringLiteral("Zunahme/Tag")),    tr(QStringLiteral("VK")),
+                                tr(QStringLiteral("Uniformität"))};
+    // Titles stand in two staggered lines so that long words of any language fit.
+    for (int c = 0; c < titles.size(); ++c)
+        s.Printtext(page, kColumnRight[c], y + (c % 2) * 10, 6, 1, Font, titles.at(c), QStringLiteral("R"),
+                    Qt::black);
+    s.PrintLine(page, 40, y + 22, 655, y + 22, 1);
+}
+
+} // namespace
+
+int FlockReport::compose(TPageStore& s, const GrowthCompare::FlockGrowth& g, const GrowthChart& chart,
+                         const GrowthChartTexts& texts, const TranslateFn& tr, const QLocale& uiLocale)
+{
+    QLocale l = uiLocale;
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    const auto& days = g.days;
+    const int extra = int(std::max<qsizetype>(0, days.size() - FirstPageRows));
+    const int pages = 1 + (extra + RowsPerPage - 1) / RowsPerPage;
+    s.clearPage(1);
+    s.ausrichtung = QStringLiteral("Hoch");
+    s.max = pages;
+    s.pageCount = pages;
+
+    // The chart at twice the page's resolution, so that it prints sharp.
+    QImage img(1230, 620, QImage::Format_RGB32);
+    drawGrowthChart(img, chart, texts);
+
+    int row = 0;
+    for (int page = 1; page <= pages; ++page) {
+        s.seite = page;
+        s.seite2 = page;
+        if (page > 1) s.clearPage(page);
+        s.Printtext(page, 40, 30, 14, 1, Font,
+                    tr(QStringLiteral("Wachstumskurve")) + QStringLiteral(": ") + g.flock.name,
+                    QStringLiteral("L"), Qt::black);
+        s.Printtext(page, 655, 35, 8, 0, Font, QStringLiteral("%1 / <max>").arg(page), QStringLiteral("R"),
+                    Qt::black);
+        int y = 60;
+        if (page == 1) {
+            const QString line = tr(QStringLiteral("Stall-Nr")) + QStringLiteral(": ") +
+                                 QString::number(g.flock.house) + QStringLiteral("   ") +
+                                 tr(QStringLiteral("Tierart")) + QStringLiteral(": ") + g.flock.breed +
+                                 QStringLiteral("   ") + tr(QStringLiteral("Schlupfdatum")) +
+                                 QStringLiteral(": ") + FlockOverview::shortDate(g.flock.hatch, l);
+            s.Printtext(page, 40, y, 9, 0, Font, line, QStringLiteral("L"), Qt::black);
+            s.Printtext(page, 40, y + 15, 9, 0, Font,
+                        tr(QStringLiteral("Sollgewicht nach:")) + QLatin1Char(' ') +
+                            (g.curve ? g.curve->name : tr(QStringLiteral("Keine Sollkurve"))),
+                        QStringLiteral("L"), Qt::black);
+            s.Logo(page, ChartPicture, 40, 95, 655, 405);
+            // The record took the shared picture of that number; this report carries its own.
+            s.pictures.insert(ChartPicture, img);
+            y = 420;
+        }
+        tableHeader(s, page, y, tr);
+        y += 28;
+        const int rows = page == 1 ? FirstPageRows : RowsPerPage;
+        for (int r = 0; r < rows && row < days.size(); ++r, ++row) {
+            const GrowthDay& d = days.at(row);
+            // Alert days: shaded, framed and written in red (the report's palette has 16 colours).
+            if (d.alert()) s.PrintRectangle(page, 40, y - 1, 656, y + 14, QColor(240, 240, 240), Qt::red, 0);
+            const QStringList c = cells(d, l);
+            for (int col = 0; col < c.size(); ++col)
+                s.Printtext(page, kColumnRight[col], y, 8, 0, Font, c.at(col), QStringLiteral("R"),
+                            d.alert() ? Qt::red : Qt::black);
+            y += 15;
+        }
+    }
+    return pages;
+}

@@ -1,0 +1,177 @@
+#include "core/flocks/growthcompare.h"
+
+#include "core/app/settings.h"
+#include "core/db/datamodule.h"
+#include "core/db/sqldate.h"
+#include "core/flocks/flockoverview.h"
+#include "core/flocks/targetbook.h"
+
+#include <QMap>
+#include <QSqlQuery>
+#include <cmath>
+
+GrowthSettings GrowthSettings::load()
+{
+    const Settings st;
+    GrowthSettings g;
+    const auto number = [&st](const SettingKey& k, double def) {
+        bool ok = false;
+        const double v = st.value(k).trimmed().toDouble(&ok);
+        return ok && v >= 0 ? v : def;
+    };
+    g.bandPct = number(Keys::GrowthBand, g.bandPct);
+    g.smallSample = int(number(Keys::GrowthSmallSample, g.smallSample));
+    g.alertBelowPct = number(Keys::GrowthAlertBelow, g.alertBelowPct);
+    g.alertCvPct = number(Keys::GrowthAlertCv, g.alertCvPct);
+    g.uniformity15 = st.value(Keys::GrowthUniformity15).trimmed() == QLatin1String("1");
+    return g;
+}
+
+std::optional<double> GrowthCompare::ci95(double sd, int n)
+{
+    if (n < 2) return std::nullopt;
+    return 1.96 * sd / std::sqrt(double(n));
+}
+
+QList<GrowthDay> GrowthCompare::days(const QList<StatisticRow>& rows, const QDate& hatch,
+                                     const TargetCurve* curve, const GrowthSettings& s)
+{
+    QMap<QDate, StatisticRow> byDay;
+    for (const StatisticRow& r : rows)
+        if (r.date.isValid()) byDay.insert(r.date, r);
+
+    QList<GrowthDay> out;
+    // The previous day with weighings: its date and mean, for the daily gain.
+    std::optional<std::pair<QDate, double>> prev;
+    for (const StatisticRow& r : byDay) {
+        GrowthDay d;
+        d.date = r.date;
+        if (hatch.isValid()) d.age = int(hatch.daysTo(r.date));
+        d.count = r.scount;
+        d.mean = r.savg;
+        d.sd = r.sdeviation;
+        d.cv = r.scv;
+        d.uniformity = r.suniformity;
+        d.smallSample = d.count < s.smallSample;
+        d.ci95 = ci95(d.sd, d.count);
+        // A day whose series hold no weighing has no mean to compare.
+        if (d.count > 0) {
+            if (curve && d.age) {
+                d.target = curve->weightAt(*d.age);
+                if (d.target) {
+                    d.deviationPct = (d.mean - *d.target) / *d.target * 100;
+                    d.belowTarget = *d.deviationPct < -s.alertBelowPct;
+                }
+                if (const auto a = curve->ageAt(d.mean)) d.daysAhead = *a - *d.age;
+            }
+            d.cvHigh = d.cv > s.alertCvPct;
+            if (prev) d.gainPerDay = (d.mean - prev->second) / double(prev->first.daysTo(d.date));
+        }
+        out << d;
+        if (d.count > 0) prev = std::pair{d.date, d.mean};
+    }
+    return out;
+}
+
+GrowthCompare::FlockGrowth GrowthCompare::forFlock(Tdm& dm, int flockId, const GrowthSettings& s)
+{
+    FlockGrowth g;
+    FlockBook book(dm);
+    const auto f = book.flock(flockId);
+    if (!f) return g;
+    g.flock = *f;
+    g.curve = TargetBook(dm).curveForFlock(f->id, f->breed);
+    QList<StatisticRow> rows;
+    for (const StatisticRow& r : book.statisticRows(f->house))
+        if ((!f->checkIn.isValid() || r.date >= f->checkIn) &&
+            (!f->checkOut.isValid() || r.date <= f->checkOut))
+            rows << r;
+    g.days = days(rows, f->hatch, g.curve ? &*g.curve : nullptr, s);
+    if (s.uniformity15) addUniformity15(dm, f->house, g.days);
+    return g;
+}
+
+GrowthChart GrowthCompare::chartForFlock(Tdm& dm, const FlockGrowth& g, const GrowthSettings& s)
+{
+    GrowthChart c = FlockOverview::chart(dm, g.flock.house);
+    if (g.curve) attachTarget(c, *g.curve, g.flock.hatch, s.bandPct);
+    return c;
+}
+
+void GrowthCompare::addUniformity15(Tdm& dm, int house, QList<GrowthDay>& days)
+{
+    QSqlQuery q(dm.con);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral(
+        "SELECT m.value, m.mt FROM measurements m JOIN testseries t ON m.testseries_id = t._id "
+        "WHERE t.houses_id = :h AND date(t.date) = :d"));
+    for (GrowthDay& d : days) {
+        if (d.count <= 0 || d.mean <= 0) continue;
+        q.bindValue(QStringLiteral(":h"), house);
+        q.bindValue(QStringLiteral(":d"), SqlDate::toText(d.date));
+        execOrThrow(q);
+        int n = 0, in = 0;
+        while (q.next()) {
+            const int mt = q.value(1).toInt();
+            const double v = q.value(0).toDouble() / (mt > 0 ? mt : 1);
+            ++n;
+            if (std::abs(v - d.mean) <= 0.15 * d.mean) ++in;
+        }
+        q.finish();
+        if (n > 0) d.uniformity15 = double(in) * 100 / n;
+    }
+}
+
+void GrowthCompare::attachTarget(GrowthChart& chart, const TargetCurve& curve, const QDate& hatch,
+                                 double bandPct)
+{
+    chart.targetBandPct = bandPct;
+    if (!hatch.isValid()) return;
+    for (GrowthChart::Point& p : chart.points)
+        if (p.date.isValid()) p.target = curve.weightAt(double(hatch.daysTo(p.date)));
+}
+
+QByteArray GrowthCompare::csv(const QList<GrowthDay>& days)
+{
+    bool u15 = false;
+    for (const GrowthDay& d : days)
+        u15 = u15 || d.uniformity15.has_value();
+    const auto opt = [](const std::optional<double>& v, int decimals) {
+        return v ? QString::number(*v, 'f', decimals) : QString();
+    };
+    QString out =
+        QStringLiteral("date,age,count,mean,ci95,target,deviation_pct,days_ahead,gain_per_day,cv,uniformity");
+    if (u15) out += QStringLiteral(",uniformity15");
+    out += QStringLiteral(",small_sample,alert\n");
+    for (const GrowthDay& d : days) {
+        QStringList f;
+        f << d.date.toString(Qt::ISODate) << (d.age ? QString::number(*d.age) : QString())
+          << QString::number(d.count) << QString::number(d.mean, 'f', 2) << opt(d.ci95, 2) << opt(d.target, 1)
+          << opt(d.deviationPct, 2) << opt(d.daysAhead, 2) << opt(d.gainPerDay, 2)
+          << QString::number(d.cv, 'f', 2) << QString::number(d.uniformity, 'f', 2);
+        if (u15) f << opt(d.uniformity15, 2);
+        QStringList why;
+        if (d.belowTarget) why << QStringLiteral("below_target");
+        if (d.cvHigh) why << QStringLiteral("cv");
+        f << (d.smallSample ? QStringLiteral("1") : QStringLiteral("0")) << why.join(QLatin1Char('+'));
+        out += f.join(QLatin1Char(',')) + QLatin1Char('\n');
+    }
+    return out.toUtf8();
+}
+
+QString GrowthCompare::pointText(const TranslateFn& tr, const GrowthChart::Point& p, const QDate& hatch,
+                                 const QLocale& uiLocale)
+{
+    QLocale locale = uiLocale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    QStringList lines;
+    lines << FlockOverview::shortDate(p.date, locale);
+    if (hatch.isValid() && p.date.isValid())
+        lines << tr(QStringLiteral("Alter")) + QStringLiteral(": ") + locale.toString(hatch.daysTo(p.date));
+    lines << tr(QStringLiteral("Durchschnitt")) + QStringLiteral(": ") + locale.toString(p.mean, 'f', 1) +
+                 QStringLiteral(" g");
+    if (p.target)
+        lines << tr(QStringLiteral("Sollgewicht")) + QStringLiteral(": ") +
+                     locale.toString(*p.target, 'f', 0) + QStringLiteral(" g");
+    return lines.join(QLatin1Char('\n'));
+}

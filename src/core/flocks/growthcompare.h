@@ -1,0 +1,87 @@
+#pragma once
+
+#include "core/flocks/flockbook.h"
+#include "core/flocks/growthchart.h"
+#include "core/flocks/targetcurve.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QList>
+#include <QLocale>
+#include <optional>
+
+class Tdm;
+
+// The limits of the comparison with a target curve (settings.ini, section Growth).
+struct GrowthSettings
+{
+    double bandPct = 5;        // the band drawn around the target line
+    int smallSample = 100;     // fewer birds than this make a small sample
+    double alertBelowPct = 5;  // a mean more than this far below target is an alert
+    double alertCvPct = 10;    // a CV above this is an alert
+    bool uniformity15 = false; // also show the share within +-15 % of the mean
+
+    static GrowthSettings load();
+};
+
+// One weighing day of a flock, compared with its target.
+struct GrowthDay
+{
+    QDate date;
+    std::optional<int> age; // days since hatch; none without a hatch date
+    int count = 0;
+    double mean = 0;
+    double sd = 0;
+    double cv = 0;         // percent
+    double uniformity = 0; // percent within +-10 %, as stored
+    std::optional<double> uniformity15;
+    std::optional<double> ci95; // half-width of the 95 % confidence interval of the mean
+    bool smallSample = false;
+    std::optional<double> target;
+    std::optional<double> deviationPct; // (mean - target) / target
+    std::optional<double> daysAhead;    // positive: ahead of the curve
+    std::optional<double> gainPerDay;   // since the previous weighing day
+    bool belowTarget = false;
+    bool cvHigh = false;
+
+    bool alert() const { return belowTarget || cvHigh; }
+};
+
+namespace GrowthCompare {
+
+// 1.96 s / sqrt(n); none below two birds.
+std::optional<double> ci95(double sd, int n);
+
+// The days of `rows` (oldest first; of a day written twice the later row counts) compared with
+// `curve` when one is given.
+QList<GrowthDay> days(const QList<StatisticRow>& rows, const QDate& hatch, const TargetCurve* curve,
+                      const GrowthSettings& s);
+
+// A flock, its target curve and its days from check-in to check-out.
+struct FlockGrowth
+{
+    FlockRow flock;
+    std::optional<TargetCurve> curve;
+    QList<GrowthDay> days;
+};
+// Throws DbError; an unknown flock gives an empty FlockGrowth (flock.id 0).
+FlockGrowth forFlock(Tdm& dm, int flockId, const GrowthSettings& s);
+
+// The growth chart of the flock's house with the flock's target, when it has one.
+GrowthChart chartForFlock(Tdm& dm, const FlockGrowth& g, const GrowthSettings& s);
+
+// The text under the mouse on a chart point: date, age, mean and target.
+QString pointText(const TranslateFn& tr, const GrowthChart::Point& p, const QDate& hatch,
+                  const QLocale& locale);
+
+// The share of the day's weighings within +-15 % of the day's mean, from the weighings.
+void addUniformity15(Tdm& dm, int house, QList<GrowthDay>& days);
+
+// Puts the target of each chart point's day on the chart.
+void attachTarget(GrowthChart& chart, const TargetCurve& curve, const QDate& hatch, double bandPct);
+
+// The day table as CSV: date, age, count, mean, ci95, target, deviation, days ahead, gain, CV,
+// uniformity (and uniformity15 when computed), alert.
+QByteArray csv(const QList<GrowthDay>& days);
+
+} // namespace GrowthCompare

@@ -1,0 +1,61 @@
+#include "ui/main/histogrampanel.h"
+
+#include "core/db/datamodule.h"
+#include "ui/main/histogramview.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+HistogramPanel::HistogramPanel(QWidget* parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("Pnl_Grafik_Anzeige"));
+    setFrameShape(QFrame::StyledPanel);
+    auto* hl = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    m_label = new QLabel(this);
+    m_interval = new QComboBox(this);
+    m_interval->setObjectName(QStringLiteral("tenkg"));
+    m_interval->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_label->setBuddy(m_interval);
+    connect(m_interval, &QComboBox::activated, this, &HistogramPanel::intervalActivated);
+    top->addWidget(m_label);
+    top->addWidget(m_interval);
+    top->addStretch();
+    m_chart = new HistogramView(this);
+    // A resize drag redraws once at its end, not at every step.
+    auto* redraw = new QTimer(this);
+    redraw->setSingleShot(true);
+    redraw->setInterval(120);
+    connect(m_chart, &HistogramView::widthChanged, redraw, qOverload<>(&QTimer::start));
+    connect(redraw, &QTimer::timeout, this, &HistogramPanel::widthSettled);
+    hl->addLayout(top);
+    hl->addWidget(m_chart, 1);
+}
+
+void HistogramPanel::setIntervalCaptions(const QStringList& captions, int fallback)
+{
+    const int keep = m_interval->currentIndex();
+    m_interval->clear();
+    m_interval->addItems(captions);
+    m_interval->setCurrentIndex(keep >= 0 && keep < captions.size() ? keep : fallback);
+}
+
+void HistogramPanel::setCurrentInterval(int index)
+{
+    m_interval->setCurrentIndex(index);
+}
+
+void HistogramPanel::retranslate(Tdm& dm)
+{
+    m_label->setText(dm.tr(QStringLiteral("Intervall")));
+}
+
+void HistogramPanel::setCaptionPointSize(int points)
+{
+    QFont f = m_label->font();
+    f.setPointSize(points);
+    m_label->setFont(f);
+}

@@ -1,0 +1,168 @@
+#include "ui/main/maintoolbar.h"
+
+#include "core/db/datamodule.h"
+#include "core/i18n/uilocale.h"
+#include "ui/common/flags.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+MainToolBar::MainToolBar(QWidget* parent) : QToolBar(parent)
+{
+    setObjectName(QStringLiteral("ToolBar1"));
+    setMovable(false);
+    setIconSize(QSize(28, 28));
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    addReadingButtons();
+    addSeparator();
+    addFilters();
+    addSeparator();
+    addGenderChoice();
+    addBrandCorner();
+}
+
+void MainToolBar::addReadingButtons()
+{
+    m_actScale = new QAction(QIcon(QStringLiteral(":/ui/icons/scale.svg")), QString(), this);
+    m_actScale->setObjectName(QStringLiteral("scale_wage"));
+    m_actPrint = new QAction(QIcon(QStringLiteral(":/ui/icons/print.svg")), QString(), this);
+    m_actPrint->setObjectName(QStringLiteral("btnprint"));
+    m_actExport = new QAction(QIcon(QStringLiteral(":/ui/icons/export.svg")), QString(), this);
+    m_actExport->setObjectName(QStringLiteral("MTool"));
+    auto addButton = [this](QAction* a) {
+        auto* b = new QToolButton(this);
+        b->setDefaultAction(a);
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setObjectName(a->objectName() + QStringLiteral("Button"));
+        addWidget(b);
+        return b;
+    };
+    m_btnScale = addButton(m_actScale);
+    m_btnPrint = addButton(m_actPrint);
+    m_btnExport = addButton(m_actExport);
+    m_btnExport->setToolButtonStyle(Qt::ToolButtonIconOnly);
+}
+
+void MainToolBar::addFilters()
+{
+    auto filter = [this](QLabel*& label, QComboBox*& box, const QString& name) {
+        auto* w = new QWidget(this);
+        auto* l = new QVBoxLayout(w);
+        l->setContentsMargins(6, 0, 6, 0);
+        l->setSpacing(1);
+        label = new QLabel(w);
+        box = new QComboBox(w);
+        box->setObjectName(name);
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        box->setMinimumContentsLength(9);
+        label->setBuddy(box);
+        l->addWidget(label);
+        l->addWidget(box);
+        addWidget(w);
+    };
+    filter(m_lblSn, m_serial, QStringLiteral("cbfilterbox"));
+    filter(m_lblStall, m_house, QStringLiteral("cbfilterboxstall"));
+    filter(m_lblFarm, m_farm, QStringLiteral("cbfilterfarm"));
+    connect(m_serial, &QComboBox::activated, this, &MainToolBar::serialFilterActivated);
+    connect(m_house, &QComboBox::activated, this, &MainToolBar::houseFilterActivated);
+    connect(m_farm, &QComboBox::activated, this, &MainToolBar::farmFilterActivated);
+}
+
+void MainToolBar::addGenderChoice()
+{
+    m_genderBox = new QGroupBox(this);
+    m_genderBox->setObjectName(QStringLiteral("rg_geschlecht"));
+    auto* gl = new QHBoxLayout(m_genderBox);
+    gl->setContentsMargins(8, 2, 8, 2);
+    m_female = new QRadioButton(QStringLiteral("♀"), m_genderBox);
+    m_female->setObjectName(QStringLiteral("rb_weiblich"));
+    m_male = new QRadioButton(QStringLiteral("♂"), m_genderBox);
+    m_male->setObjectName(QStringLiteral("rb_mannlich"));
+    m_all = new QRadioButton(QStringLiteral("⚤"), m_genderBox);
+    m_all->setObjectName(QStringLiteral("rb_alle"));
+    for (QRadioButton* rb : {m_female, m_male, m_all}) {
+        QFont f = rb->font();
+        f.setPointSize(f.pointSize() + 3);
+        rb->setFont(f);
+        gl->addWidget(rb);
+        connect(rb, &QRadioButton::clicked, this, &MainToolBar::genderClicked);
+    }
+    m_female->setChecked(true);
+    addWidget(m_genderBox);
+}
+
+void MainToolBar::addBrandCorner()
+{
+    auto* spacer = new QWidget(this);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    addWidget(spacer);
+    m_logo = new QLabel(this);
+    m_logo->setObjectName(QStringLiteral("Image1"));
+    addWidget(m_logo);
+    m_fastEnglish = new QToolButton(this);
+    m_fastEnglish->setObjectName(QStringLiteral("FastEnglish"));
+    m_fastEnglish->setIcon(flagIcon(UiLanguage::English));
+    m_fastEnglish->setIconSize(QSize(30, 20));
+    m_fastEnglish->setText(QStringLiteral("English"));
+    m_fastEnglish->setToolTip(QStringLiteral("English"));
+    m_fastEnglish->setAutoRaise(true);
+    connect(m_fastEnglish, &QToolButton::clicked, this, &MainToolBar::fastEnglishClicked);
+    // A tool bar shows or hides its widgets through their actions.
+    m_fastEnglishAction = addWidget(m_fastEnglish);
+}
+
+QWidget* MainToolBar::genderEntry() const
+{
+    return m_female;
+}
+
+int MainToolBar::gender() const
+{
+    if (m_all->isChecked()) return 3;
+    if (m_male->isChecked()) return 2;
+    return 1;
+}
+
+void MainToolBar::setGender(int gender)
+{
+    (gender == 1 ? m_female : gender == 2 ? m_male : m_all)->setChecked(true);
+}
+
+void MainToolBar::setFastEnglishVisible(bool visible)
+{
+    m_fastEnglishAction->setVisible(visible);
+}
+
+void MainToolBar::retranslate(Tdm& dm)
+{
+    m_actScale->setText(dm.tr(QStringLiteral("Waage einlesen")));
+    m_actPrint->setText(dm.tr(QStringLiteral("Drucken")));
+    m_actExport->setText(dm.tr(QStringLiteral("Exportieren")));
+    m_actExport->setToolTip(dm.tr(QStringLiteral("Exportieren")));
+    m_lblSn->setText(dm.tr(QStringLiteral("Seriennummer")));
+    m_lblStall->setText(dm.tr(QStringLiteral("Stall-Nr")));
+    m_lblFarm->setText(dm.tr(QStringLiteral("Farm-Nr")));
+    m_genderBox->setTitle(dm.tr(QStringLiteral("Geschlecht")));
+    m_female->setToolTip(dm.tr(QStringLiteral("Weiblich")));
+    m_male->setToolTip(dm.tr(QStringLiteral("Männlich")));
+    m_all->setToolTip(dm.tr(QStringLiteral("Alle")));
+    const QString alle = dm.tr(QStringLiteral("Alle"));
+    for (QComboBox* b : {m_serial, m_house, m_farm})
+        if (b->count() > 0) b->setItemText(0, alle);
+}
+
+void MainToolBar::setCaptionPointSize(int points)
+{
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{m_btnScale, m_btnPrint, m_lblSn, m_lblStall, m_lblFarm}) {
+        QFont f = w->font();
+        f.setPointSize(points);
+        w->setFont(f);
+    }
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QTableView>
+
+class Tdm;
+class FieldTableModel;
+class QMenu;
+
+// The list of stored test series: its columns, the order in which rows were selected, and
+// its pop-up menu (delete the selection, delete all).
+class SeriesList : public QTableView
+{
+    Q_OBJECT
+public:
+    SeriesList(QAbstractItemModel* source, QWidget* parent);
+
+    FieldTableModel* fields() const { return m_model; }
+    // _id of the current row, 0 without one.
+    int currentId() const;
+    // _ids of the selected rows in list order.
+    QList<int> selectedIds() const;
+    // _ids of the selected rows in the order they were selected.
+    QList<int> selectionOrder() const { return m_selectionOrder; }
+    // houses_id of each selected row, in the order they were selected.
+    QStringList selectedHouses() const;
+
+    // Clears the selection and makes the first row current without selecting it.
+    void selectFirstRowOnly();
+    // Moves the current cell to the series number and scrolls back to the first column.
+    void settleCurrentRow();
+    // The widths of the list's own layout, widened where a title or a date would not fit.
+    void applyColumnLayout();
+    void retranslate(Tdm& dm);
+    void popupMenu(const QPoint& pos);
+
+    QAction* deleteSelectionAction() const { return m_actDelete; }
+    QAction* deleteAllAction() const { return m_actDeleteAll; }
+
+Q_SIGNALS:
+    void rowClicked();
+    // The selection or the current row changed, by mouse, keyboard or code.
+    void selectionMoved();
+    // A right-click: the row under the mouse is already current (and selected).
+    void menuRequested(const QPoint& pos);
+
+private:
+    void trackSelectionOrder(const QItemSelection& selected, const QItemSelection& deselected);
+    void selectRowUnder(const QPoint& pos);
+
+    FieldTableModel* m_model = nullptr;
+    QList<int> m_selectionOrder;
+    QMenu* m_menu = nullptr;
+    QAction* m_actDelete = nullptr;
+    QAction* m_actDeleteAll = nullptr;
+};

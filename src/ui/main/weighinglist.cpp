@@ -1,0 +1,102 @@
+#include "ui/main/weighinglist.h"
+
+#include "core/db/datamodule.h"
+#include "ui/main/fieldtablemodel.h"
+#include "ui/main/listdates.h"
+
+#include <QHeaderView>
+#include <QLocale>
+#include <QMenu>
+#include <QTableView>
+#include <QVBoxLayout>
+
+WeighingListPanel::WeighingListPanel(QAbstractItemModel* source, QWidget* parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("pnldbgrid"));
+    setFrameShape(QFrame::StyledPanel);
+    auto* ml = new QVBoxLayout(this);
+    ml->setContentsMargins(0, 0, 0, 0);
+    m_view = new QTableView(this);
+    m_view->setObjectName(QStringLiteral("dbmeasurements"));
+    m_model = new FieldTableModel(source, this);
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    m_model->setColumns({
+        {QStringLiteral("number"), QString(), right, {}},
+        {QStringLiteral("timestamp"), QString(), Qt::AlignLeft | Qt::AlignVCenter, ListDates::dateTime},
+        {QStringLiteral("value"), QString(), right, {}},
+        {QStringLiteral("mt"), QString(), right, {}},
+        {QStringLiteral("g"), QString(), Qt::AlignCenter, {}},
+        {QStringLiteral("gender1"), QString(), right, {}},
+        {QStringLiteral("testseries_id"), QString(), right, {}},
+        {QStringLiteral("_id"), QString(), right, {}},
+    });
+    m_view->setModel(m_model);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->verticalHeader()->hide();
+    m_view->verticalHeader()->setDefaultSectionSize(24);
+    m_view->setAlternatingRowColors(true);
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    ml->addWidget(m_view);
+
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("PopupMenu2"));
+    m_actDelete = m_menu->addAction(QString());
+    m_actDelete->setObjectName(QStringLiteral("loeschen"));
+    m_actGender = m_menu->addAction(QString());
+    m_actGender->setObjectName(QStringLiteral("Gender1"));
+
+    connect(m_view, &QTableView::customContextMenuRequested, this, [this](const QPoint& pos) {
+        const QModelIndex at = m_view->indexAt(pos);
+        if (at.isValid()) m_view->setCurrentIndex(at);
+        Q_EMIT menuRequested(pos);
+    });
+}
+
+int WeighingListPanel::currentId() const
+{
+    const QModelIndex i = m_view->currentIndex();
+    return i.isValid() ? m_model->value(i.row(), QStringLiteral("_id")).toInt() : 0;
+}
+
+void WeighingListPanel::popupMenu(const QPoint& pos)
+{
+    m_menu->popup(m_view->viewport()->mapToGlobal(pos));
+}
+
+void WeighingListPanel::applyColumnLayout(bool german, bool multi, bool pounds)
+{
+    // Number, time stamp and weight wide enough for their longest text in the list's font.
+    const QFontMetrics fm(m_view->font());
+    const QFontMetrics hm(m_view->horizontalHeader()->font());
+    auto fit = [&](int col, const QString& sample) {
+        const QString title = m_model->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
+        m_view->setColumnWidth(col, qMax(fm.horizontalAdvance(sample), hm.horizontalAdvance(title)) + 20);
+    };
+    fit(0, QStringLiteral("88888"));
+    fit(1, ListDates::dateTime(QDateTime(QDate(2088, 12, 28), QTime(18, 58, 58))));
+    fit(2, QStringLiteral("88888.888"));
+    m_view->setColumnWidth(4, german ? 120 : 80);
+    m_view->setColumnHidden(3, !multi);
+    if (multi) m_view->setColumnWidth(3, german ? 80 : 180);
+    for (int c : {5, 6, 7})
+        m_view->setColumnHidden(c, true);
+    m_model->setFormat(2, [pounds](const QVariant& v) {
+        // "####0" and "####0.000": no thousands separator, the locale's decimal separator.
+        QLocale loc;
+        loc.setNumberOptions(QLocale::OmitGroupSeparator);
+        return pounds ? loc.toString(v.toDouble(), 'f', 3) : loc.toString(qRound64(v.toDouble()));
+    });
+}
+
+void WeighingListPanel::retranslate(Tdm& dm)
+{
+    m_model->setTitle(0, dm.tr(QStringLiteral("Nr.")));
+    m_model->setTitle(1, dm.tr(QStringLiteral("Zeitstempel")));
+    m_model->setTitle(2, dm.tr(QStringLiteral("Gewicht")));
+    m_model->setTitle(3, dm.tr(QStringLiteral("Multitier")));
+    m_model->setTitle(4, dm.tr(QStringLiteral("Geschlecht")));
+    m_actDelete->setText(dm.tr(QStringLiteral("Löschen")));
+    m_actGender->setText(dm.tr(QStringLiteral("Gender")));
+}

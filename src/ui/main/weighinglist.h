@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QFrame>
+
+class Tdm;
+class FieldTableModel;
+class QAbstractItemModel;
+class QMenu;
+class QTableView;
+
+// The weighings of the current series: the list, its columns and its pop-up menu (delete a
+// weighing, change its gender).
+class WeighingListPanel : public QFrame
+{
+    Q_OBJECT
+public:
+    WeighingListPanel(QAbstractItemModel* source, QWidget* parent);
+
+    QTableView* view() const { return m_view; }
+    // _id of the current weighing, 0 without one.
+    int currentId() const;
+    // Widths for the language, the multi-animal column only where the series has one, the
+    // weight in the unit shown.
+    void applyColumnLayout(bool german, bool multi, bool pounds);
+    void retranslate(Tdm& dm);
+    void popupMenu(const QPoint& pos);
+
+    QAction* deleteAction() const { return m_actDelete; }
+    QAction* genderAction() const { return m_actGender; }
+
+Q_SIGNALS:
+    // A right-click: the row under the mouse is already current.
+    void menuRequested(const QPoint& pos);
+
+private:
+    QTableView* m_view = nullptr;
+    FieldTableModel* m_model = nullptr;
+    QMenu* m_menu = nullptr;
+    QAction* m_actDelete = nullptr;
+    QAction* m_actGender = nullptr;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QFrame>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class ScaleLink;
+
+// The line monitors of debug mode: received and sent bytes in hex with their counters, the
+// protocol and debug notes, and the Bluetooth panel.
+class LineMonitorPanel : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit LineMonitorPanel(ScaleLink& link, QWidget* parent = nullptr);
+
+    void retranslate();
+    void updateCounters();
+
+public Q_SLOTS:
+    void btnMemoLoeschenClick();
+    void btnZwischenablageClick();
+
+private:
+    ScaleLink& m_link;
+    QPlainTextEdit* m_memoRx = nullptr;
+    QPlainTextEdit* m_memoTx = nullptr;
+    QPlainTextEdit* m_memoProtocol = nullptr;
+    QPlainTextEdit* m_memoDebug = nullptr;
+    QLabel* m_lblRxCount = nullptr;
+    QLabel* m_lblTxCount = nullptr;
+    QPushButton* m_btnMemoLoeschen = nullptr;
+    QPushButton* m_btnZwischenablage = nullptr;
+};

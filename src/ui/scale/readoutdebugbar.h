@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QFrame>
+
+class QLabel;
+class QPushButton;
+class ReadoutSession;
+
+// The technician's bar in debug mode: translation editor, storing by hand, the version, offset
+// and new-data labels, and a Close that ends the session.
+class ReadoutDebugBar : public QFrame
+{
+    Q_OBJECT
+public:
+    explicit ReadoutDebugBar(ReadoutSession& session, QWidget* parent = nullptr);
+
+    void setStatus(const QString& text);
+    QLabel* versionLabel() const { return m_lblvvn; }
+    void retranslate();
+
+Q_SIGNALS:
+    void translateClicked();
+    void storeClicked();
+    void storeAllMissingClicked();
+    void closeClicked();
+
+private:
+    QPushButton* m_btnTranslate = nullptr;
+    QLabel* m_lbldebugs = nullptr;
+    QPushButton* m_btnSpeichern = nullptr;
+    QPushButton* m_btnAlleSpeichern = nullptr;
+    QLabel* m_lblvvn = nullptr;
+    QLabel* m_lblOffset = nullptr;
+    QLabel* m_lbltemp = nullptr;
+    QPushButton* m_btnClose = nullptr;
+};

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QFrame>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class ReadoutSession;
+class ScaleLink;
+
+// The readout window's top bar: the status text, the (hidden) port box, today's date and the
+// scale's version once it is read.
+class ReadoutTopBar : public QFrame
+{
+    Q_OBJECT
+public:
+    ReadoutTopBar(ReadoutSession& session, ScaleLink& link, QWidget* parent = nullptr);
+
+    // A new session: no status, ports hidden, today's date, no version.
+    void reset();
+    QLabel* versionLabel() const { return m_lblvn; }
+
+private:
+    QLabel* m_lblIDStatus = nullptr;
+    QComboBox* m_cbPorts = nullptr;
+    QDateEdit* m_dtpDate = nullptr;
+    QLabel* m_lblvn = nullptr;
+};
