@@ -1,18 +1,23 @@
-// Composes the evaluation report for series of 1000 and 10000 single weighings from a real
-// database file: prints milliseconds per report and per page. The time includes the weighing
-// query and the event-log line of every row (the log file is opened and closed for each).
+// Composes the evaluation report for series of 1000, 10000 and 100000 single weighings from a
+// real database file and writes its pages to PDF: prints CPU milliseconds of building the pages
+// (the weighing query and the event-log line of every row included) and of writing the same
+// pages to PDF, and their ratio.
 #include "core/analysis/evaluation.h"
 #include "core/app/datadir.h"
 #include "core/app/dialogs.h"
 #include "core/db/datamodule.h"
 #include "core/printout/evaluationreport.h"
 #include "core/report/pagestore.h"
+#include "core/report/reportrenderer.h"
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPdfWriter>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
+#include <ctime>
 
 namespace {
 
@@ -51,13 +56,33 @@ int addSeries(Tdm& dm, int count)
     return id;
 }
 
+double cpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.at(v.size() / 2);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
     QTextStream out(stdout);
-    for (int count : {1000, 10000}) {
+    const QStringList args = app.arguments();
+    const int runs = std::max(1, args.indexOf(QStringLiteral("--runs")) > 0
+                                     ? args.value(args.indexOf(QStringLiteral("--runs")) + 1).toInt()
+                                     : 3);
+    out << "CPU ms, median of " << runs
+        << " runs after a warm-up; build = the report's pages, pdf = the same "
+        << "pages written to a PDF file" << Qt::endl;
+    for (int count : {1000, 10000, 100000}) {
         QTemporaryDir dir;
         DataDir::setPath(dir.path());
         SilentDialogs dialogs;
@@ -67,17 +92,23 @@ int main(int argc, char** argv)
         eval.onRowClick(false);
 
         TPageStore store;
-        constexpr int Runs = 3;
-        QElapsedTimer t;
-        t.start();
-        for (int r = 0; r < Runs; ++r) {
+        QList<double> build, pdf;
+        for (int r = 0; r <= runs; ++r) {
+            const double t0 = cpuMs();
             TEvaluationReport report(dm, eval, store);
             report.PrintReport();
+            const double t1 = cpuMs();
+            QPdfWriter writer(dir.filePath(QStringLiteral("report.pdf")));
+            ReportRenderer::print(writer, store, 1, store.pageCount);
+            const double t2 = cpuMs();
+            if (r == 0) continue;
+            build << t1 - t0;
+            pdf << t2 - t1;
         }
-        const double ms = double(t.nsecsElapsed()) / 1e6 / Runs;
-        out << count << " weighings: " << store.pageCount << " pages, " << QString::number(ms, 'f', 1)
-            << " ms per report, " << QString::number(ms / store.pageCount, 'f', 2) << " ms per page"
-            << Qt::endl;
+        const double b = median(build), p = median(pdf);
+        out << count << " weighings: " << store.pageCount << " pages, build " << QString::number(b, 'f', 1)
+            << " ms (" << QString::number(b / store.pageCount, 'f', 2) << " ms per page), pdf "
+            << QString::number(p, 'f', 1) << " ms, build/pdf " << QString::number(b / p, 'f', 2) << Qt::endl;
     }
     return 0;
 }

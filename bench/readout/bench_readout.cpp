@@ -124,6 +124,6 @@ int main(int argc, char** argv)
     std::printf("bytes on wire:   %llu (scale to PC %llu, PC to scale %llu)\n", static_cast<unsigned long long>(wire),
                 static_cast<unsigned long long>(rx), static_cast<unsigned long long>(tx));
     std::printf("line time:       %.3f s (%.0f B/s)\n", lineTime, bytesPerSecond);
-    std::printf("ratio:           %.2fx (goal at most 1.25x)\n", seconds / lineTime);
+    std::printf("ratio:           %.2fx (goal at most 1.10x)\n", seconds / lineTime);
     return 0;
 }

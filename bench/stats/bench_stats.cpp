@@ -1,36 +1,36 @@
-// Statistics and histogram counting on a large database, against the sqlite3 shell running the
-// same SQL on the same file.
+// Statistics and histogram of large selections, against the sqlite3 shell computing the least
+// the figures need over the same rows: count, min, max, sum(value), sum(value*value),
+// min(timestamp), max(timestamp) and the number of weighings per 50 g class.
 //
-//   bench_stats [--db FILE] [--runs N]
+//   bench_stats [--data DIR] [--series N] [--per-series N] [--runs N] [--cli FILE]
 //
-// The database (1,000,000 weighings in 2,000 series) is generated on the first run and reused.
+// The data folder (by default 1,000,000 weighings in 400 series) is generated on the first run
+// and reused. Two comparisons per selection:
+//   in the program: one figuresFor() with the histogram counted from it, CPU time of the call,
+//     against the shell's CPU time minus the CPU time of a shell that runs nothing;
+//   whole processes: "floka-cli stats" against "sqlite3", CPU (user+sys) and wall time, each
+//     from start to exit.
 #include "core/analysis/evaluation.h"
 #include "core/app/datadir.h"
-#include "core/app/settings.h"
 #include "core/app/dialogs.h"
 #include "core/db/datamodule.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QProcess>
-#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QTextStream>
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
-
-constexpr int kSeries = 2000;
-constexpr int kPerSeries = 500;
 
 class QuietDialogs : public Dialogs
 {
@@ -48,60 +48,113 @@ public:
     void showMessage(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
 };
 
-void check(QSqlQuery& q, bool ok)
+void exec(QSqlQuery& q, const QString& sql)
 {
-    if (!ok) {
-        std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
+    if (!q.exec(sql)) {
+        std::fprintf(stderr, "%s\n%s\n", qPrintable(sql), qPrintable(q.lastError().text()));
         std::exit(1);
     }
 }
 
-qint64 weighings(Tdm& dm)
+qint64 scalar(Tdm& dm, const QString& sql)
 {
     QSqlQuery q(dm.con);
-    if (!q.exec(QStringLiteral("SELECT count(*) FROM measurements")) || !q.next())
-        return -1;
-    return q.value(0).toLongLong();
+    exec(q, sql);
+    return q.next() ? q.value(0).toLongLong() : -1;
 }
 
-void generate(Tdm& dm)
+// Roughly normal weights (the sum of four spread draws around a series' mean), one weighing
+// every 20 s from the series' start, genders in turn.
+void generate(Tdm& dm, int series, int perSeries)
 {
-    std::fprintf(stderr, "generating %d weighings in %d series...\n", kSeries * kPerSeries, kSeries);
-    QRandomGenerator rng(20240305);
-    dm.beginTransaction();
-    QSqlQuery s(dm.con), m(dm.con);
-    s.prepare(QStringLiteral("INSERT INTO testseries (_id, testseries_id, houses_id, farms_id, dev_sn, date, utc, timezone) "
-                             "VALUES (:id, :tid, :h, :f, :sn, :d, :utc, 1)"));
-    m.prepare(QStringLiteral("INSERT INTO measurements (testseries_id, value, mt, gender1, timestamp, number) "
-                             "VALUES (:t, :v, 1, :g, :ts, :n)"));
-    const QDateTime base(QDate(2023, 1, 1), QTime(6, 0));
-    for (int id = 1; id <= kSeries; ++id) {
-        const QDateTime date = base.addDays(id / 4);
-        s.bindValue(QStringLiteral(":id"), id);
-        s.bindValue(QStringLiteral(":tid"), id);
-        s.bindValue(QStringLiteral(":h"), 1 + id % 8);
-        s.bindValue(QStringLiteral(":f"), 1);
-        s.bindValue(QStringLiteral(":sn"), QStringLiteral("2313-%1").arg(1 + id % 5, 4, 10, QLatin1Char('0')));
-        s.bindValue(QStringLiteral(":d"), date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-        s.bindValue(QStringLiteral(":utc"), date.toSecsSinceEpoch());
-        check(s, s.exec());
-        const double mean = 400 + (id % 56) * 50;
-        for (int b = 0; b < kPerSeries; ++b) {
-            // Roughly normal: the sum of four uniform draws.
-            double u = 0;
-            for (int k = 0; k < 4; ++k)
-                u += rng.generateDouble();
-            m.bindValue(QStringLiteral(":t"), id);
-            m.bindValue(QStringLiteral(":v"), int(mean * (1 + 0.35 * (u - 2))));
-            m.bindValue(QStringLiteral(":g"), 1 + b % 3);
-            m.bindValue(QStringLiteral(":ts"), date.addSecs(20 * b).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-            m.bindValue(QStringLiteral(":n"), b + 1);
-            check(m, m.exec());
-        }
+    std::fprintf(stderr, "generating %lld weighings in %d series...\n", qint64(series) * perSeries, series);
+    QSqlQuery q(dm.con);
+    exec(q, QStringLiteral("DELETE FROM measurements"));
+    exec(q, QStringLiteral("DELETE FROM testseries"));
+    exec(q, QStringLiteral("BEGIN"));
+    exec(q,
+         QStringLiteral(
+             "WITH RECURSIVE s(id) AS (SELECT 1 UNION ALL SELECT id + 1 FROM s WHERE id < %1) "
+             "INSERT INTO testseries (_id, testseries_id, houses_id, farms_id, dev_sn, date, utc, timezone) "
+             "SELECT id, id, 1 + id % 8, 1, printf('2313-%04d', 1 + id % 5), "
+             "datetime('2023-01-01 06:00:00', '+' || (id / 4) || ' days'), "
+             "strftime('%s', datetime('2023-01-01 06:00:00', '+' || (id / 4) || ' days')), 1 FROM s")
+             .arg(series));
+    exec(q, QStringLiteral(
+                "WITH RECURSIVE r(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM r WHERE k < %1 - 1) "
+                "INSERT INTO measurements (testseries_id, value, mt, gender1, timestamp, number) "
+                "SELECT 1 + k / %2, CAST((400 + ((1 + k / %2) % 56) * 50) * (1 + 0.35 * (((k * 2654435761) % "
+                "1000 "
+                "+ (k * 40503) % 1000 + (k * 69069) % 1000 + (k * 1103515245) % 1000) / 1000.0 - 2)) AS "
+                "INTEGER), "
+                "1, 1 + (k % %2) % 3, datetime('2023-01-01 06:00:00', '+' || ((1 + k / %2) / 4) || ' days', "
+                "'+' || (20 * (k % %2)) || ' seconds'), k % %2 + 1 FROM r")
+                .arg(qint64(series) * perSeries)
+                .arg(perSeries));
+    exec(q, QStringLiteral("COMMIT"));
+    exec(q, QStringLiteral("ANALYZE"));
+}
+
+double cpuNow()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+
+struct Run
+{
+    double cpuMs = 0;
+    double wallMs = 0;
+};
+
+// Runs a program with its output thrown away and `input` on its standard input; CPU time is
+// what the kernel accounted to the finished child.
+Run runProcess(const QStringList& argv, const QByteArray& input, const QByteArray& home)
+{
+    int in[2];
+    if (pipe(in) != 0) std::exit(1);
+    QElapsedTimer t;
+    t.start();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(in[0], 0);
+        close(in[0]);
+        close(in[1]);
+        const int devnull = open("/dev/null", O_WRONLY);
+        dup2(devnull, 1);
+        dup2(devnull, 2);
+        setenv("FLOKA_HOME", home.constData(), 1);
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        std::vector<QByteArray> store;
+        std::vector<char*> args;
+        for (const QString& a : argv)
+            store.push_back(a.toLocal8Bit());
+        for (QByteArray& a : store)
+            args.push_back(a.data());
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
     }
-    dm.commit();
-    QSqlQuery a(dm.con);
-    a.exec(QStringLiteral("ANALYZE"));
+    close(in[0]);
+    for (qsizetype off = 0; off < input.size();) {
+        const ssize_t w = write(in[1], input.constData() + off, size_t(input.size() - off));
+        if (w <= 0) break;
+        off += w;
+    }
+    close(in[1]);
+    int status = 0;
+    rusage ru{};
+    wait4(pid, &status, 0, &ru);
+    Run r;
+    r.wallMs = t.nsecsElapsed() / 1e6;
+    r.cpuMs =
+        (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1e3 + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e3;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        std::fprintf(stderr, "%s failed (status %d)\n", qPrintable(argv.first()), status);
+        std::exit(1);
+    }
+    return r;
 }
 
 double median(QList<double> v)
@@ -110,44 +163,13 @@ double median(QList<double> v)
     return v.isEmpty() ? 0 : v.at(v.size() / 2);
 }
 
-// The statements one evaluation runs, with the parameters written in, as the shell gets them.
-QString shellScript(const Selection& sel, double avg)
+QString shellAggregate(const QString& where)
 {
-    const QString w = sel.whereFor(sel.currentId);
-    const QString f = QString::number(sel.unit.factor, 'g', 17);
-    QStringList s;
-    s << QStringLiteral(".output /dev/null");
-    s << QStringLiteral("SELECT m.testseries_id, min((m.value/m.mt)* %1) as Min, max((m.value/m.mt)* %1) as Max, "
-                        "(sum(m.value)/sum(m.mt)* %1) as Average, sum(m.mt) as Count1, count(m.mt) as Count,  "
-                        "min(time(m.timestamp)) as MinTime, max(time(m.timestamp)) as MaxTime, m.timestamp as datee, "
-                        "m.mt as mt from Measurements m left join testseries t on t._id = m.testseries_id %2;")
-             .arg(f, w);
-    s << QStringLiteral("Select count(mt) as cnt from measurements WHERE testseries_id = %1 and mt > 1;").arg(sel.currentId);
-    s << QStringLiteral("Select m._id, m.value from Measurements m %1;").arg(w);
-    s << QStringLiteral("SELECT AVG(m.value* %1) as Average,  COUNT(*) as CountValue  from measurements m "
-                        "left join testseries t on t._id = m.testseries_id %2;")
-             .arg(f, w);
-    const QString a = QString::number(avg, 'g', 17);
-    s << QStringLiteral("SELECT COUNT(*) as CountValue  from measurements m %1 AND (value* %2) BETWEEN %3*0.9 and %3 *1.1;")
-             .arg(w, f, a);
-    s << QStringLiteral("SELECT m.testseries_id, m.value/m.mt as value, m.mt as multi , m.gender1 as g from measurements m %1;")
-             .arg(sel.whereClause());
-    return s.join(QLatin1Char('\n')) + QLatin1Char('\n');
-}
-
-double runShell(const QString& db, const QString& script)
-{
-    QProcess p;
-    QElapsedTimer t;
-    t.start();
-    p.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), db});
-    p.write(script.toUtf8());
-    p.closeWriteChannel();
-    if (!p.waitForFinished(600000) || p.exitCode() != 0) {
-        std::fprintf(stderr, "sqlite3 failed: %s\n", p.readAllStandardError().constData());
-        std::exit(1);
-    }
-    return t.nsecsElapsed() / 1e6;
+    return QStringLiteral(
+               "SELECT count(*), min(m.value), max(m.value), sum(m.value), sum(m.value * m.value), "
+               "min(m.timestamp), max(m.timestamp) FROM measurements m %1;\n"
+               "SELECT m.value / 50, count(*) FROM measurements m %1 GROUP BY m.value / 50;\n")
+        .arg(where);
 }
 
 } // namespace
@@ -161,82 +183,111 @@ int main(int argc, char** argv)
         const int i = args.indexOf(name);
         return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : def;
     };
-    const QString cacheDir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-    const QString dbPath =
-        QFileInfo(opt(QStringLiteral("--db"), QCoreApplication::applicationDirPath() + QStringLiteral("/bench-data/stats.db")))
-            .absoluteFilePath();
+    const QString dataDir = QFileInfo(opt(QStringLiteral("--data"), QCoreApplication::applicationDirPath() +
+                                                                        QStringLiteral("/bench-data/stats")))
+                                .absoluteFilePath();
+    const int series = std::max(1, opt(QStringLiteral("--series"), QStringLiteral("400")).toInt());
+    const int perSeries = std::max(1, opt(QStringLiteral("--per-series"), QStringLiteral("2500")).toInt());
     const int runs = std::max(1, opt(QStringLiteral("--runs"), QStringLiteral("5")).toInt());
-    Q_UNUSED(cacheDir);
-    QDir().mkpath(QFileInfo(dbPath).path());
+    const QString cli = opt(QStringLiteral("--cli"), QStringLiteral(FLOKA_CLI));
+    QDir().mkpath(dataDir);
+    DataDir::setPath(dataDir);
+    const QString dbPath = dataDir + QStringLiteral("/floka.db");
 
-    QTemporaryDir dataDir;
-    DataDir::setPath(dataDir.path());
-    Settings().setValue(Keys::DbPath, dbPath);
     QuietDialogs dialogs;
     Tdm dm(dialogs);
-    if (!dm.isOpen())
-        return 1;
-    if (weighings(dm) != qint64(kSeries) * kPerSeries) {
-        QSqlQuery q(dm.con);
-        q.exec(QStringLiteral("DELETE FROM measurements"));
-        q.exec(QStringLiteral("DELETE FROM testseries"));
-        generate(dm);
-    }
+    if (!dm.isOpen()) return 1;
+    if (scalar(dm, QStringLiteral("SELECT count(*) FROM measurements")) != qint64(series) * perSeries ||
+        scalar(dm, QStringLiteral("SELECT count(*) FROM testseries")) != series)
+        generate(dm, series, perSeries);
+    // Everything folded back into the file, so that neither side reads a write-ahead log.
+    QSqlQuery(dm.con).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
 
     struct Case
     {
-        const char* name;
+        QString name;
         QList<int> ids;
     };
     QList<int> hundred, all;
-    for (int i = 0; i < 100; ++i)
-        hundred << 7 + i * 19;
-    for (int i = 1; i <= kSeries; ++i)
+    for (int i = 0; i < std::min(100, series); ++i)
+        hundred << 1 + (i * series) / std::min(100, series);
+    for (int i = 1; i <= series; ++i)
         all << i;
-    const Case cases[] = {{"1 series", {1000}}, {"100 series", hundred}, {"all 2000 series", all}};
+    const QList<Case> cases = {{QStringLiteral("1 series"), {1 + series / 2}},
+                               {QStringLiteral("%1 series").arg(hundred.size()), hundred},
+                               {QStringLiteral("all %1 series").arg(series), all}};
 
-    const double shellStart = median([&] {
-        QList<double> v;
-        for (int r = 0; r < 5; ++r)
-            v << runShell(dbPath, QStringLiteral(".output /dev/null\nSELECT 1;\n"));
-        return v;
-    }());
+    const QByteArray home = QFile::encodeName(dataDir);
+    const QStringList shell{QStringLiteral("sqlite3"), QStringLiteral("-batch"), dbPath};
+    QList<double> idleCpu;
+    for (int r = 0; r <= runs; ++r)
+        idleCpu << runProcess(shell, "SELECT 1;\n", home).cpuMs;
+    const double shellIdle = median(idleCpu);
 
-    std::printf("database: %s (%lld weighings, %d series)\n", qPrintable(dbPath), weighings(dm), kSeries);
-    std::printf("median of %d runs; shell figures are wall time of one sqlite3 -batch run minus its start-up "
-                "(%.1f ms)\n\n",
-                runs, shellStart);
-    std::printf("%-18s %10s %10s %10s %12s %10s %8s\n", "selection", "birds", "stats ms", "histo ms", "floka ms",
-                "shell ms", "ratio");
+    std::printf("data: %s (%lld weighings, %d series); medians of %d runs after one warm-up\n",
+                qPrintable(dataDir), scalar(dm, QStringLiteral("SELECT count(*) FROM measurements")), series,
+                runs);
+    std::printf("shell reference: count, min, max, sum(value), sum(value*value), min/max(timestamp), "
+                "and a value/50 class count, same WHERE\n\n");
+    std::printf(
+        "in the program: figuresFor() and the histogram from it, CPU ms; shell CPU ms minus an idle shell "
+        "(%.1f ms)\n",
+        shellIdle);
+    std::printf("%-16s %9s %11s %11s %8s\n", "selection", "birds", "floka cpu", "shell cpu", "ratio");
     for (const Case& c : cases) {
-        TEvaluation ev(dm);
-        ev.sel.selectedIds = c.ids.size() > 1 ? c.ids : QList<int>{};
-        ev.sel.currentId = c.ids.first();
-        ev.sel.gender = 3;
-        QList<double> stats, histo, total, shell;
+        Selection sel;
+        sel.selectedIds = c.ids.size() > 1 ? c.ids : QList<int>{};
+        sel.currentId = c.ids.first();
+        QList<double> inProgram, shellCpu;
+        int birds = 0;
+        const QByteArray script = shellAggregate(sel.whereClause()).toUtf8();
         for (int r = 0; r <= runs; ++r) {
-            QElapsedTimer t;
-            t.start();
-            ev.resetSelectionValues();
-            ev.loadDBData(false);
-            const double a = t.nsecsElapsed() / 1e6;
-            ev.histo.clearhisto(ev.sel.unit);
-            ev.histo.GetWeightHisto(dm.con, ev.sel.whereClause(), ev.sel.unit);
-            const double b = t.nsecsElapsed() / 1e6;
-            if (r == 0)
-                continue; // warm-up
-            stats << a;
-            histo << b - a;
-            total << b;
+            const double t0 = cpuNow();
+            const TFigures f = figuresFor(dm, sel);
+            THistogram h;
+            h.clearhisto(sel.unit);
+            h.count(f.perBird, sel.unit);
+            const double t1 = cpuNow();
+            birds = f.Anzahl;
+            const Run s = runProcess(shell, script, home);
+            if (r == 0) continue; // warm-up
+            inProgram << t1 - t0;
+            shellCpu << std::max(0.0, s.cpuMs - shellIdle);
         }
-        const QString script = shellScript(ev.sel, ev.Auswertung.avg);
-        runShell(dbPath, script); // warm-up
-        for (int r = 0; r < runs; ++r)
-            shell << std::max(0.0, runShell(dbPath, script) - shellStart);
-        const double fl = median(total), sh = median(shell);
-        std::printf("%-18s %10d %10.1f %10.1f %12.1f %10.1f %8.2f\n", c.name, ev.DatenbankData.Anzahl, median(stats),
-                    median(histo), fl, sh, sh > 0 ? fl / sh : 0.0);
+        const double a = median(inProgram), b = median(shellCpu);
+        std::printf("%-16s %9d %11.1f %11.1f %8.2f\n", qPrintable(c.name), birds, a, b, b > 0 ? a / b : 0.0);
     }
-    std::printf("\nratio = floka / shell (below 1: faster than the shell)\n");
+
+    std::printf(
+        "\nwhole processes: \"floka-cli stats --series ...\" against \"sqlite3 -batch\", start to exit\n");
+    std::printf("%-16s %10s %10s %10s %10s %9s %9s\n", "selection", "cli cpu", "sh cpu", "cli wall",
+                "sh wall", "cpu ratio", "wall ratio");
+    for (const Case& c : cases) {
+        Selection sel;
+        sel.selectedIds = c.ids.size() > 1 ? c.ids : QList<int>{};
+        sel.currentId = c.ids.first();
+        QStringList ids;
+        for (int id : c.ids)
+            ids << QString::number(id);
+        const QStringList cliArgs{cli, QStringLiteral("stats"), QStringLiteral("--series"),
+                                  ids.join(QLatin1Char(','))};
+        const QByteArray script = shellAggregate(sel.whereClause()).toUtf8();
+        QList<double> cc, sc, cw, sw, rc, rw;
+        for (int r = 0; r <= runs; ++r) {
+            const Run a = runProcess(cliArgs, QByteArray(), home);
+            const Run b = runProcess(shell, script, home);
+            if (r == 0) continue;
+            cc << a.cpuMs;
+            sc << b.cpuMs;
+            cw << a.wallMs;
+            sw << b.wallMs;
+            rc << (b.cpuMs > 0 ? a.cpuMs / b.cpuMs : 0);
+            rw << (b.wallMs > 0 ? a.wallMs / b.wallMs : 0);
+        }
+        std::printf("%-16s %10.1f %10.1f %10.1f %10.1f %9.2f %9.2f\n", qPrintable(c.name), median(cc),
+                    median(sc), median(cw), median(sw), median(rc), median(rw));
+    }
+    std::printf(
+        "\nratio = floka / shell, the median of the run-by-run ratios (below 1: less than the shell)\n");
     return 0;
 }

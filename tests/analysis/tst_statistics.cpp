@@ -17,20 +17,21 @@ private Q_SLOTS:
         QTest::addColumn<bool>("single");
         QTest::addColumn<QString>("statistics");
         QTest::addColumn<QString>("list");
-        QTest::newRow("two selected, female") << QList<int>{5, 7} << 9 << 1 << false
-                                              << "where m.testseries_id in (5,7) and m.gender1= 1"
-                                              << "where m.testseries_id in (5,7) and m.gender1= 1";
-        QTest::newRow("two selected, all") << QList<int>{5, 7} << 9 << 3 << false << "where m.testseries_id in (5,7)"
-                                           << "where m.testseries_id in (5,7)";
-        QTest::newRow("selection order kept") << QList<int>{7, 5, 12} << 9 << 2 << false
-                                              << "where m.testseries_id in (7,5,12) and m.gender1= 2"
-                                              << "where m.testseries_id in (7,5,12) and m.gender1= 2";
-        QTest::newRow("nothing selected: current row") << QList<int>{} << 9 << 3 << false
-                                                       << "where m.testseries_id in (9)"
-                                                       << "where m.testseries_id in (9)";
-        QTest::newRow("single-series flag: statistics only") << QList<int>{5, 7} << 9 << 2 << true
-                                                             << "where m.testseries_id in (9) and m.gender1= 2"
-                                                             << "where m.testseries_id in (5,7) and m.gender1= 2";
+        QTest::newRow("two selected, female")
+            << QList<int>{5, 7} << 9 << 1 << false << "where m.testseries_id in (5,7) and m.gender1= 1"
+            << "where m.testseries_id in (5,7) and m.gender1= 1";
+        QTest::newRow("two selected, all")
+            << QList<int>{5, 7} << 9 << 3 << false << "where m.testseries_id in (5,7)"
+            << "where m.testseries_id in (5,7)";
+        QTest::newRow("selection order kept")
+            << QList<int>{7, 5, 12} << 9 << 2 << false << "where m.testseries_id in (7,5,12) and m.gender1= 2"
+            << "where m.testseries_id in (7,5,12) and m.gender1= 2";
+        QTest::newRow("nothing selected: current row")
+            << QList<int>{} << 9 << 3 << false << "where m.testseries_id in (9)"
+            << "where m.testseries_id in (9)";
+        QTest::newRow("single-series flag: statistics only")
+            << QList<int>{5, 7} << 9 << 2 << true << "where m.testseries_id in (9) and m.gender1= 2"
+            << "where m.testseries_id in (5,7) and m.gender1= 2";
     }
     void whereClause()
     {
@@ -65,41 +66,44 @@ private Q_SLOTS:
         const double f = 0.00220462;
         const double sd = 129.09944487358058;
         const QList<W> four{{900}, {1000}, {1100}, {1200}};
-        QTest::newRow("multi-weighing: no dispersion")
-            << QList<W>{{1800, 1}, {6300, 3}} << 3 << "g" << 4 << 1800.0 << 2100.0 << 2025.0 << 0.0 << 0.0 << 0.0;
-        QTest::newRow("four birds in grams") << four << 3 << "g" << 4 << 900.0 << 1200.0 << 1050.0 << sd << sd / 1050
-                                             << 50.0;
-        QTest::newRow("four birds in pounds") << four << 3 << "lbs" << 4 << 900 * f << 1200 * f << 1050 * f
-                                              << sd * f << sd / 1050 << 50.0;
-        QTest::newRow("unknown unit counts as grams") << four << 3 << "kg" << 4 << 900.0 << 1200.0 << 1050.0 << sd
-                                                      << sd / 1050 << 50.0;
+        QTest::newRow("multi-weighing: no dispersion") << QList<W>{{1800, 1}, {6300, 3}} << 3 << "g" << 4
+                                                       << 1800.0 << 2100.0 << 2025.0 << 0.0 << 0.0 << 0.0;
+        QTest::newRow("four birds in grams")
+            << four << 3 << "g" << 4 << 900.0 << 1200.0 << 1050.0 << sd << sd / 1050 << 50.0;
+        QTest::newRow("four birds in pounds")
+            << four << 3 << "lbs" << 4 << 900 * f << 1200 * f << 1050 * f << sd * f << sd / 1050 << 50.0;
+        QTest::newRow("unknown unit counts as grams")
+            << four << 3 << "kg" << 4 << 900.0 << 1200.0 << 1050.0 << sd << sd / 1050 << 50.0;
         const QList<W> mixed{{1000, 1, 1}, {2000, 1, 1}, {3000, 1, 2}, {5000, 1, 3}};
         QTest::newRow("female only") << mixed << 1 << "g" << 2 << 1000.0 << 2000.0 << 1500.0
-                                     << std::sqrt(2 * 500.0 * 500.0) << std::sqrt(2 * 500.0 * 500.0) / 1500 << 0.0;
-        QTest::newRow("male only") << mixed << 2 << "g" << 1 << 3000.0 << 3000.0 << 3000.0 << 0.0 << 0.0 << 100.0;
-        QTest::newRow("all includes undetermined") << mixed << 3 << "g" << 4 << 1000.0 << 5000.0 << 2750.0
-                                                   << std::sqrt((1750.0 * 1750 + 750 * 750 + 250 * 250 + 2250 * 2250) / 3)
-                                                   << std::sqrt((1750.0 * 1750 + 750 * 750 + 250 * 250 + 2250 * 2250) / 3) / 2750
-                                                   << 25.0;
-        QTest::newRow("band limits inclusive") << QList<W>{{900}, {1100}} << 3 << "g" << 2 << 900.0 << 1100.0 << 1000.0
-                                               << std::sqrt(2 * 100.0 * 100.0) << std::sqrt(2 * 100.0 * 100.0) / 1000
-                                               << 100.0;
-        QTest::newRow("just outside the band") << QList<W>{{899}, {1101}} << 3 << "g" << 2 << 899.0 << 1101.0 << 1000.0
-                                               << std::sqrt(2 * 101.0 * 101.0) << std::sqrt(2 * 101.0 * 101.0) / 1000
-                                               << 0.0;
+                                     << std::sqrt(2 * 500.0 * 500.0) << std::sqrt(2 * 500.0 * 500.0) / 1500
+                                     << 0.0;
+        QTest::newRow("male only") << mixed << 2 << "g" << 1 << 3000.0 << 3000.0 << 3000.0 << 0.0 << 0.0
+                                   << 100.0;
+        QTest::newRow("all includes undetermined")
+            << mixed << 3 << "g" << 4 << 1000.0 << 5000.0 << 2750.0
+            << std::sqrt((1750.0 * 1750 + 750 * 750 + 250 * 250 + 2250 * 2250) / 3)
+            << std::sqrt((1750.0 * 1750 + 750 * 750 + 250 * 250 + 2250 * 2250) / 3) / 2750 << 25.0;
+        QTest::newRow("band limits inclusive")
+            << QList<W>{{900}, {1100}} << 3 << "g" << 2 << 900.0 << 1100.0 << 1000.0
+            << std::sqrt(2 * 100.0 * 100.0) << std::sqrt(2 * 100.0 * 100.0) / 1000 << 100.0;
+        QTest::newRow("just outside the band")
+            << QList<W>{{899}, {1101}} << 3 << "g" << 2 << 899.0 << 1101.0 << 1000.0
+            << std::sqrt(2 * 101.0 * 101.0) << std::sqrt(2 * 101.0 * 101.0) / 1000 << 0.0;
         // Whole grams divide as real numbers: (1001 + 1000) / 2 is 1000.5, not 1000.
         QTest::newRow("real mean") << QList<W>{{1001}, {1000}} << 3 << "g" << 2 << 1000.0 << 1001.0 << 1000.5
                                    << std::sqrt(0.5) << std::sqrt(0.5) / 1000.5 << 100.0;
         // A group's bird weight is not cut to whole grams either: 6301 / 3 = 2100.33.
         QTest::newRow("real bird weight of a group") << QList<W>{{6301, 3}} << 3 << "g" << 3 << 6301.0 / 3
                                                      << 6301.0 / 3 << 6301.0 / 3 << 0.0 << 0.0 << 0.0;
-        QTest::newRow("single bird: no deviation") << QList<W>{{1234}} << 3 << "g" << 1 << 1234.0 << 1234.0 << 1234.0
-                                                   << 0.0 << 0.0 << 100.0;
-        QTest::newRow("all zero: CV 0") << QList<W>{{0}, {0}, {0}} << 3 << "g" << 3 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0
-                                        << 100.0;
-        QTest::newRow("gender filter removes all") << QList<W>{{1000, 1, 3}} << 1 << "g" << 0 << 0.0 << 0.0 << 0.0
-                                                   << 0.0 << 0.0 << 0.0;
-        QTest::newRow("no weighings") << QList<W>{} << 3 << "g" << 0 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0;
+        QTest::newRow("single bird: no deviation")
+            << QList<W>{{1234}} << 3 << "g" << 1 << 1234.0 << 1234.0 << 1234.0 << 0.0 << 0.0 << 100.0;
+        QTest::newRow("all zero: CV 0")
+            << QList<W>{{0}, {0}, {0}} << 3 << "g" << 3 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0 << 100.0;
+        QTest::newRow("gender filter removes all")
+            << QList<W>{{1000, 1, 3}} << 1 << "g" << 0 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0;
+        QTest::newRow("no weighings")
+            << QList<W>{} << 3 << "g" << 0 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0 << 0.0;
     }
     void statistics()
     {
@@ -130,7 +134,8 @@ private Q_SLOTS:
         QVERIFY2(near(ev.Auswertung.max, max), qPrintable(QString::number(ev.Auswertung.max, 'g', 17)));
         QVERIFY2(near(ev.Auswertung.avg, avg), qPrintable(QString::number(ev.Auswertung.avg, 'g', 17)));
         QVERIFY2(near(ev.Auswertung.stda, stda), qPrintable(QString::number(ev.Auswertung.stda, 'g', 17)));
-        QVERIFY2(near(ev.Auswertung.varianz, cv), qPrintable(QString::number(ev.Auswertung.varianz, 'g', 17)));
+        QVERIFY2(near(ev.Auswertung.varianz, cv),
+                 qPrintable(QString::number(ev.Auswertung.varianz, 'g', 17)));
         QVERIFY2(near(ev.Auswertung.unif, unif), qPrintable(QString::number(ev.Auswertung.unif, 'g', 17)));
         QVERIFY(std::isfinite(ev.Auswertung.varianz));
         // The weighing list shows exactly the weighings of the statistics.
@@ -265,7 +270,8 @@ private Q_SLOTS:
     {
         AnalysisDb db;
         const int t = db.addSeries();
-        db.addWeighings(t, {{1000, 1, 1, "2024-03-05 09:10:00"}, {1000, 1, 1, "2024-03-05 08:00:05"},
+        db.addWeighings(t, {{1000, 1, 1, "2024-03-05 09:10:00"},
+                            {1000, 1, 1, "2024-03-05 08:00:05"},
                             {1000, 1, 2, "2024-03-05 07:00:00"}});
         TEvaluation ev(*db.dm);
         ev.sel.currentId = t;
@@ -301,6 +307,70 @@ private Q_SLOTS:
         QLocale::setDefault(QLocale::c());
     }
 
+    // Stored times in every form the date converter reads, and texts it rejects: the labels
+    // take the accepted ones only. Decimal grams keep their fractions in the figures and are
+    // cut to whole grams in the chart.
+    void storedForms_data()
+    {
+        QTest::addColumn<QStringList>("times");
+        QTest::addColumn<QString>("minTime");
+        QTest::addColumn<QString>("maxTime");
+        QTest::addColumn<QString>("date");
+        // Over several days the labels hold the first and the last weighing, the last with its date.
+        QTest::newRow("stored form") << QStringList{"2024-03-05 09:15:00", "2024-03-04 10:00:00"}
+                                     << "10:00:00"
+                                     << "-2024-03-05 09:15:00"
+                                     << "Datum 2024-03-04";
+        QTest::newRow("T, milliseconds")
+            << QStringList{"2024-03-05T09:15:00", "2024-03-04 10:00:00.250"} << "10:00:00"
+            << "-2024-03-05 09:15:00"
+            << "Datum 2024-03-04";
+        QTest::newRow("date alone is midnight")
+            << QStringList{"2024-03-06", "2024-03-05 10:00:00"} << "10:00:00"
+            << "-2024-03-06 00:00:00"
+            << "Datum 2024-03-05";
+        QTest::newRow("no dates among them")
+            << QStringList{"2024-02-30 05:00:00", "not a date", "2024-03-07 25:00:00", "2024-03-08 07:30:00",
+                           " 2024-03-01 04:00:00 "}
+            << "04:00:00"
+            << "-2024-03-08 07:30:00"
+            << "Datum 2024-03-01";
+        QTest::newRow("earliest by time on its day")
+            << QStringList{"2024-03-05 11:00:00", "2024-03-05 06:00:01", "2024-03-05 23:59:59"} << "06:00:01"
+            << "-23:59:59"
+            << "Datum 2024-03-05";
+    }
+    void storedForms()
+    {
+        QFETCH(QStringList, times);
+        AnalysisDb db;
+        const int t = db.addSeries();
+        QList<W> ws;
+        for (const QString& time : times)
+            ws << W{1000, 1, 3, time};
+        db.addWeighings(t, ws);
+        db.exec(QStringLiteral("INSERT INTO measurements (testseries_id, value, mt, timestamp) "
+                               "VALUES (%1, 999.4, 1, NULL), (%1, 1050.75, 1, '')")
+                    .arg(t));
+        TEvaluation ev(*db.dm);
+        ev.sel.currentId = t;
+        QLocale::setDefault(QLocale::c());
+        ev.histo.setItem(1); // 500 g to 1500 g in classes of 50 g
+        ev.onRowClick(false);
+        QTEST(ev.lblMinTime, "minTime");
+        QTEST(ev.lblMaxTime, "maxTime");
+        QTEST(ev.lbldate, "date");
+        const int n = int(times.size());
+        QCOMPARE(ev.DatenbankData.Anzahl, n + 2);
+        QCOMPARE(ev.Auswertung.min, 999.4);
+        QCOMPARE(ev.Auswertung.max, 1050.75);
+        QCOMPARE(ev.Auswertung.avg, (1000.0 * n + 999.4 + 1050.75) / (n + 2));
+        QCOMPARE(ev.histo.slot(999 / 50 + 1), 1);
+        QCOMPARE(ev.histo.slot(1000 / 50 + 1), n);
+        QCOMPARE(ev.histo.slot(1050 / 50 + 1), 1);
+        // Every value lies within 10 % of the mean.
+        QCOMPARE(ev.Auswertung.unif, 100.0);
+    }
     void singleSeriesFlag()
     {
         AnalysisDb db;
@@ -323,7 +393,8 @@ private Q_SLOTS:
     void countAndIdentity()
     {
         AnalysisDb db;
-        const int t = db.addSeries(1234, 56, QStringLiteral("2313-0124"), QStringLiteral("2024-02-01 06:30:00"));
+        const int t =
+            db.addSeries(1234, 56, QStringLiteral("2313-0124"), QStringLiteral("2024-02-01 06:30:00"));
         db.addWeighings(t, {{1000, 2}, {1000, 3}});
         TEvaluation ev(*db.dm);
         ev.getcount(t);
@@ -352,15 +423,47 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expected"); // the 20 cells row by row
         const QList<W> four{{900}, {1000}, {1100}, {1200}};
         QTest::newRow("grams") << four << "g"
-                               << QStringList{"Min", "900g", "", "Max", "1200g",
-                                              "Durchschnitt", "1050.00g \u00f8", "", "Anzahl", "4",
-                                              "Standardabweichung", "129.10g", "", "Variationskoeffizient", "12.30%",
-                                              "Uniformit\u00e4t", "50.00%", "", "", ""};
+                               << QStringList{"Min",
+                                              "900g",
+                                              "",
+                                              "Max",
+                                              "1200g",
+                                              "Durchschnitt",
+                                              "1050.00g \u00f8",
+                                              "",
+                                              "Anzahl",
+                                              "4",
+                                              "Standardabweichung",
+                                              "129.10g",
+                                              "",
+                                              "Variationskoeffizient",
+                                              "12.30%",
+                                              "Uniformit\u00e4t",
+                                              "50.00%",
+                                              "",
+                                              "",
+                                              ""};
         QTest::newRow("pounds") << four << "lbs"
-                                << QStringList{"Min", "1.984lbs", "", "Max", "2.646lbs",
-                                               "Durchschnitt", "2.315lbs \u00f8", "", "Anzahl", "4",
-                                               "Standardabweichung", "0.28lbs", "", "Variationskoeffizient", "12.30%",
-                                               "Uniformit\u00e4t", "50.00%", "", "", ""};
+                                << QStringList{"Min",
+                                               "1.984lbs",
+                                               "",
+                                               "Max",
+                                               "2.646lbs",
+                                               "Durchschnitt",
+                                               "2.315lbs \u00f8",
+                                               "",
+                                               "Anzahl",
+                                               "4",
+                                               "Standardabweichung",
+                                               "0.28lbs",
+                                               "",
+                                               "Variationskoeffizient",
+                                               "12.30%",
+                                               "Uniformit\u00e4t",
+                                               "50.00%",
+                                               "",
+                                               "",
+                                               ""};
         QTest::newRow("empty selection") << QList<W>{} << "g"
                                          << QStringList{"Min",
                                                         "0g",
@@ -433,18 +536,24 @@ private Q_SLOTS:
     void flockBlock()
     {
         const auto tr = [](const QString& s) { return s; };
-        const TStatBlock b = LoadgridIn(tr, 250, 15, 1, 1200, 2400, 150.5, 8.25, 78.4, 1800.256, TUnit::fromName("g"),
-                                        2, QLocale::c());
+        const TStatBlock b = LoadgridIn(tr, 250, 15, 1, 1200, 2400, 150.5, 8.25, 78.4, 1800.256,
+                                        TUnit::fromName("g"), 2, QLocale::c());
         QCOMPARE(b.rows, 7);
         QCOMPARE(b.cols, 2);
-        const QStringList labels{"Min", "Max", "Durchschnitt", "Anzahl", "Uniformit\u00e4t", "Standardabweichung",
+        const QStringList labels{"Min",
+                                 "Max",
+                                 "Durchschnitt",
+                                 "Anzahl",
+                                 "Uniformit\u00e4t",
+                                 "Standardabweichung",
                                  "Variationskoeffizient"};
         const QStringList values{"1200g", "2400g", "1800.26g \u00f8", "250", "78.40%", "150.50g", "8.25%"};
         for (int r = 0; r < 7; ++r) {
             QCOMPARE(b.cell(r, 0), labels.at(r));
             QCOMPARE(b.cell(r, 1), values.at(r));
         }
-        const TStatBlock none = LoadgridIn(tr, 0, 15, 1, 0, 0, 0, 0, 55, 0, TUnit::fromName("g"), 2, QLocale::c());
+        const TStatBlock none =
+            LoadgridIn(tr, 0, 15, 1, 0, 0, 0, 0, 55, 0, TUnit::fromName("g"), 2, QLocale::c());
         QCOMPARE(none.cell(4, 1), QStringLiteral("0%"));
     }
 
@@ -475,13 +584,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("unit");
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("grams, no decimals, rounds") << 1049.6 << 0 << "g" << "C" << "1050";
-        QTest::newRow("grams, 2 decimals") << 1050.0 << 2 << "g" << "C" << "1050.00";
-        QTest::newRow("Cyrillic gram") << 12.345 << 1 << "\u0433" << "C" << "12.3";
-        QTest::newRow("pounds ignore komma") << 2.3148510 << 0 << "lbs" << "C" << "2.315";
-        QTest::newRow("unknown unit") << 1050.0 << 0 << "kg" << "C" << "";
-        QTest::newRow("German separator, no grouping") << 12345.678 << 2 << "g" << "de_DE" << "12345,68";
-        QTest::newRow("German pounds") << 2.0 << 0 << "lbs" << "de_DE" << "2,000";
+        QTest::newRow("grams, no decimals, rounds") << 1049.6 << 0 << "g"
+                                                    << "C"
+                                                    << "1050";
+        QTest::newRow("grams, 2 decimals") << 1050.0 << 2 << "g"
+                                           << "C"
+                                           << "1050.00";
+        QTest::newRow("Cyrillic gram") << 12.345 << 1 << "\u0433"
+                                       << "C"
+                                       << "12.3";
+        QTest::newRow("pounds ignore komma") << 2.3148510 << 0 << "lbs"
+                                             << "C"
+                                             << "2.315";
+        QTest::newRow("unknown unit") << 1050.0 << 0 << "kg"
+                                      << "C"
+                                      << "";
+        QTest::newRow("German separator, no grouping") << 12345.678 << 2 << "g"
+                                                       << "de_DE"
+                                                       << "12345,68";
+        QTest::newRow("German pounds") << 2.0 << 0 << "lbs"
+                                       << "de_DE"
+                                       << "2,000";
     }
     void floatformatierung()
     {
@@ -498,12 +621,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("switchTo");
         QTest::addColumn<QString>("name");
         QTest::addColumn<double>("factor");
-        QTest::newRow("default grams") << "" << "" << "g" << 1.0;
-        QTest::newRow("pounds") << "[General]\nunit=lbs\n" << "" << "lbs" << 0.00220462;
-        QTest::newRow("unknown keeps factor 1") << "[General]\nunit=oz\n" << "" << "oz" << 1.0;
-        QTest::newRow("grams to pounds") << "[General]\nunit=g\n" << "lbs" << "lbs" << 0.00220462;
-        QTest::newRow("pounds to grams") << "[General]\nunit=lbs\n" << "g" << "g" << 1.0;
-        QTest::newRow("other text changes nothing") << "[General]\nunit=lbs\n" << "kg" << "lbs" << 0.00220462;
+        QTest::newRow("default grams") << ""
+                                       << ""
+                                       << "g" << 1.0;
+        QTest::newRow("pounds") << "[General]\nunit=lbs\n"
+                                << ""
+                                << "lbs" << 0.00220462;
+        QTest::newRow("unknown keeps factor 1") << "[General]\nunit=oz\n"
+                                                << ""
+                                                << "oz" << 1.0;
+        QTest::newRow("grams to pounds") << "[General]\nunit=g\n"
+                                         << "lbs"
+                                         << "lbs" << 0.00220462;
+        QTest::newRow("pounds to grams") << "[General]\nunit=lbs\n"
+                                         << "g"
+                                         << "g" << 1.0;
+        QTest::newRow("other text changes nothing") << "[General]\nunit=lbs\n"
+                                                    << "kg"
+                                                    << "lbs" << 0.00220462;
     }
     void unitSetting()
     {

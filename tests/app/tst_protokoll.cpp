@@ -25,11 +25,16 @@ private Q_SLOTS:
         QTest::addColumn<bool>("daily");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("daily") << true << "ignored" << "P20240305.txt";
-        QTest::newRow("empty") << false << "" << "Protokoll.txt";
-        QTest::newRow("no extension") << false << "service" << "service.txt";
-        QTest::newRow("own extension") << false << "service.log" << "service.log";
-        QTest::newRow("short name") << false << "ab" << "ab.txt";
+        QTest::newRow("daily") << true << "ignored"
+                               << "P20240305.txt";
+        QTest::newRow("empty") << false << ""
+                               << "Protokoll.txt";
+        QTest::newRow("no extension") << false << "service"
+                                      << "service.txt";
+        QTest::newRow("own extension") << false << "service.log"
+                                       << "service.log";
+        QTest::newRow("short name") << false << "ab"
+                                    << "ab.txt";
     }
     void fileNames()
     {
@@ -88,10 +93,40 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(dir.file(QStringLiteral("a/b/Protokoll/Protokoll.txt"))));
     }
 
+    // Lines outside an operation are in the file at once; those of an operation when it ends,
+    // in order, also when it ends by an exception; another file on the way gets its own lines.
+    void operationKeepsEveryLine()
+    {
+        TempDataDir dir;
+        FakeClock clock;
+        TProtokoll log;
+        const QString file = dir.file(QStringLiteral("Protokoll/Protokoll.txt"));
+        log.Schreiben(QStringLiteral("eins"));
+        QCOMPARE(read(file), QByteArray("05.03.2024 14:07:31 service: eins\r\n"));
+        try {
+            TProtokoll::Operation op(log);
+            log.Schreiben(QStringLiteral("zwei"));
+            log.Schreiben(QStringLiteral("drei"));
+            throw IoError(QStringLiteral("mid-way"));
+        } catch (const IoError&) {
+        }
+        QCOMPARE(read(file),
+                 QByteArray("05.03.2024 14:07:31 service: eins\r\n05.03.2024 14:07:31 service: zwei\r\n"
+                            "05.03.2024 14:07:31 service: drei\r\n"));
+        {
+            TProtokoll::Operation op(log);
+            log.Schreiben(QStringLiteral("vier"));
+            log.Schreiben(QStringLiteral("fuenf"), dir.file(QStringLiteral("other")));
+            QCOMPARE(read(dir.file(QStringLiteral("Protokoll/Protokoll.txt"))).count("\r\n"), 4);
+            log.flush();
+            QCOMPARE(read(dir.file(QStringLiteral("other/Protokoll/Protokoll.txt"))),
+                     QByteArray("05.03.2024 14:07:31 service: fuenf\r\n"));
+        }
+    }
+
     void unwritableFolderReachesTheCaller()
     {
-        if (geteuid() == 0)
-            QSKIP("root writes into read-only folders");
+        if (geteuid() == 0) QSKIP("root writes into read-only folders");
         TempDataDir dir;
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
         TProtokoll log;

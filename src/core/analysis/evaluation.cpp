@@ -1,5 +1,7 @@
 #include "core/analysis/evaluation.h"
 
+#include "core/analysis/weighingpass.h"
+
 #include "core/app/errors.h"
 #include "core/db/datamodule.h"
 #include "core/db/sqldate.h"
@@ -17,12 +19,10 @@ namespace {
 void run(QSqlQuery& q, const QString& sql, std::initializer_list<std::pair<const char*, QVariant>> params = {})
 {
     q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw DbError(q.lastError().text());
+    if (!q.prepare(sql)) throw DbError(q.lastError().text());
     for (const auto& [name, v] : params)
         q.bindValue(QString::fromLatin1(name), v);
-    if (!q.exec())
-        throw DbError(q.lastError().text());
+    if (!q.exec()) throw DbError(q.lastError().text());
 }
 
 } // namespace
@@ -73,84 +73,59 @@ void TEvaluation::refreshFigures(const Selection& s)
 
 void TEvaluation::loadDBData(bool fillWeighingList)
 {
-    if (fillWeighingList)
-        m_dm.Measurements(sel.whereClause(), sel.unit.factor);
-    setFigures(figuresFor(m_dm, sel));
+    if (fillWeighingList) m_dm.Measurements(sel.whereClause(), sel.unit.factor);
+    TFigures f = figuresFor(m_dm, sel);
+    setFigures(f);
+    // The chart counts the rows of the list (the single-series flag does not narrow it): when
+    // those are the rows just read, their weights are kept for every redraw of this selection.
+    m_countsValid = !(sel.singleSeries && !sel.selectedIds.isEmpty());
+    m_countsFor = sel;
+    m_counts = std::move(f.perBird);
 }
 
 TFigures figuresFor(Tdm& dm, const Selection& sel, int t)
 {
     TFigures fig;
+    TWeighingPass p = scanWeighings(dm.con, sel.whereFor(t));
     // Whether the spread can be told is decided by every series the figures cover, not by the
-    // one under the cursor: a group weight among single birds would pass for a heavy bird.
-    const QList<int> ids = sel.selectedIds.isEmpty() || sel.singleSeries ? QList<int>{t} : sel.selectedIds;
-    {
+    // one under the cursor: a group weight among single birds would pass for a heavy bird. The
+    // pass sees only the chosen gender, so another gender needs a look of its own.
+    if (sel.gender == 3 || p.anyGroup) {
+        fig.multi = p.anyGroup;
+    } else {
+        const QList<int> ids =
+            sel.selectedIds.isEmpty() || sel.singleSeries ? QList<int>{t} : sel.selectedIds;
         QSqlQuery q(dm.con);
-        run(q,
-            QStringLiteral("Select count(mt) as cnt from measurements\nWHERE testseries_id in %1 and mt > 1")
-                .arg(Selection::idList(ids)));
-        fig.multi = q.next() && q.value(0).toLongLong() > 0;
+        run(q, QStringLiteral("Select 1 from measurements\nWHERE testseries_id in %1 and mt > 1 limit 1")
+                   .arg(Selection::idList(ids)));
+        fig.multi = q.next();
     }
-
-    QSqlQuery q(dm.con);
-    run(q, SqlText::lines({"SELECT m.value, m.mt, m.timestamp from Measurements m",
-                  "left join testseries t on t._id = m.testseries_id"}) +
-               QLatin1Char('\n') + sel.whereFor(t));
-    std::vector<double> grams;
-    double sum = 0;
-    qint64 birds = 0;
-    double minBird = 0, maxBird = 0;
-    QTime minTime, maxTime;
-    QDateTime earliest, latest;
-    while (q.next()) {
-        const double v = q.value(0).toDouble();
-        const int mt = q.value(1).toInt();
-        const QDateTime ts = SqlDate::fromVariant(q.value(2));
-        const double perBird = mt != 0 ? v / mt : v;
-        if (grams.empty()) {
-            minBird = maxBird = perBird;
-        } else {
-            minBird = std::min(minBird, perBird);
-            maxBird = std::max(maxBird, perBird);
-        }
-        grams.push_back(v);
-        sum += v;
-        birds += mt;
-        if (ts.isValid()) {
-            if (!minTime.isValid() || ts.time() < minTime) minTime = ts.time();
-            if (!maxTime.isValid() || ts.time() > maxTime) maxTime = ts.time();
-            if (!earliest.isValid() || ts < earliest) earliest = ts;
-            if (!latest.isValid() || ts > latest) latest = ts;
-        }
-    }
-    fig.weighings = int(grams.size());
-    if (grams.empty()) return fig;
+    fig.weighings = int(p.rows);
+    fig.perBird = std::move(p.perBird);
+    if (p.rows == 0) return fig;
 
     const double f = sel.unit.factor;
-    fig.Anzahl = int(birds);
-    const double avgGrams = birds != 0 ? sum / double(birds) : 0;
+    fig.Anzahl = int(p.birds);
+    const double avgGrams = p.birds != 0 ? p.sum / double(p.birds) : 0;
     TAuswertung& a = fig.Auswertung;
     a.avg = avgGrams * f;
-    a.min = minBird * f;
-    a.max = maxBird * f;
-    fig.minTime = minTime.isValid() ? minTime.toString(QStringLiteral("HH:mm:ss")) : QString();
-    fig.maxTime = maxTime.isValid() ? maxTime.toString(QStringLiteral("HH:mm:ss")) : QString();
+    a.min = p.minBird * f;
+    a.max = p.maxBird * f;
+    fig.minTime = p.minTime.isValid() ? p.minTime.toString(QStringLiteral("HH:mm:ss")) : QString();
+    fig.maxTime = p.maxTime.isValid() ? p.maxTime.toString(QStringLiteral("HH:mm:ss")) : QString();
     // Over several days the earliest and latest time of day say nothing (and may read as a
     // range that runs backwards): the first and the last weighing with their dates.
-    if (earliest.isValid() && latest.date() != earliest.date()) {
-        fig.minTime = earliest.time().toString(QStringLiteral("HH:mm:ss"));
-        fig.maxTime = UiLanguage::shortDate(latest.date()) + QLatin1Char(' ') +
-                      latest.time().toString(QStringLiteral("HH:mm:ss"));
+    if (p.earliestDate.isValid() && p.latestDate != p.earliestDate) {
+        fig.minTime = p.earliestTime.toString(QStringLiteral("HH:mm:ss"));
+        fig.maxTime = UiLanguage::shortDate(p.latestDate) + QLatin1Char(' ') +
+                      p.latestTime.toString(QStringLiteral("HH:mm:ss"));
     }
-    fig.date = earliest.date();
+    fig.date = p.earliestDate;
 
     if (fig.multi || fig.Anzahl == 0) return fig;
     // Without group weighings every weighing is one bird.
     if (fig.Anzahl > 1) {
-        double squares = 0;
-        for (double v : grams)
-            squares += (v - avgGrams) * (v - avgGrams);
-        const double sdGrams = std::sqrt(squares / double(fig.Anzahl - 1));
+        const double sdGrams = std::sqrt(p.squaresAround(avgGrams) / double(fig.Anzahl - 1));
         a.stda = sdGrams * f;
         // All weights 0: no spread relative to a mean of 0.
         a.varianz = avgGrams != 0 ? sdGrams / avgGrams : 0;
@@ -158,13 +133,7 @@ TFigures figuresFor(Tdm& dm, const Selection& sel, int t)
     }
     // Within +-10 % of the mean, both limits included, decided on the stored grams:
     // 9 S <= 10 N v <= 11 S with S the sum and N the number of weighings, exact for whole grams.
-    const double n = double(grams.size());
-    qint64 inBand = 0;
-    for (double v : grams) {
-        const double x = 10 * n * v;
-        if (x >= 9 * sum && x <= 11 * sum) ++inBand;
-    }
-    a.unif = double(inBand) * 100 / n;
+    a.unif = double(p.withinTenPercent()) * 100 / double(p.rows);
     a.unifComputed = true;
     return fig;
 }
@@ -245,8 +214,8 @@ TDatenbankData TEvaluation::seriesData(int t) const
     QSqlQuery q(m_dm.con);
     run(q, SqlText::lines({"SELECT t._id, t.houses_id as house,t.dev_sn as sn, t.date as date ,t.farms_id as farm, "
                   "m.testseries_id from testseries t",
-                  "left join measurements m on m.testseries_id = t._id "})
-               + QLatin1Char('\n') + s.whereClause());
+                  "left join measurements m on m.testseries_id = t._id "}) +
+               QLatin1Char('\n') + s.whereClause());
     if (!q.next()) return d;
     d.house = q.value(QStringLiteral("house")).toInt();
     d.farm = q.value(QStringLiteral("farm")).toInt();
@@ -275,7 +244,10 @@ void TEvaluation::zeichnegrafik(int width, const QString& distributor)
     histo.largestCount = 0;
     if (histo.isAuto()) fitHistogramToSelection();
     histo.clearhisto(sel.unit);
-    histo.GetWeightHisto(m_dm.con, sel.whereClause(), sel.unit);
+    if (m_countsValid && m_countsFor == sel)
+        histo.count(m_counts, sel.unit);
+    else
+        histo.GetWeightHisto(m_dm.con, sel.whereClause(), sel.unit);
     THistogram::Style st;
     st.unitText = m_dm.tr(sel.unit.name);
     st.pounds = sel.unit.isPounds();

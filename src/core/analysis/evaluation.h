@@ -36,6 +36,7 @@ struct TFigures
     bool multi = false;       // a selected series holds a weighing of several birds
     QString minTime, maxTime; // earliest and latest time of day, "HH:mm:ss"
     QDate date;               // date of the earliest weighing
+    TWeightCounts perBird;    // the birds by whole grams, for the histogram of any interval
 };
 
 // The figures of `sel` for series t (the current series when nothing is selected, or the
@@ -77,8 +78,8 @@ public:
     // Label texts: earliest time, "-" latest time, translated "Datum" and the date.
     QString lblMinTime, lblMaxTime, lbldate;
     THistogram histo;
-    QImage I_Histo;  // the chart
-    QImage I_arrow;  // the overflow arrow strip above it
+    QImage I_Histo; // the chart
+    QImage I_arrow; // the overflow arrow strip above it
 
     // The row click: reset, statistics, weighing list (optional), histogram. Does not read the
     // gender or unit: the window sets sel.gender and sel.unit first (CheckGender, einheitladen).
@@ -130,4 +131,8 @@ private:
     Tdm& m_dm;
     QString m_distributor;
     int m_width = THistogram::MinChartWidth;
+    // The birds by weight of the selection loadDBData last read.
+    TWeightCounts m_counts;
+    Selection m_countsFor;
+    bool m_countsValid = false;
 };

@@ -1,5 +1,6 @@
 #include "core/analysis/histogram.h"
 
+#include "core/analysis/weighingpass.h"
 #include "core/app/errors.h"
 
 #include <QPainter>
@@ -12,8 +13,8 @@
 namespace {
 
 constexpr THistogram::Range kIntervals[THistogram::ItemCount] = {
-    {0, 1000},     {500, 1500},   {1000, 2000},  {1000, 3000},  {2000, 6000},
-    {3000, 9000},  {10000, 20000}, {15000, 30000}, {15000, 40000},
+    {0, 1000},    {500, 1500},    {1000, 2000},   {1000, 3000},   {2000, 6000},
+    {3000, 9000}, {10000, 20000}, {15000, 30000}, {15000, 40000},
 };
 
 const QColor kOrange(255, 165, 0);
@@ -143,8 +144,7 @@ void THistogram::clearhisto(int x1, int x2, const TUnit& unit)
 void THistogram::histogramm(int v)
 {
     int index = v / classWidth + 1;
-    if (index < 0 || index > SlotCount - 1)
-        index = 0;
+    if (index < 0 || index > SlotCount - 1) index = 0;
     ++slots[index];
     // A running minimum and maximum stand in for the list of every bird's value: the overflow
     // test needs nothing else, and a selection may hold any number of birds.
@@ -159,23 +159,26 @@ void THistogram::histogramm(int v)
 
 void THistogram::GetWeightHisto(QSqlDatabase& db, const QString& whereClause, const TUnit& unit)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    const QString sql = QStringLiteral("SELECT m.testseries_id, m.value/m.mt as value, m.mt as multi , m.gender1 as g "
-                                       "from measurements m")
-                        + QLatin1Char('\n') + whereClause;
-    if (!q.exec(sql))
-        throw DbError(q.lastError().text());
+    count(scanWeighings(db, whereClause).perBird, unit);
+}
+
+void THistogram::count(const TWeightCounts& birds, const TUnit& unit)
+{
     const double scale = unit.factor * (unit.isPounds() ? 10.0 : 1.0);
     const bool identity = scale == 1.0;
-    while (q.next()) {
-        const QVariant val = q.value(1);
-        // Whole grams per bird; a weighing stored with decimals is cut to whole grams.
-        const qint64 grams = val.typeId() == QMetaType::Double ? qint64(std::trunc(val.toDouble())) : val.toLongLong();
-        const int multi = q.value(2).toInt();
+    for (const auto& [grams, n] : birds) {
+        if (n <= 0) continue;
         const int v = identity ? int(grams) : int(std::trunc(double(grams) * scale));
-        for (int k = 0; k < multi; ++k)
-            histogramm(v);
+        int index = v / classWidth + 1;
+        if (index < 0 || index > SlotCount - 1) index = 0;
+        slots[index] += int(n);
+        if (m_birds == 0) {
+            minValue = maxValue = v;
+        } else {
+            minValue = std::min(minValue, v);
+            maxValue = std::max(maxValue, v);
+        }
+        m_birds += int(n);
     }
 }
 
@@ -221,8 +224,7 @@ QStringList THistogram::axisLabels(int lower, int upper, bool pounds, const QStr
 
 int THistogram::valueAt(int x, int width) const
 {
-    if (width <= 0)
-        return lower;
+    if (width <= 0) return lower;
     return int(std::trunc(double(upper - lower) * x / width + lower));
 }
 
@@ -295,8 +297,7 @@ void THistogram::drawhisto(QImage& histo, QImage& arrow, bool all, const Style& 
     auto barTop = [&](int c) { return y0 - int(std::lround(c * pixelsPerBird)); };
     for (int i = 1; i <= n; ++i) {
         const int c = barCount(i);
-        if (c <= 0)
-            continue;
+        if (c <= 0) continue;
         const int x1 = (i - 1) * w + 1;
         const int x2 = i * w;
         // At least one pixel high: a class with birds never looks empty.
@@ -343,7 +344,8 @@ void THistogram::drawhisto(QImage& histo, QImage& arrow, bool all, const Style& 
     // Axis labels.
     const int d = style.pounds ? 10 : 1;
     const QStringList labels = axisLabels(lower, upper, style.pounds, style.unitText, style.locale);
-    const int xs[5] = {2, (W - 1) / 4, (W - 1) / 2, (W - 1) / 2 + (W - 1) / 4, upper >= 10000 ? W - 41 : W - 36};
+    const int xs[5] = {2, (W - 1) / 4, (W - 1) / 2, (W - 1) / 2 + (W - 1) / 4,
+                       upper >= 10000 ? W - 41 : W - 36};
     p.setPen(Qt::black);
     for (int k = 0; k < 5; ++k)
         p.drawText(xs[k], H - 15 + fm.ascent(), labels.at(k));

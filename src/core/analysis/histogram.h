@@ -7,6 +7,12 @@
 #include <QSqlDatabase>
 #include <QStringList>
 #include <array>
+#include <utility>
+#include <vector>
+
+// Birds per whole grams per bird of a selection, ascending by grams: what the histogram of any
+// interval and unit is counted from, without reading the rows again.
+using TWeightCounts = std::vector<std::pair<qint64, qint64>>;
 
 // The weight histogram of a selection: the interval table, the class scale, the counting of
 // birds into slots tied to absolute weights, and the drawing of the chart and arrow strip.
@@ -63,15 +69,17 @@ public:
     void histogramm(int v);
     // GetWeightHisto: counts every bird of the selection (one query, one pass).
     void GetWeightHisto(QSqlDatabase& db, const QString& whereClause, const TUnit& unit);
+    // Counts the birds of a weight distribution in the given unit.
+    void count(const TWeightCounts& birds, const TUnit& unit);
 
     struct Style
     {
-        QString unitText;      // translated unit name
+        QString unitText; // translated unit name
         bool pounds = false;
         int gender = 3;
-        bool orange = false;   // distributor "yo"
-        double avg = 0;        // the selection's mean, display units
-        QLocale locale;        // decimal separator of the axis labels
+        bool orange = false; // distributor "yo"
+        double avg = 0;      // the selection's mean, display units
+        QLocale locale;      // decimal separator of the axis labels
     };
     // drawhisto: all = true draws the frame on both images, false the bars, labels and marks.
     void drawhisto(QImage& histo, QImage& arrow, bool all, const Style& style);

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <QByteArray>
+#include <QFile>
 #include <QString>
 
 // The event log: one line per noteworthy event, appended to a text file in Protokoll/ of the
-// data folder. The file is opened and closed for every line, so nothing is lost on a crash and
-// a technician can read it while the program runs.
+// data folder. The file stays open between lines, and every line is handed to the system as
+// one write when it is logged, so nothing is lost on a crash and a technician can read it
+// while the program runs. A file that was removed meanwhile is created anew. Within an
+// Operation (a report of thousands of lines) the lines are collected and handed over when the
+// operation ends, also when it ends by an exception.
 class TProtokoll
 {
 public:
@@ -17,4 +22,29 @@ public:
 
     // The file name the next line goes to (without folder).
     QString currentFileName();
+
+    // Collects the lines of one operation; they reach the file when the last Operation on this
+    // log ends (or when a line would go to another file).
+    class Operation
+    {
+    public:
+        explicit Operation(TProtokoll& log) : m_log(log) { ++m_log.m_operations; }
+        ~Operation();
+        Operation(const Operation&) = delete;
+        Operation& operator=(const Operation&) = delete;
+
+    private:
+        TProtokoll& m_log;
+    };
+    // Hands the collected lines to the system. Throws IoError.
+    void flush();
+
+private:
+    bool stillOpen(const QString& file) const;
+
+    QFile m_file;
+    QByteArray m_pending;
+    int m_operations = 0;
+    qint64 m_lastSecond = -1;
+    QString m_lastStamp;
 };

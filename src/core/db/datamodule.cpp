@@ -26,8 +26,7 @@ void Tdm::logIfPossible(const QString& text)
 
 void execOrThrow(QSqlQuery& q)
 {
-    if (!q.exec())
-        throw DbError(q.lastError().text());
+    if (!q.exec()) throw DbError(q.lastError().text());
 }
 
 Tdm::Tdm(Dialogs& dialogs, QObject* parent) : QObject(parent), m_dialogs(dialogs)
@@ -71,6 +70,7 @@ Tdm::~Tdm()
     fd_houseslist.clear();
     fd_testkern.clear();
     fd_measkern.clear();
+    m_insertMeasure.reset();
     con.close();
     con = QSqlDatabase();
     QSqlDatabase::removeDatabase(ConnectionName);
@@ -92,9 +92,9 @@ void Tdm::open()
     con.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
     try {
         if (QFileInfo(path).isDir())
-            throw DbError(QStringLiteral("unable to open database file: %1 is a folder").arg(QDir::toNativeSeparators(path)));
-        if (!con.open())
-            throw DbError(con.lastError().text());
+            throw DbError(QStringLiteral("unable to open database file: %1 is a folder")
+                              .arg(QDir::toNativeSeparators(path)));
+        if (!con.open()) throw DbError(con.lastError().text());
         // SQLite opens lazily: a file that is not a database fails only at the first statement.
         const int version = Schema::GetDatabaseVersion(con);
         if (version > Schema::CurrentVersion) {
@@ -156,14 +156,12 @@ void Tdm::enableWal()
 
 void Tdm::beginTransaction()
 {
-    if (!con.transaction())
-        throw DbError(con.lastError().text());
+    if (!con.transaction()) throw DbError(con.lastError().text());
 }
 
 void Tdm::commit()
 {
-    if (!con.commit())
-        throw DbError(con.lastError().text());
+    if (!con.commit()) throw DbError(con.lastError().text());
 }
 
 void Tdm::rollback()
@@ -189,8 +187,7 @@ QDateTime Tdm::get_datum(const QString& sn)
     }
     if (found) {
         const QDateTime d = SqlDate::fromVariant(q.value(QStringLiteral("date")));
-        if (d.isValid() && d > QDateTime(QDate(1899, 12, 30), QTime(0, 0)))
-            result = d;
+        if (d.isValid() && d > QDateTime(QDate(1899, 12, 30), QTime(0, 0))) result = d;
     }
     return result;
 }
@@ -248,20 +245,29 @@ int Tdm::insert_testseries(qint64 testseries_id, int houses_id, const QDateTime&
 
 bool Tdm::insert_measure(int id_, int value, int gender, int number, int mt, const QDateTime& timestamp)
 {
-    QSqlQuery q(con);
-    q.prepare(SqlText::lines({"INSERT INTO measurements (testseries_id, value, timestamp, number,mt, gender1) VALUES ",
-                     "(:testseries_id, :value, :timestamp, :number, :mt, :gender1)"}));
-    q.bindValue(QStringLiteral(":testseries_id"), id_);
-    q.bindValue(QStringLiteral(":value"), value);
-    q.bindValue(QStringLiteral(":timestamp"), SqlDate::toText(timestamp));
-    q.bindValue(QStringLiteral(":number"), number);
-    q.bindValue(QStringLiteral(":mt"), mt);
-    q.bindValue(QStringLiteral(":gender1"), gender);
-    if (!q.exec()) {
-        m_dialogs.showMessage(q.lastError().text());
-        return false;
+    // Prepared once and bound again for every row: a readout stores thousands per series.
+    if (!m_insertMeasure) {
+        auto q = std::make_unique<QSqlQuery>(con);
+        if (!q->prepare(SqlText::lines(
+                {"INSERT INTO measurements (testseries_id, value, timestamp, number,mt, gender1) VALUES ",
+                 "(?, ?, ?, ?, ?, ?)"}))) {
+            m_dialogs.showMessage(q->lastError().text());
+            return false;
+        }
+        m_insertMeasure = std::move(q);
     }
-    return true;
+    QSqlQuery& q = *m_insertMeasure;
+    q.bindValue(0, id_);
+    q.bindValue(1, value);
+    q.bindValue(2, SqlDate::toText(timestamp));
+    q.bindValue(3, number);
+    q.bindValue(4, mt);
+    q.bindValue(5, gender);
+    const bool ok = q.exec();
+    if (!ok) m_dialogs.showMessage(q.lastError().text());
+    // Done with the row: the statement holds nothing open between rows.
+    q.finish();
+    return ok;
 }
 
 void Tdm::SendCheck(int lastid)
@@ -325,10 +331,11 @@ void Tdm::Measurements(const QString& whereClause, double faktor)
 void Tdm::ShowtestseriesBySn(const QString& sn)
 {
     QSqlQuery q(con);
-    QStringList sql{QStringLiteral("SELECT t._id,date(t.date),t.farms_id, t.dev_sn, t.testseries_id, t.houses_id from testseries t"),
-                    QStringLiteral("left join farms f on  t.farms_id  = f.number")};
-    if (!sn.isEmpty())
-        sql << QStringLiteral("WHERE t.dev_sn = :sn");
+    QStringList sql{
+        QStringLiteral(
+            "SELECT t._id,date(t.date),t.farms_id, t.dev_sn, t.testseries_id, t.houses_id from testseries t"),
+        QStringLiteral("left join farms f on  t.farms_id  = f.number")};
+    if (!sn.isEmpty()) sql << QStringLiteral("WHERE t.dev_sn = :sn");
     sql << QStringLiteral("order by t.dev_sn desc");
     q.prepare(sql.join(QLatin1Char('\n')));
     if (!sn.isEmpty()) q.bindValue(QStringLiteral(":sn"), sn);
@@ -339,11 +346,11 @@ namespace {
 // Listings C and D differ only in their condition.
 QString byColumnSql(const char* condition)
 {
-    QStringList sql{QStringLiteral("SELECT t._id,date(t.date),f.description as description, t.dev_sn, t.testseries_id, "
-                                   "t.houses_id, t.farms_id from testseries t"),
-                    QStringLiteral("left join flocks f on  t.flocks_id  = f._id")};
-    if (condition)
-        sql << QString::fromLatin1(condition);
+    QStringList sql{
+        QStringLiteral("SELECT t._id,date(t.date),f.description as description, t.dev_sn, t.testseries_id, "
+                       "t.houses_id, t.farms_id from testseries t"),
+        QStringLiteral("left join flocks f on  t.flocks_id  = f._id")};
+    if (condition) sql << QString::fromLatin1(condition);
     sql << QStringLiteral("order by date(t.date) desc");
     return sql.join(QLatin1Char('\n'));
 }
@@ -367,19 +374,18 @@ void Tdm::ShowtestseriesByFarm(std::optional<int> farm)
 
 QStringList Tdm::filterValues(FilterColumn column)
 {
-    const char* sql = column == FilterColumn::SerialNumber ? "SELECT dev_sn from testseries\nORDER BY dev_sn asc"
-                      : column == FilterColumn::House      ? "SELECT houses_id from testseries\nORDER BY houses_id asc"
-                                                           : "SELECT farms_id  from testseries\nORDER BY farms_id asc";
+    const char* sql =
+        column == FilterColumn::SerialNumber ? "SELECT dev_sn from testseries\nORDER BY dev_sn asc"
+        : column == FilterColumn::House      ? "SELECT houses_id from testseries\nORDER BY houses_id asc"
+                                             : "SELECT farms_id  from testseries\nORDER BY farms_id asc";
     QSqlQuery q(con);
     q.setForwardOnly(true);
-    if (!q.exec(QString::fromLatin1(sql)))
-        throw DbError(q.lastError().text());
+    if (!q.exec(QString::fromLatin1(sql))) throw DbError(q.lastError().text());
     // Sorted rows: a value is added when it differs from the last one; empty values never.
     QStringList r;
     while (q.next()) {
         const QString v = q.value(0).isNull() ? QString() : q.value(0).toString();
-        if (!v.isEmpty() && (r.isEmpty() || r.last() != v))
-            r << v;
+        if (!v.isEmpty() && (r.isEmpty() || r.last() != v)) r << v;
     }
     return r;
 }

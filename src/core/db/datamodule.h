@@ -6,7 +6,9 @@
 #include <QDateTime>
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSqlQueryModel>
+#include <memory>
 #include <optional>
 
 class Dialogs;
@@ -107,6 +109,7 @@ private:
     void enableWal();
 
     Dialogs& m_dialogs;
+    std::unique_ptr<QSqlQuery> m_insertMeasure;
     QString m_path;
     QString m_openError;
     bool m_readOnly = false;

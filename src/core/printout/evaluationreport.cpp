@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QLocale>
 #include <QSqlQuery>
@@ -38,23 +39,30 @@ constexpr int HeaderTextRight = 647;
 constexpr std::array<std::array<int, 2>, 4> UnderlineFirst{{{49, 189}, {204, 344}, {357, 497}, {512, 652}}};
 constexpr std::array<std::array<int, 2>, 4> UnderlineLater{{{47, 187}, {202, 342}, {357, 497}, {512, 652}}};
 
-// Width in page units of a text on the screen page (one unit per pixel at 96 dpi), the widest
-// the text ever gets: printers render the same point size smaller relative to the page.
-// Without a GUI application there are no font metrics, and 0 is returned.
-int screenWidth(const QString& text, int size, bool bold = false)
-{
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return 0;
-    QFont f(Arial);
-    f.setBold(bold);
-    f.setPixelSize(qRound(size * 96.0 / 72.0));
-    return int(std::ceil(QFontMetricsF(f).horizontalAdvance(text)));
-}
-
 } // namespace
 
 TEvaluationReport::TEvaluationReport(Tdm& dm, const TEvaluation& eval, TPageStore& store)
     : m_dm(dm), m_eval(eval), m_head(eval.DatenbankData), m_store(store)
 {
+}
+
+int TEvaluationReport::screenWidth(const QString& text, int size, bool bold) const
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return 0;
+    // One font and its metrics per size, and each text measured once: a long report asks for
+    // three widths per row, and every page repeats its header's texts.
+    Widths& w = m_widths[size * 2 + (bold ? 1 : 0)];
+    if (!w.metrics) {
+        QFont f(Arial);
+        f.setBold(bold);
+        f.setPixelSize(qRound(size * 96.0 / 72.0));
+        w.metrics = std::make_shared<QFontMetricsF>(f);
+    }
+    const auto known = w.byText.constFind(text);
+    if (known != w.byText.constEnd()) return known.value();
+    const int width = int(std::ceil(w.metrics->horizontalAdvance(text)));
+    if (w.byText.size() < 4096) w.byText.insert(text, width);
+    return width;
 }
 
 QLocale TEvaluationReport::locale() const
@@ -132,10 +140,13 @@ bool TEvaluationReport::PrintReport()
     m_store.max = expectedPages(m_eval.DatenbankData.Anzahl);
     if (!printDate.isValid()) printDate = Clock::instance().now();
 
+    // One log line per row: written together when the pages are built.
+    TProtokoll::Operation logging(m_dm.Protokoll1);
     PrintHead();
     Printstats(m_eval.sel.currentId);
     Printhisto();
     PrintData(m_eval.sel.currentId);
+    m_dm.Protokoll1.flush();
     return true;
 }
 
@@ -377,10 +388,18 @@ void TEvaluationReport::PrintData(int /*t*/)
     std::array<bool, 4> headed{};
     int n = 1;
     int record = 0;
+    SqlDate::StampReader stamps;
     while (q.next()) {
         ++record;
         const double valu = q.value(0).toDouble();
-        const QDateTime when = SqlDate::fromVariant(q.value(1));
+        // Read once per row; an unreadable time is shown empty.
+        const QVariant stored = q.value(1);
+        QDate whenDate;
+        QTime whenTime;
+        if (stored.typeId() == QMetaType::QString)
+            stamps.read(QStringView(*static_cast<const QString*>(stored.constData())), whenDate, whenTime);
+        else
+            whenTime = SqlDate::fromVariant(stored).time();
         const int mt = q.value(2).toInt();
         const int gn = q.value(3).toInt();
 
@@ -415,7 +434,7 @@ void TEvaluationReport::PrintData(int /*t*/)
             headed[ci] = true;
         }
         const int y = rowY[ci];
-        const QString time = when.time().toString(QStringLiteral("hh:mm:ss"));
+        const QString time = whenTime.toString(QStringLiteral("hh:mm:ss"));
         const QString weight = weightText(valu, mt, gn);
         text(57 + x0, y, 8, 0, QString::number(record), Left, Qt::black);
         text(87 + x0, y, 8, 0, time, Left, Qt::black);

@@ -3,10 +3,13 @@
 #include "core/analysis/evaluation.h"
 
 #include <QDateTime>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QLocale>
 #include <QString>
 #include <array>
 #include <functional>
+#include <memory>
 
 class TPageStore;
 class Tdm;
@@ -78,5 +81,15 @@ private:
     const TEvaluation& m_eval;
     TDatenbankData m_head;
     TPageStore& m_store;
+    // Width in page units of a text on the screen page (one unit per pixel at 96 dpi), the
+    // widest the text ever gets: printers render the same point size smaller relative to the
+    // page. Without a GUI application there are no font metrics, and 0 is returned.
+    int screenWidth(const QString& text, int size, bool bold = false) const;
+    struct Widths
+    {
+        std::shared_ptr<QFontMetricsF> metrics;
+        QHash<QString, int> byText;
+    };
+    mutable QHash<int, Widths> m_widths;
     QString m_distributor;
 };

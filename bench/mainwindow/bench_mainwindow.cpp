@@ -1,0 +1,78 @@
+// Opens the main window offscreen on a data folder, selects every series and prints the
+// process's peak memory and CPU time, from start to the shown statistics.
+//
+//   bench_mainwindow [--data DIR]
+//
+// DIR holds floka.db; by default the million-weighing folder bench_stats generates
+// (run bench_stats first). Compare the CPU time with "floka-cli stats" on all series.
+#include "core/app/datadir.h"
+#include "core/app/dialogs.h"
+#include "core/db/datamodule.h"
+#include "ui/main/mainwindow.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QTableView>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+struct SilentDialogs : Dialogs
+{
+    int MyMessageDlg(const QString& m, DlgType, Buttons, const QStringList&) override
+    {
+        std::fprintf(stderr, "box: %s\n", qPrintable(m));
+        return mrNo;
+    }
+    bool InputQuery(const QString&, const QString&, QString&, Reference) override { return false; }
+    bool PasswordQuery(const QString&, const QString&, QString&, Reference) override { return false; }
+    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
+    void showError(const QString& t) override { std::fprintf(stderr, "error: %s\n", qPrintable(t)); }
+    void showMessage(const QString& t) override { std::fprintf(stderr, "%s\n", qPrintable(t)); }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int i = args.indexOf(QStringLiteral("--data"));
+    const QString dir =
+        QFileInfo(i > 0 ? args.value(i + 1)
+                        : QCoreApplication::applicationDirPath() + QStringLiteral("/bench-data/stats"))
+            .absoluteFilePath();
+    if (!QFileInfo::exists(dir + QStringLiteral("/floka.db"))) {
+        std::fprintf(stderr, "bench_mainwindow: no floka.db in %s (run bench_stats first)\n",
+                     qPrintable(dir));
+        return 1;
+    }
+    DataDir::setPath(dir);
+    SilentDialogs dialogs;
+    Tdm dm(dialogs);
+    if (!dm.isOpen()) return 1;
+    TfrmMain w(dm);
+    w.show();
+    app.processEvents();
+    auto* list = w.findChild<QTableView*>(QStringLiteral("dbtestseries"));
+    if (!list) return 1;
+    list->selectAll();
+    app.processEvents();
+    const TEvaluation& ev = w.evaluation();
+    app.processEvents();
+
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    const double cpu =
+        ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+    std::printf("series selected: %d, birds: %d\n", int(ev.sel.selectedIds.size()), ev.DatenbankData.Anzahl);
+    std::printf("peak memory:     %.1f MB\n", ru.ru_maxrss / 1024.0);
+    std::printf("cpu (user+sys):  %.3f s\n", cpu);
+    return 0;
+}

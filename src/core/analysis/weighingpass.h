@@ -1,0 +1,39 @@
+#pragma once
+
+#include "core/analysis/histogram.h"
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+#include <QTime>
+#include <vector>
+
+// Everything the figures and the histogram of a selection need, collected in one pass over its
+// weighings (value, mt, timestamp) and nothing kept per row: the stored values are counted by
+// distinct value, which keeps the spread and the uniformity band exact for any number of rows.
+struct TWeighingPass
+{
+    qint64 rows = 0;
+    qint64 birds = 0;                // sum of mt
+    double sum = 0;                  // sum of the stored values, in grams
+    double minBird = 0, maxBird = 0; // smallest and largest value per bird
+    bool anyGroup = false;           // a row with mt > 1
+    QTime minTime, maxTime;          // earliest and latest time of day
+    QDate earliestDate;              // date of the earliest weighing
+    QTime earliestTime;              // and its time
+    QDate latestDate;                // date and time of the latest weighing
+    QTime latestTime;
+
+    // The stored value of every row, counted by distinct value.
+    std::vector<std::pair<double, qint64>> values;
+    // Whole grams per bird (value/mt as SQL divides) and the birds of each.
+    TWeightCounts perBird;
+
+    // Sum of the squared distances of the stored values from m.
+    double squaresAround(double m) const;
+    // Rows with 9 S <= 10 N v <= 11 S (S the sum, N the rows).
+    qint64 withinTenPercent() const;
+};
+
+// One pass over "SELECT value, mt, timestamp FROM measurements m <whereClause>". Throws DbError.
+TWeighingPass scanWeighings(QSqlDatabase& db, const QString& whereClause);

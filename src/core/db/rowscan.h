@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <cstdint>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// A read-only statement stepped on the connection's own SQLite handle: the values are read in
+// place, without a variant per cell, for passes over a million rows. The statement is
+// finalized before the object goes, so no read transaction outlives the pass.
+class RowScan
+{
+public:
+    // Prepares `sql` on the connection. Throws DbError.
+    RowScan(QSqlDatabase& db, const QString& sql);
+    ~RowScan();
+    RowScan(const RowScan&) = delete;
+    RowScan& operator=(const RowScan&) = delete;
+
+    // The next row; false at the end. Throws DbError.
+    bool next();
+
+    enum class Type { Integer, Real, Text, Blob, Null };
+    Type type(int col) const;
+    std::int64_t integer(int col) const;
+    double real(int col) const;
+    // The text of a column as stored (UTF-8), valid until the next step.
+    const char* text(int col, int& size) const;
+
+private:
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_stmt = nullptr;
+};
