@@ -64,7 +64,7 @@ int main(int argc, char** argv)
     if (!list) return 1;
     list->selectAll();
     app.processEvents();
-    const TEvaluation& ev = w.evaluation();
+    const Evaluation& ev = w.evaluation();
     app.processEvents();
 
     rusage ru{};

@@ -87,15 +87,15 @@ int main(int argc, char** argv)
         DataDir::setPath(dir.path());
         SilentDialogs dialogs;
         Tdm dm(dialogs);
-        TEvaluation eval(dm);
+        Evaluation eval(dm);
         eval.sel.currentId = addSeries(dm, count);
         eval.onRowClick(false);
 
-        TPageStore store;
+        PageStore store;
         QList<double> build, pdf;
         for (int r = 0; r <= runs; ++r) {
             const double t0 = cpuMs();
-            TEvaluationReport report(dm, eval, store);
+            EvaluationReport report(dm, eval, store);
             report.PrintReport();
             const double t1 = cpuMs();
             QPdfWriter writer(dir.filePath(QStringLiteral("report.pdf")));

@@ -15,7 +15,7 @@
 
 namespace {
 
-void composeDensePage(TPageStore& s, int n)
+void composeDensePage(PageStore& s, int n)
 {
     s.clearPage(n);
     s.Printtext(n, 347, 20, 14, 1, QStringLiteral("DejaVu Sans"), QStringLiteral("Auswertung Seite %1").arg(n),
@@ -57,7 +57,7 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
     const int pages = 100;
 
-    TPageStore store;
+    PageStore store;
     QElapsedTimer t;
     t.start();
     for (int n = 1; n <= pages; ++n)

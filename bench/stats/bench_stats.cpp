@@ -243,8 +243,8 @@ int main(int argc, char** argv)
         const QByteArray script = shellAggregate(sel.whereClause()).toUtf8();
         for (int r = 0; r <= runs; ++r) {
             const double t0 = cpuNow();
-            const TFigures f = figuresFor(dm, sel);
-            THistogram h;
+            const Figures f = figuresFor(dm, sel);
+            Histogram h;
             h.clearhisto(sel.unit);
             h.count(f.perBird, sel.unit);
             const double t1 = cpuNow();

@@ -121,8 +121,8 @@ int runExport(const QStringList& args)
     sel.selectedIds = ids.size() > 1 ? ids : QList<int>();
     sel.currentId = ids.first();
     sel.gender = gender;
-    sel.unit = unit.isEmpty() ? TUnit::load() : TUnit::fromName(unit);
-    TEvaluation eval(dm);
+    sel.unit = unit.isEmpty() ? WeightUnit::load() : WeightUnit::fromName(unit);
+    Evaluation eval(dm);
     eval.computeFigures(sel);
     if (!eval.hasData()) {
         err << "export: the series hold no weighings" << (gender == 3 ? "" : " of this gender") << "; nothing written"
@@ -133,7 +133,7 @@ int runExport(const QStringList& args)
     dialogs.answer = [&](const QString&, Dialogs::DlgType, Dialogs::Buttons) {
         return together ? Dialogs::mrYes : Dialogs::mrNo; // "Zusammen" / "Einzeln"
     };
-    TCsvExport exporter(dm, eval, dialogs);
+    CsvExport exporter(dm, eval, dialogs);
     try {
         exporter.MToolClick();
     } catch (const FlokaError& e) {

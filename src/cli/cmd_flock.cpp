@@ -312,7 +312,7 @@ int report(Tdm& dm, const QStringList& args)
     const int pos = Cli::speak(dm);
     const GrowthSettings gs = GrowthSettings::load();
     const auto g = GrowthCompare::forFlock(dm, id, gs);
-    TPageStore store;
+    PageStore store;
     const int pages = FlockReport::compose(
         store, g, GrowthCompare::chartForFlock(dm, g, gs), FlockOverview::texts(dm, pos),
         [&dm](const QString& t) { return dm.tr(t); }, UiLanguage::locale(pos));

@@ -43,7 +43,7 @@ int runGenerate(const QStringList& args)
     Cli::speak(dm);
     if (!dm.isOpen())
         return 1;
-    TGenerators g(dm, dialogs);
+    Generators g(dm, dialogs);
     const QString seed = Cli::option(args, QStringLiteral("--seed"));
     if (!seed.isEmpty())
         g.seed = seed.toUInt();
@@ -56,7 +56,7 @@ int runGenerate(const QStringList& args)
         return 1;
     }
     int weighings = 0;
-    for (const TGenerators::Written& w : g.written) {
+    for (const Generators::Written& w : g.written) {
         Cli::out() << "test series " << w.id << ": " << w.weighings << " weighings\n";
         weighings += w.weighings;
     }

@@ -16,8 +16,8 @@ int runReportDemo(const QStringList& args)
 {
     bool ok = false;
     const int pages = Cli::option(args, QStringLiteral("--pages"), QStringLiteral("3")).toInt(&ok);
-    if (!ok || pages < 1 || pages > TPageStore::MaxPages) {
-        Cli::err() << "report-demo: --pages is 1 to " << TPageStore::MaxPages << Qt::endl;
+    if (!ok || pages < 1 || pages > PageStore::MaxPages) {
+        Cli::err() << "report-demo: --pages is 1 to " << PageStore::MaxPages << Qt::endl;
         return 2;
     }
     const QString out = Cli::option(args, QStringLiteral("--out"));
@@ -29,7 +29,7 @@ int runReportDemo(const QStringList& args)
     const QString orientation = Cli::flag(args, QStringLiteral("--landscape")) ? QStringLiteral("Quer")
                                                                                 : QStringLiteral("Hoch");
     CliDialogs dialogs;
-    TPageStore store;
+    PageStore store;
     store.setDialogs(&dialogs);
     DemoReport::compose(store, pages, orientation);
 

@@ -38,8 +38,8 @@ int runStats(const QStringList& args)
         Cli::err() << "stats: --gender is 1 (female), 2 (male) or 3 (all)" << Qt::endl;
         return 2;
     }
-    const int item = Cli::option(args, QStringLiteral("--interval"), QString::number(THistogram::InitialItem)).toInt(&ok);
-    if (!ok || item < 0 || item > THistogram::AutoItem) {
+    const int item = Cli::option(args, QStringLiteral("--interval"), QString::number(Histogram::InitialItem)).toInt(&ok);
+    if (!ok || item < 0 || item > Histogram::AutoItem) {
         Cli::err() << "stats: --interval is 0 to 9 (9: fitted to the weights)" << Qt::endl;
         return 2;
     }
@@ -64,13 +64,13 @@ int runStats(const QStringList& args)
     sel.currentId = ids.first();
     sel.gender = gender;
     const QString unit = Cli::option(args, QStringLiteral("--unit"));
-    sel.unit = unit.isEmpty() ? TUnit::load() : TUnit::fromName(unit);
-    TEvaluation ev(dm);
+    sel.unit = unit.isEmpty() ? WeightUnit::load() : WeightUnit::fromName(unit);
+    Evaluation ev(dm);
     ev.histo.setItem(item);
     ev.evaluate(sel, false);
 
     auto& o = Cli::out();
-    const TStatBlock block = ev.statBlock(2);
+    const StatBlock block = ev.statBlock(2);
     for (int r = 0; r < block.rows; ++r) {
         QStringList cells;
         for (int c = 0; c < block.cols; ++c)
@@ -81,7 +81,7 @@ int runStats(const QStringList& args)
     if (ev.DatenbankData.Anzahl > 0)
         o << ev.lbldate << '\t' << ev.lblMinTime << ev.lblMaxTime << '\n';
 
-    const THistogram& h = ev.histo;
+    const Histogram& h = ev.histo;
     const bool pounds = ev.sel.unit.isPounds();
     o << '\n' << ev.intervalCaptions().at(item) << '\n';
     for (int i = 1; i <= h.n; ++i) {

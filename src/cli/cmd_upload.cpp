@@ -109,10 +109,10 @@ int runUpload(const QStringList& args)
     };
 
     LineProgress progress;
-    TCloudUpload upload(dm, dialogs, &progress);
+    CloudUpload upload(dm, dialogs, &progress);
     upload.setQuestions(&answers);
     out << "service: " << upload.endpoint() << Qt::endl;
-    using O = TCloudUpload::Outcome;
+    using O = CloudUpload::Outcome;
     const O o = upload.uploadcloudClick();
     switch (o) {
     case O::UpToDate:

@@ -44,9 +44,9 @@ private Q_SLOTS:
     {
         QFETCH(int, item);
         QFETCH(QString, unit);
-        const TUnit u = TUnit::fromName(unit);
-        QTEST(THistogram::caption(item, u, unit), "caption");
-        THistogram h;
+        const WeightUnit u = WeightUnit::fromName(unit);
+        QTEST(Histogram::caption(item, u, unit), "caption");
+        Histogram h;
         h.setItem(item);
         h.clearhisto(u);
         QTEST(h.lower, "lower");
@@ -87,12 +87,12 @@ private Q_SLOTS:
         const int t = db.addSeries();
         db.addWeighings(t, weighings);
         db.addWeighings(db.addSeries(), {{1500}, {1500}}); // not selected
-        TEvaluation ev(*db.dm);
+        Evaluation ev(*db.dm);
         ev.sel.currentId = t;
-        ev.sel.unit = TUnit::fromName(unit);
+        ev.sel.unit = WeightUnit::fromName(unit);
         ev.histo.setItem(item);
         ev.onRowClick(false);
-        const THistogram& h = ev.histo;
+        const Histogram& h = ev.histo;
         QList<int> expected(h.n + 1, 0);
         for (int b : bars)
             ++expected[b];
@@ -141,14 +141,14 @@ private Q_SLOTS:
         const int t = db.addSeries();
         db.addWeighings(t, weighings);
         db.addWeighings(db.addSeries(), {{90000}, {1}}); // not selected
-        TEvaluation ev(*db.dm);
+        Evaluation ev(*db.dm);
         ev.sel.currentId = t;
-        ev.sel.unit = TUnit::fromName(QStringLiteral("g"));
-        QCOMPARE(ev.intervalCaptions().size(), THistogram::ItemCount + 1);
+        ev.sel.unit = WeightUnit::fromName(QStringLiteral("g"));
+        QCOMPARE(ev.intervalCaptions().size(), Histogram::ItemCount + 1);
         QCOMPARE(ev.intervalCaptions().last(), QStringLiteral("Automatisch"));
-        ev.checkBorderHisto(9, THistogram::AutoItem);
+        ev.checkBorderHisto(9, Histogram::AutoItem);
         QVERIFY(ev.histo.isAuto());
-        const THistogram& h = ev.histo;
+        const Histogram& h = ev.histo;
         QTEST(h.lower, "lower");
         QTEST(h.upper, "upper");
         QTEST(h.classWidth, "width");
@@ -160,17 +160,17 @@ private Q_SLOTS:
         QVERIFY(!h.leftOverflow);
         QVERIFY(!h.rightOverflow);
         // The arrows leave the automatic range for the fixed one at its lower end.
-        THistogram stepped = h;
+        Histogram stepped = h;
         QVERIFY(stepped.stepLeft());
         QVERIFY(!stepped.isAuto());
-        QVERIFY(THistogram::interval(stepped.item()).start <= h.rangeStart);
+        QVERIFY(Histogram::interval(stepped.item()).start <= h.rangeStart);
     }
 
     void outOfRangeGoesToSlotZero()
     {
-        THistogram h;
+        Histogram h;
         h.setItem(0);
-        h.clearhisto(TUnit::fromName("g"));
+        h.clearhisto(WeightUnit::fromName("g"));
         h.histogramm(30000); // index 601
         QCOMPARE(h.slot(0), 1);
         h.histogramm(-100); // index -1
@@ -188,7 +188,7 @@ private Q_SLOTS:
         db.addWeighings(a, {{1010, 1, 1}, {1020, 1, 2}, {1030, 1, 3}});
         const int b = db.addSeries();
         db.addWeighings(b, {{3020, 2, 1}});
-        TEvaluation ev(*db.dm);
+        Evaluation ev(*db.dm);
         ev.sel.selectedIds = {a, b};
         ev.sel.currentId = a;
         ev.sel.gender = 1;
@@ -226,28 +226,28 @@ private Q_SLOTS:
         QFETCH(int, item);
         QFETCH(QString, unit);
         QFETCH(QString, locale);
-        const TUnit u = TUnit::fromName(unit);
-        THistogram h;
+        const WeightUnit u = WeightUnit::fromName(unit);
+        Histogram h;
         h.setItem(item);
         h.clearhisto(u);
-        QTEST(THistogram::axisLabels(h.lower, h.upper, u.isPounds(), unit, QLocale(locale)), "labels");
+        QTEST(Histogram::axisLabels(h.lower, h.upper, u.isPounds(), unit, QLocale(locale)), "labels");
     }
 
     void valueUnderMouse()
     {
-        THistogram h;
+        Histogram h;
         h.setItem(2);
-        h.clearhisto(TUnit::fromName("g"));
+        h.clearhisto(WeightUnit::fromName("g"));
         QCOMPARE(h.valueAt(0, 644), 1000);
         QCOMPARE(h.valueAt(322, 644), 1500);
         QCOMPARE(h.valueAt(643, 644), 1998);
-        h.clearhisto(TUnit::fromName("lbs"));
+        h.clearhisto(WeightUnit::fromName("lbs"));
         QCOMPARE(h.valueAt(322, 644), 35);
     }
 
     void stepping()
     {
-        THistogram h;
+        Histogram h;
         QCOMPARE(h.item(), 2);
         QVERIFY(h.stepLeft());
         QVERIFY(h.stepLeft());
@@ -286,7 +286,7 @@ private Q_SLOTS:
         const int t = db.addSeries();
         db.addWeighings(t, {{1010, 1, gender}, {1010, 1, gender}, {1010, 1, gender}, {1520, 1, gender},
                             {2100, 1, gender}});
-        TEvaluation ev(*db.dm);
+        Evaluation ev(*db.dm);
         ev.sel.currentId = t;
         ev.sel.gender = gender;
         ev.loadDBData(false);
@@ -339,7 +339,7 @@ private Q_SLOTS:
         const int t = db.addSeries();
         // Bar 1 (1000-1049 g) 1000 birds, bar 2 120, bar 11 a single bird, bar 12 five.
         db.addWeighings(t, {{1010 * 1000, 1000, 1}, {1060 * 120, 120, 1}, {1520, 1, 1}, {1560 * 5, 5, 1}});
-        TEvaluation ev(*db.dm);
+        Evaluation ev(*db.dm);
         ev.sel.currentId = t;
         ev.sel.gender = 1; // red bars with a red outline: black is only text
         ev.loadDBData(false);
@@ -386,7 +386,7 @@ private Q_SLOTS:
         QImage img(120, 60, QImage::Format_RGB32);
         img.fill(Qt::white);
         const int x0 = r == 1 ? 10 : 110;
-        QVERIFY(THistogram::pfeil(img, x0, 30, 25, r));
+        QVERIFY(Histogram::pfeil(img, x0, 30, 25, r));
         const QColor red(Qt::red);
         QCOMPARE(px(img, x0, 30), red);
         QCOMPARE(px(img, x0, 31), QColor(Qt::white)); // the tip is one pixel

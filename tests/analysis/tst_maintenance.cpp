@@ -52,7 +52,7 @@ private Q_SLOTS:
         db.addWeighings(t, {{1000, 1, 1}, {1100, 1, 2}});
         for (int a : answers)
             db.dialogs.answer(a);
-        TMaintenance m(*db.dm, db.dialogs);
+        Maintenance m(*db.dm, db.dialogs);
         QTEST(m.Gender1Click(t, 2), "changed");
         QCOMPARE(db.count("SELECT gender1 FROM measurements WHERE _id = 2"), qint64(expected));
         QCOMPARE(db.count("SELECT gender1 FROM measurements WHERE _id = 1"), qint64(1));
@@ -71,7 +71,7 @@ private Q_SLOTS:
     {
         AnalysisDb db;
         db.addWeighings(db.addSeries(), {{1000}});
-        TMaintenance m(*db.dm, db.dialogs);
+        Maintenance m(*db.dm, db.dialogs);
         QVERIFY(!m.Gender1Click(0, 1));
         QVERIFY(!m.loeschenClick(0, 1));
         Selection none;
@@ -98,7 +98,7 @@ private Q_SLOTS:
         db.addWeighings(t, {{1000}, {1100}, {1200}});
         for (int a : answers)
             db.dialogs.answer(a);
-        TMaintenance m(*db.dm, db.dialogs);
+        Maintenance m(*db.dm, db.dialogs);
         QCOMPARE(m.loeschenClick(t, 2), deleted);
         QCOMPARE(db.count("SELECT count(*) FROM measurements WHERE _id = 2"), qint64(deleted ? 0 : 1));
         QCOMPARE(db.count("SELECT count(*) FROM measurements"), qint64(deleted ? 2 : 3));
@@ -119,7 +119,7 @@ private Q_SLOTS:
             sel.selectedIds << db.addSeries(i, 1, QStringLiteral("S%1").arg(i));
         sel.currentId = sel.selectedIds.first();
         db.dialogs.answer(Dialogs::mrNo);
-        TMaintenance m(*db.dm, db.dialogs);
+        Maintenance m(*db.dm, db.dialogs);
         QVERIFY(!m.loeschen1Click(sel));
         const QStringList lines = db.dialogs.asked.at(0).text.split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 12);
@@ -159,7 +159,7 @@ private Q_SLOTS:
             sel.selectedIds << ids.at(i);
         sel.currentId = ids.at(currentIdx);
         db.dialogs.answer(answer);
-        TMaintenance m(*db.dm, db.dialogs);
+        Maintenance m(*db.dm, db.dialogs);
         QCOMPARE(m.loeschen1Click(sel), answer == Dialogs::mrYes);
         QStringList remaining;
         QSqlQuery q = db.exec(QStringLiteral("SELECT _id FROM testseries ORDER BY _id"));
@@ -201,7 +201,7 @@ private Q_SLOTS:
         sel.selectedIds = {a, b};
         sel.currentId = a;
         db.dialogs.answer(Dialogs::mrYes);
-        TMaintenance m(*db.dm, db.dialogs);
+        Maintenance m(*db.dm, db.dialogs);
         QVERIFY_THROWS_EXCEPTION(DbError, m.loeschen1Click(sel));
         QCOMPARE(db.count("SELECT count(*) FROM testseries"), qint64(2));
         QCOMPARE(db.count("SELECT count(*) FROM measurements"), qint64(2));
@@ -222,7 +222,7 @@ private Q_SLOTS:
         db.addWeighings(db.addSeries(), {{1000}, {1100}});
         db.addWeighings(db.addSeries(), {{1200}});
         db.dialogs.answer(answer);
-        TMaintenance m(*db.dm, db.dialogs);
+        Maintenance m(*db.dm, db.dialogs);
         const bool yes = answer == Dialogs::mrYes;
         QCOMPARE(m.AlleLschen1Click(), yes);
         QCOMPARE(db.count("SELECT count(*) FROM testseries"), qint64(yes ? 0 : 2));

@@ -115,10 +115,10 @@ private Q_SLOTS:
         db.addWeighings(t, weighings);
         // Another series that must not leak into the selection.
         db.addWeighings(db.addSeries(), {{50000}, {1}});
-        TEvaluation ev(*db.dm);
+        Evaluation ev(*db.dm);
         ev.sel.currentId = t;
         ev.sel.gender = gender;
-        ev.sel.unit = TUnit::fromName(unit);
+        ev.sel.unit = WeightUnit::fromName(unit);
         ev.resetSelectionValues();
         ev.loadDBData();
 
@@ -169,7 +169,7 @@ private Q_SLOTS:
         db.addWeighings(multi, {{2200, 2}, {1200}});
         const int plain2 = db.addSeries();
         db.addWeighings(plain2, {{1100}, {1200}, {1300}});
-        TEvaluation ev(*db.dm);
+        Evaluation ev(*db.dm);
         ev.sel.selectedIds = {plain, withMulti ? multi : plain2};
         ev.sel.currentId = currentIsMulti ? multi : plain;
         ev.loadDBData(false);
@@ -181,7 +181,7 @@ private Q_SLOTS:
         QCOMPARE(ev.Auswertung.unifComputed, computed);
         QCOMPARE(ev.Auswertung.stda > 0, computed);
         // What was not computed reads "–" in the block, never a 0 that passes for a figure.
-        const TStatBlock b = ev.statBlock(2);
+        const StatBlock b = ev.statBlock(2);
         QCOMPARE(b.cell(2, 1) == NotComputed, !computed);
         QCOMPARE(b.cell(2, 4) == NotComputed, !computed);
         QCOMPARE(b.cell(3, 1) == NotComputed, !computed);
@@ -251,15 +251,15 @@ private Q_SLOTS:
         db.addWeighings(t, weighings);
         Selection sel;
         sel.currentId = t;
-        sel.unit = TUnit::fromName(unit);
+        sel.unit = WeightUnit::fromName(unit);
         // The figures are a value of the selection; the evaluation shows the same.
-        const TFigures f = figuresFor(*db.dm, sel);
-        TEvaluation ev(*db.dm);
+        const Figures f = figuresFor(*db.dm, sel);
+        Evaluation ev(*db.dm);
         ev.sel = sel;
         ev.loadDBData(false);
         QCOMPARE(ev.Auswertung.avg, f.Auswertung.avg);
         QCOMPARE(ev.DatenbankData.Anzahl, f.Anzahl);
-        const TStatBlock b = ev.statBlock(2);
+        const StatBlock b = ev.statBlock(2);
         QTEST(b.cell(1, 1), "avg");
         QTEST(b.cell(3, 1), "unif");
         QTEST(b.cell(2, 1), "stda");
@@ -273,7 +273,7 @@ private Q_SLOTS:
         db.addWeighings(t, {{1000, 1, 1, "2024-03-05 09:10:00"},
                             {1000, 1, 1, "2024-03-05 08:00:05"},
                             {1000, 1, 2, "2024-03-05 07:00:00"}});
-        TEvaluation ev(*db.dm);
+        Evaluation ev(*db.dm);
         ev.sel.currentId = t;
         ev.sel.gender = 1;
         // The date is written the way the UI language's locale writes it.
@@ -352,7 +352,7 @@ private Q_SLOTS:
         db.exec(QStringLiteral("INSERT INTO measurements (testseries_id, value, mt, timestamp) "
                                "VALUES (%1, 999.4, 1, NULL), (%1, 1050.75, 1, '')")
                     .arg(t));
-        TEvaluation ev(*db.dm);
+        Evaluation ev(*db.dm);
         ev.sel.currentId = t;
         QLocale::setDefault(QLocale::c());
         ev.histo.setItem(1); // 500 g to 1500 g in classes of 50 g
@@ -378,7 +378,7 @@ private Q_SLOTS:
         db.addWeighings(a, {{1000}, {1200}});
         const int b = db.addSeries();
         db.addWeighings(b, {{3000}});
-        TEvaluation ev(*db.dm);
+        Evaluation ev(*db.dm);
         ev.sel.selectedIds = {a, b};
         ev.sel.currentId = a;
         ev.sel.singleSeries = true;
@@ -396,7 +396,7 @@ private Q_SLOTS:
         const int t =
             db.addSeries(1234, 56, QStringLiteral("2313-0124"), QStringLiteral("2024-02-01 06:30:00"));
         db.addWeighings(t, {{1000, 2}, {1000, 3}});
-        TEvaluation ev(*db.dm);
+        Evaluation ev(*db.dm);
         ev.getcount(t);
         QCOMPARE(ev.DatenbankData.Anzahl, 5);
         ev.testseriesdata(t);
@@ -515,11 +515,11 @@ private Q_SLOTS:
         AnalysisDb db;
         const int t = db.addSeries();
         db.addWeighings(t, weighings);
-        TEvaluation ev(*db.dm);
+        Evaluation ev(*db.dm);
         ev.sel.currentId = t;
-        ev.sel.unit = TUnit::fromName(unit);
+        ev.sel.unit = WeightUnit::fromName(unit);
         ev.loadDBData(false);
-        const TStatBlock b = ev.statBlock(2);
+        const StatBlock b = ev.statBlock(2);
         QCOMPARE(b.rows, 4);
         QCOMPARE(b.cols, 5);
         QStringList cells;
@@ -536,8 +536,8 @@ private Q_SLOTS:
     void flockBlock()
     {
         const auto tr = [](const QString& s) { return s; };
-        const TStatBlock b = LoadgridIn(tr, 250, 15, 1, 1200, 2400, 150.5, 8.25, 78.4, 1800.256,
-                                        TUnit::fromName("g"), 2, QLocale::c());
+        const StatBlock b = LoadgridIn(tr, 250, 15, 1, 1200, 2400, 150.5, 8.25, 78.4, 1800.256,
+                                        WeightUnit::fromName("g"), 2, QLocale::c());
         QCOMPARE(b.rows, 7);
         QCOMPARE(b.cols, 2);
         const QStringList labels{"Min",
@@ -552,8 +552,8 @@ private Q_SLOTS:
             QCOMPARE(b.cell(r, 0), labels.at(r));
             QCOMPARE(b.cell(r, 1), values.at(r));
         }
-        const TStatBlock none =
-            LoadgridIn(tr, 0, 15, 1, 0, 0, 0, 0, 55, 0, TUnit::fromName("g"), 2, QLocale::c());
+        const StatBlock none =
+            LoadgridIn(tr, 0, 15, 1, 0, 0, 0, 0, 55, 0, WeightUnit::fromName("g"), 2, QLocale::c());
         QCOMPARE(none.cell(4, 1), QStringLiteral("0%"));
     }
 
@@ -574,7 +574,7 @@ private Q_SLOTS:
         QFETCH(int, language);
         QFETCH(QString, unit);
         const auto tr = [](const QString& s) { return s; };
-        QTEST(LoadgridIn(tr, 1, 15, 0, 1, 1, 0, 0, 0, 1, TUnit::fromName(unit), language).fontSize, "size");
+        QTEST(LoadgridIn(tr, 1, 15, 0, 1, 1, 0, 0, 0, 1, WeightUnit::fromName(unit), language).fontSize, "size");
     }
 
     void floatformatierung_data()
@@ -612,7 +612,7 @@ private Q_SLOTS:
         QFETCH(int, komma);
         QFETCH(QString, unit);
         QFETCH(QString, locale);
-        QTEST(Floatformatierung(value, komma, TUnit::fromName(unit), QLocale(locale)), "expected");
+        QTEST(Floatformatierung(value, komma, WeightUnit::fromName(unit), QLocale(locale)), "expected");
     }
 
     void unitSetting_data()
@@ -646,10 +646,10 @@ private Q_SLOTS:
         QFETCH(QString, switchTo);
         TempDataDir dir;
         dir.writeSettings(ini);
-        const TUnit u = switchTo.isEmpty() ? TUnit::load() : TUnit::save(switchTo);
+        const WeightUnit u = switchTo.isEmpty() ? WeightUnit::load() : WeightUnit::save(switchTo);
         QTEST(u.name, "name");
         QTEST(u.factor, "factor");
-        QCOMPARE(TUnit::load().name, u.name); // what was saved is read back
+        QCOMPARE(WeightUnit::load().name, u.name); // what was saved is read back
     }
 };
 

@@ -133,7 +133,7 @@ struct World
         sel.currentId = ids.first();
         sel.selectedIds = ids.size() > 1 ? ids : QList<int>();
         sel.gender = gender;
-        sel.unit = TUnit::fromName(unit);
+        sel.unit = WeightUnit::fromName(unit);
         QDir ref(dir.file(QStringLiteral("reference")));
         ref.removeRecursively();
         QDir().mkpath(ref.path());

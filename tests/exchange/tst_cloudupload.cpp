@@ -215,9 +215,9 @@ void TestCloudUpload::nothingUnsent()
     World w;
     const int id = w.addSeries(3);
     w.exec(QStringLiteral("UPDATE testseries SET send = 1 WHERE _id = %1").arg(id));
-    TCloudUpload up(*w.dm, w.dialogs, &w.progress);
+    CloudUpload up(*w.dm, w.dialogs, &w.progress);
     w.dialogs.answer(Dialogs::mrYes); // upload?
-    QCOMPARE(up.uploadcloudClick(), TCloudUpload::Outcome::UpToDate);
+    QCOMPARE(up.uploadcloudClick(), CloudUpload::Outcome::UpToDate);
     QVERIFY(w.sim.requests().isEmpty());
     QVERIFY(!w.progress.shown);
     QCOMPARE(w.progress.max, 0);
@@ -266,7 +266,7 @@ void TestCloudUpload::chunks()
         script << answer(a);
     w.sim.script(QStringLiteral("insert_measurements_array"), script);
 
-    TCloudUpload up(*w.dm, w.dialogs, &w.progress);
+    CloudUpload up(*w.dm, w.dialogs, &w.progress);
     // A series without weighings is no failure; one with a refused chunk is.
     QCOMPARE(up.sendDataTestseries(), sent || weighings == 0);
     QCOMPARE(up.sentSeries(), sent ? 1 : 0);
@@ -296,13 +296,13 @@ void TestCloudUpload::seriesWithoutWeighingsIsOfferedAgain()
     World w;
     const int empty = w.addSeries(0, 1);
     const int full = w.addSeries(5, 2);
-    TCloudUpload up(*w.dm, w.dialogs, &w.progress);
+    CloudUpload up(*w.dm, w.dialogs, &w.progress);
     QVERIFY(up.sendDataTestseries());
     QVERIFY(!w.sent(empty));
     QVERIFY(w.sent(full));
     QCOMPARE(w.progress.steps, 2);
 
-    TCloudUpload again(*w.dm, w.dialogs, &w.progress);
+    CloudUpload again(*w.dm, w.dialogs, &w.progress);
     QVERIFY(again.sendDataTestseries());
     const auto headers = w.sim.requests(QStringLiteral("insert_testseries"));
     QCOMPARE(headers.size(), 3); // both, then the empty one again
@@ -319,7 +319,7 @@ void TestCloudUpload::weighingPayloadIsExact()
                           "(%1, 4500, '2024-03-05 06:32:00', 2, 3, 3),"
                           "(%1, 999.99, '2024-03-05 23:59:59', 3, 1, 1)")
                .arg(id));
-    TCloudUpload up(*w.dm, w.dialogs, &w.progress);
+    CloudUpload up(*w.dm, w.dialogs, &w.progress);
     QVERIFY(up.sendDataTestseries());
     const auto chunks = w.sim.requests(QStringLiteral("insert_measurements_array"));
     QCOMPARE(chunks.size(), 1);
@@ -336,7 +336,7 @@ void TestCloudUpload::headerPayloadAndRequestForm()
     World w;
     w.addSeries(1, 7, QStringLiteral("SN \"7\" & Co+1"), 3);
     w.addSeries(1, 8);
-    TCloudUpload up(*w.dm, w.dialogs, &w.progress);
+    CloudUpload up(*w.dm, w.dialogs, &w.progress);
     QVERIFY(up.sendDataTestseries());
     const auto all = w.sim.requests();
     QCOMPARE(all.size(), 4);
@@ -377,9 +377,9 @@ void TestCloudUpload::refusedHeader()
     const int refused = w.addSeries(3, 1);
     const int accepted = w.addSeries(2, 2);
     w.sim.script(QStringLiteral("insert_testseries"), {answer(headerAnswer)});
-    TCloudUpload up(*w.dm, w.dialogs, &w.progress);
+    CloudUpload up(*w.dm, w.dialogs, &w.progress);
     w.dialogs.answer(Dialogs::mrYes);
-    QCOMPARE(up.uploadcloudClick(), TCloudUpload::Outcome::Failed);
+    QCOMPARE(up.uploadcloudClick(), CloudUpload::Outcome::Failed);
     QCOMPARE(w.dialogs.errors(), QStringList{message});
     // no weighings for the refused one; the next series still goes
     QCOMPARE(w.chunkSizes(), QList<int>{2});
@@ -447,13 +447,13 @@ void TestCloudUpload::brokenAnswers()
     if (!deadPort)
         w.sim.setAnswer(procedure, answer(behaviour));
 
-    TCloudUpload up(*w.dm, w.dialogs, &w.progress);
+    CloudUpload up(*w.dm, w.dialogs, &w.progress);
     // the hanging service is given up on quickly here; every other answer has the normal limit,
     // so that a slow machine does not turn it into a timeout
     if (behaviour == QLatin1String("hang"))
         up.client().setTimeoutMs(300);
     w.dialogs.answer(Dialogs::mrYes);
-    QCOMPARE(up.uploadcloudClick(), TCloudUpload::Outcome::Failed);
+    QCOMPARE(up.uploadcloudClick(), CloudUpload::Outcome::Failed);
     // the run stopped: the second series was not offered and nothing is marked sent
     QVERIFY(!w.sent(id));
     QVERIFY(!w.sent(other));
@@ -488,7 +488,7 @@ void TestCloudUpload::slowServiceKeepsTheEventLoopRunning()
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
     tick.start(10);
-    TCloudUpload up(*w.dm, w.dialogs, &w.progress);
+    CloudUpload up(*w.dm, w.dialogs, &w.progress);
     QVERIFY(up.sendDataTestseries());
     tick.stop();
     QVERIFY(ticks > 0);
@@ -549,7 +549,7 @@ void TestCloudUpload::droppedConnectionsAreNotResent()
     QFETCH(QString, procedure);
     World w;
     w.sim.setAnswer(procedure, answer(QStringLiteral("broken")));
-    TCloudUpload up(*w.dm, w.dialogs);
+    CloudUpload up(*w.dm, w.dialogs);
     const QString status = procedure == QLatin1String("insert_device")
                                ? up.registerDevice(QStringLiteral("1"), QStringLiteral("2"))
                                : up.resetScale(QStringLiteral("1"));
@@ -582,19 +582,19 @@ void TestCloudUpload::farmNumbers()
     const int odd = w.addSeries(2, 1);
     const int normal = w.addSeries(3, 2);
     w.exec(QStringLiteral("UPDATE testseries SET farms_id = %1 WHERE _id = %2").arg(farm).arg(odd));
-    TCloudUpload up(*w.dm, w.dialogs, &w.progress);
+    CloudUpload up(*w.dm, w.dialogs, &w.progress);
     w.dialogs.answer(Dialogs::mrYes);
-    const TCloudUpload::Outcome outcome = up.uploadcloudClick();
+    const CloudUpload::Outcome outcome = up.uploadcloudClick();
     QVERIFY(w.sent(normal));
     QCOMPARE(w.sent(odd), sentFarm >= 0);
     const auto headers = w.sim.requests(QStringLiteral("insert_testseries"));
     if (sentFarm >= 0) {
-        QCOMPARE(outcome, TCloudUpload::Outcome::Uploaded);
+        QCOMPARE(outcome, CloudUpload::Outcome::Uploaded);
         QCOMPARE(headers.size(), 2);
         QCOMPARE(headers[0].object().value(QStringLiteral("farm_id")).toInt(-1), sentFarm);
         QVERIFY(w.dialogs.errors().isEmpty());
     } else {
-        QCOMPARE(outcome, TCloudUpload::Outcome::Failed);
+        QCOMPARE(outcome, CloudUpload::Outcome::Failed);
         QCOMPARE(headers.size(), 1);
         QCOMPARE(headers[0].object().value(QStringLiteral("house_id")).toInt(), 2);
         QCOMPARE(w.dialogs.messages().last(),
@@ -615,9 +615,9 @@ void TestCloudUpload::insecureEndpoint()
     World w;
     Settings().setValue(Keys::CloudAllowInsecure, QStringLiteral("0"));
     const int id = w.addSeries(3);
-    TCloudUpload up(*w.dm, w.dialogs, &w.progress);
+    CloudUpload up(*w.dm, w.dialogs, &w.progress);
     w.dialogs.answer(Dialogs::mrYes);
-    QCOMPARE(up.uploadcloudClick(), TCloudUpload::Outcome::Failed);
+    QCOMPARE(up.uploadcloudClick(), CloudUpload::Outcome::Failed);
     QVERIFY(w.sim.requests().isEmpty());
     QVERIFY(!w.sent(id));
     QCOMPARE(
@@ -677,10 +677,10 @@ void TestCloudUpload::answersThenCleanRun()
     w.sim.setCloseAfterReply(closeAfterReply);
 
     {
-        TCloudUpload up(*w.dm, w.dialogs, &w.progress);
+        CloudUpload up(*w.dm, w.dialogs, &w.progress);
         w.dialogs.answer(Dialogs::mrYes);
-        const TCloudUpload::Outcome outcome = up.uploadcloudClick();
-        QVERIFY2(outcome == (notSent == 0 ? TCloudUpload::Outcome::Uploaded : TCloudUpload::Outcome::Failed),
+        const CloudUpload::Outcome outcome = up.uploadcloudClick();
+        QVERIFY2(outcome == (notSent == 0 ? CloudUpload::Outcome::Uploaded : CloudUpload::Outcome::Failed),
                  qPrintable(w.dialogs.errors().join(QLatin1Char('|'))));
         int marked = 0;
         for (int id : ids)
@@ -704,10 +704,10 @@ void TestCloudUpload::answersThenCleanRun()
 
     w.sim.setCloseAfterReply(false);
     w.dialogs.asked.clear();
-    TCloudUpload clean(*w.dm, w.dialogs, &w.progress);
+    CloudUpload clean(*w.dm, w.dialogs, &w.progress);
     w.dialogs.answer(Dialogs::mrYes);
     QCOMPARE(clean.uploadcloudClick(),
-             sent == 3 ? TCloudUpload::Outcome::UpToDate : TCloudUpload::Outcome::Uploaded);
+             sent == 3 ? CloudUpload::Outcome::UpToDate : CloudUpload::Outcome::Uploaded);
     QVERIFY(w.dialogs.errors().isEmpty());
     for (int i = 0; i < ids.size(); ++i) {
         QVERIFY(w.sent(ids[i]));
@@ -736,7 +736,7 @@ void TestCloudUpload::passwords()
     QFETCH(QString, expected);
     World w(setting);
     w.addSeries(1);
-    TCloudUpload up(*w.dm, w.dialogs, &w.progress);
+    CloudUpload up(*w.dm, w.dialogs, &w.progress);
     QCOMPARE(up.GetPw(), expected);
     QVERIFY(up.sendDataTestseries());
     // the header always goes with the service's own password, the weighings with ours
@@ -774,13 +774,13 @@ void TestCloudUpload::typedQuestions_data()
     QTest::addColumn<QStringList>("asked");
     QTest::addColumn<int>("boxes"); // message boxes left: the success message only
     using D = UploadQuestions::Destination;
-    QTest::newRow("cloud, upload") << int(D::Cloud) << true << int(TCloudUpload::Outcome::Uploaded) << "1"
+    QTest::newRow("cloud, upload") << int(D::Cloud) << true << int(CloudUpload::Outcome::Uploaded) << "1"
                                    << QStringList{"destination", "upload"} << 1;
-    QTest::newRow("cloud, not now") << int(D::Cloud) << false << int(TCloudUpload::Outcome::Cancelled) << "1"
+    QTest::newRow("cloud, not now") << int(D::Cloud) << false << int(CloudUpload::Outcome::Cancelled) << "1"
                                     << QStringList{"destination", "upload"} << 0;
-    QTest::newRow("database") << int(D::Database) << true << int(TCloudUpload::Outcome::NotSent) << "2"
+    QTest::newRow("database") << int(D::Database) << true << int(CloudUpload::Outcome::NotSent) << "2"
                               << QStringList{"destination", "upload"} << 0;
-    QTest::newRow("cancel") << int(D::Cancel) << true << int(TCloudUpload::Outcome::Cancelled) << "0"
+    QTest::newRow("cancel") << int(D::Cancel) << true << int(CloudUpload::Outcome::Cancelled) << "0"
                             << QStringList{"destination"} << 0;
 }
 
@@ -799,12 +799,12 @@ void TestCloudUpload::typedQuestions()
     ScriptedUploadQuestions q;
     q.destination = UploadQuestions::Destination(destination);
     q.upload = upload;
-    TCloudUpload up(*w.dm, w.dialogs, &w.progress);
+    CloudUpload up(*w.dm, w.dialogs, &w.progress);
     up.setQuestions(&q);
     QCOMPARE(int(up.uploadcloudClick()), outcome);
     QCOMPARE(q.asked, asked);
     QCOMPARE(Settings().value(Keys::CloudMode), storedMode);
-    QCOMPARE(w.sent(id), outcome == int(TCloudUpload::Outcome::Uploaded));
+    QCOMPARE(w.sent(id), outcome == int(CloudUpload::Outcome::Uploaded));
     QCOMPARE(int(w.dialogs.asked.size()), boxes);
 }
 
@@ -817,16 +817,16 @@ void TestCloudUpload::destinationQuestion_data()
     QTest::addColumn<int>("headers");
 
     QTest::newRow("0: Ja, then upload") << "0" << QList<int>{Dialogs::mrYes, Dialogs::mrYes}
-                                        << int(TCloudUpload::Outcome::Uploaded) << "1" << 1;
+                                        << int(CloudUpload::Outcome::Uploaded) << "1" << 1;
     QTest::newRow("0: Ja, then Nein") << "0" << QList<int>{Dialogs::mrYes, Dialogs::mrNo}
-                                      << int(TCloudUpload::Outcome::Cancelled) << "1" << 0;
+                                      << int(CloudUpload::Outcome::Cancelled) << "1" << 0;
     QTest::newRow("0: Datenbank") << "0" << QList<int>{Dialogs::mrNo, Dialogs::mrYes}
-                                  << int(TCloudUpload::Outcome::NotSent) << "2" << 0;
-    QTest::newRow("0: Abbrechen") << "0" << QList<int>{Dialogs::mrCancel} << int(TCloudUpload::Outcome::Cancelled)
+                                  << int(CloudUpload::Outcome::NotSent) << "2" << 0;
+    QTest::newRow("0: Abbrechen") << "0" << QList<int>{Dialogs::mrCancel} << int(CloudUpload::Outcome::Cancelled)
                                   << "0" << 0;
-    QTest::newRow("2: sends nothing") << "2" << QList<int>{Dialogs::mrYes} << int(TCloudUpload::Outcome::NotSent)
+    QTest::newRow("2: sends nothing") << "2" << QList<int>{Dialogs::mrYes} << int(CloudUpload::Outcome::NotSent)
                                       << "2" << 0;
-    QTest::newRow("1: Nein") << "1" << QList<int>{Dialogs::mrNo} << int(TCloudUpload::Outcome::Cancelled) << "1" << 0;
+    QTest::newRow("1: Nein") << "1" << QList<int>{Dialogs::mrNo} << int(CloudUpload::Outcome::Cancelled) << "1" << 0;
 }
 
 void TestCloudUpload::destinationQuestion()
@@ -841,7 +841,7 @@ void TestCloudUpload::destinationQuestion()
     const int id = w.addSeries(2);
     for (int a : answers)
         w.dialogs.answer(a);
-    TCloudUpload up(*w.dm, w.dialogs, &w.progress);
+    CloudUpload up(*w.dm, w.dialogs, &w.progress);
     QCOMPARE(int(up.uploadcloudClick()), outcome);
     QCOMPARE(Settings().value(Keys::CloudMode), storedMode);
     QCOMPARE(w.sim.requests(QStringLiteral("insert_testseries")).size(), headers);
@@ -855,7 +855,7 @@ void TestCloudUpload::destinationQuestion()
         QCOMPARE(q.captions, QStringList({"Ja", "Datenbank", "Abbrechen"}));
         QCOMPARE(q.buttons, Dialogs::Buttons(Dialogs::mbYes) | Dialogs::mbNo | Dialogs::mbCancel);
     }
-    if (outcome == int(TCloudUpload::Outcome::Uploaded)) {
+    if (outcome == int(CloudUpload::Outcome::Uploaded)) {
         QCOMPARE(w.dialogs.messages().last(), QStringLiteral("Die Daten wurden erfolgreich in die Datenbank gespeichert!"));
         QVERIFY(!w.progress.shown); // OK hides the panel
         QCOMPARE(w.shell.opened, QStringList{"https://portal.example.net/farm"});
@@ -864,8 +864,8 @@ void TestCloudUpload::destinationQuestion()
         // and every later run transfers nothing either, without asking for the destination again
         w.dialogs.asked.clear();
         w.dialogs.answer(Dialogs::mrYes);
-        TCloudUpload later(*w.dm, w.dialogs, &w.progress);
-        QCOMPARE(later.uploadcloudClick(), TCloudUpload::Outcome::NotSent);
+        CloudUpload later(*w.dm, w.dialogs, &w.progress);
+        QCOMPARE(later.uploadcloudClick(), CloudUpload::Outcome::NotSent);
         QCOMPARE(w.dialogs.messages(), QStringList{"Wollen Sie Ihre Daten hochladen?"});
         QVERIFY(w.sim.requests().isEmpty());
     }
@@ -892,7 +892,7 @@ void TestCloudUpload::urls()
     dir.writeSettings(QStringLiteral("[Cloud]\n") + settings + QLatin1Char('\n'));
     FakeDialogs dlg;
     Tdm dm(dlg);
-    TCloudUpload up(dm, dlg);
+    CloudUpload up(dm, dlg);
     QCOMPARE(up.GetUrl(0), url0);
     QCOMPARE(up.GetUrl(1), url1);
     QCOMPARE(up.endpoint(), QStringLiteral("https://cloud.example.com/android"));
@@ -917,7 +917,7 @@ void TestCloudUpload::deviceAndReset()
     World w;
     w.sim.setAnswer(QStringLiteral("insert_device"), answer(behaviour));
     w.sim.setAnswer(QStringLiteral("reset_scale"), answer(behaviour));
-    TCloudUpload up(*w.dm, w.dialogs);
+    CloudUpload up(*w.dm, w.dialogs);
     QCOMPARE(up.registerDevice(QStringLiteral("12\"34"), QStringLiteral("pw x")), deviceStatus);
     QCOMPARE(up.resetScale(QStringLiteral("5678")), resetLine);
     QCOMPARE(w.sim.requests(QStringLiteral("insert_device"))[0].json, QStringLiteral(R"({"dev_sn":"12\"34","dev_pw":"pw x"})"));
@@ -934,17 +934,17 @@ void TestCloudUpload::devicePassword()
 {
     QRandomGenerator rng(42);
     QString len;
-    const QString pw = TCloudUpload::generatePassword(len, rng);
+    const QString pw = CloudUpload::generatePassword(len, rng);
     QCOMPARE(len, QStringLiteral("8"));
     QCOMPARE(pw.size(), 8);
     len = QStringLiteral("9");
-    QCOMPARE(TCloudUpload::generatePassword(len, rng).size(), 9);
-    QCOMPARE(TCloudUpload::PasswordAlphabet.size(), 60);
+    QCOMPARE(CloudUpload::generatePassword(len, rng).size(), 9);
+    QCOMPARE(CloudUpload::PasswordAlphabet.size(), 60);
     // every character of the alphabet can come, o and O never
     QSet<QChar> seen;
     len = QStringLiteral("3000");
-    for (QChar c : TCloudUpload::generatePassword(len, rng)) {
-        QVERIFY(TCloudUpload::PasswordAlphabet.contains(c));
+    for (QChar c : CloudUpload::generatePassword(len, rng)) {
+        QVERIFY(CloudUpload::PasswordAlphabet.contains(c));
         seen.insert(c);
     }
     QCOMPARE(seen.size(), 60);
@@ -954,11 +954,11 @@ void TestCloudUpload::devicePassword()
     TempDataDir dir;
     FakeDialogs dlg;
     Tdm dm(dlg);
-    QCOMPARE(TCloudUpload::newestDeviceSn(dm), QString());
+    QCOMPARE(CloudUpload::newestDeviceSn(dm), QString());
     QSqlQuery q(dm.con);
     QVERIFY(q.exec(QStringLiteral("INSERT INTO houseslist (number, dev_sn) VALUES (1, 'A-1'), (2, 'B-2'), (3, 'C-3')")));
     QVERIFY(q.exec(QStringLiteral("DELETE FROM houseslist WHERE dev_sn = 'C-3'")));
-    QCOMPARE(TCloudUpload::newestDeviceSn(dm), QStringLiteral("B-2"));
+    QCOMPARE(CloudUpload::newestDeviceSn(dm), QStringLiteral("B-2"));
 }
 
 QTEST_GUILESS_MAIN(TestCloudUpload)

@@ -27,14 +27,14 @@ struct World
     FakeClock clock{QDateTime(QDate(2024, 3, 5), QTime(14, 7, 31))};
     FakeDialogs dialogs;
     std::unique_ptr<Tdm> dm;
-    std::unique_ptr<TEvaluation> eval;
+    std::unique_ptr<Evaluation> eval;
 
     explicit World(const QString& unit = QStringLiteral("g"))
     {
         dir.writeSettings(QStringLiteral("[General]\nunit=") + unit + QLatin1Char('\n'));
         dm = std::make_unique<Tdm>(dialogs);
-        eval = std::make_unique<TEvaluation>(*dm);
-        eval->sel.unit = TUnit::load();
+        eval = std::make_unique<Evaluation>(*dm);
+        eval->sel.unit = WeightUnit::load();
     }
 
     int addSeries(int house, const QString& sn, const QList<Weighing>& ws, const QString& comment = QString())
@@ -151,12 +151,12 @@ private Q_SLOTS:
     {
         QFETCH(QString, field);
         QFETCH(QString, written);
-        QCOMPARE(TCsvExport::quoteField(field), written);
+        QCOMPARE(CsvExport::quoteField(field), written);
     }
 
     void encodingIsUtf16LeWithBomAndCrLf()
     {
-        const QByteArray b = TCsvExport::encode({{QStringLiteral("Ä"), QString()}, {QStringLiteral("x")}});
+        const QByteArray b = CsvExport::encode({{QStringLiteral("Ä"), QString()}, {QStringLiteral("x")}});
         QCOMPARE(b, QByteArray("\xFF\xFE\xC4\x00\t\x00\r\x00\n\x00x\x00\r\x00\n\x00", 16));
     }
 
@@ -176,7 +176,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, chosen);
         QFETCH(QString, used);
-        QCOMPARE(TCsvExport::withCsvExtension(chosen), used);
+        QCOMPARE(CsvExport::withCsvExtension(chosen), used);
     }
 
     void modeZeroGenderTexts_data()
@@ -193,7 +193,7 @@ private Q_SLOTS:
     {
         QFETCH(int, gender1);
         QFETCH(QString, text);
-        QCOMPARE(TCsvExport::genderTextOne(gender1), text);
+        QCOMPARE(CsvExport::genderTextOne(gender1), text);
     }
 
     // One series, gender filter male: only the males, statistics of the males, the proposal
@@ -238,7 +238,7 @@ private Q_SLOTS:
         sel.currentId = a;
         sel.selectedIds = {a, b};
         sel.gender = 2;
-        sel.unit = TUnit::fromName(QStringLiteral("g"));
+        sel.unit = WeightUnit::fromName(QStringLiteral("g"));
         const QString direct = w.dir.file(QStringLiteral("direkt.csv"));
         w.dialogs.answer(Dialogs::mrYes);
         w.dialogs.answerText(direct);
@@ -326,7 +326,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, field);
         QFETCH(QString, written);
-        QCOMPARE(TCsvExport::textCell(field), written);
+        QCOMPARE(CsvExport::textCell(field), written);
     }
 
     void formulaCommentIsNotRun()
@@ -546,7 +546,7 @@ private Q_SLOTS:
         World w;
         const int id = w.addSeries(3, QStringLiteral("A1"), {{1000, 1}}, QStringLiteral("nichts"));
         w.select(id, {}, 2);
-        TCsvExport e(*w.dm, *w.eval, w.dialogs);
+        CsvExport e(*w.dm, *w.eval, w.dialogs);
         const QString path = w.dir.file(QStringLiteral("leer.csv"));
         w.dialogs.answerText(path);
         e.csvExport(id);
@@ -577,7 +577,7 @@ private Q_SLOTS:
         World w;
         const int id = w.addSeries(8, QStringLiteral("S"), {{1000, 1}, {1001, 1}, {1003, 1}});
         w.select(id, {}, 3);
-        TCsvExport e(*w.dm, *w.eval, w.dialogs);
+        CsvExport e(*w.dm, *w.eval, w.dialogs);
         e.locale = QLocale(QLocale::English, QLocale::UnitedStates);
         QCOMPARE(e.fixed(1234.567, 2), QStringLiteral("1234.57"));
         QCOMPARE(e.fixed(-0.001, 2), QStringLiteral("0.00"));

@@ -144,7 +144,7 @@ void TestExchangeWindows::progressPanel()
 {
     QWidget main;
     main.resize(800, 600);
-    TUploadProgressPanel panel(&main);
+    UploadProgressPanel panel(&main);
     main.show();
     QVERIFY(panel.isHidden());
     UploadProgress& p = panel;
@@ -223,7 +223,7 @@ void TestExchangeWindows::looks()
 
     QWidget main;
     main.resize(640, 360);
-    TUploadProgressPanel panel(&main);
+    UploadProgressPanel panel(&main);
     main.show();
     panel.setMaximum(4);
     panel.showPanel();

@@ -348,8 +348,8 @@ private Q_SLOTS:
         r.sdeviation = 100;
         r.scv = 8.33;
         const auto same = [](const QString& s) { return s; };
-        const TStatBlock b =
-            FlockOverview::statBlock(same, r, TUnit::fromName(unit), UiLanguage::English, QLocale::c());
+        const StatBlock b =
+            FlockOverview::statBlock(same, r, WeightUnit::fromName(unit), UiLanguage::English, QLocale::c());
         QCOMPARE(b.rows, 7);
         QCOMPARE(b.cols, 2);
         QStringList values;
@@ -358,7 +358,7 @@ private Q_SLOTS:
         QTEST(values, "values");
         QCOMPARE(b.cell(4, 0), QStringLiteral("Uniformität"));
         // A house without rows shows zeros.
-        const TStatBlock empty = FlockOverview::statBlock(same, std::nullopt, TUnit::fromName(unit),
+        const StatBlock empty = FlockOverview::statBlock(same, std::nullopt, WeightUnit::fromName(unit),
                                                           UiLanguage::English, QLocale::c());
         QCOMPARE(empty.cell(3, 1), QStringLiteral("0"));
         QCOMPARE(empty.cell(4, 1), QStringLiteral("0%"));

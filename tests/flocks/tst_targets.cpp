@@ -361,7 +361,7 @@ private Q_SLOTS:
         GrowthChart chart = GrowthChart::build(3, rows, 2500);
         GrowthCompare::attachTarget(chart, curve, g.flock.hatch, 5);
 
-        TPageStore store;
+        PageStore store;
         const auto tr = [](const QString& s) { return s; };
         QCOMPARE(FlockReport::compose(store, g, chart, GrowthChartTexts(), tr, QLocale::c()), 2);
         QCOMPARE(store.max, 2);

@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static QTemporaryDir dir;
     const QString in = writeFile(dir.filePath(QStringLiteral("in.qdx")),
                                  QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
-    TPageStore store;
+    PageStore store;
     int pages = 0;
     try {
         pages = LayoutFile::DateiLaden(store, in, nullptr, QStringLiteral("fuzz"));
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool landscape = store.ausrichtung == QLatin1String("Quer");
     const QByteArray saved = LayoutFile::encode(store, landscape, pages);
 
-    TPageStore again;
+    PageStore again;
     const int pagesAgain =
         LayoutFile::DateiLaden(again, writeFile(dir.filePath(QStringLiteral("out.qdx")), saved), nullptr,
                                QStringLiteral("fuzz"));

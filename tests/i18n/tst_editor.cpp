@@ -99,7 +99,7 @@ private Q_SLOTS:
         QFETCH(QString, hint);
         QFETCH(bool, visible);
         Fixture fx;
-        TTransForm form(fx.t, fx.dialogs);
+        TranslationEditor form(fx.t, fx.dialogs);
         form.show();
         auto* b = form.findChild<QToolButton*>(name);
         QVERIFY(b);
@@ -122,7 +122,7 @@ private Q_SLOTS:
     {
         QFETCH(int, width);
         Fixture fx;
-        TTransForm form(fx.t, fx.dialogs);
+        TranslationEditor form(fx.t, fx.dialogs);
         QCOMPARE(form.objectName(), QStringLiteral("TransForm"));
         QCOMPARE(form.windowTitle(), QStringLiteral("Translator"));
         QCOMPARE(form.size(), QSize(800, 500));
@@ -161,7 +161,7 @@ private Q_SLOTS:
         fx.t.Uebersetzen(QStringLiteral("Neu im Programm"));
         // The editor loads the table again: a text changed only in memory shows the stored one.
         fx.t.find(QStringLiteral("Birne"))->Translation = QStringLiteral("stale");
-        TTransForm form(fx.t, fx.dialogs);
+        TranslationEditor form(fx.t, fx.dialogs);
         form.show();
         QCOMPARE(grid(form)->rowCount(), 6);
         QCOMPARE(form.currentRow(), 1);
@@ -179,7 +179,7 @@ private Q_SLOTS:
     void navigation()
     {
         Fixture fx;
-        TTransForm form(fx.t, fx.dialogs);
+        TranslationEditor form(fx.t, fx.dialogs);
         form.show();
         const QList<QPair<const char*, int>> steps = {{"btnLast", 5}, {"btnPrior", 4}, {"btnNext", 5}, {"btnNext", 5},
                                                       {"btnFirst", 1}, {"btnPrior", 1}, {"btnNext", 2}};
@@ -201,7 +201,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, how);
         Fixture fx;
-        TTransForm form(fx.t, fx.dialogs);
+        TranslationEditor form(fx.t, fx.dialogs);
         showActive(form);
         form.selectRow(3);
         fx.dialogs.answerText(QStringLiteral("Sour cherry"));
@@ -230,7 +230,7 @@ private Q_SLOTS:
         TempDataDir dir;
         TTranslator t;
         FakeDialogs dialogs;
-        TTransForm form(t, dialogs);
+        TranslationEditor form(t, dialogs);
         form.show();
         QCOMPARE(grid(form)->rowCount(), 1);
         QCOMPARE(cell(form, 1, 1), QString());
@@ -247,7 +247,7 @@ private Q_SLOTS:
     void findWrapsOnceThenEndsWithEndOfFile()
     {
         Fixture fx;
-        TTransForm form(fx.t, fx.dialogs);
+        TranslationEditor form(fx.t, fx.dialogs);
         showActive(form);
         QTableWidget* g = grid(form);
         auto* box = child<QGroupBox>(form, "FindBox");
@@ -280,7 +280,7 @@ private Q_SLOTS:
     void findWithoutMatchSelectsTheRowAfterTheStart()
     {
         Fixture fx;
-        TTransForm form(fx.t, fx.dialogs);
+        TranslationEditor form(fx.t, fx.dialogs);
         form.show();
         form.selectRow(2);
         click(form, "btnFind");
@@ -293,7 +293,7 @@ private Q_SLOTS:
     void cancelAndEmptySearch()
     {
         Fixture fx;
-        TTransForm form(fx.t, fx.dialogs);
+        TranslationEditor form(fx.t, fx.dialogs);
         form.show();
         form.selectRow(2);
         auto* edit = child<QLineEdit>(form, "FindEdit");
@@ -323,7 +323,7 @@ private Q_SLOTS:
         QFETCH(bool, escape);
         Fixture fx;
         fx.t.Uebersetzen(QStringLiteral("Neuer Text"));
-        TTransForm form(fx.t, fx.dialogs);
+        TranslationEditor form(fx.t, fx.dialogs);
         showActive(form);
         QVERIFY(!readStoredRow(TranslatorFile::path(), Table, QStringLiteral("NeuerText")).found);
         if (escape)
@@ -343,7 +343,7 @@ private Q_SLOTS:
     void automaticTranslationIsEmpty()
     {
         Fixture fx;
-        TTransForm form(fx.t, fx.dialogs);
+        TranslationEditor form(fx.t, fx.dialogs);
         form.show();
         form.selectRow(2);
         form.AutoTrans();

@@ -10,7 +10,7 @@
 struct ReportFixture : AnalysisDb
 {
     int series = 0;
-    TEvaluation eval{*dm};
+    Evaluation eval{*dm};
 
     // `count` weighings of `mt` birds each; weights cycle around 1800 g, genders cycle 1, 2, 3.
     void fill(int count, int mt = 1, int seriesGender = 3)

@@ -24,12 +24,12 @@ using ReportCodec::Record;
 
 namespace {
 
-QList<Record> records(const TPageStore& s, int page)
+QList<Record> records(const PageStore& s, int page)
 {
     return ReportCodec::parse(s.page(page));
 }
 
-QList<Record> textsWhere(const TPageStore& s, int page, const std::function<bool(const Record&)>& pred)
+QList<Record> textsWhere(const PageStore& s, int page, const std::function<bool(const Record&)>& pred)
 {
     QList<Record> out;
     for (const Record& r : records(s, page))
@@ -38,7 +38,7 @@ QList<Record> textsWhere(const TPageStore& s, int page, const std::function<bool
 }
 
 // The record-number cells of the weighing list (size 8, at a column's left edge).
-QList<Record> rowNumbers(const TPageStore& s, int page)
+QList<Record> rowNumbers(const PageStore& s, int page)
 {
     return textsWhere(s, page, [](const Record& r) {
         return r.v[2] == 8 && r.align == QLatin1String("L") && (r.v[0] - 57) % 155 == 0 && r.v[0] >= 57 &&
@@ -46,14 +46,14 @@ QList<Record> rowNumbers(const TPageStore& s, int page)
     });
 }
 
-std::optional<Record> textNamed(const TPageStore& s, int page, const QString& text)
+std::optional<Record> textNamed(const PageStore& s, int page, const QString& text)
 {
     const auto l = textsWhere(s, page, [&](const Record& r) { return r.text == text; });
     if (l.isEmpty()) return std::nullopt;
     return l.first();
 }
 
-QList<Record> pictures(const TPageStore& s, int page)
+QList<Record> pictures(const PageStore& s, int page)
 {
     QList<Record> out;
     for (const Record& r : records(s, page))
@@ -61,7 +61,7 @@ QList<Record> pictures(const TPageStore& s, int page)
     return out;
 }
 
-std::optional<Record> picture(const TPageStore& s, int page, int number)
+std::optional<Record> picture(const PageStore& s, int page, int number)
 {
     for (const Record& r : pictures(s, page))
         if (r.v[0] == number) return r;
@@ -70,7 +70,7 @@ std::optional<Record> picture(const TPageStore& s, int page, int number)
 
 // The horizontal extents of the texts on one line of a page, as the screen page draws them,
 // must not run into each other.
-void checkNoOverlap(const TPageStore& s, int page, int y)
+void checkNoOverlap(const PageStore& s, int page, int y)
 {
     QList<std::pair<int, int>> spans;
     QStringList texts;
@@ -157,14 +157,14 @@ void TestReport::pageBreaks()
     f.fill(rows, mt);
     QCOMPARE(f.eval.DatenbankData.Anzahl, rows * mt);
 
-    TPageStore store;
+    PageStore store;
     store.setPage(pages + 1, QStringLiteral("left over from an earlier report"));
-    TEvaluationReport r(*f.dm, f.eval, store);
+    EvaluationReport r(*f.dm, f.eval, store);
     QVERIFY(r.PrintReport());
     QCOMPARE(store.pageCount, pages);
     QCOMPARE(store.max, max);
     QCOMPARE(store.seite, pages);
-    if (mt == 1) QCOMPARE(TEvaluationReport::expectedPages(rows), max);
+    if (mt == 1) QCOMPARE(EvaluationReport::expectedPages(rows), max);
 
     int first = 1;
     for (int p = 1; p <= pages; ++p) {
@@ -201,9 +201,9 @@ void TestReport::nothingWithoutSeriesOrBirds()
     ReportFixture f;
     f.series = f.addSeries();
     f.evaluate(); // a series without weighings
-    TPageStore store;
+    PageStore store;
     store.setPage(1, QStringLiteral("kept"));
-    TEvaluationReport r(*f.dm, f.eval, store);
+    EvaluationReport r(*f.dm, f.eval, store);
     QVERIFY(!r.PrintReport());
     QCOMPARE(store.page(1), QStringLiteral("kept"));
 
@@ -243,8 +243,8 @@ void TestReport::statisticsBox()
 
     ReportFixture f;
     f.fill(30);
-    TPageStore store;
-    TEvaluationReport r(*f.dm, f.eval, store);
+    PageStore store;
+    EvaluationReport r(*f.dm, f.eval, store);
     r.language = language;
     QVERIFY(r.PrintReport());
 
@@ -357,8 +357,8 @@ void TestReport::weightTexts()
                .arg(mt)
                .arg(birdGender));
     f.evaluate(filter);
-    TPageStore store;
-    TEvaluationReport r(*f.dm, f.eval, store);
+    PageStore store;
+    EvaluationReport r(*f.dm, f.eval, store);
     QVERIFY(r.PrintReport());
 
     // Right-aligned at 179, or a little further right when the text would touch the time.
@@ -381,8 +381,8 @@ void TestReport::listColumnsAndHeadings()
 {
     ReportFixture f;
     f.fill(180);
-    TPageStore store;
-    TEvaluationReport r(*f.dm, f.eval, store);
+    PageStore store;
+    EvaluationReport r(*f.dm, f.eval, store);
     QVERIFY(r.PrintReport());
 
     // First page: four columns of 25, headings bold at 475 with underlines at 495.
@@ -418,8 +418,8 @@ void TestReport::listColumnsAndHeadings()
              245 + 39 * 17);
 
     // Chinese headings are not bold.
-    TPageStore zh;
-    TEvaluationReport rz(*f.dm, f.eval, zh);
+    PageStore zh;
+    EvaluationReport rz(*f.dm, f.eval, zh);
     rz.language = 0;
     QVERIFY(rz.PrintReport());
     QCOMPARE(textNamed(zh, 1, QStringLiteral("Nr"))->v[3], 0);
@@ -433,8 +433,8 @@ void TestReport::russianWithShippedTranslations()
     f.dm->Translator1.SpracheStarten(QStringLiteral("ru"));
     QCOMPARE(f.dm->tr(QStringLiteral("g")), QStringLiteral("\u0433"));
     f.fill(261);
-    TPageStore store;
-    TEvaluationReport r(*f.dm, f.eval, store);
+    PageStore store;
+    EvaluationReport r(*f.dm, f.eval, store);
     r.language = 3;
     QVERIFY(r.PrintReport());
 
@@ -499,8 +499,8 @@ void TestReport::translatedLayouts()
     QVERIFY(TranslatorFile::installShipped(f.dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
     f.dm->Translator1.SpracheStarten(code);
     f.fill(261);
-    TPageStore store;
-    TEvaluationReport r(*f.dm, f.eval, store);
+    PageStore store;
+    EvaluationReport r(*f.dm, f.eval, store);
     r.language = language;
     r.printDate = QDateTime(QDate(2024, 12, 24), QTime(23, 59, 59));
     QVERIFY(r.PrintReport());
@@ -527,10 +527,10 @@ void TestReport::pounds()
             "INSERT INTO measurements (testseries_id, value, mt, gender1, timestamp, number) "
             "VALUES (%1, 1234.4, 1, 1, '2024-03-05 09:10:11', 1), (%1, 1500, 1, 2, '2024-03-05 09:10:12', 2)")
             .arg(f.series));
-    f.eval.sel.unit = TUnit::fromName(QStringLiteral("lbs"));
+    f.eval.sel.unit = WeightUnit::fromName(QStringLiteral("lbs"));
     f.evaluate();
-    TPageStore store;
-    TEvaluationReport r(*f.dm, f.eval, store);
+    PageStore store;
+    EvaluationReport r(*f.dm, f.eval, store);
     QVERIFY(r.PrintReport());
     QVERIFY(textNamed(store, 1, QStringLiteral("Gw.[lbs]")));
     // Weights and percentages with three decimals, after the German decimal comma (the report's
@@ -542,8 +542,8 @@ void TestReport::pounds()
     QVERIFY(textNamed(store, 1, unif));
     QVERIFY(unif.contains(QLatin1Char(',')));
     // The English report writes the same weights with a decimal point.
-    TPageStore english;
-    TEvaluationReport re(*f.dm, f.eval, english);
+    PageStore english;
+    EvaluationReport re(*f.dm, f.eval, english);
     re.language = 2;
     QVERIFY(re.PrintReport());
     QVERIFY(textNamed(english, 1, QStringLiteral("2.721\u2640")));
@@ -562,9 +562,9 @@ void TestReport::figuresNotComputedAndConstEvaluation()
     f.eval.sel.selectedIds = {plain, group};
     f.eval.sel.currentId = plain;
     f.eval.onRowClick(false);
-    const TEvaluation before = f.eval;
-    TPageStore store;
-    TEvaluationReport r(*f.dm, f.eval, store);
+    const Evaluation before = f.eval;
+    PageStore store;
+    EvaluationReport r(*f.dm, f.eval, store);
     r.language = 2;
     QVERIFY(r.PrintReport());
     // 8401 g in 7 birds.
@@ -677,8 +677,8 @@ void TestReport::header()
         f.dir.writeSettings(ini);
     }
     f.fill(20);
-    TPageStore store;
-    TEvaluationReport r(*f.dm, f.eval, store);
+    PageStore store;
+    EvaluationReport r(*f.dm, f.eval, store);
     QVERIFY(r.PrintReport());
 
     const Record t = *textNamed(store, 1, title);
@@ -732,8 +732,8 @@ void TestReport::histogramPictures()
     f.fill(50); // weights 1600..2049 g: past the 1000-2000 g range on the right
     QVERIFY(f.eval.histo.rightOverflow);
     QVERIFY(!f.eval.histo.leftOverflow);
-    TPageStore store;
-    TEvaluationReport r(*f.dm, f.eval, store);
+    PageStore store;
+    EvaluationReport r(*f.dm, f.eval, store);
     QVERIFY(r.PrintReport());
     const Record h = *picture(store, 1, 3);
     QCOMPARE((QList<int>{h.v[1], h.v[2], h.v[3], h.v[4]}), (QList<int>{48, 230, 651, 460}));
@@ -753,8 +753,8 @@ void TestReport::logLines()
 {
     ReportFixture f;
     f.fill(101);
-    TPageStore store;
-    TEvaluationReport r(*f.dm, f.eval, store);
+    PageStore store;
+    EvaluationReport r(*f.dm, f.eval, store);
     QVERIFY(r.PrintReport());
     QFile log(f.dir.file(QStringLiteral("Protokoll/") + f.dm->Protokoll1.currentFileName()));
     QVERIFY(log.open(QIODevice::ReadOnly));
@@ -787,8 +787,8 @@ void TestReport::renderPageOne()
     f.addWeighings(f.series, ws);
     f.dm->commit();
     f.evaluate();
-    TPageStore store;
-    TEvaluationReport r(*f.dm, f.eval, store);
+    PageStore store;
+    EvaluationReport r(*f.dm, f.eval, store);
     r.printDate = QDateTime(QDate(2024, 3, 6), QTime(10, 30));
     QVERIFY(r.PrintReport());
     const QImage page = ReportRenderer::screenPage(store, 1, 96);
@@ -848,10 +848,10 @@ void TestReport::renderedPagesStayInside()
     f.dir.writeSettings(QStringLiteral("[General]\ndistributor=") + distributor + QLatin1Char('\n'));
     QVERIFY(TranslatorFile::installShipped(f.dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
     f.dm->Translator1.SpracheStarten(code);
-    f.eval.sel.unit = TUnit::fromName(unit);
+    f.eval.sel.unit = WeightUnit::fromName(unit);
     f.fill(rows, mt);
-    TPageStore store;
-    TEvaluationReport r(*f.dm, f.eval, store);
+    PageStore store;
+    EvaluationReport r(*f.dm, f.eval, store);
     r.language = language;
     r.printDate = QDateTime(QDate(2024, 12, 24), QTime(23, 59, 59));
     QVERIFY(r.PrintReport());
@@ -919,8 +919,8 @@ void TestReport::savedReportReloads()
     QVERIFY(TranslatorFile::installShipped(f.dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
     f.dm->Translator1.SpracheStarten(code);
     f.fill(261);
-    TPageStore store;
-    TEvaluationReport r(*f.dm, f.eval, store);
+    PageStore store;
+    EvaluationReport r(*f.dm, f.eval, store);
     r.language = language;
     r.printDate = QDateTime(QDate(2024, 12, 24), QTime(23, 59, 59));
     QVERIFY(r.PrintReport());
@@ -937,7 +937,7 @@ void TestReport::savedReportReloads()
     other.fill(Qt::magenta);
     ReportPictures::set(3, other);
 
-    TPageStore loaded;
+    PageStore loaded;
     QCOMPARE(LayoutFile::DateiLaden(loaded, path, nullptr, QString()), 3);
     loaded.pageCount = 3;
     loaded.max = store.max;

@@ -244,8 +244,8 @@ void TestWindows::logoWindowOpenAndSave()
     ReportFixture f;
     f.dir.writeSettings(QStringLiteral("[General]\npng=%1\n").arg(copy));
     f.fill(10);
-    TPageStore store;
-    TEvaluationReport r(*f.dm, f.eval, store);
+    PageStore store;
+    EvaluationReport r(*f.dm, f.eval, store);
     QVERIFY(r.PrintReport());
     bool wide = false;
     for (const auto& rec : ReportCodec::parse(store.page(1)))
@@ -391,8 +391,8 @@ void TestWindows::aboutLinks()
     RecordingShell shell;
     TfrmAbout w(*db.dm);
     w.show();
-    auto* mail = w.findChild<TLinkLabel*>(QStringLiteral("lblMail"));
-    auto* web = w.findChild<TLinkLabel*>(QStringLiteral("lblWeb"));
+    auto* mail = w.findChild<LinkLabel*>(QStringLiteral("lblMail"));
+    auto* web = w.findChild<LinkLabel*>(QStringLiteral("lblWeb"));
     QTest::mouseClick(mail, Qt::LeftButton);
     QTest::mouseClick(web, Qt::LeftButton);
     QCOMPARE(shell.opened,

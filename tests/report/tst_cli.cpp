@@ -78,11 +78,11 @@ private Q_SLOTS:
         QVERIFY2(r.code == 0, qPrintable(r.err));
         QVERIFY(r.out.contains(QStringLiteral("%1 pages written").arg(pages)));
 
-        TPageStore loaded;
+        PageStore loaded;
         QCOMPARE(LayoutFile::DateiLaden(loaded, out, nullptr, QString()), pages);
         QCOMPARE(loaded.ausrichtung, landscape ? QStringLiteral("Quer") : QStringLiteral("Hoch"));
         // The same pages as the composer builds in memory.
-        TPageStore built;
+        PageStore built;
         QVERIFY(DemoReport::compose(built, pages, loaded.ausrichtung));
         for (int p = 1; p <= pages; ++p)
             QCOMPARE(loaded.page(p), built.page(p));

@@ -259,28 +259,28 @@ void TestReportCodec::fontHeight()
 void TestReportCodec::storeRefusesBeyondLastPage()
 {
     FakeDialogs dialogs;
-    TPageStore store;
+    PageStore store;
     store.setDialogs(&dialogs);
-    QVERIFY(store.PrintLine(TPageStore::MaxPages, 1, 2, 3, 4, 1));
-    QVERIFY(!store.PrintLine(TPageStore::MaxPages + 1, 1, 2, 3, 4, 1));
-    QVERIFY(!store.Printtext(TPageStore::MaxPages + 2, 1, 2, 8, 0, QStringLiteral("x"), QStringLiteral("y"),
+    QVERIFY(store.PrintLine(PageStore::MaxPages, 1, 2, 3, 4, 1));
+    QVERIFY(!store.PrintLine(PageStore::MaxPages + 1, 1, 2, 3, 4, 1));
+    QVERIFY(!store.Printtext(PageStore::MaxPages + 2, 1, 2, 8, 0, QStringLiteral("x"), QStringLiteral("y"),
                              QStringLiteral("L"), Qt::black));
-    QVERIFY(!store.clearPage(TPageStore::MaxPages + 1));
+    QVERIFY(!store.clearPage(PageStore::MaxPages + 1));
     QVERIFY(store.refused());
     QCOMPARE(dialogs.messages().size(), 1); // said once per report
-    QVERIFY(store.page(TPageStore::MaxPages + 1).isEmpty());
-    QCOMPARE(parse(store.page(TPageStore::MaxPages)).size(), 1);
+    QVERIFY(store.page(PageStore::MaxPages + 1).isEmpty());
+    QCOMPARE(parse(store.page(PageStore::MaxPages)).size(), 1);
 
     store.clearPage(1); // a new report may be told again
     QVERIFY(!store.refused());
-    store.Logo(TPageStore::MaxPages + 1, 1, 0, 0, 1, 1);
+    store.Logo(PageStore::MaxPages + 1, 1, 0, 0, 1, 1);
     QCOMPARE(dialogs.messages().size(), 2);
     QVERIFY(!store.PrintLine(0, 1, 2, 3, 4, 1));
 }
 
 void TestReportCodec::storePagesAreIndependent()
 {
-    TPageStore store;
+    PageStore store;
     store.PrintLine(1, 1, 2, 3, 4, 1);
     store.PrintLine(2, 5, 6, 7, 8, 1);
     store.PrintLine(2, 9, 10, 11, 12, 1);

@@ -27,7 +27,7 @@ private Q_SLOTS:
 
 void TestDesigner::numberingAfterDeletion()
 {
-    TDesigner d;
+    Designer d;
     d.NeuestextObjekt(10, 10, 8, 0, QStringLiteral("Sans"), QStringLiteral("a"), Qt::black, true);
     d.NeuestextObjekt(10, 40, 8, 0, QStringLiteral("Sans"), QStringLiteral("b"), Qt::black, true);
     QCOMPARE(d.listEntry(0), QStringLiteral("Textobjekt 1"));
@@ -46,7 +46,7 @@ void TestDesigner::numberingAfterDeletion()
 
 void TestDesigner::kindsAreNumberedApart()
 {
-    TDesigner d;
+    Designer d;
     d.NeuesLinienObjekt(0, 0, 10, 0, false);
     d.NeuesRechteckObjekt(0, 0, 10, 10, Qt::black, Qt::white, false);
     d.NeuesLinienObjekt(0, 0, 10, 0, false);
@@ -57,7 +57,7 @@ void TestDesigner::kindsAreNumberedApart()
 
 void TestDesigner::newObjectDeselectsOthers()
 {
-    TDesigner d;
+    Designer d;
     d.NeuesLinienObjekt(0, 0, 10, 0, true);
     d.NeuesRechteckObjekt(5, 5, 50, 60, Qt::red, Qt::blue, true);
     QVERIFY(!d.Objekte.at(0).Selektiert);
@@ -87,14 +87,14 @@ void TestDesigner::clickHits()
     QFETCH(QPoint, to);
     QFETCH(QPoint, click);
     QFETCH(int, hit);
-    TDesigner d;
+    Designer d;
     d.NeuesLinienObjekt(from.x(), from.y(), to.x(), to.y(), false);
     QCOMPARE(d.ObjektGefunden(click.x(), click.y()), hit);
 }
 
 void TestDesigner::overlappingClickTakesLast()
 {
-    TDesigner d;
+    Designer d;
     d.NeuesRechteckObjekt(0, 0, 100, 100, Qt::black, Qt::white, false);
     d.NeuesRechteckObjekt(50, 50, 150, 150, Qt::black, Qt::white, false);
     d.NeuesRechteckObjekt(500, 500, 600, 600, Qt::black, Qt::white, false);
@@ -122,7 +122,7 @@ void TestDesigner::rubberBandSelectsWholeObjectsOnly()
     QFETCH(QPoint, a);
     QFETCH(QPoint, b);
     QFETCH(QList<int>, selected);
-    TDesigner d;
+    Designer d;
     d.NeuesRechteckObjekt(100, 100, 200, 200, Qt::black, Qt::white, false);
     d.NeuesLinienObjekt(400, 150, 150, 150, false);
     d.NeuesRechteckObjekt(300, 300, 350, 350, Qt::black, Qt::white, true);
@@ -130,13 +130,13 @@ void TestDesigner::rubberBandSelectsWholeObjectsOnly()
     QCOMPARE(d.selectInBand(a, b), selected);
     for (int i = 0; i < d.Objekte.size(); ++i) {
         QCOMPARE(d.Objekte.at(i).Selektiert, selected.contains(i));
-        QCOMPARE(d.Objekte.at(i).zcolor, selected.contains(i) ? TDesigner::SelektiertesObjekt : QColor(Qt::black));
+        QCOMPARE(d.Objekte.at(i).zcolor, selected.contains(i) ? Designer::SelektiertesObjekt : QColor(Qt::black));
     }
 }
 
 void TestDesigner::clickOnSelectedKeepsSelectionAndDragMovesAll()
 {
-    TDesigner d;
+    Designer d;
     d.NeuesRechteckObjekt(100, 100, 200, 200, Qt::black, Qt::white, false);
     d.NeuesLinienObjekt(300, 300, 400, 300, false);
     d.NeuesRechteckObjekt(500, 500, 600, 600, Qt::black, Qt::white, false);
@@ -152,7 +152,7 @@ void TestDesigner::clickOnSelectedKeepsSelectionAndDragMovesAll()
 
 void TestDesigner::clickOnUnselectedSelectsOnlyIt()
 {
-    TDesigner d;
+    Designer d;
     d.NeuesRechteckObjekt(100, 100, 200, 200, Qt::black, Qt::white, false);
     d.NeuesRechteckObjekt(300, 300, 400, 400, Qt::black, Qt::white, false);
     d.selectInBand(QPoint(0, 0), QPoint(250, 250));
@@ -167,7 +167,7 @@ void TestDesigner::clickOnUnselectedSelectsOnlyIt()
 
 void TestDesigner::removeBadIndexChangesNothing()
 {
-    TDesigner d;
+    Designer d;
     d.NeuesLinienObjekt(0, 0, 10, 0, false);
     QVERIFY(!d.removeObject(-1));
     QVERIFY(!d.removeObject(1));
@@ -176,11 +176,11 @@ void TestDesigner::removeBadIndexChangesNothing()
 
 void TestDesigner::writeIntoPageOneAndLoadBack()
 {
-    TDesigner d;
+    Designer d;
     d.NeuestextObjekt(40, 177, 12, 1, QStringLiteral("DejaVu Sans"), QStringLiteral("Stall 3"), Qt::blue, false);
     d.NeuesLinienObjekt(300, 100, 100, 120, false);
     d.NeuesRechteckObjekt(10, 20, 110, 220, Qt::red, Qt::yellow, false);
-    TPageStore store;
+    PageStore store;
     store.PrintLine(1, 0, 0, 1, 1, 1); // replaced
     d.BerichtvorlageSpeichern(store);
     const auto recs = ReportCodec::parse(store.page(1));
@@ -196,7 +196,7 @@ void TestDesigner::writeIntoPageOneAndLoadBack()
     QCOMPARE(recs.at(2).v[5], ReportCodec::FarbenInt(Qt::red));    // frame
     QCOMPARE(recs.at(2).v[6], 1);
 
-    TDesigner back;
+    Designer back;
     back.loadRecords(recs, QStringLiteral("1"), 1);
     QCOMPARE(back.Objekte.size(), 3);
     QCOMPARE(back.Objekte.at(0).Text, QStringLiteral("Stall 3"));
@@ -206,14 +206,14 @@ void TestDesigner::writeIntoPageOneAndLoadBack()
     QCOMPARE(back.Objekte.at(2).PenColor, QColor(Qt::red));
     QCOMPARE(back.Objekte.at(2).BrushColor, QColor(Qt::yellow));
     QCOMPARE(back.listEntry(2), QStringLiteral("Rechteckobjekt 1"));
-    TPageStore again;
+    PageStore again;
     back.BerichtvorlageSpeichern(again);
     QCOMPARE(again.page(1), store.page(1));
 }
 
 void TestDesigner::redrawUsesSelectionColour()
 {
-    TDesigner d;
+    Designer d;
     d.NeuesRechteckObjekt(10, 10, 100, 100, Qt::red, Qt::yellow, false);
     d.NeuesRechteckObjekt(200, 10, 300, 100, Qt::red, Qt::yellow, true);
     QImage img(695, 983, QImage::Format_RGB32);
@@ -225,12 +225,12 @@ void TestDesigner::redrawUsesSelectionColour()
     QCOMPARE(img.pixel(50, 50), qRgb(255, 255, 0));
     QCOMPARE(img.pixel(10, 50), qRgb(255, 0, 0));
     QCOMPARE(img.pixel(250, 50), qRgb(255, 255, 255)); // selected: white fill
-    QCOMPARE(img.pixel(200, 50), TDesigner::SelektiertesObjekt.rgb());
+    QCOMPARE(img.pixel(200, 50), Designer::SelektiertesObjekt.rgb());
 }
 
 void TestDesigner::textIsCut()
 {
-    TDesigner d;
+    Designer d;
     d.NeuestextObjekt(0, 0, 8, 0, QString(120, QChar('F')), QString(300, QChar('x')), Qt::black, false);
     QCOMPARE(d.Objekte.first().FontName.size(), 100);
     QCOMPARE(d.Objekte.first().Text.size(), 250);

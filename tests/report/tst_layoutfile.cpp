@@ -72,7 +72,7 @@ void TestLayoutFile::roundTrip()
     QFETCH(bool, landscape);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("r.qdx"));
-    TPageStore out;
+    PageStore out;
     for (int n = 1; n <= 3; ++n) {
         out.PrintLine(n, 177, 433, 65457, 2, 1);
         out.Printtext(n, 10 * n, 20, 12, 3, QStringLiteral("DejaVu Sans"), QStringLiteral("Gewicht äöü"),
@@ -85,7 +85,7 @@ void TestLayoutFile::roundTrip()
     QCOMPARE(bytes.at(0), landscape ? 'Q' : 'H');
     QCOMPARE(bytes.count(char(177)), 3);
 
-    TPageStore in;
+    PageStore in;
     QCOMPARE(LayoutFile::DateiLaden(in, path, nullptr, Caption), 3);
     QCOMPARE(in.ausrichtung, landscape ? QStringLiteral("Quer") : QStringLiteral("Hoch"));
     for (int n = 1; n <= 3; ++n)
@@ -98,7 +98,7 @@ void TestLayoutFile::onlyOrientationByte()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("o.qdx"));
     writeBytes(path, "Q");
-    TPageStore s;
+    PageStore s;
     s.PrintLine(1, 1, 2, 3, 4, 1);
     QCOMPARE(LayoutFile::DateiLaden(s, path, nullptr, Caption), 0);
     QVERIFY(s.page(1).isEmpty());
@@ -112,7 +112,7 @@ void TestLayoutFile::missingClosingSeparator()
     const QString p1 = lineRecord(1, 2, 3, 4, 1), p2 = lineRecord(5, 6, 7, 8, 1);
     writeBytes(path, "H" + p1.toLatin1() + char(177) + p2.toLatin1()); // no closing byte after page 2
     FakeDialogs dialogs;
-    TPageStore s;
+    PageStore s;
     s.PrintLine(2, 9, 9, 9, 9, 1);
     QCOMPARE(LayoutFile::DateiLaden(s, path, &dialogs, Caption), 1);
     QCOMPARE(s.page(1), p1);
@@ -128,12 +128,12 @@ void TestLayoutFile::plusMinusInOldFileSplitsPage()
     // Files of the first variant written before: a ± (177) byte in a text ends the page there.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("pm.qdx"));
-    TPageStore out;
+    PageStore out;
     out.Printtext(1, 10, 10, 10, 0, QStringLiteral("Sans"), QStringLiteral("10 ± 2 g"), QStringLiteral("L"),
                   Qt::black);
     out.PrintLine(1, 1, 2, 3, 4, 1);
     writeBytes(path, "H" + out.page(1).toLatin1() + char(177));
-    TPageStore in;
+    PageStore in;
     QCOMPARE(LayoutFile::DateiLaden(in, path, nullptr, Caption), 2);
     bool cut = false;
     QVERIFY(parse(in.page(1), &cut).isEmpty()); // the text record is cut at the ±
@@ -149,13 +149,13 @@ void TestLayoutFile::plusMinusInTextComesBackWhole()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("pm.qdx"));
-    TPageStore out;
+    PageStore out;
     out.Printtext(1, 10, 10, 177, 0, QStringLiteral("Sans"), QStringLiteral("10 ± 2 g"), QStringLiteral("L"),
                   Qt::black);
     out.PrintLine(1, 1, 2, 3, 4, 1);
     LayoutFile::save(out, path, false, 1);
     QCOMPARE(readBytes(path).at(0), 'U');
-    TPageStore in;
+    PageStore in;
     QCOMPARE(LayoutFile::DateiLaden(in, path, nullptr, Caption), 1);
     QCOMPARE(in.page(1), out.page(1));
 }
@@ -175,7 +175,7 @@ void TestLayoutFile::otherFirstByte()
     const QString path = dir.filePath(QStringLiteral("x.qdx"));
     writeBytes(path, bytes);
     FakeDialogs dialogs;
-    TPageStore s;
+    PageStore s;
     s.ausrichtung = QStringLiteral("Quer");
     s.PrintLine(1, 1, 2, 3, 4, 1);
     s.PrintLine(2, 1, 2, 3, 4, 1);
@@ -189,7 +189,7 @@ void TestLayoutFile::otherFirstByte()
 void TestLayoutFile::missingFileChangesNothing()
 {
     FakeDialogs dialogs;
-    TPageStore s;
+    PageStore s;
     s.ausrichtung = QStringLiteral("Quer");
     s.PrintLine(1, 1, 2, 3, 4, 1);
     QCOMPARE(LayoutFile::DateiLaden(s, QStringLiteral("/nonexistent/a.qdx"), &dialogs, Caption), 0);
@@ -203,7 +203,7 @@ void TestLayoutFile::pagesAfterLoadedOnesKeepContents()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("k.qdx"));
     writeBytes(path, QByteArray("H") + lineRecord(1, 2, 3, 4, 1).toLatin1() + char(177));
-    TPageStore s;
+    PageStore s;
     for (int n = 1; n <= 4; ++n)
         s.PrintLine(n, n, n, n, n, 1);
     QCOMPARE(LayoutFile::DateiLaden(s, path, nullptr, Caption), 1);
@@ -228,7 +228,7 @@ void TestLayoutFile::textsOfEveryLanguageComeBackWhole()
     QFETCH(char, variant);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("lang.qdx"));
-    TPageStore out;
+    PageStore out;
     for (int n = 1; n <= 2; ++n) {
         out.Printtext(n, 10, 10, 10, 1, QStringLiteral("Arial"), text, QStringLiteral("L"), Qt::black);
         // A record after the text: it falls out of step when the text loses characters.
@@ -237,7 +237,7 @@ void TestLayoutFile::textsOfEveryLanguageComeBackWhole()
     LayoutFile::save(out, path, true, 2);
     QCOMPARE(readBytes(path).at(0), variant);
     FakeDialogs dialogs;
-    TPageStore in;
+    PageStore in;
     QCOMPARE(LayoutFile::DateiLaden(in, path, &dialogs, Caption), 2);
     QVERIFY(dialogs.asked.isEmpty());
     QCOMPARE(in.ausrichtung, QStringLiteral("Quer"));
@@ -262,7 +262,7 @@ void TestLayoutFile::firstVariantFileSavedAgainIsIdentical()
              char(177);
     bytes += pictureRecord(2, 10, 10, 50, 50).toLatin1() + char(177);
     writeBytes(path, bytes);
-    TPageStore s;
+    PageStore s;
     QCOMPARE(LayoutFile::DateiLaden(s, path, nullptr, Caption), 2);
     const QString again = dir.filePath(QStringLiteral("again.qdx"));
     LayoutFile::save(s, again, true, 2);
@@ -356,7 +356,7 @@ void TestLayoutFile::damagedFiles()
     const QString path = dir.filePath(QStringLiteral("d.qdx"));
     writeBytes(path, bytes);
     FakeDialogs dialogs;
-    TPageStore s;
+    PageStore s;
     for (int n = 1; n <= 4; ++n)
         s.PrintLine(n, n, n, n, n, 1);
     QCOMPARE(LayoutFile::DateiLaden(s, path, &dialogs, Caption), result);
@@ -383,7 +383,7 @@ void TestLayoutFile::picturesTravelWithTheReport()
     const QString path = dir.filePath(QStringLiteral("histo.qdx"));
     ReportPictures::clearAll();
     ReportPictures::set(3, redImage());
-    TPageStore out;
+    PageStore out;
     out.Logo(1, 3, 48, 230, 651, 460);
     out.Logo(1, 2, 10, 10, 20, 20); // brand artwork: the program has it, the file does not need it
     ReportPictures::set(2, redImage());
@@ -394,7 +394,7 @@ void TestLayoutFile::picturesTravelWithTheReport()
     LayoutFile::save(out, path, false, 1);
     QCOMPARE(readBytes(path).at(0), 'U');
 
-    TPageStore in;
+    PageStore in;
     QCOMPARE(LayoutFile::DateiLaden(in, path, nullptr, Caption), 1);
     QCOMPARE(in.pictures.keys(), QList<int>{3});
     const QImage page = ReportRenderer::screenPage(in, 1, 96);
@@ -411,7 +411,7 @@ void TestLayoutFile::oldFileShowsAnEmptyFrameForTheHistogram()
     ReportPictures::clearAll();
     ReportPictures::set(3, redImage()); // whatever histogram the window shows now
     ReportPictures::set(7, redImage()); // the user's logo
-    TPageStore in;
+    PageStore in;
     QCOMPARE(LayoutFile::DateiLaden(in, path, nullptr, Caption), 1);
     const QImage page = ReportRenderer::screenPage(in, 1, 96);
     QCOMPARE(page.pixel(300, 300), qRgb(255, 255, 255)); // not another evaluation's histogram
@@ -441,7 +441,7 @@ void TestLayoutFile::extension()
 void TestLayoutFile::savesOnlyCountedPages()
 {
     QTemporaryDir dir;
-    TPageStore s;
+    PageStore s;
     s.PrintLine(1, 1, 2, 3, 4, 1);
     s.PrintLine(2, 1, 2, 3, 4, 1);
     const QString zero = dir.filePath(QStringLiteral("zero.qdx"));
@@ -458,14 +458,14 @@ void TestLayoutFile::tooManyPagesAreCut()
     const QString path = dir.filePath(QStringLiteral("big.qdx"));
     const QByteArray page = lineRecord(1, 2, 3, 4, 1).toLatin1() + char(177);
     QByteArray bytes("H");
-    for (int i = 0; i < TPageStore::MaxPages + 3; ++i)
+    for (int i = 0; i < PageStore::MaxPages + 3; ++i)
         bytes += page;
     writeBytes(path, bytes);
     FakeDialogs dialogs;
-    TPageStore s;
+    PageStore s;
     s.setDialogs(&dialogs);
-    QCOMPARE(LayoutFile::DateiLaden(s, path, &dialogs, Caption), TPageStore::MaxPages);
-    QCOMPARE(s.page(TPageStore::MaxPages), lineRecord(1, 2, 3, 4, 1));
+    QCOMPARE(LayoutFile::DateiLaden(s, path, &dialogs, Caption), PageStore::MaxPages);
+    QCOMPARE(s.page(PageStore::MaxPages), lineRecord(1, 2, 3, 4, 1));
     QVERIFY(s.refused());
     QCOMPARE(dialogs.messages().size(), 1);
 }
@@ -480,7 +480,7 @@ void TestLayoutFile::userFolderIsCreated()
 
 void TestLayoutFile::unwritablePathThrows()
 {
-    TPageStore s;
+    PageStore s;
     QVERIFY_THROWS_EXCEPTION(IoError, LayoutFile::save(s, QStringLiteral("/nonexistent/dir/x.qdx"), false, 1));
 }
 

@@ -52,7 +52,7 @@ struct World
     // kept in step; then page 1 on screen.
     void buildReport(int pages, const QString& orientation = QStringLiteral("Hoch"))
     {
-        TPageStore& s = preview.store();
+        PageStore& s = preview.store();
         s.clearPage(1);
         preview.Initialisieren(orientation, false);
         QVERIFY(DemoReport::compose(s, pages, orientation));
@@ -193,7 +193,7 @@ private Q_SLOTS:
     {
         World w;
         w.buildReport(2);
-        TPageStore& s = w.preview.store();
+        PageStore& s = w.preview.store();
         s.Printtext(1, 100, 100, 10, 0, QStringLiteral("Arial"), QStringLiteral("\u4f53\u91cd 1234\u2640"),
                     QStringLiteral("L"), Qt::black);
         w.dialogs.answerText(w.dir.file(QStringLiteral("b")));
@@ -256,7 +256,7 @@ private Q_SLOTS:
         // The report's picture record names the histogram, which this report never had: the file
         // holds none, and a loaded report shows an empty frame there instead of whatever
         // histogram the window drew last.
-        TPageStore asLoaded = w.preview.store();
+        PageStore asLoaded = w.preview.store();
         asLoaded.fromFile = true;
         QCOMPARE(
             w2.preview.visibleImage()->convertToFormat(QImage::Format_RGB32),
@@ -420,7 +420,7 @@ private Q_SLOTS:
         const int width = fm.horizontalAdvance(label);
         const int height = qMin(fm.height(), 17 - 3);
         QImage alone(width, height, QImage::Format_RGB32);
-        alone.fill(TLineal::Grau);
+        alone.fill(Ruler::Grau);
         {
             QPainter p(&alone);
             p.setPen(Qt::white);
@@ -437,7 +437,7 @@ private Q_SLOTS:
     void startFileLoadedAtActivation()
     {
         World w;
-        TPageStore s;
+        PageStore s;
         QVERIFY(DemoReport::compose(s, 3));
         const QString path = w.dir.file(QStringLiteral("start.qdx"));
         LayoutFile::save(s, path, false, 3);

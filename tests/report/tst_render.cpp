@@ -252,7 +252,7 @@ void TestReportRender::fontHeightFollowsDeviceResolution()
 
 void TestReportRender::screenPageSizes()
 {
-    TPageStore store;
+    PageStore store;
     store.PrintLine(1, 0, 0, 100, 0, 1);
     QCOMPARE(ReportRenderer::screenPage(store, 1, 96).size(), QSize(695, 983));
     store.ausrichtung = QStringLiteral("Quer");
@@ -266,7 +266,7 @@ void TestReportRender::printToPdf()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("r.pdf"));
-    TPageStore store;
+    PageStore store;
     store.ausrichtung = QStringLiteral("Hoch");
     for (int n = 1; n <= 3; ++n)
         store.Printtext(n, 100, 100, 10, 0, Font, QStringLiteral("Seite %1").arg(n), QStringLiteral("L"), Qt::black);
@@ -290,7 +290,7 @@ void TestReportRender::printRangeCappedAtPageCount()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("r.pdf"));
-    TPageStore store;
+    PageStore store;
     store.ausrichtung = QStringLiteral("Quer");
     for (int n = 1; n <= 5; ++n)
         store.PrintLine(n, 10, 10, 500, 10, 1);
@@ -305,13 +305,13 @@ void TestReportRender::printRangeCappedAtPageCount()
 
     // A page count past the store's last page prints no blank sheets beyond it.
     const QString past = dir.filePath(QStringLiteral("past.pdf"));
-    store.PrintLine(TPageStore::MaxPages - 1, 10, 10, 500, 10, 1);
-    store.PrintLine(TPageStore::MaxPages, 10, 10, 500, 10, 1);
-    QVERIFY(!store.PrintLine(TPageStore::MaxPages + 1, 10, 10, 500, 10, 1));
-    store.pageCount = TPageStore::MaxPages + 3;
+    store.PrintLine(PageStore::MaxPages - 1, 10, 10, 500, 10, 1);
+    store.PrintLine(PageStore::MaxPages, 10, 10, 500, 10, 1);
+    QVERIFY(!store.PrintLine(PageStore::MaxPages + 1, 10, 10, 500, 10, 1));
+    store.pageCount = PageStore::MaxPages + 3;
     QPdfWriter pdf2(past);
     pdf2.setResolution(300);
-    QCOMPARE(ReportRenderer::print(pdf2, store, TPageStore::MaxPages - 1, TPageStore::MaxPages + 3).pages, 2);
+    QCOMPARE(ReportRenderer::print(pdf2, store, PageStore::MaxPages - 1, PageStore::MaxPages + 3).pages, 2);
     QCOMPARE(countPdfPages(past), 2);
 }
 

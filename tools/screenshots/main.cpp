@@ -165,7 +165,7 @@ bool shootReportPage(ScriptedDialogs& dialogs, const QString& out)
 {
     Tdm dm(dialogs);
     dm.Translator1.SpracheStarten(QStringLiteral("en"));
-    TEvaluation eval(dm);
+    Evaluation eval(dm);
     QSqlQuery q(dm.con);
     q.exec(QStringLiteral("SELECT _id FROM testseries WHERE houses_id = 3 ORDER BY date DESC LIMIT 3"));
     while (q.next())
@@ -173,8 +173,8 @@ bool shootReportPage(ScriptedDialogs& dialogs, const QString& out)
     if (eval.sel.selectedIds.isEmpty()) return false;
     eval.sel.currentId = eval.sel.selectedIds.first();
     eval.onRowClick(false);
-    TPageStore store;
-    TEvaluationReport report(dm, eval, store);
+    PageStore store;
+    EvaluationReport report(dm, eval, store);
     report.printDate = Clock::instance().now();
     if (!report.PrintReport()) return false;
     const QString file = QDir(out).filePath(QStringLiteral("report-page-en.png"));
@@ -190,7 +190,7 @@ bool shootFlocks(ScriptedDialogs& dialogs, const QString& out)
     Printout::startUp();
     {
         Tdm dm(dialogs);
-        TGenerators gen(dm, dialogs);
+        Generators gen(dm, dialogs);
         gen.seed = 20261120;
         dialogs.answers << QStringList{QStringLiteral("50"),  QStringLiteral("200"),
                                        QStringLiteral("3"),   QStringLiteral("2313-0124"),
@@ -429,7 +429,7 @@ int main(int argc, char** argv)
             w.close();
             return ok;
         };
-        TTransForm translator(dm.Translator1, dialogs);
+        TranslationEditor translator(dm.Translator1, dialogs);
         TfrmAbout about(dm);
         TfrmLogo logo(dm);
         TfrmCloudGeraet device(dm, dialogs);
@@ -458,7 +458,7 @@ int main(int argc, char** argv)
     int written = 0;
     {
         Tdm dm(dialogs);
-        TGenerators gen(dm, dialogs);
+        Generators gen(dm, dialogs);
         gen.seed = 20261120;
         // Two houses of broilers, nine weighing days each, 240 birds a day.
         for (const char* house : {"3", "4"}) {

@@ -27,12 +27,12 @@ void run(QSqlQuery& q, const QString& sql, std::initializer_list<std::pair<const
 
 } // namespace
 
-TEvaluation::TEvaluation(Tdm& dm) : m_dm(dm)
+Evaluation::Evaluation(Tdm& dm) : m_dm(dm)
 {
-    histo.setItem(THistogram::InitialItem);
+    histo.setItem(Histogram::InitialItem);
 }
 
-void TEvaluation::resetSelectionValues()
+void Evaluation::resetSelectionValues()
 {
     DatenbankData.Anzahl = 0;
     Auswertung.avg = 0;
@@ -45,36 +45,36 @@ void TEvaluation::resetSelectionValues()
     DatenbankData.sn.clear();
 }
 
-void TEvaluation::onRowClick(bool fillWeighingList)
+void Evaluation::onRowClick(bool fillWeighingList)
 {
     resetSelectionValues();
     loadDBData(fillWeighingList);
     zeichnegrafik(m_width, m_distributor);
 }
 
-void TEvaluation::evaluate(const Selection& s, bool fillWeighingList)
+void Evaluation::evaluate(const Selection& s, bool fillWeighingList)
 {
     sel = s;
     onRowClick(fillWeighingList);
 }
 
-void TEvaluation::computeFigures(const Selection& s, bool fillWeighingList)
+void Evaluation::computeFigures(const Selection& s, bool fillWeighingList)
 {
     sel = s;
     resetSelectionValues();
     loadDBData(fillWeighingList);
 }
 
-void TEvaluation::refreshFigures(const Selection& s)
+void Evaluation::refreshFigures(const Selection& s)
 {
     sel = s;
     loadDBData(true);
 }
 
-void TEvaluation::loadDBData(bool fillWeighingList)
+void Evaluation::loadDBData(bool fillWeighingList)
 {
     if (fillWeighingList) m_dm.Measurements(sel.whereClause(), sel.unit.factor);
-    TFigures f = figuresFor(m_dm, sel);
+    Figures f = figuresFor(m_dm, sel);
     setFigures(f);
     // The chart counts the rows of the list (the single-series flag does not narrow it): when
     // those are the rows just read, their weights are kept for every redraw of this selection.
@@ -83,10 +83,10 @@ void TEvaluation::loadDBData(bool fillWeighingList)
     m_counts = std::move(f.perBird);
 }
 
-TFigures figuresFor(Tdm& dm, const Selection& sel, int t)
+Figures figuresFor(Tdm& dm, const Selection& sel, int t)
 {
-    TFigures fig;
-    TWeighingPass p = scanWeighings(dm.con, sel.whereFor(t));
+    Figures fig;
+    WeighingPass p = scanWeighings(dm.con, sel.whereFor(t));
     // Whether the spread can be told is decided by every series the figures cover, not by the
     // one under the cursor: a group weight among single birds would pass for a heavy bird. The
     // pass sees only the chosen gender, so another gender needs a look of its own.
@@ -138,12 +138,12 @@ TFigures figuresFor(Tdm& dm, const Selection& sel, int t)
     return fig;
 }
 
-QString TEvaluation::dateLabel(const QDate& d) const
+QString Evaluation::dateLabel(const QDate& d) const
 {
     return m_dm.tr(QStringLiteral("Datum %1")).arg(UiLanguage::shortDate(d));
 }
 
-void TEvaluation::setFigures(const TFigures& f)
+void Evaluation::setFigures(const Figures& f)
 {
     DatenbankData.Anzahl = f.Anzahl;
     Auswertung = f.Auswertung;
@@ -154,9 +154,9 @@ void TEvaluation::setFigures(const TFigures& f)
     lblMaxTime = QLatin1Char('-') + f.maxTime;
 }
 
-void TEvaluation::getValues(int t)
+void Evaluation::getValues(int t)
 {
-    const TFigures f = figuresFor(m_dm, sel, t);
+    const Figures f = figuresFor(m_dm, sel, t);
     DatenbankData.Anzahl = f.Anzahl;
     Auswertung.avg = f.Auswertung.avg;
     Auswertung.min = f.Auswertung.min;
@@ -168,31 +168,31 @@ void TEvaluation::getValues(int t)
     lblMaxTime = QLatin1Char('-') + f.maxTime;
 }
 
-void TEvaluation::getSTDA(int t)
+void Evaluation::getSTDA(int t)
 {
-    const TFigures f = figuresFor(m_dm, sel, t);
+    const Figures f = figuresFor(m_dm, sel, t);
     if (!f.Auswertung.stdaComputed) return;
     Auswertung.stda = f.Auswertung.stda;
     Auswertung.varianz = f.Auswertung.varianz;
     Auswertung.stdaComputed = true;
 }
 
-void TEvaluation::getUni(int t)
+void Evaluation::getUni(int t)
 {
-    const TFigures f = figuresFor(m_dm, sel, t);
+    const Figures f = figuresFor(m_dm, sel, t);
     if (!f.Auswertung.unifComputed) return;
     Auswertung.unif = f.Auswertung.unif;
     Auswertung.unifComputed = true;
 }
 
-bool TEvaluation::CheckMulti(int ID)
+bool Evaluation::CheckMulti(int ID)
 {
     QSqlQuery q(m_dm.con);
     run(q, SqlText::lines({"Select count(mt) as cnt from measurements", "WHERE testseries_id = :t and mt > 1"}), {{":t", ID}});
     return q.next() && q.value(QStringLiteral("cnt")).toLongLong() == 0;
 }
 
-void TEvaluation::getcount(int ID)
+void Evaluation::getcount(int ID)
 {
     QSqlQuery q(m_dm.con);
     run(q, SqlText::lines({"Select sum(mt) as summe from measurements", "WHERE testseries_id = :t"}), {{":t", ID}});
@@ -200,12 +200,12 @@ void TEvaluation::getcount(int ID)
         DatenbankData.Anzahl = q.value(QStringLiteral("summe")).toInt();
 }
 
-void TEvaluation::testseriesdata(int t)
+void Evaluation::testseriesdata(int t)
 {
     DatenbankData = seriesData(t);
 }
 
-TDatenbankData TEvaluation::seriesData(int t) const
+TDatenbankData Evaluation::seriesData(int t) const
 {
     // Without a row the values stay as they are.
     TDatenbankData d = DatenbankData;
@@ -224,7 +224,7 @@ TDatenbankData TEvaluation::seriesData(int t) const
     return d;
 }
 
-TStatBlock TEvaluation::statBlock(int language, int schriftgr) const
+StatBlock Evaluation::statBlock(int language, int schriftgr) const
 {
     const auto tr = [this](const QString& s) { return m_dm.tr(s); };
     return LoadgridIn(tr, DatenbankData.Anzahl, schriftgr, 0, Auswertung.min, Auswertung.max, Auswertung.stda,
@@ -232,14 +232,14 @@ TStatBlock TEvaluation::statBlock(int language, int schriftgr) const
                       UiLanguage::locale(language), Auswertung.stdaComputed, Auswertung.unifComputed);
 }
 
-void TEvaluation::zeichnegrafik(int width, const QString& distributor)
+void Evaluation::zeichnegrafik(int width, const QString& distributor)
 {
-    m_width = std::max(width, int(THistogram::MinChartWidth));
+    m_width = std::max(width, int(Histogram::MinChartWidth));
     m_distributor = distributor;
-    if (I_Histo.width() != m_width || I_Histo.height() != THistogram::ChartHeight)
-        I_Histo = QImage(m_width, THistogram::ChartHeight, QImage::Format_RGB32);
-    if (I_arrow.width() != m_width || I_arrow.height() != THistogram::ArrowStripHeight)
-        I_arrow = QImage(m_width, THistogram::ArrowStripHeight, QImage::Format_RGB32);
+    if (I_Histo.width() != m_width || I_Histo.height() != Histogram::ChartHeight)
+        I_Histo = QImage(m_width, Histogram::ChartHeight, QImage::Format_RGB32);
+    if (I_arrow.width() != m_width || I_arrow.height() != Histogram::ArrowStripHeight)
+        I_arrow = QImage(m_width, Histogram::ArrowStripHeight, QImage::Format_RGB32);
 
     histo.largestCount = 0;
     if (histo.isAuto()) fitHistogramToSelection();
@@ -248,7 +248,7 @@ void TEvaluation::zeichnegrafik(int width, const QString& distributor)
         histo.count(m_counts, sel.unit);
     else
         histo.GetWeightHisto(m_dm.con, sel.whereClause(), sel.unit);
-    THistogram::Style st;
+    Histogram::Style st;
     st.unitText = m_dm.tr(sel.unit.name);
     st.pounds = sel.unit.isPounds();
     st.gender = sel.gender;
@@ -258,17 +258,17 @@ void TEvaluation::zeichnegrafik(int width, const QString& distributor)
     histo.drawhisto(I_Histo, I_arrow, false, st);
 }
 
-QStringList TEvaluation::intervalCaptions() const
+QStringList Evaluation::intervalCaptions() const
 {
     QStringList l;
     const QString u = m_dm.tr(sel.unit.name);
-    for (int i = 0; i < THistogram::ItemCount; ++i)
-        l << THistogram::caption(i, sel.unit, u);
+    for (int i = 0; i < Histogram::ItemCount; ++i)
+        l << Histogram::caption(i, sel.unit, u);
     l << m_dm.tr(QStringLiteral("Automatisch"));
     return l;
 }
 
-void TEvaluation::fitHistogramToSelection()
+void Evaluation::fitHistogramToSelection()
 {
     // The weight of one bird, as the counting takes it.
     QSqlQuery q(m_dm.con);
@@ -281,10 +281,10 @@ void TEvaluation::fitHistogramToSelection()
         histo.fitTo(int(std::trunc(q.value(0).toDouble())), int(std::trunc(q.value(1).toDouble())));
 }
 
-QString TEvaluation::checkBorderHisto(int number, int chosenItem)
+QString Evaluation::checkBorderHisto(int number, int chosenItem)
 {
-    if (number >= 0 && number < THistogram::ItemCount)
-        return THistogram::caption(number, sel.unit, m_dm.tr(sel.unit.name));
+    if (number >= 0 && number < Histogram::ItemCount)
+        return Histogram::caption(number, sel.unit, m_dm.tr(sel.unit.name));
     histo.setItem(chosenItem);
     zeichnegrafik(m_width, m_distributor);
     return QString::number(chosenItem);

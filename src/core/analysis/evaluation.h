@@ -28,7 +28,7 @@ struct TAuswertung
 
 // The figures of one selection as a value: computed from a Selection in one pass over its
 // weighings and handed to whoever shows them (window, report, export, command line).
-struct TFigures
+struct Figures
 {
     TAuswertung Auswertung;
     int Anzahl = 0;           // birds: sum of mt
@@ -43,8 +43,8 @@ struct TFigures
 // single-series flag is set). Mean and spread in real arithmetic; the uniformity band is
 // decided in grams, so that a unit's rounding never moves a weighing across a limit.
 // Throws DbError.
-TFigures figuresFor(Tdm& dm, const Selection& sel, int t);
-inline TFigures figuresFor(Tdm& dm, const Selection& sel)
+Figures figuresFor(Tdm& dm, const Selection& sel, int t);
+inline Figures figuresFor(Tdm& dm, const Selection& sel)
 {
     return figuresFor(dm, sel, sel.currentId);
 }
@@ -67,17 +67,17 @@ struct TDatenbankData
 // last computed, which the window shows and hands on as const input.
 //
 // Every query throws DbError on failure; values set before the failing step stay.
-class TEvaluation
+class Evaluation
 {
 public:
-    explicit TEvaluation(Tdm& dm);
+    explicit Evaluation(Tdm& dm);
 
     Selection sel;
     TAuswertung Auswertung;
     TDatenbankData DatenbankData;
     // Label texts: earliest time, "-" latest time, translated "Datum" and the date.
     QString lblMinTime, lblMaxTime, lbldate;
-    THistogram histo;
+    Histogram histo;
     QImage I_Histo; // the chart
     QImage I_arrow; // the overflow arrow strip above it
 
@@ -98,7 +98,7 @@ public:
     // module when fillWeighingList).
     void loadDBData(bool fillWeighingList = true);
     // Applies figures computed elsewhere (count, values, labels).
-    void setFigures(const TFigures& f);
+    void setFigures(const Figures& f);
     void getValues(int t);
     void getSTDA(int t);
     void getUni(int t);
@@ -115,11 +115,11 @@ public:
 
     // The main window's statistics block (mode 0, font size 15 before the language rules).
     // Numbers follow the language's locale.
-    TStatBlock statBlock(int language, int schriftgr = 15) const;
+    StatBlock statBlock(int language, int schriftgr = 15) const;
 
     // zeichnegrafik: clear, count, frame and bars on I_Histo/I_arrow (sized width x 314 and
     // width x 52; width at least 644). `distributor` is the [General] distributor value.
-    void zeichnegrafik(int width = THistogram::MinChartWidth, const QString& distributor = QString());
+    void zeichnegrafik(int width = Histogram::MinChartWidth, const QString& distributor = QString());
     // Interval box: the captions of items 0..8 in the current unit, then "Automatisch".
     QStringList intervalCaptions() const;
     // checkBorderHisto(number): the caption for 0..8; for 9 applies the chosen item and redraws.
@@ -130,7 +130,7 @@ public:
 private:
     Tdm& m_dm;
     QString m_distributor;
-    int m_width = THistogram::MinChartWidth;
+    int m_width = Histogram::MinChartWidth;
     // The birds by weight of the selection loadDBData last read.
     TWeightCounts m_counts;
     Selection m_countsFor;

@@ -12,19 +12,19 @@
 #include <cmath>
 #include <vector>
 
-TGenerators::TGenerators(Tdm& dm, Dialogs& dialogs) : m_dm(dm), m_dialogs(dialogs) {}
+Generators::Generators(Tdm& dm, Dialogs& dialogs) : m_dm(dm), m_dialogs(dialogs) {}
 
-void TGenerators::reseed()
+void Generators::reseed()
 {
     m_rng.seed(seed ? *seed : quint32(Clock::instance().now().toMSecsSinceEpoch()));
 }
 
-int TGenerators::random(int n)
+int Generators::random(int n)
 {
     return n <= 0 ? 0 : int(m_rng.bounded(quint32(n)));
 }
 
-double TGenerators::gauss(double mean, double sd)
+double Generators::gauss(double mean, double sd)
 {
     double u, v, s;
     do {
@@ -35,12 +35,12 @@ double TGenerators::gauss(double mean, double sd)
     return mean + sd * u * std::sqrt(-2 * std::log(s) / s);
 }
 
-qint64 TGenerators::secondsAsUtc(const QDateTime& dt)
+qint64 Generators::secondsAsUtc(const QDateTime& dt)
 {
     return QDateTime(dt.date(), dt.time(), QTimeZone::utc()).toSecsSinceEpoch();
 }
 
-std::optional<int> TGenerators::toInt(const QString& text)
+std::optional<int> Generators::toInt(const QString& text)
 {
     bool ok = false;
     const int v = text.trimmed().toInt(&ok);
@@ -50,7 +50,7 @@ std::optional<int> TGenerators::toInt(const QString& text)
     return std::nullopt;
 }
 
-int TGenerators::insertSeries(const QString& sql, const QList<std::pair<QString, QVariant>>& values)
+int Generators::insertSeries(const QString& sql, const QList<std::pair<QString, QVariant>>& values)
 {
     QSqlQuery q(m_dm.con);
     q.prepare(sql);
@@ -90,7 +90,7 @@ void execOrThrowQ(QSqlQuery& q)
 
 } // namespace
 
-bool TGenerators::testdaten()
+bool Generators::testdaten()
 {
     reseed();
     written.clear();
@@ -226,7 +226,7 @@ bool TGenerators::testdaten()
     return true;
 }
 
-bool TGenerators::gaustest()
+bool Generators::gaustest()
 {
     reseed();
     written.clear();

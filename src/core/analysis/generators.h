@@ -11,10 +11,10 @@ class Tdm;
 
 // The service generators of made-up test series ("Testdaten", "Gaustest"). They ask through
 // the Dialogs interface and write each series with its weighings in one transaction.
-class TGenerators
+class Generators
 {
 public:
-    TGenerators(Tdm& dm, Dialogs& dialogs);
+    Generators(Tdm& dm, Dialogs& dialogs);
 
     // Seeded from the clock unless a seed is set.
     std::optional<quint32> seed;

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr THistogram::Range kIntervals[THistogram::ItemCount] = {
+constexpr Histogram::Range kIntervals[Histogram::ItemCount] = {
     {0, 1000},    {500, 1500},    {1000, 2000},   {1000, 3000},   {2000, 6000},
     {3000, 9000}, {10000, 20000}, {15000, 30000}, {15000, 40000},
 };
@@ -21,12 +21,12 @@ const QColor kOrange(255, 165, 0);
 
 } // namespace
 
-THistogram::Range THistogram::interval(int item)
+Histogram::Range Histogram::interval(int item)
 {
     return kIntervals[std::clamp(item, 0, ItemCount - 1)];
 }
 
-QString THistogram::caption(int item, const TUnit& unit, const QString& unitText)
+QString Histogram::caption(int item, const WeightUnit& unit, const QString& unitText)
 {
     const Range r = interval(item);
     qint64 a = r.start, b = r.end;
@@ -37,7 +37,7 @@ QString THistogram::caption(int item, const TUnit& unit, const QString& unitText
     return QString::number(a) + unitText + QLatin1Char('-') + QString::number(b) + unitText;
 }
 
-void THistogram::setItem(int item)
+void Histogram::setItem(int item)
 {
     if (item == AutoItem) {
         m_item = item;
@@ -50,7 +50,7 @@ void THistogram::setItem(int item)
     rangeEnd = kIntervals[item].end;
 }
 
-void THistogram::restart()
+void Histogram::restart()
 {
     rangeStart = 1000;
     rangeEnd = 2000;
@@ -58,7 +58,7 @@ void THistogram::restart()
     lastChosenItem = InitialItem;
 }
 
-THistogram::Range THistogram::fitted(int lo, int hi)
+Histogram::Range Histogram::fitted(int lo, int hi)
 {
     if (hi < lo) std::swap(lo, hi);
     lo = std::max(lo, 0);
@@ -77,7 +77,7 @@ THistogram::Range THistogram::fitted(int lo, int hi)
     return kIntervals[ItemCount - 1];
 }
 
-void THistogram::fitTo(int lo, int hi)
+void Histogram::fitTo(int lo, int hi)
 {
     const Range r = fitted(lo, hi);
     rangeStart = r.start;
@@ -89,13 +89,13 @@ namespace {
 int fixedItemAt(int start)
 {
     int base = 0;
-    for (int i = 0; i < THistogram::ItemCount; ++i)
-        if (THistogram::interval(i).start <= start) base = i;
+    for (int i = 0; i < Histogram::ItemCount; ++i)
+        if (Histogram::interval(i).start <= start) base = i;
     return base;
 }
 } // namespace
 
-bool THistogram::stepLeft()
+bool Histogram::stepLeft()
 {
     if (isAuto()) {
         setItem(fixedItemAt(rangeStart));
@@ -109,7 +109,7 @@ bool THistogram::stepLeft()
     return true;
 }
 
-bool THistogram::stepRight()
+bool Histogram::stepRight()
 {
     if (isAuto()) {
         setItem(std::min(fixedItemAt(rangeStart) + 1, ItemCount - 1));
@@ -123,7 +123,7 @@ bool THistogram::stepRight()
     return true;
 }
 
-void THistogram::clearhisto(int x1, int x2, const TUnit& unit)
+void Histogram::clearhisto(int x1, int x2, const WeightUnit& unit)
 {
     slots.fill(0);
     m_birds = 0;
@@ -141,7 +141,7 @@ void THistogram::clearhisto(int x1, int x2, const TUnit& unit)
     n = (upper - lower) / classWidth;
 }
 
-void THistogram::histogramm(int v)
+void Histogram::histogramm(int v)
 {
     int index = v / classWidth + 1;
     if (index < 0 || index > SlotCount - 1) index = 0;
@@ -157,12 +157,12 @@ void THistogram::histogramm(int v)
     ++m_birds;
 }
 
-void THistogram::GetWeightHisto(QSqlDatabase& db, const QString& whereClause, const TUnit& unit)
+void Histogram::GetWeightHisto(QSqlDatabase& db, const QString& whereClause, const WeightUnit& unit)
 {
     count(scanWeighings(db, whereClause).perBird, unit);
 }
 
-void THistogram::count(const TWeightCounts& birds, const TUnit& unit)
+void Histogram::count(const TWeightCounts& birds, const WeightUnit& unit)
 {
     const double scale = unit.factor * (unit.isPounds() ? 10.0 : 1.0);
     const bool identity = scale == 1.0;
@@ -182,13 +182,13 @@ void THistogram::count(const TWeightCounts& birds, const TUnit& unit)
     }
 }
 
-int THistogram::barCount(int i) const
+int Histogram::barCount(int i) const
 {
     const int s = barSlot(i);
     return s >= 0 && s < SlotCount ? slots[s] : 0;
 }
 
-bool THistogram::pfeil(QImage& img, int x0, int y0, int s, int r)
+bool Histogram::pfeil(QImage& img, int x0, int y0, int s, int r)
 {
     QPainter p(&img);
     p.setPen(QPen(Qt::red, 1));
@@ -199,13 +199,13 @@ bool THistogram::pfeil(QImage& img, int x0, int y0, int s, int r)
     return true;
 }
 
-void THistogram::pfeilklein(int x0, int y0, int s, int r)
+void Histogram::pfeilklein(int x0, int y0, int s, int r)
 {
     QImage& img = r == 1 ? m_smallLeft : m_smallRight;
     pfeil(img, x0, y0, s, r);
 }
 
-QStringList THistogram::axisLabels(int lower, int upper, bool pounds, const QString& unitText,
+QStringList Histogram::axisLabels(int lower, int upper, bool pounds, const QString& unitText,
                                    const QLocale& locale)
 {
     const int d = pounds ? 10 : 1;
@@ -222,13 +222,13 @@ QStringList THistogram::axisLabels(int lower, int upper, bool pounds, const QStr
     return l;
 }
 
-int THistogram::valueAt(int x, int width) const
+int Histogram::valueAt(int x, int width) const
 {
     if (width <= 0) return lower;
     return int(std::trunc(double(upper - lower) * x / width + lower));
 }
 
-void THistogram::drawhisto(QImage& histo, QImage& arrow, bool all, const Style& style)
+void Histogram::drawhisto(QImage& histo, QImage& arrow, bool all, const Style& style)
 {
     const int W = histo.width();
     const int H = histo.height();

@@ -16,7 +16,7 @@ using TWeightCounts = std::vector<std::pair<qint64, qint64>>;
 
 // The weight histogram of a selection: the interval table, the class scale, the counting of
 // birds into slots tied to absolute weights, and the drawing of the chart and arrow strip.
-class THistogram
+class Histogram
 {
 public:
     static constexpr int SlotCount = 501;
@@ -39,7 +39,7 @@ public:
     static Range interval(int item);
     // The caption of an item: "1000g-2000g", or whole pounds "2lbs-5lbs"; unitText is the
     // translated unit name.
-    static QString caption(int item, const TUnit& unit, const QString& unitText);
+    static QString caption(int item, const WeightUnit& unit, const QString& unitText);
 
     // Applies item 0..8 (checkBorderHisto with 9): sets the range; other items change nothing.
     // AutoItem keeps the range until fitTo() is given the selection's weights.
@@ -63,14 +63,14 @@ public:
     void keepChosenItem() { lastChosenItem = m_item; }
 
     // clearhisto: all slots 0, class scale from the range in grams.
-    void clearhisto(int x1, int x2, const TUnit& unit);
-    void clearhisto(const TUnit& unit) { clearhisto(rangeStart, rangeEnd, unit); }
+    void clearhisto(int x1, int x2, const WeightUnit& unit);
+    void clearhisto(const WeightUnit& unit) { clearhisto(rangeStart, rangeEnd, unit); }
     // histogramm: one bird with class-scale value v.
     void histogramm(int v);
     // GetWeightHisto: counts every bird of the selection (one query, one pass).
-    void GetWeightHisto(QSqlDatabase& db, const QString& whereClause, const TUnit& unit);
+    void GetWeightHisto(QSqlDatabase& db, const QString& whereClause, const WeightUnit& unit);
     // Counts the birds of a weight distribution in the given unit.
-    void count(const TWeightCounts& birds, const TUnit& unit);
+    void count(const TWeightCounts& birds, const WeightUnit& unit);
 
     struct Style
     {

@@ -29,10 +29,10 @@ void execBound(QSqlDatabase& db, const QString& sql, const QString& name = QStri
 
 } // namespace
 
-TMaintenance::TMaintenance(Tdm& dm, Dialogs& dialogs) : m_dm(dm), m_dialogs(dialogs) {}
+Maintenance::Maintenance(Tdm& dm, Dialogs& dialogs) : m_dm(dm), m_dialogs(dialogs) {}
 
 template <typename F>
-void TMaintenance::inTransaction(F&& f)
+void Maintenance::inTransaction(F&& f)
 {
     m_dm.beginTransaction();
     try {
@@ -44,7 +44,7 @@ void TMaintenance::inTransaction(F&& f)
     }
 }
 
-bool TMaintenance::Gender1Click(int currentSeriesId, int measurementId)
+bool Maintenance::Gender1Click(int currentSeriesId, int measurementId)
 {
     if (currentSeriesId <= 0 || measurementId <= 0)
         return false;
@@ -57,7 +57,7 @@ bool TMaintenance::Gender1Click(int currentSeriesId, int measurementId)
     return Genderaendern(getgender(), measurementId);
 }
 
-int TMaintenance::getgender()
+int Maintenance::getgender()
 {
     const int r = m_dialogs.MyMessageDlg(
         m_dm.tr(QStringLiteral("Wählen Sie das gewünschte Geschlecht aus")), Dialogs::mtConfirmation,
@@ -75,7 +75,7 @@ int TMaintenance::getgender()
     }
 }
 
-bool TMaintenance::Genderaendern(int s1, int t)
+bool Maintenance::Genderaendern(int s1, int t)
 {
     if (s1 == 0)
         return false;
@@ -86,7 +86,7 @@ bool TMaintenance::Genderaendern(int s1, int t)
     return true;
 }
 
-bool TMaintenance::loeschenClick(int currentSeriesId, int measurementId)
+bool Maintenance::loeschenClick(int currentSeriesId, int measurementId)
 {
     if (currentSeriesId <= 0 || measurementId <= 0)
         return false;
@@ -103,12 +103,12 @@ bool TMaintenance::loeschenClick(int currentSeriesId, int measurementId)
     return true;
 }
 
-void TMaintenance::DeleteRowMeasure(int t)
+void Maintenance::DeleteRowMeasure(int t)
 {
     execBound(m_dm.con, QStringLiteral("DELETE FROM measurements\nWHERE _id =:t"), QStringLiteral(":t"), t);
 }
 
-QStringList TMaintenance::seriesNames(const QList<int>& ids)
+QStringList Maintenance::seriesNames(const QList<int>& ids)
 {
     QSqlQuery q(m_dm.con);
     q.setForwardOnly(true);
@@ -131,7 +131,7 @@ QStringList TMaintenance::seriesNames(const QList<int>& ids)
     return names;
 }
 
-bool TMaintenance::loeschen1Click(const Selection& sel)
+bool Maintenance::loeschen1Click(const Selection& sel)
 {
     if (sel.currentId <= 0)
         return false;
@@ -155,13 +155,13 @@ bool TMaintenance::loeschen1Click(const Selection& sel)
     return true;
 }
 
-void TMaintenance::DeleteRow(int t)
+void Maintenance::DeleteRow(int t)
 {
     execBound(m_dm.con, QStringLiteral("DELETE FROM measurements \nWHERE testseries_id =:t"), QStringLiteral(":t"), t);
     execBound(m_dm.con, QStringLiteral("DELETE FROM testseries \nWHERE _id =:t"), QStringLiteral(":t"), t);
 }
 
-bool TMaintenance::AlleLschen1Click()
+bool Maintenance::AlleLschen1Click()
 {
     if (m_dialogs.MyMessageDlgYN(
             m_dm.tr(QStringLiteral("Sind Sie Sich sicher, dass Sie ALLE Messreihen aus der Datenbank löschen wollen?")))
@@ -172,7 +172,7 @@ bool TMaintenance::AlleLschen1Click()
     return true;
 }
 
-void TMaintenance::DeleteAllDB()
+void Maintenance::DeleteAllDB()
 {
     execBound(m_dm.con, QStringLiteral("DELETE FROM measurements"));
     execBound(m_dm.con, QStringLiteral("DELETE FROM testseries"));

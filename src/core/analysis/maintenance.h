@@ -11,10 +11,10 @@ class Tdm;
 // the Dialogs interface first, writes in one transaction, and returns true when the database
 // changed (the window then reloads). Database errors are thrown as DbError after a rollback.
 // Flocks and daily statistics are never touched.
-class TMaintenance
+class Maintenance
 {
 public:
-    TMaintenance(Tdm& dm, Dialogs& dialogs);
+    Maintenance(Tdm& dm, Dialogs& dialogs);
 
     // "Gender" on the weighing list: confirm, choose, write.
     bool Gender1Click(int currentSeriesId, int measurementId);

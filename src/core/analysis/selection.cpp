@@ -4,22 +4,22 @@
 
 #include <QStringList>
 
-TUnit TUnit::fromName(const QString& name)
+WeightUnit WeightUnit::fromName(const QString& name)
 {
-    TUnit u;
+    WeightUnit u;
     u.name = name;
     u.factor = name == QLatin1String("lbs") ? PoundsPerGram : 1.0;
     return u;
 }
 
-TUnit TUnit::load()
+WeightUnit WeightUnit::load()
 {
     return fromName(Settings().value(Keys::Unit));
 }
 
-TUnit TUnit::save(const QString& unitget)
+WeightUnit WeightUnit::save(const QString& unitget)
 {
-    const TUnit current = load();
+    const WeightUnit current = load();
     if (unitget == QLatin1String("g") && current.isPounds())
         Settings().setValue(Keys::Unit, QStringLiteral("g"));
     else if (unitget == QLatin1String("lbs") && !current.isPounds())

@@ -5,26 +5,26 @@
 
 // The display unit of weights: its name as configured ("g", "lbs", or anything else) and the
 // factor every gram value is multiplied with before it is shown.
-struct TUnit
+struct WeightUnit
 {
     static constexpr double PoundsPerGram = 0.00220462;
 
     QString name = QStringLiteral("g");
     double factor = 1.0;
 
-    bool operator==(const TUnit& o) const { return name == o.name && factor == o.factor; }
+    bool operator==(const WeightUnit& o) const { return name == o.name && factor == o.factor; }
 
     bool isPounds() const { return name == QLatin1String("lbs"); }
     // Grams, also under the Cyrillic name a translated table may hold.
     bool isGrams() const { return name == QLatin1String("g") || name == QStringLiteral("\u0433"); }
 
     // "lbs" -> pounds, "g" and anything else -> factor 1 with the name kept.
-    static TUnit fromName(const QString& name);
+    static WeightUnit fromName(const QString& name);
     // einheitladen: the unit of settings.ini ([General] unit).
-    static TUnit load();
+    static WeightUnit load();
     // einheitspeichern: writes "g" or "lbs" to settings.ini when it differs from the current
     // unit; any other text changes nothing. Returns the unit now configured.
-    static TUnit save(const QString& unitget);
+    static WeightUnit save(const QString& unitget);
 };
 
 // What the main window has selected, as a value read from its list when an action runs: the
@@ -36,7 +36,7 @@ struct Selection
     QList<int> selectedIds;   // selected rows' _id, in list order (may be empty)
     int currentId = 0;        // _id of the current row, used when nothing is selected
     int gender = 3;           // 1 female, 2 male, 3 all weighings
-    TUnit unit;
+    WeightUnit unit;
     bool singleSeries = false; // restrict getValues/getSTDA/getUni to the series they are given
 
     bool operator==(const Selection& o) const

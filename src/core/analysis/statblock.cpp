@@ -8,7 +8,7 @@ constexpr int kGerman = 1;
 constexpr int kRussian = 3;
 } // namespace
 
-QList<int> TStatBlock::columnWidths(const QFont& font) const
+QList<int> StatBlock::columnWidths(const QFont& font) const
 {
     const QFontMetrics fm(font);
     QList<int> w(cols, 0);
@@ -27,7 +27,7 @@ QString fixedText(double wert, int decimals, const QLocale& locale)
     return l.toString(wert, 'f', decimals);
 }
 
-QString Floatformatierung(double wert, int komma, const TUnit& unit, const QLocale& locale)
+QString Floatformatierung(double wert, int komma, const WeightUnit& unit, const QLocale& locale)
 {
     if (unit.isGrams())
         return fixedText(wert, komma, locale);
@@ -36,11 +36,11 @@ QString Floatformatierung(double wert, int komma, const TUnit& unit, const QLoca
     return QString();
 }
 
-TStatBlock LoadgridIn(const TranslateFn& tr, int Anzahl, int schriftgr, int modus, double min, double max,
-                      double stda, double vari, double uni, double durchschnitt, const TUnit& unit,
+StatBlock LoadgridIn(const TranslateFn& tr, int Anzahl, int schriftgr, int modus, double min, double max,
+                      double stda, double vari, double uni, double durchschnitt, const WeightUnit& unit,
                       int language, const QLocale& locale, bool stdaShown, bool unifShown)
 {
-    TStatBlock b;
+    StatBlock b;
     if (language == kRussian)
         b.fontSize = schriftgr - 2;
     else if (language == kGerman && unit.isPounds())

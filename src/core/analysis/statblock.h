@@ -9,7 +9,7 @@
 #include <functional>
 
 // The statistics block as texts: the widget that shows it only paints the cells.
-struct TStatBlock
+struct StatBlock
 {
     int rows = 0;
     int cols = 0;
@@ -25,7 +25,7 @@ using TranslateFn = std::function<QString(const QString&)>;
 
 // A weight in the current unit: grams with `komma` decimals, pounds always with 3, an unknown
 // unit as the empty text. Locale decimal separator, no group separators.
-QString Floatformatierung(double wert, int komma, const TUnit& unit, const QLocale& locale = QLocale());
+QString Floatformatierung(double wert, int komma, const WeightUnit& unit, const QLocale& locale = QLocale());
 
 // Fixed-point text with the locale's decimal separator and no group separators.
 QString fixedText(double wert, int decimals, const QLocale& locale = QLocale());
@@ -35,8 +35,8 @@ QString fixedText(double wert, int decimals, const QLocale& locale = QLocale());
 // the UI language's position (0 Chinese, 1 German, 2 English, 3 Russian, 4 Spanish). A figure
 // that was not computed (stdaShown: standard deviation and CV; unifShown: uniformity) reads
 // NotComputed rather than a 0 that would pass for a measured value.
-TStatBlock LoadgridIn(const TranslateFn& tr, int Anzahl, int schriftgr, int modus, double min, double max,
-                      double stda, double vari, double uni, double durchschnitt, const TUnit& unit,
+StatBlock LoadgridIn(const TranslateFn& tr, int Anzahl, int schriftgr, int modus, double min, double max,
+                      double stda, double vari, double uni, double durchschnitt, const WeightUnit& unit,
                       int language, const QLocale& locale = QLocale(), bool stdaShown = true,
                       bool unifShown = true);
 

@@ -48,9 +48,9 @@ private:
 
 } // namespace
 
-TWeighingPass scanWeighings(QSqlDatabase& db, const QString& whereClause)
+WeighingPass scanWeighings(QSqlDatabase& db, const QString& whereClause)
 {
-    TWeighingPass p;
+    WeighingPass p;
     RowScan q(db, QStringLiteral("SELECT m.value, m.mt, m.timestamp FROM measurements m\n") + whereClause);
     Counter ints, birds;
     std::vector<double> otherValues;
@@ -125,7 +125,7 @@ TWeighingPass scanWeighings(QSqlDatabase& db, const QString& whereClause)
     return p;
 }
 
-double TWeighingPass::squaresAround(double m) const
+double WeighingPass::squaresAround(double m) const
 {
     double s = 0;
     for (const auto& [v, n] : values)
@@ -133,7 +133,7 @@ double TWeighingPass::squaresAround(double m) const
     return s;
 }
 
-qint64 TWeighingPass::withinTenPercent() const
+qint64 WeighingPass::withinTenPercent() const
 {
     const double n = double(rows);
     qint64 in = 0;

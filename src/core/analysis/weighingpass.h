@@ -11,7 +11,7 @@
 // Everything the figures and the histogram of a selection need, collected in one pass over its
 // weighings (value, mt, timestamp) and nothing kept per row: the stored values are counted by
 // distinct value, which keeps the spread and the uniformity band exact for any number of rows.
-struct TWeighingPass
+struct WeighingPass
 {
     qint64 rows = 0;
     qint64 birds = 0;                // sum of mt
@@ -36,4 +36,4 @@ struct TWeighingPass
 };
 
 // One pass over "SELECT value, mt, timestamp FROM measurements m <whereClause>". Throws DbError.
-TWeighingPass scanWeighings(QSqlDatabase& db, const QString& whereClause);
+WeighingPass scanWeighings(QSqlDatabase& db, const QString& whereClause);

@@ -34,27 +34,27 @@ struct WeighingRow
 
 } // namespace
 
-const QString TCloudUpload::PasswordAlphabet =
+const QString CloudUpload::PasswordAlphabet =
     QStringLiteral("abcdefghijklmnpqrstuvwxyzABCDEFGHIJKLMNPQRSTUVWXYZ0123456789");
 
-TCloudUpload::TCloudUpload(Tdm& dm, Dialogs& dialogs, UploadProgress* progress)
+CloudUpload::CloudUpload(Tdm& dm, Dialogs& dialogs, UploadProgress* progress)
     : m_dm(dm), m_dialogs(dialogs), m_progress(progress), m_client(endpoint(), [&dm](const QString& s) { return dm.tr(s); })
 {
     m_client.setAllowInsecure(m_settings.value(Keys::CloudAllowInsecure).trimmed() == QLatin1String("1"));
 }
 
-void TCloudUpload::log(const QString& text)
+void CloudUpload::log(const QString& text)
 {
     m_dm.logIfPossible(text);
 }
 
-QString TCloudUpload::endpoint() const
+QString CloudUpload::endpoint() const
 {
     const QString e = m_settings.value(Keys::CloudEndpoint).trimmed();
     return e.isEmpty() ? QString::fromLatin1(Keys::CloudEndpoint.defaultValue) : e;
 }
 
-QString TCloudUpload::GetUrl(int mode) const
+QString CloudUpload::GetUrl(int mode) const
 {
     QString url = m_settings.value(Keys::CloudUrl).trimmed();
     if (url.isEmpty())
@@ -67,13 +67,13 @@ QString TCloudUpload::GetUrl(int mode) const
     return url;
 }
 
-QString TCloudUpload::GetPw() const
+QString CloudUpload::GetPw() const
 {
     const QString pw = m_settings.value(Keys::CloudPw);
     return pw.isEmpty() ? DefaultPassword : pw;
 }
 
-int TCloudUpload::toInt(const QVariant& v) const
+int CloudUpload::toInt(const QVariant& v) const
 {
     bool ok = false;
     const QString text = v.isNull() ? QString() : v.toString().trimmed();
@@ -85,7 +85,7 @@ int TCloudUpload::toInt(const QVariant& v) const
     return i;
 }
 
-tmyjson TCloudUpload::testseriesPayload(const QString& devSn, const QVariant& farms, const QVariant& houses,
+tmyjson CloudUpload::testseriesPayload(const QString& devSn, const QVariant& farms, const QVariant& houses,
                                         const QDateTime& date, qint64 testseriesId) const
 {
     tmyjson j;
@@ -97,7 +97,7 @@ tmyjson TCloudUpload::testseriesPayload(const QString& devSn, const QVariant& fa
     return j;
 }
 
-tmyjson TCloudUpload::weighingPayload(int lastId, double value, const QDateTime& timestamp, int mt, int gender)
+tmyjson CloudUpload::weighingPayload(int lastId, double value, const QDateTime& timestamp, int mt, int gender)
 {
     tmyjson j;
     j.addInt(QStringLiteral("testseries_id"), lastId);
@@ -109,7 +109,7 @@ tmyjson TCloudUpload::weighingPayload(int lastId, double value, const QDateTime&
     return j;
 }
 
-tmyjson TCloudUpload::devicePayload(const QString& serial, const QString& password)
+tmyjson CloudUpload::devicePayload(const QString& serial, const QString& password)
 {
     tmyjson j;
     j.addString(QStringLiteral("dev_sn"), serial);
@@ -117,14 +117,14 @@ tmyjson TCloudUpload::devicePayload(const QString& serial, const QString& passwo
     return j;
 }
 
-tmyjson TCloudUpload::resetPayload(const QString& serial)
+tmyjson CloudUpload::resetPayload(const QString& serial)
 {
     tmyjson j;
     j.addString(QStringLiteral("sn"), serial);
     return j;
 }
 
-tmyjson TCloudUpload::parseReply(const CloudClient::Reply& r)
+tmyjson CloudUpload::parseReply(const CloudClient::Reply& r)
 {
     if (!r.ok)
         m_dialogs.showMessage(r.error);
@@ -137,7 +137,7 @@ tmyjson TCloudUpload::parseReply(const CloudClient::Reply& r)
     return resp;
 }
 
-UploadQuestions::Destination TCloudUpload::askDestination()
+UploadQuestions::Destination CloudUpload::askDestination()
 {
     if (m_questions)
         return m_questions->chooseDestination();
@@ -152,14 +152,14 @@ UploadQuestions::Destination TCloudUpload::askDestination()
     return UploadQuestions::Destination::Cancel;
 }
 
-bool TCloudUpload::askUploadNow()
+bool CloudUpload::askUploadNow()
 {
     if (m_questions)
         return m_questions->uploadNow();
     return m_dialogs.MyMessageDlgYN(m_dm.tr(QStringLiteral("Wollen Sie Ihre Daten hochladen?"))) == Dialogs::mrYes;
 }
 
-TCloudUpload::Outcome TCloudUpload::uploadcloudClick()
+CloudUpload::Outcome CloudUpload::uploadcloudClick()
 {
     try {
         QString mode = m_settings.value(Keys::CloudMode);
@@ -212,7 +212,7 @@ TCloudUpload::Outcome TCloudUpload::uploadcloudClick()
     }
 }
 
-bool TCloudUpload::sendDataTestseries()
+bool CloudUpload::sendDataTestseries()
 {
     m_noData = false;
     m_sent = 0;
@@ -295,7 +295,7 @@ bool TCloudUpload::sendDataTestseries()
     return result;
 }
 
-TCloudUpload::SeriesSent TCloudUpload::sendWebsitemeasurements(int testseriesId, int lastId)
+CloudUpload::SeriesSent CloudUpload::sendWebsitemeasurements(int testseriesId, int lastId)
 {
     QList<WeighingRow> rows;
     try {
@@ -343,7 +343,7 @@ TCloudUpload::SeriesSent TCloudUpload::sendWebsitemeasurements(int testseriesId,
     return allAccepted ? SeriesSent::Sent : SeriesSent::Refused;
 }
 
-bool TCloudUpload::postChunk(tmyjsonlist& chunk, int testseriesId, int number, int of)
+bool CloudUpload::postChunk(tmyjsonlist& chunk, int testseriesId, int number, int of)
 {
     const tmyjson resp = parseReply(m_client.post(GetPw(), QStringLiteral("insert_measurements_array"), chunk.ToString()));
     const bool success = resp.getBoolean(QStringLiteral("success"));
@@ -366,7 +366,7 @@ bool TCloudUpload::postChunk(tmyjsonlist& chunk, int testseriesId, int number, i
     return true;
 }
 
-QString TCloudUpload::registerDevice(const QString& serial, const QString& password)
+QString CloudUpload::registerDevice(const QString& serial, const QString& password)
 {
     const CloudClient::Reply r =
         m_client.post(GetPw(), QStringLiteral("insert_device"), devicePayload(serial, password).ToString());
@@ -385,7 +385,7 @@ QString TCloudUpload::registerDevice(const QString& serial, const QString& passw
                : QStringLiteral("Fehler beim hochladen");
 }
 
-QString TCloudUpload::resetScale(const QString& serial)
+QString CloudUpload::resetScale(const QString& serial)
 {
     const CloudClient::Reply r = m_client.post(GetPw(), QStringLiteral("reset_scale"), resetPayload(serial).ToString());
     if (!r.ok) {
@@ -403,7 +403,7 @@ QString TCloudUpload::resetScale(const QString& serial)
     return QString::fromUtf8(r.body);
 }
 
-QString TCloudUpload::newestDeviceSn(Tdm& dm)
+QString CloudUpload::newestDeviceSn(Tdm& dm)
 {
     QSqlQuery q(dm.con);
     q.prepare(SqlText::lines({"select _id, dev_sn from houseslist", "order by _id desc limit 1"}));
@@ -411,7 +411,7 @@ QString TCloudUpload::newestDeviceSn(Tdm& dm)
     return q.next() ? q.value(1).toString() : QString();
 }
 
-QString TCloudUpload::generatePassword(QString& lengthField, QRandomGenerator& rng)
+QString CloudUpload::generatePassword(QString& lengthField, QRandomGenerator& rng)
 {
     if (lengthField.isEmpty())
         lengthField = QStringLiteral("8");

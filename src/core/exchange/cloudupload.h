@@ -40,7 +40,7 @@ public:
 
 // The upload of unsent test series and their weighings to the cloud service, and the two
 // administrator requests (register a device, reset a scale).
-class TCloudUpload
+class CloudUpload
 {
 public:
     enum class Outcome {
@@ -55,7 +55,7 @@ public:
     static inline const QString DefaultPassword = QString::fromLatin1(Keys::CloudPw.defaultValue);
     static constexpr int ChunkSize = 100;
 
-    TCloudUpload(Tdm& dm, Dialogs& dialogs, UploadProgress* progress = nullptr);
+    CloudUpload(Tdm& dm, Dialogs& dialogs, UploadProgress* progress = nullptr);
 
     // The menu command: asks for the destination once, then whether to upload, uploads, reports,
     // and opens the portal after the success message. Errors that stop the run are shown here.

@@ -43,14 +43,14 @@ void run(QSqlQuery& q, const QString& sql, const QList<std::pair<QString, QVaria
 
 } // namespace
 
-TCsvExport::TCsvExport(Tdm& dm, const TEvaluation& eval, Dialogs& dialogs)
+CsvExport::CsvExport(Tdm& dm, const Evaluation& eval, Dialogs& dialogs)
     : m_dm(dm), m_sel(eval.sel), m_hasData(eval.hasData()), m_dialogs(dialogs)
 {
     m_figures.Anzahl = eval.DatenbankData.Anzahl;
     m_figures.Auswertung = eval.Auswertung;
 }
 
-QString TCsvExport::tr(const QString& german) const
+QString CsvExport::tr(const QString& german) const
 {
     return m_dm.tr(german);
 }
@@ -58,12 +58,12 @@ QString TCsvExport::tr(const QString& german) const
 // ---------------------------------------------------------------------------------------------
 // Entry points
 
-void TCsvExport::MToolClick()
+void CsvExport::MToolClick()
 {
     if (m_hasData) SaveToMTool(m_sel.currentId, m_sel.getAnzahlRow());
 }
 
-void TCsvExport::SaveToMTool(int id, int selectedRows)
+void CsvExport::SaveToMTool(int id, int selectedRows)
 {
     const int n = selectedRows == 0 ? 1 : selectedRows;
     if (n == 1) {
@@ -82,7 +82,7 @@ void TCsvExport::SaveToMTool(int id, int selectedRows)
         exportSingle();
 }
 
-void TCsvExport::csvExport(int id)
+void CsvExport::csvExport(int id)
 {
     m_written.clear();
     const QString path = chooseFile(proposal({houseOf(id)}));
@@ -96,7 +96,7 @@ void TCsvExport::csvExport(int id)
     save(path, fileLines(rows.isEmpty() ? QString() : rows.first().house, rows, m_figures));
 }
 
-void TCsvExport::exportTogether()
+void CsvExport::exportTogether()
 {
     m_written.clear();
     const QList<int> ids = m_sel.effectiveIds();
@@ -115,7 +115,7 @@ void TCsvExport::exportTogether()
     save(path, fileLines(houseText, query(where, Mode::Together), m_figures));
 }
 
-void TCsvExport::exportSingle()
+void CsvExport::exportSingle()
 {
     m_written.clear();
     const QList<int> ids = m_sel.effectiveIds();
@@ -131,7 +131,7 @@ void TCsvExport::exportSingle()
         one.selectedIds = {id};
         one.currentId = id;
         one.singleSeries = false;
-        const TFigures figures = figuresFor(m_dm, one);
+        const Figures figures = figuresFor(m_dm, one);
         const QString where =
             Selection::Filterparameter(QStringLiteral("m.testseries_id in (%1) and").arg(id), m_sel.gender);
         const QList<Row> rows = query(where, Mode::Single);
@@ -142,7 +142,7 @@ void TCsvExport::exportSingle()
 // ---------------------------------------------------------------------------------------------
 // File name and dialog
 
-QString TCsvExport::proposal(const QStringList& houses, int index) const
+QString CsvExport::proposal(const QStringList& houses, int index) const
 {
     // One word per part and no blanks or dots, so that the name survives shells, mail and
     // spreadsheet imports: Export_Stall-3-7_2026-12-13.csv
@@ -161,7 +161,7 @@ QString TCsvExport::proposal(const QStringList& houses, int index) const
     return QDir(exportFolder()).filePath(name + QStringLiteral(".csv"));
 }
 
-QString TCsvExport::exportFolder()
+QString CsvExport::exportFolder()
 {
     const QString last = Settings().value(Keys::ExportDir);
     if (!last.isEmpty() && QFileInfo(last).isDir()) return last;
@@ -169,14 +169,14 @@ QString TCsvExport::exportFolder()
     return QFileInfo(docs).isDir() ? docs : QDir::homePath();
 }
 
-QString TCsvExport::withCsvExtension(const QString& path)
+QString CsvExport::withCsvExtension(const QString& path)
 {
     if (path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
         return path;
     return path + QStringLiteral(".csv");
 }
 
-QString TCsvExport::chooseFile(const QString& proposed)
+QString CsvExport::chooseFile(const QString& proposed)
 {
     const QString chosen = m_dialogs.saveFileName(
         QString(), proposed, tr(QStringLiteral("CSV-Trennzeichen getrennt (*.csv *.CSV)")));
@@ -187,7 +187,7 @@ QString TCsvExport::chooseFile(const QString& proposed)
     return withCsvExtension(chosen);
 }
 
-QString TCsvExport::houseOf(int id) const
+QString CsvExport::houseOf(int id) const
 {
     QSqlQuery q(m_dm.con);
     run(q, QStringLiteral("SELECT houses_id from testseries\nWhere _id = :ID"), {{QStringLiteral(":ID"), id}});
@@ -197,7 +197,7 @@ QString TCsvExport::houseOf(int id) const
 // ---------------------------------------------------------------------------------------------
 // The weighings
 
-QList<TCsvExport::Row> TCsvExport::query(const QString& where, Mode mode) const
+QList<CsvExport::Row> CsvExport::query(const QString& where, Mode mode) const
 {
     QString select;
     if (mode == Mode::One) {
@@ -233,7 +233,7 @@ QList<TCsvExport::Row> TCsvExport::query(const QString& where, Mode mode) const
     return rows;
 }
 
-QString TCsvExport::genderTextOne(int gender1)
+QString CsvExport::genderTextOne(int gender1)
 {
     switch (gender1) {
     case 1: return QStringLiteral("f");
@@ -247,7 +247,7 @@ QString TCsvExport::genderTextOne(int gender1)
 // ---------------------------------------------------------------------------------------------
 // The file
 
-QString TCsvExport::fixed(double v, int decimals) const
+QString CsvExport::fixed(double v, int decimals) const
 {
     QString s = QString::number(v, 'f', decimals);
     // No "-0.00" from a small negative value that rounds to zero.
@@ -257,13 +257,13 @@ QString TCsvExport::fixed(double v, int decimals) const
     return s;
 }
 
-QString TCsvExport::weightText(double v) const
+QString CsvExport::weightText(double v) const
 {
     return fixed(v, m_sel.unit.isGrams() ? 0 : 3);
 }
 
-QList<QStringList> TCsvExport::fileLines(const QString& houseText, const QList<Row>& rows,
-                                         const TFigures& figures) const
+QList<QStringList> CsvExport::fileLines(const QString& houseText, const QList<Row>& rows,
+                                         const Figures& figures) const
 {
     const TAuswertung& a = figures.Auswertung;
     const QString u = m_sel.unit.name;
@@ -320,7 +320,7 @@ QList<QStringList> TCsvExport::fileLines(const QString& houseText, const QList<R
     return lines;
 }
 
-QString TCsvExport::quoteField(const QString& field)
+QString CsvExport::quoteField(const QString& field)
 {
     if (!field.contains(QLatin1Char('\t')) && !field.contains(QLatin1Char('"')) && !field.contains(QLatin1Char('\n'))
         && !field.contains(QLatin1Char('\r')))
@@ -330,7 +330,7 @@ QString TCsvExport::quoteField(const QString& field)
     return QLatin1Char('"') + f + QLatin1Char('"');
 }
 
-QString TCsvExport::textCell(const QString& field)
+QString CsvExport::textCell(const QString& field)
 {
     if (field.isEmpty()) return field;
     const QChar c = field.at(0);
@@ -342,7 +342,7 @@ QString TCsvExport::textCell(const QString& field)
     return QLatin1Char('\'') + field;
 }
 
-QByteArray TCsvExport::encode(const QList<QStringList>& lines)
+QByteArray CsvExport::encode(const QList<QStringList>& lines)
 {
     QString text;
     for (const QStringList& line : lines) {
@@ -362,7 +362,7 @@ QByteArray TCsvExport::encode(const QList<QStringList>& lines)
     return out;
 }
 
-bool TCsvExport::save(const QString& path, const QList<QStringList>& lines)
+bool CsvExport::save(const QString& path, const QList<QStringList>& lines)
 {
     // Written to a temporary file and renamed at the end: a failure leaves nothing behind.
     QSaveFile f(path);
@@ -387,9 +387,9 @@ bool TCsvExport::save(const QString& path, const QList<QStringList>& lines)
 
 // ---------------------------------------------------------------------------------------------
 
-QStringList exportSelection(Tdm& dm, const TEvaluation& eval, Dialogs& dialogs)
+QStringList exportSelection(Tdm& dm, const Evaluation& eval, Dialogs& dialogs)
 {
-    TCsvExport e(dm, eval, dialogs);
+    CsvExport e(dm, eval, dialogs);
     try {
         e.MToolClick();
     } catch (const FlokaError& err) {
@@ -400,7 +400,7 @@ QStringList exportSelection(Tdm& dm, const TEvaluation& eval, Dialogs& dialogs)
 
 QStringList exportSelection(Tdm& dm, const Selection& sel, Dialogs& dialogs)
 {
-    TEvaluation eval(dm);
+    Evaluation eval(dm);
     try {
         eval.computeFigures(sel);
     } catch (const FlokaError& err) {

@@ -17,14 +17,14 @@ class Tdm;
 // One series gives one file (mode 0). With several selected the user chooses one file for all
 // of them (mode 1, "together") or one file per series (mode 2, "single"); mode 2 computes each
 // file's statistics for its series alone.
-class TCsvExport
+class CsvExport
 {
 public:
     enum class Mode { One = 0, Together = 1, Single = 2 };
 
     // The statistics and the selection are those of `eval`, read and never changed: mode 2
     // computes each series' figures on its own.
-    TCsvExport(Tdm& dm, const TEvaluation& eval, Dialogs& dialogs);
+    CsvExport(Tdm& dm, const Evaluation& eval, Dialogs& dialogs);
 
     // Decimal separator and short date of the proposals; the user's locale (the UI language's
     // in the program) unless a caller sets another.
@@ -81,13 +81,13 @@ private:
     QString chooseFile(const QString& proposed);
     QList<Row> query(const QString& where, Mode mode) const;
     QList<QStringList> fileLines(const QString& houseText, const QList<Row>& rows,
-                                 const TFigures& figures) const;
+                                 const Figures& figures) const;
     bool save(const QString& path, const QList<QStringList>& lines);
     QString houseOf(int id) const;
 
     Tdm& m_dm;
     const Selection m_sel;
-    TFigures m_figures; // of the whole selection, as the window shows them
+    Figures m_figures; // of the whole selection, as the window shows them
     bool m_hasData = false;
     Dialogs& m_dialogs;
     QStringList m_written;
@@ -95,6 +95,6 @@ private:
 
 // The main window's export button: runs the export over the window's evaluation (selection,
 // gender, unit and the statistics it shows). Returns the files written.
-QStringList exportSelection(Tdm& dm, const TEvaluation& eval, Dialogs& dialogs);
+QStringList exportSelection(Tdm& dm, const Evaluation& eval, Dialogs& dialogs);
 // The same for a caller without a window: the statistics of `sel` are computed first.
 QStringList exportSelection(Tdm& dm, const Selection& sel, Dialogs& dialogs);

@@ -3,8 +3,8 @@
 #include "core/db/datamodule.h"
 #include "core/i18n/translator.h"
 
-TStatBlock FlockOverview::statBlock(const TranslateFn& tr, const std::optional<StatisticRow>& row,
-                                    const TUnit& unit, int language, const QLocale& locale)
+StatBlock FlockOverview::statBlock(const TranslateFn& tr, const std::optional<StatisticRow>& row,
+                                    const WeightUnit& unit, int language, const QLocale& locale)
 {
     const StatisticRow r = row.value_or(StatisticRow());
     const double f = unit.factor;

@@ -16,7 +16,7 @@ inline constexpr int GridFontSize = 15;
 
 // The block of the newest row (2 x 7). Weights are stored in grams and shown in `unit`; a house
 // without rows shows zeros.
-TStatBlock statBlock(const TranslateFn& tr, const std::optional<StatisticRow>& row, const TUnit& unit,
+StatBlock statBlock(const TranslateFn& tr, const std::optional<StatisticRow>& row, const WeightUnit& unit,
                      int language, const QLocale& locale = QLocale());
 
 // The chart of a house from the database.

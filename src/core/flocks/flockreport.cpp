@@ -32,7 +32,7 @@ QStringList cells(const GrowthDay& d, const QLocale& l)
             l.toString(d.uniformity, 'f', 1)};
 }
 
-void tableHeader(TPageStore& s, int page, int y, const TranslateFn& tr)
+void tableHeader(PageStore& s, int page, int y, const TranslateFn& tr)
 {
     const QStringList titles = {tr(QStringLiteral("Datum")),          tr(QStringLiteral("Alter")),
                                 tr(QStringLiteral("Anzahl")),         tr(QStringLiteral("Durchschnitt")),
@@ -49,7 +49,7 @@ void tableHeader(TPageStore& s, int page, int y, const TranslateFn& tr)
 
 } // namespace
 
-int FlockReport::compose(TPageStore& s, const GrowthCompare::FlockGrowth& g, const GrowthChart& chart,
+int FlockReport::compose(PageStore& s, const GrowthCompare::FlockGrowth& g, const GrowthChart& chart,
                          const GrowthChartTexts& texts, const TranslateFn& tr, const QLocale& uiLocale)
 {
     QLocale l = uiLocale;

@@ -4,7 +4,7 @@
 
 #include <QLocale>
 
-class TPageStore;
+class PageStore;
 
 // The flock's growth as report pages: a heading, the growth chart with its target, and the
 // table of the weighing days, continued on further pages as needed.
@@ -17,7 +17,7 @@ inline constexpr int FirstPageRows = 30;
 inline constexpr int RowsPerPage = 56;
 
 // Writes the pages into `store` (page 1 is cleared first) and returns how many there are.
-int compose(TPageStore& store, const GrowthCompare::FlockGrowth& g, const GrowthChart& chart,
+int compose(PageStore& store, const GrowthCompare::FlockGrowth& g, const GrowthChart& chart,
             const GrowthChartTexts& texts, const TranslateFn& tr, const QLocale& locale);
 
 } // namespace FlockReport

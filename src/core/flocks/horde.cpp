@@ -49,8 +49,8 @@ THorde DailyStatistics::compute(Tdm& dm, int house, const QDate& day)
     sel.selectedIds = ids;
     sel.currentId = ids.first();
     sel.gender = 3;
-    sel.unit = TUnit::fromName(QStringLiteral("g"));
-    const TFigures f = figuresFor(dm, sel);
+    sel.unit = WeightUnit::fromName(QStringLiteral("g"));
+    const Figures f = figuresFor(dm, sel);
 
     const TAuswertung& a = f.Auswertung;
     h.anzahl = f.Anzahl;

@@ -41,12 +41,12 @@ constexpr std::array<std::array<int, 2>, 4> UnderlineLater{{{47, 187}, {202, 342
 
 } // namespace
 
-TEvaluationReport::TEvaluationReport(Tdm& dm, const TEvaluation& eval, TPageStore& store)
+EvaluationReport::EvaluationReport(Tdm& dm, const Evaluation& eval, PageStore& store)
     : m_dm(dm), m_eval(eval), m_head(eval.DatenbankData), m_store(store)
 {
 }
 
-int TEvaluationReport::screenWidth(const QString& text, int size, bool bold) const
+int EvaluationReport::screenWidth(const QString& text, int size, bool bold) const
 {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return 0;
     // One font and its metrics per size, and each text measured once: a long report asks for
@@ -65,30 +65,30 @@ int TEvaluationReport::screenWidth(const QString& text, int size, bool bold) con
     return width;
 }
 
-QLocale TEvaluationReport::locale() const
+QLocale EvaluationReport::locale() const
 {
     QLocale l = UiLanguage::locale(language);
     l.setNumberOptions(l.numberOptions() | QLocale::OmitGroupSeparator);
     return l;
 }
 
-QString TEvaluationReport::tr(const QString& german) const
+QString EvaluationReport::tr(const QString& german) const
 {
     return m_dm.tr(german);
 }
 
-void TEvaluationReport::text(int x, int y, int size, int style, const QString& s, const QString& align,
+void EvaluationReport::text(int x, int y, int size, int style, const QString& s, const QString& align,
                              const QColor& colour)
 {
     m_store.Printtext(m_store.seite, x, y, size, style, Arial, s, align, colour);
 }
 
-int TEvaluationReport::expectedPages(int anzahl)
+int EvaluationReport::expectedPages(int anzahl)
 {
     return int(std::ceil(double(anzahl - FirstPageRows) / LaterPageRows)) + 1;
 }
 
-TEvaluationReport::Columns TEvaluationReport::columnsFor(int language)
+EvaluationReport::Columns EvaluationReport::columnsFor(int language)
 {
     switch (language) {
     case 0:
@@ -104,16 +104,16 @@ TEvaluationReport::Columns TEvaluationReport::columnsFor(int language)
     }
 }
 
-QString TEvaluationReport::genderSign(int code)
+QString EvaluationReport::genderSign(int code)
 {
     if (code == 1) return QStringLiteral("\u2640");
     if (code == 2) return QStringLiteral("\u2642");
     return QString();
 }
 
-QString TEvaluationReport::weightText(double valu, int mt, int gn) const
+QString EvaluationReport::weightText(double valu, int mt, int gn) const
 {
-    const TUnit& unit = m_eval.sel.unit;
+    const WeightUnit& unit = m_eval.sel.unit;
     const QLocale loc = locale();
     if (mt > 1) return Floatformatierung(valu, 0, unit, loc) + QStringLiteral(" x") + QString::number(mt);
     QString s = Floatformatierung(valu, 0, unit, loc);
@@ -122,7 +122,7 @@ QString TEvaluationReport::weightText(double valu, int mt, int gn) const
     return s;
 }
 
-bool TEvaluationReport::PrintReport()
+bool EvaluationReport::PrintReport()
 {
     if (!m_eval.hasData()) return false;
     m_distributor = Settings().value(Keys::Distributor);
@@ -150,7 +150,7 @@ bool TEvaluationReport::PrintReport()
     return true;
 }
 
-void TEvaluationReport::PrintHead()
+void EvaluationReport::PrintHead()
 {
     const int s = m_store.seite;
     m_store.PrintRectangle(s, 47, 15, 653, 150, Qt::white, Qt::black, 0);
@@ -230,7 +230,7 @@ void TEvaluationReport::PrintHead()
     }
 }
 
-void TEvaluationReport::Printstats(int /*t*/)
+void EvaluationReport::Printstats(int /*t*/)
 {
     // The box always describes the main list's current series, whatever the caller passes.
     m_head = m_eval.seriesData(m_eval.sel.currentId);
@@ -240,10 +240,10 @@ void TEvaluationReport::Printstats(int /*t*/)
     m_dm.log(QStringLiteral("Drucken:") + QString::number(m_store.seite) + QStringLiteral(" Statistikdaten"));
 }
 
-void TEvaluationReport::PrintGER(const QString& p, int /*xkor*/, int ykor, int yfak, int /*xminus*/,
+void EvaluationReport::PrintGER(const QString& p, int /*xkor*/, int ykor, int yfak, int /*xminus*/,
                                  int schriftgr)
 {
-    const TUnit& unit = m_eval.sel.unit;
+    const WeightUnit& unit = m_eval.sel.unit;
     const TAuswertung& a = m_eval.Auswertung;
     const TDatenbankData& db = m_head;
     const QLocale loc = locale();
@@ -342,7 +342,7 @@ void TEvaluationReport::PrintGER(const QString& p, int /*xkor*/, int ykor, int y
     }
 }
 
-void TEvaluationReport::Printhisto()
+void EvaluationReport::Printhisto()
 {
     // The pictures the main window shows right now.
     ReportPictures::set(3, m_eval.I_Histo);
@@ -355,13 +355,13 @@ void TEvaluationReport::Printhisto()
     m_store.Logo(s, 3, 48, 230, 651, 460);
 }
 
-void TEvaluationReport::newPage()
+void EvaluationReport::newPage()
 {
     if (Initialisieren) Initialisieren(QStringLiteral("Hoch"));
     ++m_store.seite;
     ++m_store.seite2;
     // The store keeps 5000 pages and says once that it drops the rest; the count stays there.
-    m_store.pageCount = std::min(m_store.seite, TPageStore::MaxPages);
+    m_store.pageCount = std::min(m_store.seite, PageStore::MaxPages);
     m_store.clearPage(m_store.seite);
     PrintHead();
     Printstats(m_eval.sel.currentId);
@@ -369,7 +369,7 @@ void TEvaluationReport::newPage()
              QStringLiteral("0"));
 }
 
-void TEvaluationReport::PrintData(int /*t*/)
+void EvaluationReport::PrintData(int /*t*/)
 {
     QSqlQuery q(m_dm.con);
     q.prepare(QStringLiteral(
@@ -380,7 +380,7 @@ void TEvaluationReport::PrintData(int /*t*/)
     q.bindValue(QStringLiteral(":f"), m_eval.sel.unit.factor);
     execOrThrow(q);
 
-    const TUnit& unit = m_eval.sel.unit;
+    const WeightUnit& unit = m_eval.sel.unit;
     const int headingStyle = language == 0 ? 0 : 1;
     const int weightEdge = language == 3 ? 30 : 37;
 

@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-class TPageStore;
+class PageStore;
 class Tdm;
 class QColor;
 
@@ -23,10 +23,10 @@ class QColor;
 // The statistics are the values the evaluation last computed, taken as const input: the report
 // never changes the window's evaluation. Only the weighing list and the header series are
 // queried. Query errors reach the caller as DbError.
-class TEvaluationReport
+class EvaluationReport
 {
 public:
-    TEvaluationReport(Tdm& dm, const TEvaluation& eval, TPageStore& store);
+    EvaluationReport(Tdm& dm, const Evaluation& eval, PageStore& store);
 
     // UI language position (0 Chinese, 1 German, 2 English, 3 Russian, 4 Spanish); dates and
     // numbers follow its locale.
@@ -78,9 +78,9 @@ private:
     QLocale locale() const;
 
     Tdm& m_dm;
-    const TEvaluation& m_eval;
+    const Evaluation& m_eval;
     TDatenbankData m_head;
-    TPageStore& m_store;
+    PageStore& m_store;
     // Width in page units of a text on the screen page (one unit per pixel at 96 dpi), the
     // widest the text ever gets: printers render the same point size smaller relative to the
     // page. Without a GUI application there are no font metrics, and 0 is returned.

@@ -14,9 +14,9 @@ int weight(int page, int row)
     return 1500 + ((page * 37 + row * 53) % 900);
 }
 
-bool compose(TPageStore& store, int pages, const QString& ausrichtung)
+bool compose(PageStore& store, int pages, const QString& ausrichtung)
 {
-    if (pages < 1 || pages > TPageStore::MaxPages)
+    if (pages < 1 || pages > PageStore::MaxPages)
         return false;
     const QSize size = ReportRenderer::pageSize(ausrichtung);
     const int w = size.width(), h = size.height();

@@ -6,10 +6,10 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-const QColor TDesigner::SelektiertesObjekt(0, 125, 251);
-const QColor TDesigner::VerschobenesObjekt(113, 184, 255);
+const QColor Designer::SelektiertesObjekt(0, 125, 251);
+const QColor Designer::VerschobenesObjekt(113, 184, 255);
 
-QString TDesigner::kindWord(const QString& typ)
+QString Designer::kindWord(const QString& typ)
 {
     if (typ == QLatin1String("T"))
         return QStringLiteral("Textobjekt");
@@ -18,14 +18,14 @@ QString TDesigner::kindWord(const QString& typ)
     return QStringLiteral("Rechteckobjekt");
 }
 
-QString TDesigner::listEntry(int i) const
+QString Designer::listEntry(int i) const
 {
     if (i < 0 || i >= Objekte.size())
         return QString();
     return kindWord(Objekte.at(i).ObjektTyp) + QLatin1Char(' ') + QString::number(Objekte.at(i).listNumber);
 }
 
-int TDesigner::nextNumber(const QString& typ) const
+int Designer::nextNumber(const QString& typ) const
 {
     int highest = 0;
     for (const tObjekte& o : Objekte)
@@ -34,7 +34,7 @@ int TDesigner::nextNumber(const QString& typ) const
     return highest + 1;
 }
 
-int TDesigner::add(tObjekte o)
+int Designer::add(tObjekte o)
 {
     o.listNumber = nextNumber(o.ObjektTyp);
     for (tObjekte& e : Objekte) {
@@ -46,19 +46,19 @@ int TDesigner::add(tObjekte o)
     return objektnummer;
 }
 
-QFont TDesigner::FontSetzen(const tObjekte& o) const
+QFont Designer::FontSetzen(const tObjekte& o) const
 {
     return ReportRenderer::recordFont(o.FontName, o.FontSize, o.FontStyle, PixelsPerInch);
 }
 
-void TDesigner::measure(tObjekte& o) const
+void Designer::measure(tObjekte& o) const
 {
     const QFontMetrics fm(FontSetzen(o));
     o.Breite = fm.horizontalAdvance(o.Text);
     o.Hoehe = fm.height();
 }
 
-int TDesigner::NeuestextObjekt(int x, int y, int groesse, int FontStyle, const QString& FontName, const QString& Text,
+int Designer::NeuestextObjekt(int x, int y, int groesse, int FontStyle, const QString& FontName, const QString& Text,
                                const QColor& Farbe, bool Selektiert)
 {
     tObjekte o;
@@ -75,7 +75,7 @@ int TDesigner::NeuestextObjekt(int x, int y, int groesse, int FontStyle, const Q
     return add(o);
 }
 
-int TDesigner::NeuesLinienObjekt(int x1, int y1, int x2, int y2, bool Selektiert)
+int Designer::NeuesLinienObjekt(int x1, int y1, int x2, int y2, bool Selektiert)
 {
     tObjekte o;
     o.ObjektTyp = QStringLiteral("L");
@@ -90,7 +90,7 @@ int TDesigner::NeuesLinienObjekt(int x1, int y1, int x2, int y2, bool Selektiert
     return add(o);
 }
 
-int TDesigner::NeuesRechteckObjekt(int x1, int y1, int x2, int y2, const QColor& rahmen, const QColor& fuellung,
+int Designer::NeuesRechteckObjekt(int x1, int y1, int x2, int y2, const QColor& rahmen, const QColor& fuellung,
                                    bool Selektiert)
 {
     tObjekte o;
@@ -108,7 +108,7 @@ int TDesigner::NeuesRechteckObjekt(int x1, int y1, int x2, int y2, const QColor&
     return add(o);
 }
 
-int TDesigner::ObjektGefunden(int x, int y) const
+int Designer::ObjektGefunden(int x, int y) const
 {
     int found = -1;
     for (int i = 0; i < Objekte.size(); ++i) {
@@ -121,7 +121,7 @@ int TDesigner::ObjektGefunden(int x, int y) const
     return found;
 }
 
-bool TDesigner::MausDown(int x, int y, int n)
+bool Designer::MausDown(int x, int y, int n)
 {
     const bool valid = n >= 0 && n < Objekte.size();
     const bool full = !valid || !Objekte.at(n).Selektiert;
@@ -143,13 +143,13 @@ bool TDesigner::MausDown(int x, int y, int n)
     return full;
 }
 
-QRect TDesigner::box(const tObjekte& o)
+QRect Designer::box(const tObjekte& o)
 {
     return QRect(QPoint(qMin(o.PosX, o.PosX + o.Breite), qMin(o.PosY, o.PosY + o.Hoehe)),
                  QPoint(qMax(o.PosX, o.PosX + o.Breite), qMax(o.PosY, o.PosY + o.Hoehe)));
 }
 
-QList<int> TDesigner::selectInBand(QPoint a, QPoint b)
+QList<int> Designer::selectInBand(QPoint a, QPoint b)
 {
     const int left = qMin(a.x(), b.x()), right = qMax(a.x(), b.x());
     const int top = qMin(a.y(), b.y()), bottom = qMax(a.y(), b.y());
@@ -166,7 +166,7 @@ QList<int> TDesigner::selectInBand(QPoint a, QPoint b)
     return chosen;
 }
 
-void TDesigner::dragTo(int x, int y)
+void Designer::dragTo(int x, int y)
 {
     for (tObjekte& o : Objekte)
         if (o.Selektiert) {
@@ -175,7 +175,7 @@ void TDesigner::dragTo(int x, int y)
         }
 }
 
-bool TDesigner::removeObject(int n)
+bool Designer::removeObject(int n)
 {
     if (n < 0 || n >= Objekte.size())
         return false;
@@ -184,13 +184,13 @@ bool TDesigner::removeObject(int n)
     return true;
 }
 
-void TDesigner::clear()
+void Designer::clear()
 {
     Objekte.clear();
     objektnummer = -1;
 }
 
-void TDesigner::drawObjectAt(QPainter& p, const tObjekte& o, QPoint at, const QColor& colour,
+void Designer::drawObjectAt(QPainter& p, const tObjekte& o, QPoint at, const QColor& colour,
                              const QColor& fill) const
 {
     if (o.ObjektTyp == QLatin1String("T"))
@@ -201,12 +201,12 @@ void TDesigner::drawObjectAt(QPainter& p, const tObjekte& o, QPoint at, const QC
         ReportRenderer::drawRectangle(p, at.x(), at.y(), at.x() + o.Breite, at.y() + o.Hoehe, fill, colour, 1);
 }
 
-void TDesigner::drawObject(QPainter& p, const tObjekte& o, const QColor& colour, const QColor& fill) const
+void Designer::drawObject(QPainter& p, const tObjekte& o, const QColor& colour, const QColor& fill) const
 {
     drawObjectAt(p, o, QPoint(o.PosX, o.PosY), colour, fill);
 }
 
-void TDesigner::AllesNeuZeichnen(QPainter& p, QSize page, bool bandRunning)
+void Designer::AllesNeuZeichnen(QPainter& p, QSize page, bool bandRunning)
 {
     p.fillRect(QRect(QPoint(0, 0), page), Qt::white);
     if (objektnummer < 0 && !bandRunning)
@@ -222,7 +222,7 @@ void TDesigner::AllesNeuZeichnen(QPainter& p, QSize page, bool bandRunning)
     }
 }
 
-void TDesigner::BerichtvorlageSpeichern(TPageStore& store) const
+void Designer::BerichtvorlageSpeichern(PageStore& store) const
 {
     store.clearPage(1);
     for (const tObjekte& o : Objekte) {
@@ -236,7 +236,7 @@ void TDesigner::BerichtvorlageSpeichern(TPageStore& store) const
     }
 }
 
-void TDesigner::loadRecords(const QList<ReportCodec::Record>& records, const QString& anzahl, int max)
+void Designer::loadRecords(const QList<ReportCodec::Record>& records, const QString& anzahl, int max)
 {
     clear();
     for (const ReportCodec::Record& r : records) {

@@ -8,7 +8,7 @@
 #include <QString>
 
 class QPainter;
-class TPageStore;
+class PageStore;
 
 // One object of the layout designer, in page units.
 struct tObjekte
@@ -34,7 +34,7 @@ struct tObjekte
 
 // The designer's objects and the rules that act on them; the preview window binds them to
 // mouse, list box and edit fields.
-class TDesigner
+class Designer
 {
 public:
     static const QColor SelektiertesObjekt;  // selection colour
@@ -96,7 +96,7 @@ public:
     void AllesNeuZeichnen(QPainter& p, QSize page, bool bandRunning);
 
     // Page 1 := the objects, in list order.
-    void BerichtvorlageSpeichern(TPageStore& store) const;
+    void BerichtvorlageSpeichern(PageStore& store) const;
 
     // Replaces the objects with those of a page's records (pictures are not taken over).
     void loadRecords(const QList<ReportCodec::Record>& records, const QString& anzahl, int max);

@@ -54,11 +54,11 @@ QString fromUtf16le(const char* data, qsizetype bytes)
 }
 
 // The picture numbers the records of the pages name, in first-use order.
-QList<int> picturesNamed(const TPageStore& store, int pageCount)
+QList<int> picturesNamed(const PageStore& store, int pageCount)
 {
     QList<int> numbers;
     QSet<int> seen;
-    for (int n = 1; n <= qMin(pageCount, TPageStore::MaxPages); ++n)
+    for (int n = 1; n <= qMin(pageCount, PageStore::MaxPages); ++n)
         for (const ReportCodec::Record& r : ReportCodec::parse(store.page(n)))
             if (r.kind == QLatin1Char('B')) {
                 const int key = r.v[0] == 14 ? 7 : r.v[0];
@@ -72,7 +72,7 @@ QList<int> picturesNamed(const TPageStore& store, int pageCount)
 
 // The pictures that go into the file with the pages: those of the report's own kinds that it
 // has an image for.
-QMap<int, QImage> picturesToKeep(const TPageStore& store, int pageCount)
+QMap<int, QImage> picturesToKeep(const PageStore& store, int pageCount)
 {
     QMap<int, QImage> out;
     for (int n : picturesNamed(store, pageCount)) {
@@ -96,7 +96,7 @@ void tellDamaged(Dialogs* dialogs, const QString& path, int pages)
 }
 
 // The first variant: page streams one byte per character, each page ended by 177.
-int loadBytes(TPageStore& store, const QByteArray& data, const QString& path, Dialogs* dialogs)
+int loadBytes(PageStore& store, const QByteArray& data, const QString& path, Dialogs* dialogs)
 {
     int pageNo = 1;
     qsizetype start = 1;
@@ -108,7 +108,7 @@ int loadBytes(TPageStore& store, const QByteArray& data, const QString& path, Di
             page += QChar(char16_t(uchar(data.at(k))));
         store.setPage(pageNo, page);
         start = i + 1;
-        if (pageNo + 1 > TPageStore::MaxPages) {
+        if (pageNo + 1 > PageStore::MaxPages) {
             // Nothing beyond the store's last page can be kept: the store says so once.
             store.setPage(pageNo + 1, QString());
             return pageNo;
@@ -123,7 +123,7 @@ int loadBytes(TPageStore& store, const QByteArray& data, const QString& path, Di
 }
 
 // The second variant: blocks with lengths; the pages as UTF-16, so every character comes back.
-int loadBlocks(TPageStore& store, const QByteArray& data, const QString& path, Dialogs* dialogs)
+int loadBlocks(PageStore& store, const QByteArray& data, const QString& path, Dialogs* dialogs)
 {
     int pages = 0;
     bool complete = false;
@@ -144,7 +144,7 @@ int loadBlocks(TPageStore& store, const QByteArray& data, const QString& path, D
         const char* payload = data.constData() + pos;
         pos += len;
         if (tag == PageBlock) {
-            if (pages + 1 > TPageStore::MaxPages) {
+            if (pages + 1 > PageStore::MaxPages) {
                 store.setPage(pages + 1, QString()); // refused: the store says so once
                 complete = true;
                 break;
@@ -169,7 +169,7 @@ int loadBlocks(TPageStore& store, const QByteArray& data, const QString& path, D
 
 } // namespace
 
-int DateiLaden(TPageStore& store, const QString& dateiname, Dialogs* dialogs, const QString& caption)
+int DateiLaden(PageStore& store, const QString& dateiname, Dialogs* dialogs, const QString& caption)
 {
     QFile f(dateiname);
     if (!f.exists())
@@ -195,9 +195,9 @@ int DateiLaden(TPageStore& store, const QString& dateiname, Dialogs* dialogs, co
     return result;
 }
 
-bool needsUnicodeVariant(const TPageStore& store, int pageCount)
+bool needsUnicodeVariant(const PageStore& store, int pageCount)
 {
-    for (int n = 1; n <= qMin(pageCount, TPageStore::MaxPages); ++n)
+    for (int n = 1; n <= qMin(pageCount, PageStore::MaxPages); ++n)
         for (QChar c : store.page(n))
             // Above 255 the first variant keeps the low byte only; a 177 inside a page would
             // end the page early when the file is read.
@@ -205,9 +205,9 @@ bool needsUnicodeVariant(const TPageStore& store, int pageCount)
     return !picturesToKeep(store, pageCount).isEmpty();
 }
 
-QByteArray encode(const TPageStore& store, bool landscape, int pageCount)
+QByteArray encode(const PageStore& store, bool landscape, int pageCount)
 {
-    const int count = qMin(pageCount, TPageStore::MaxPages);
+    const int count = qMin(pageCount, PageStore::MaxPages);
     QByteArray out;
     if (!needsUnicodeVariant(store, count)) {
         out.append(landscape ? Landscape : Portrait);
@@ -239,7 +239,7 @@ QByteArray encode(const TPageStore& store, bool landscape, int pageCount)
     return out;
 }
 
-void save(const TPageStore& store, const QString& path, bool landscape, int pageCount)
+void save(const PageStore& store, const QString& path, bool landscape, int pageCount)
 {
     const QByteArray out = encode(store, landscape, pageCount);
     QSaveFile f(path);

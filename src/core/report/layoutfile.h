@@ -3,7 +3,7 @@
 #include <QString>
 
 class Dialogs;
-class TPageStore;
+class PageStore;
 
 // Report layout files (.qdx) come in two variants, told apart by the first byte.
 //
@@ -30,16 +30,16 @@ inline constexpr char Unicode = 'U';
 // cut off inside a page loads its whole pages and says that it is damaged. The page after the
 // last one is emptied. Pages beyond the store's limit are left out and the store says so once.
 // Throws IoError when the file cannot be read.
-int DateiLaden(TPageStore& store, const QString& dateiname, Dialogs* dialogs, const QString& caption);
+int DateiLaden(PageStore& store, const QString& dateiname, Dialogs* dialogs, const QString& caption);
 
 // Whether the report needs the second variant to come back whole.
-bool needsUnicodeVariant(const TPageStore& store, int pageCount);
+bool needsUnicodeVariant(const PageStore& store, int pageCount);
 
 // The bytes of a layout file with the orientation and pages 1..pageCount (none when
 // pageCount <= 0).
-QByteArray encode(const TPageStore& store, bool landscape, int pageCount);
+QByteArray encode(const PageStore& store, bool landscape, int pageCount);
 // Writes encode() to path. Throws IoError when the file cannot be written.
-void save(const TPageStore& store, const QString& path, bool landscape, int pageCount);
+void save(const PageStore& store, const QString& path, bool landscape, int pageCount);
 
 // A chosen name without ".qdx" anywhere gets it appended.
 QString withExtension(const QString& chosen);

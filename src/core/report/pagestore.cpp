@@ -4,16 +4,16 @@
 #include "core/report/reportcodec.h"
 #include "core/report/reportpictures.h"
 
-TPageStore::TPageStore() : m_pages(MaxPages + 1) {}
+PageStore::PageStore() : m_pages(MaxPages + 1) {}
 
-QString TPageStore::page(int n) const
+QString PageStore::page(int n) const
 {
     if (n < 1 || n > MaxPages)
         return QString();
     return m_pages.at(n);
 }
 
-bool TPageStore::refuse()
+bool PageStore::refuse()
 {
     if (!m_refused) {
         m_refused = true;
@@ -25,7 +25,7 @@ bool TPageStore::refuse()
     return false;
 }
 
-bool TPageStore::clearPage(int n)
+bool PageStore::clearPage(int n)
 {
     if (n == 1) {
         m_refused = false;
@@ -34,7 +34,7 @@ bool TPageStore::clearPage(int n)
     return setPage(n, QString());
 }
 
-bool TPageStore::setPage(int n, const QString& stream)
+bool PageStore::setPage(int n, const QString& stream)
 {
     if (n < 1)
         return false;
@@ -44,7 +44,7 @@ bool TPageStore::setPage(int n, const QString& stream)
     return true;
 }
 
-bool TPageStore::appendRecord(int n, const QString& record)
+bool PageStore::appendRecord(int n, const QString& record)
 {
     if (n < 1)
         return false;
@@ -54,24 +54,24 @@ bool TPageStore::appendRecord(int n, const QString& record)
     return true;
 }
 
-bool TPageStore::Printtext(int seite, int x, int y, int groesse, int FontStyle, const QString& FontName,
+bool PageStore::Printtext(int seite, int x, int y, int groesse, int FontStyle, const QString& FontName,
                            const QString& Text, const QString& Richtung, const QColor& Farbe)
 {
     return appendRecord(seite, ReportCodec::textRecord(x, y, groesse, FontStyle, FontName, Text, Richtung, Farbe));
 }
 
-bool TPageStore::PrintLine(int seite, int x1, int y1, int x2, int y2, int pen)
+bool PageStore::PrintLine(int seite, int x1, int y1, int x2, int y2, int pen)
 {
     return appendRecord(seite, ReportCodec::lineRecord(x1, y1, x2, y2, pen));
 }
 
-bool TPageStore::PrintRectangle(int seite, int x1, int y1, int x2, int y2, const QColor& HFarbe,
+bool PageStore::PrintRectangle(int seite, int x1, int y1, int x2, int y2, const QColor& HFarbe,
                                 const QColor& VFarbe, int Style)
 {
     return appendRecord(seite, ReportCodec::rectangleRecord(x1, y1, x2, y2, HFarbe, VFarbe, Style));
 }
 
-bool TPageStore::Logo(int seite, int bild, int x1, int y1, int x2, int y2)
+bool PageStore::Logo(int seite, int bild, int x1, int y1, int x2, int y2)
 {
     if (!appendRecord(seite, ReportCodec::pictureRecord(bild, x1, y1, x2, y2))) return false;
     const int key = bild == 14 ? 7 : bild;
@@ -83,7 +83,7 @@ bool TPageStore::Logo(int seite, int bild, int x1, int y1, int x2, int y2)
     return true;
 }
 
-QImage TPageStore::picture(int number, bool* frame) const
+QImage PageStore::picture(int number, bool* frame) const
 {
     if (frame) *frame = false;
     const int key = number == 14 ? 7 : number;

@@ -10,12 +10,12 @@ class Dialogs;
 
 // The pages of the report being built: one page stream per page number 1..MaxPages. Clients
 // append drawing records to a page; the renderer draws a page on any paint device.
-class TPageStore
+class PageStore
 {
 public:
     static constexpr int MaxPages = 5000;
 
-    TPageStore();
+    PageStore();
 
     // The page's stream; empty for pages never written and for numbers outside 1..MaxPages.
     QString page(int n) const;

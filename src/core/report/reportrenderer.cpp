@@ -135,7 +135,7 @@ QList<Record> render(QPainter& p, const QString& stream, const RenderContext& ct
     return records;
 }
 
-QImage screenPage(const TPageStore& store, int page, double pixelsPerInch)
+QImage screenPage(const PageStore& store, int page, double pixelsPerInch)
 {
     QImage img(pageSize(store.ausrichtung), QImage::Format_RGB32);
     img.fill(Qt::white);
@@ -149,12 +149,12 @@ QImage screenPage(const TPageStore& store, int page, double pixelsPerInch)
     return img;
 }
 
-PrintOutcome print(QPagedPaintDevice& device, const TPageStore& store, int from, int to)
+PrintOutcome print(QPagedPaintDevice& device, const PageStore& store, int from, int to)
 {
     PrintOutcome out;
     const bool quer = store.ausrichtung == QLatin1String("Quer");
     device.setPageOrientation(quer ? QPageLayout::Landscape : QPageLayout::Portrait);
-    const int last = qMin(to, qMin(store.pageCount, TPageStore::MaxPages));
+    const int last = qMin(to, qMin(store.pageCount, PageStore::MaxPages));
     from = qMax(from, 1);
     if (last < from)
         return out;

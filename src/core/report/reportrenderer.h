@@ -7,7 +7,7 @@
 
 class QPainter;
 class QPagedPaintDevice;
-class TPageStore;
+class PageStore;
 
 // How page units become device pixels: every coordinate is multiplied by its factor and
 // truncated; font heights follow the device's vertical resolution, so a 10-point text is
@@ -20,7 +20,7 @@ struct RenderContext
     QString anzahl; // the page count as the page count box shows it (for "<anzahl>")
     int max = 0;    // for "<max>"
     // The report whose pictures picture records draw; without one, the built-in pictures.
-    const TPageStore* store = nullptr;
+    const PageStore* store = nullptr;
 };
 
 namespace ReportRenderer {
@@ -52,7 +52,7 @@ void drawRecord(QPainter& p, const ReportCodec::Record& r, const RenderContext& 
 QList<ReportCodec::Record> render(QPainter& p, const QString& stream, const RenderContext& ctx);
 
 // The screen page: a white image of the page size with the page drawn at factor 1.
-QImage screenPage(const TPageStore& store, int page, double pixelsPerInch);
+QImage screenPage(const PageStore& store, int page, double pixelsPerInch);
 
 struct PrintOutcome
 {
@@ -66,6 +66,6 @@ struct PrintOutcome
 // Prints pages from..to (to capped at the store's page count) onto a paged device such as a
 // printer or a PDF writer, one sheet per page, in the store's orientation. Sets the device's
 // orientation before drawing starts.
-PrintOutcome print(QPagedPaintDevice& device, const TPageStore& store, int from, int to);
+PrintOutcome print(QPagedPaintDevice& device, const PageStore& store, int from, int to);
 
 } // namespace ReportRenderer

@@ -79,7 +79,7 @@ void TfrmCloudGeraet::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     try {
-        eseriennummer->setText(TCloudUpload::newestDeviceSn(m_dm));
+        eseriennummer->setText(CloudUpload::newestDeviceSn(m_dm));
     } catch (const FlokaError& err) {
         m_dialogs.showError(err.text());
     }
@@ -88,7 +88,7 @@ void TfrmCloudGeraet::showEvent(QShowEvent* e)
 void TfrmCloudGeraet::btnpwgenClick()
 {
     QString len = epwlang->text();
-    epasswort->setText(TCloudUpload::generatePassword(len, *QRandomGenerator::system()));
+    epasswort->setText(CloudUpload::generatePassword(len, *QRandomGenerator::system()));
     epwlang->setText(len);
 }
 
@@ -100,7 +100,7 @@ void TfrmCloudGeraet::btnputClick()
         lblstatus->show();
         return;
     }
-    TCloudUpload up(m_dm, m_dialogs);
+    CloudUpload up(m_dm, m_dialogs);
     const QString status = up.registerDevice(eseriennummer->text(), epasswort->text());
     if (status.isNull())
         return; // the failed post has been shown; the status stays as it was

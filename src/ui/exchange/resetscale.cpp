@@ -56,7 +56,7 @@ void TfrmResetScale::btnputClick()
         Memo1->appendPlainText(QStringLiteral("Bitte das Feld ausfüllen!"));
         return;
     }
-    TCloudUpload up(m_dm, m_dialogs);
+    CloudUpload up(m_dm, m_dialogs);
     const QString line = up.resetScale(lb_sn->text());
     if (!line.isNull())
         Memo1->appendPlainText(line);

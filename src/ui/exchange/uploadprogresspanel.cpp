@@ -7,7 +7,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TUploadProgressPanel::TUploadProgressPanel(QWidget* parent) : QFrame(parent)
+UploadProgressPanel::UploadProgressPanel(QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("pnlprogress"));
     setFrameShape(QFrame::StyledPanel);
@@ -22,7 +22,7 @@ TUploadProgressPanel::TUploadProgressPanel(QWidget* parent) : QFrame(parent)
     m_close->setText(QStringLiteral("×"));
     m_close->setAutoRaise(true);
     m_close->setCursor(Qt::ArrowCursor);
-    connect(m_close, &QToolButton::clicked, this, &TUploadProgressPanel::bitbcncloseClick);
+    connect(m_close, &QToolButton::clicked, this, &UploadProgressPanel::bitbcncloseClick);
 
     // a bar without range is the platform's own busy animation
     m_animation = new QProgressBar(this);
@@ -48,7 +48,7 @@ TUploadProgressPanel::TUploadProgressPanel(QWidget* parent) : QFrame(parent)
     hide();
 }
 
-void TUploadProgressPanel::showPanel()
+void UploadProgressPanel::showPanel()
 {
     if (!isVisible()) {
         m_animation->setRange(0, 0);
@@ -59,19 +59,19 @@ void TUploadProgressPanel::showPanel()
     }
 }
 
-void TUploadProgressPanel::hidePanel()
+void UploadProgressPanel::hidePanel()
 {
     hide();
 }
 
-void TUploadProgressPanel::setMaximum(int max)
+void UploadProgressPanel::setMaximum(int max)
 {
     m_max = max;
     m_bar->setRange(0, qMax(max, 1));
     m_bar->setValue(0);
 }
 
-void TUploadProgressPanel::setMinimum(int min)
+void UploadProgressPanel::setMinimum(int min)
 {
     // minimum = maximum means "all done": show a full bar, not the busy animation of an empty range
     if (min >= m_max) {
@@ -82,36 +82,36 @@ void TUploadProgressPanel::setMinimum(int min)
     m_bar->setMinimum(min);
 }
 
-int TUploadProgressPanel::maximum() const
+int UploadProgressPanel::maximum() const
 {
     return m_max;
 }
 
-void TUploadProgressPanel::stepIt()
+void UploadProgressPanel::stepIt()
 {
     m_bar->setValue(qMin(m_bar->value() + 1, m_bar->maximum()));
 }
 
-void TUploadProgressPanel::animate()
+void UploadProgressPanel::animate()
 {
     m_animation->update();
 }
 
-void TUploadProgressPanel::bitbcncloseClick()
+void UploadProgressPanel::bitbcncloseClick()
 {
     // a stopped busy bar: an ordinary empty bar
     m_animation->setRange(0, 1);
     hide();
 }
 
-void TUploadProgressPanel::mousePressEvent(QMouseEvent* e)
+void UploadProgressPanel::mousePressEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton)
         m_dragOffset = e->position().toPoint();
     QFrame::mousePressEvent(e);
 }
 
-void TUploadProgressPanel::mouseMoveEvent(QMouseEvent* e)
+void UploadProgressPanel::mouseMoveEvent(QMouseEvent* e)
 {
     if ((e->buttons() & Qt::LeftButton) && parentWidget()) {
         QPoint to = mapToParent(e->position().toPoint()) - m_dragOffset;

@@ -12,11 +12,11 @@ class QToolButton;
 // The upload's progress panel: "Loading...", a waiting animation and the progress bar. The main
 // window embeds it (hidden) over its content; it can be dragged within its parent, and its
 // close button hides it.
-class TUploadProgressPanel : public QFrame, public UploadProgress
+class UploadProgressPanel : public QFrame, public UploadProgress
 {
     Q_OBJECT
 public:
-    explicit TUploadProgressPanel(QWidget* parent = nullptr);
+    explicit UploadProgressPanel(QWidget* parent = nullptr);
 
     void showPanel() override;
     void hidePanel() override;

@@ -128,7 +128,7 @@ void TfrmHorde::dbhordeCellClick()
     const int lang = uiLanguage();
     const QLocale locale = UiLanguage::locale(lang);
     const auto tr = [this](const QString& s) { return m_dm.tr(s); };
-    m_stats->show(FlockOverview::statBlock(tr, book.newestRow(house), TUnit::load(), lang));
+    m_stats->show(FlockOverview::statBlock(tr, book.newestRow(house), WeightUnit::load(), lang));
     m_stats->setVisible(true);
     // The flock's days and its target; without a curve the chart is drawn as before.
     const GrowthSettings gs = GrowthSettings::load();
@@ -207,7 +207,7 @@ int TfrmHorde::buildReport(TDruckVorschau& preview)
     const GrowthSettings gs = GrowthSettings::load();
     const GrowthCompare::FlockGrowth g = GrowthCompare::forFlock(m_dm, id, gs);
     const int lang = uiLanguage();
-    TPageStore& s = preview.store();
+    PageStore& s = preview.store();
     s.clearPage(1);
     preview.Initialisieren(QStringLiteral("Hoch"), false);
     const int pages = FlockReport::compose(

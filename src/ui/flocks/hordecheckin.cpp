@@ -63,7 +63,7 @@ void Tfrmhordecheckin::translate()
     int size = 15;
     if (lang == UiLanguage::Russian || lang == UiLanguage::Spanish)
         size = 13;
-    else if (lang == UiLanguage::English && TUnit::fromName(s.value(Keys::Unit)).isPounds())
+    else if (lang == UiLanguage::English && WeightUnit::fromName(s.value(Keys::Unit)).isPounds())
         size = 14;
     m_fields->setLabelPointSize(size);
 }

@@ -143,7 +143,7 @@ FlockStatisticsPanel::FlockStatisticsPanel(QWidget* parent) : QFrame(parent)
     l->addStretch(1);
 }
 
-void FlockStatisticsPanel::show(const TStatBlock& block)
+void FlockStatisticsPanel::show(const StatBlock& block)
 {
     QFont f = statistikgrid12->font();
     f.setPointSize(block.fontSize);

@@ -43,7 +43,7 @@ class FlockStatisticsPanel : public QFrame
     Q_OBJECT
 public:
     explicit FlockStatisticsPanel(QWidget* parent);
-    void show(const TStatBlock& block);
+    void show(const StatBlock& block);
 
     QLabel* gbstatistic = nullptr;
     QTableWidget* statistikgrid12 = nullptr;

@@ -116,7 +116,7 @@ QIcon glyph(Glyph g)
 
 } // namespace
 
-TTransForm::TTransForm(TTranslator& translator, Dialogs& dialogs, QWidget* parent)
+TranslationEditor::TranslationEditor(TTranslator& translator, Dialogs& dialogs, QWidget* parent)
     : QDialog(parent), m_tr(translator), m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("TransForm"));
@@ -147,13 +147,13 @@ TTransForm::TTransForm(TTranslator& translator, Dialogs& dialogs, QWidget* paren
     auto* autoTrans =
         navButton(p1, QStringLiteral("btnAutoTrans"), 160, QStringLiteral("Automatic translation"), glyph(Glyph::Auto));
     autoTrans->hide();
-    connect(first, &QToolButton::clicked, this, &TTransForm::First);
-    connect(prior, &QToolButton::clicked, this, &TTransForm::Prior);
-    connect(find, &QToolButton::clicked, this, &TTransForm::Find);
-    connect(next, &QToolButton::clicked, this, &TTransForm::Next);
-    connect(last, &QToolButton::clicked, this, &TTransForm::Last);
-    connect(m_btnEdit, &QToolButton::clicked, this, &TTransForm::Edit);
-    connect(autoTrans, &QToolButton::clicked, this, &TTransForm::AutoTrans);
+    connect(first, &QToolButton::clicked, this, &TranslationEditor::First);
+    connect(prior, &QToolButton::clicked, this, &TranslationEditor::Prior);
+    connect(find, &QToolButton::clicked, this, &TranslationEditor::Find);
+    connect(next, &QToolButton::clicked, this, &TranslationEditor::Next);
+    connect(last, &QToolButton::clicked, this, &TranslationEditor::Last);
+    connect(m_btnEdit, &QToolButton::clicked, this, &TranslationEditor::Edit);
+    connect(autoTrans, &QToolButton::clicked, this, &TranslationEditor::AutoTrans);
 
     m_grid = new QTableWidget(this);
     m_grid->setObjectName(QStringLiteral("StringGrid"));
@@ -205,8 +205,8 @@ TTransForm::TTransForm(TTranslator& translator, Dialogs& dialogs, QWidget* paren
     cancel->setObjectName(QStringLiteral("BtnCancel"));
     cancel->setGeometry(295, 65, 89, cancel->sizeHint().height());
     cancel->setAutoDefault(false);
-    connect(findNext, &QPushButton::clicked, this, &TTransForm::FindNext);
-    connect(cancel, &QPushButton::clicked, this, &TTransForm::FindCancel);
+    connect(findNext, &QPushButton::clicked, this, &TranslationEditor::FindNext);
+    connect(cancel, &QPushButton::clicked, this, &TranslationEditor::FindCancel);
     connect(m_findEdit, &QLineEdit::textChanged, this, [this] { m_tr.SucheBeginnen(currentRow()); });
     m_findBox->hide();
 
@@ -215,12 +215,12 @@ TTransForm::TTransForm(TTranslator& translator, Dialogs& dialogs, QWidget* paren
     findNextAction->setObjectName(QStringLiteral("findnext"));
     findNextAction->setShortcut(QKeySequence(Qt::Key_F3));
     findNextAction->setShortcutContext(Qt::WindowShortcut);
-    connect(findNextAction, &QAction::triggered, this, &TTransForm::FindNext);
+    connect(findNextAction, &QAction::triggered, this, &TranslationEditor::FindNext);
     m_popup->addAction(findNextAction);
     addAction(findNextAction);
 }
 
-QToolButton* TTransForm::navButton(QWidget* panel, const QString& name, int left, const QString& hint,
+QToolButton* TranslationEditor::navButton(QWidget* panel, const QString& name, int left, const QString& hint,
                                    const QIcon& icon)
 {
     auto* b = new QToolButton(panel);
@@ -235,12 +235,12 @@ QToolButton* TTransForm::navButton(QWidget* panel, const QString& name, int left
     return b;
 }
 
-int TTransForm::currentRow() const
+int TranslationEditor::currentRow() const
 {
     return m_grid->currentRow() + 1;
 }
 
-void TTransForm::selectRow(int row)
+void TranslationEditor::selectRow(int row)
 {
     if (row < 1 || row > m_grid->rowCount())
         return;
@@ -248,7 +248,7 @@ void TTransForm::selectRow(int row)
     m_grid->scrollToItem(m_grid->item(row - 1, 1));
 }
 
-void TTransForm::showEvent(QShowEvent* e)
+void TranslationEditor::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     if (m_shown)
@@ -265,7 +265,7 @@ void TTransForm::showEvent(QShowEvent* e)
     m_grid->setFocus();
 }
 
-void TTransForm::fillGrid()
+void TranslationEditor::fillGrid()
 {
     const int n = m_tr.count();
     m_grid->clearContents();
@@ -287,7 +287,7 @@ void TTransForm::fillGrid()
     }
 }
 
-void TTransForm::layoutColumns()
+void TranslationEditor::layoutColumns()
 {
     const int w0 = 11;
     const int w3 = 150;
@@ -300,7 +300,7 @@ void TTransForm::layoutColumns()
     m_grid->setColumnWidth(2, qMax(0, w));
 }
 
-bool TTransForm::eventFilter(QObject* watched, QEvent* e)
+bool TranslationEditor::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == m_grid) {
         if (e->type() == QEvent::Resize) {
@@ -316,29 +316,29 @@ bool TTransForm::eventFilter(QObject* watched, QEvent* e)
     return QDialog::eventFilter(watched, e);
 }
 
-void TTransForm::First()
+void TranslationEditor::First()
 {
     selectRow(1);
 }
 
-void TTransForm::Prior()
+void TranslationEditor::Prior()
 {
     if (currentRow() > 1)
         selectRow(currentRow() - 1);
 }
 
-void TTransForm::Next()
+void TranslationEditor::Next()
 {
     if (currentRow() < m_grid->rowCount())
         selectRow(currentRow() + 1);
 }
 
-void TTransForm::Last()
+void TranslationEditor::Last()
 {
     selectRow(m_grid->rowCount());
 }
 
-void TTransForm::Edit()
+void TranslationEditor::Edit()
 {
     if (!m_btnEdit->isEnabled())
         return;
@@ -356,7 +356,7 @@ void TTransForm::Edit()
     }
 }
 
-void TTransForm::Find()
+void TranslationEditor::Find()
 {
     m_grid->setEnabled(false);
     m_findBox->show();
@@ -364,7 +364,7 @@ void TTransForm::Find()
     m_findEdit->setFocus();
 }
 
-void TTransForm::FindNext()
+void TranslationEditor::FindNext()
 {
     m_grid->setEnabled(true);
     const QString text = m_findEdit->text();
@@ -384,7 +384,7 @@ void TTransForm::FindNext()
     m_grid->setFocus();
 }
 
-void TTransForm::FindCancel()
+void TranslationEditor::FindCancel()
 {
     m_grid->setEnabled(true);
     m_findEdit->clear();
@@ -392,7 +392,7 @@ void TTransForm::FindCancel()
     m_grid->setFocus();
 }
 
-void TTransForm::AutoTrans()
+void TranslationEditor::AutoTrans()
 {
     const QTableWidgetItem* keyItem = m_grid->item(currentRow() - 1, 4);
     if (!keyItem)
@@ -405,7 +405,7 @@ void TTransForm::AutoTrans()
     }
 }
 
-void TTransForm::done(int r)
+void TranslationEditor::done(int r)
 {
     // Texts met since start-up that the current table lacks become rows now.
     try {
@@ -418,6 +418,6 @@ void TTransForm::done(int r)
 
 void FormularAnzeigen(TTranslator& translator, Dialogs& dialogs, QWidget* parent)
 {
-    TTransForm form(translator, dialogs, parent);
+    TranslationEditor form(translator, dialogs, parent);
     form.exec();
 }

@@ -14,11 +14,11 @@ class TTranslator;
 // The translation editor: every entry of the translator in a grid, edited one at a time,
 // searched in the Translation column. Closing it writes the texts met since start-up that the
 // current language table lacks.
-class TTransForm : public QDialog
+class TranslationEditor : public QDialog
 {
     Q_OBJECT
 public:
-    TTransForm(TTranslator& translator, Dialogs& dialogs, QWidget* parent = nullptr);
+    TranslationEditor(TTranslator& translator, Dialogs& dialogs, QWidget* parent = nullptr);
 
     // Rows are counted from 1, as the grid shows them; 0 when none is selected.
     int currentRow() const;

@@ -40,22 +40,22 @@ HistogramView::HistogramView(QWidget* parent) : QWidget(parent)
 
 QSize HistogramView::sizeHint() const
 {
-    return {THistogram::MinChartWidth, THistogram::ChartHeight + THistogram::ArrowStripHeight};
+    return {Histogram::MinChartWidth, Histogram::ChartHeight + Histogram::ArrowStripHeight};
 }
 
 QSize HistogramView::minimumSizeHint() const
 {
-    return {THistogram::MinChartWidth, THistogram::ChartHeight + THistogram::ArrowStripHeight};
+    return {Histogram::MinChartWidth, Histogram::ChartHeight + Histogram::ArrowStripHeight};
 }
 
 int HistogramView::chartWidth() const
 {
-    return qMax(THistogram::MinChartWidth, width());
+    return qMax(Histogram::MinChartWidth, width());
 }
 
 QRect HistogramView::chartRect() const
 {
-    return {0, THistogram::ArrowStripHeight, m_chart.width(), m_chart.height()};
+    return {0, Histogram::ArrowStripHeight, m_chart.width(), m_chart.height()};
 }
 
 void HistogramView::setImages(const QImage& chart, const QImage& arrows)
@@ -81,7 +81,7 @@ void HistogramView::placePanels()
 {
     // The panels lie over the arrows drawn in the strip: the head ("hoch") and the shaft
     // ("gerade") of each arrow, so a click anywhere on an arrow steps the interval.
-    const int mid = THistogram::ArrowStripHeight / 2;
+    const int mid = Histogram::ArrowStripHeight / 2;
     const int s = 25;
     const int w = chartWidth();
     pnlpfeilLhoch->setGeometry(0, mid - s, s + 1, 2 * s + 1);
@@ -108,7 +108,7 @@ void HistogramView::paintEvent(QPaintEvent*)
     if (!m_arrows.isNull())
         p.drawImage(0, 0, m_arrows);
     if (!m_chart.isNull())
-        p.drawImage(0, THistogram::ArrowStripHeight, m_chart);
+        p.drawImage(0, Histogram::ArrowStripHeight, m_chart);
 }
 
 void HistogramView::mouseMoveEvent(QMouseEvent* e)

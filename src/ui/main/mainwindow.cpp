@@ -130,7 +130,7 @@ void TfrmMain::buildUi()
     arrangePanels();
 
     // The upload's progress panel floats over the content while an upload runs.
-    m_uploadPanel = new TUploadProgressPanel(this);
+    m_uploadPanel = new UploadProgressPanel(this);
     m_uploadPanel->move(40, 160);
     m_uploadPanel->hide();
     buildStatusBar();
@@ -283,7 +283,7 @@ void TfrmMain::connectSettingsActions()
             [this] { guarded([this] { Printout::showLogoWindow(m_dm, this); }); });
     connect(actCloud, &QAction::triggered, this, [this] {
         guarded([this] {
-            TCloudUpload upload(m_dm, m_dialogs, m_uploadPanel);
+            CloudUpload upload(m_dm, m_dialogs, m_uploadPanel);
             upload.uploadcloudClick();
         });
     });
@@ -305,7 +305,7 @@ void TfrmMain::connectSettingsActions()
     });
     connect(actAnalyse, &QAction::triggered, this, [this] {
         guarded([this] {
-            const TEvaluation& eval = evaluation();
+            const Evaluation& eval = evaluation();
             if (!eval.hasData()) return;
             Flocks::runCheckIn(m_dm, eval.seriesData(currentSeriesId()), this);
             reload();
@@ -331,7 +331,7 @@ void TfrmMain::connectAdminActions()
     });
     connect(actTranslator, &QAction::triggered, this, [this] {
         guarded([this] {
-            TTransForm editor(m_dm.Translator1, m_dialogs, this);
+            TranslationEditor editor(m_dm.Translator1, m_dialogs, this);
             editor.exec();
         });
     });
@@ -443,7 +443,7 @@ void TfrmMain::FormActivate()
         einheitladen();
         schriftgr_anpassen();
         filterauswahl3();
-        m_histoPanel->setCurrentInterval(THistogram::InitialItem);
+        m_histoPanel->setCurrentInterval(Histogram::InitialItem);
         if (!geschlecht.isNull()) {
             // Anything but 1 or 2 means all weighings, and the buttons say so: a button checked
             // beside a different filter would misstate every figure.
@@ -659,7 +659,7 @@ int TfrmMain::CheckGender() const
 
 void TfrmMain::einheitladen()
 {
-    m_unit = TUnit::load();
+    m_unit = WeightUnit::load();
     applyUnitChecks();
 }
 
@@ -675,7 +675,7 @@ void TfrmMain::einheitspeichern(const QString& unitget)
 {
     if ((unitget == QLatin1String("g") && m_unit.isPounds()) ||
         (unitget == QLatin1String("lbs") && !m_unit.isPounds()))
-        TUnit::save(unitget);
+        WeightUnit::save(unitget);
     einheitladen();
     if (m_eval.hasData())
         m_eval.refreshFigures(currentSelection());
@@ -691,7 +691,7 @@ Selection TfrmMain::currentSelection() const
     return s;
 }
 
-const TEvaluation& TfrmMain::evaluation()
+const Evaluation& TfrmMain::evaluation()
 {
     followSelection();
     return m_eval;

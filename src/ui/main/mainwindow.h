@@ -20,7 +20,7 @@ class QFrame;
 class QLabel;
 class QTimer;
 class QWindow;
-class TUploadProgressPanel;
+class UploadProgressPanel;
 
 // The main window: the list of stored test series with its filters, the statistics of the
 // selection, the weighing list and the histogram, and the menus that lead to every other window.
@@ -73,7 +73,7 @@ public:
     // the gender buttons and the unit. Every action reads it when it runs.
     Selection currentSelection() const;
     // The evaluation of currentSelection(), computed first when the list has moved since.
-    const TEvaluation& evaluation();
+    const Evaluation& evaluation();
     QString buildWhereString() const { return currentSelection().buildWhereString(); }
     QList<int> get_testseriesIDs() const;
     QStringList get_houses() const;
@@ -139,15 +139,15 @@ private:
 
     Tdm& m_dm;
     Dialogs& m_dialogs;
-    TEvaluation m_eval;
-    TMaintenance m_maint;
-    TGenerators m_gen;
+    Evaluation m_eval;
+    Maintenance m_maint;
+    Generators m_gen;
 
     bool m_activated = false; // the first activation has run
     QString m_dbUpdate;       // [DB] update as read at the first activation
     QString m_distributor, m_scalename;
     int m_langPos = 2;
-    TUnit m_unit;                    // the display unit as last loaded
+    WeightUnit m_unit;                    // the display unit as last loaded
     QTimer* m_followTimer = nullptr; // keeps the evaluation in step with keyboard moves
     QPointer<QWindow> m_lastFocusWindow;
     bool m_inActivation = false;
@@ -161,7 +161,7 @@ private:
     WeighingListPanel* m_weighings = nullptr;
     HistogramPanel* m_histoPanel = nullptr;
     QFrame* pnlDebug = nullptr;
-    TUploadProgressPanel* m_uploadPanel = nullptr;
+    UploadProgressPanel* m_uploadPanel = nullptr;
     QLabel* m_status0 = nullptr;
     QLabel* m_status1 = nullptr;
     QPoint m_dragStart;

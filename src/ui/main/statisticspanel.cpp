@@ -55,7 +55,7 @@ void StatisticsPanel::setTitle(const QString& title)
     m_title->setText(title);
 }
 
-void StatisticsPanel::showBlock(const TStatBlock& block)
+void StatisticsPanel::showBlock(const StatBlock& block)
 {
     QFont f = m_grid->font();
     f.setPointSize(block.fontSize);

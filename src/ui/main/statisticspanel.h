@@ -2,7 +2,7 @@
 
 #include <QFrame>
 
-struct TStatBlock;
+struct StatBlock;
 class QLabel;
 class QTableWidget;
 
@@ -16,7 +16,7 @@ public:
 
     void setTitle(const QString& title);
     // Fills the grid; the panel grows to the whole block rather than scrolling it.
-    void showBlock(const TStatBlock& block);
+    void showBlock(const StatBlock& block);
     void setTimes(const QString& date, const QString& first, const QString& last);
     void setTimesPointSize(int points);
 

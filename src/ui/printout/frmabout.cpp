@@ -36,7 +36,7 @@ QFont linkFont(QFont f, bool hover)
 
 } // namespace
 
-TLinkLabel::TLinkLabel(QWidget* parent) : QLabel(parent)
+LinkLabel::LinkLabel(QWidget* parent) : QLabel(parent)
 {
     setAlignment(Qt::AlignHCenter);
     QPalette p = palette();
@@ -45,7 +45,7 @@ TLinkLabel::TLinkLabel(QWidget* parent) : QLabel(parent)
     setFont(linkFont(font(), false));
 }
 
-void TLinkLabel::setHover(bool on)
+void LinkLabel::setHover(bool on)
 {
     setFont(linkFont(font(), on));
     if (on)
@@ -54,19 +54,19 @@ void TLinkLabel::setHover(bool on)
         unsetCursor();
 }
 
-void TLinkLabel::enterEvent(QEnterEvent* e)
+void LinkLabel::enterEvent(QEnterEvent* e)
 {
     setHover(true);
     QLabel::enterEvent(e);
 }
 
-void TLinkLabel::leaveEvent(QEvent* e)
+void LinkLabel::leaveEvent(QEvent* e)
 {
     setHover(false);
     QLabel::leaveEvent(e);
 }
 
-void TLinkLabel::mouseReleaseEvent(QMouseEvent* e)
+void LinkLabel::mouseReleaseEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && !text().isEmpty())
         Q_EMIT clicked(text());
@@ -102,10 +102,10 @@ TfrmAbout::TfrmAbout(Tdm& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
     lblTown = line("lblTown");
     lblCountry = line("lblCountry");
     lblTel = line("lblTel");
-    lblMail = new TLinkLabel(this);
+    lblMail = new LinkLabel(this);
     lblMail->setObjectName(QStringLiteral("lblMail"));
     top->addWidget(lblMail);
-    lblWeb = new TLinkLabel(this);
+    lblWeb = new LinkLabel(this);
     lblWeb->setObjectName(QStringLiteral("lblWeb"));
     top->addWidget(lblWeb);
 
@@ -127,8 +127,8 @@ TfrmAbout::TfrmAbout(Tdm& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
     }
     top->addStretch();
 
-    connect(lblMail, &TLinkLabel::clicked, this, &TfrmAbout::mailClick);
-    connect(lblWeb, &TLinkLabel::clicked, this, &TfrmAbout::webClick);
+    connect(lblMail, &LinkLabel::clicked, this, &TfrmAbout::mailClick);
+    connect(lblWeb, &LinkLabel::clicked, this, &TfrmAbout::webClick);
     builtInLines();
 }
 

@@ -8,11 +8,11 @@ class QFrame;
 
 // A label that behaves as a link: pointing hand and bold while the mouse is over it, a click
 // reports the text.
-class TLinkLabel : public QLabel
+class LinkLabel : public QLabel
 {
     Q_OBJECT
 public:
-    explicit TLinkLabel(QWidget* parent = nullptr);
+    explicit LinkLabel(QWidget* parent = nullptr);
 
 Q_SIGNALS:
     void clicked(const QString& text);
@@ -58,8 +58,8 @@ public:
     QLabel* lblTown = nullptr;
     QLabel* lblCountry = nullptr;
     QLabel* lblTel = nullptr;
-    TLinkLabel* lblMail = nullptr;
-    TLinkLabel* lblWeb = nullptr;
+    LinkLabel* lblMail = nullptr;
+    LinkLabel* lblWeb = nullptr;
     QFrame* Bevel1 = nullptr;
     QLabel* lblTool = nullptr;
     QLabel* lblLibrary = nullptr;

@@ -70,12 +70,12 @@ LogoSize logoSize(LogoWindow kind, int index)
 
 } // namespace
 
-bool buildEvaluationReport(Tdm& dm, const TEvaluation& eval, int language, TDruckVorschau& preview)
+bool buildEvaluationReport(Tdm& dm, const Evaluation& eval, int language, TDruckVorschau& preview)
 {
     if (!eval.hasData()) return false;
     preview.SpeedButton3->setEnabled(false);
     preview.SpeedButton2->setEnabled(false);
-    TEvaluationReport report(dm, eval, preview.store());
+    EvaluationReport report(dm, eval, preview.store());
     report.language = language;
     report.productName = productName();
     report.Initialisieren = [&preview](const QString& s) { preview.Initialisieren(s, false); };
@@ -84,7 +84,7 @@ bool buildEvaluationReport(Tdm& dm, const TEvaluation& eval, int language, TDruc
     return true;
 }
 
-bool printEvaluation(Tdm& dm, const TEvaluation& eval, int language, QWidget* parent)
+bool printEvaluation(Tdm& dm, const Evaluation& eval, int language, QWidget* parent)
 {
     if (!eval.hasData()) return false;
     offerPrintHeader(dm, parent);

@@ -5,7 +5,7 @@
 class QLabel;
 class QWidget;
 class TDruckVorschau;
-class TEvaluation;
+class Evaluation;
 class ManualWindow;
 class Tdm;
 
@@ -18,11 +18,11 @@ namespace Printout {
 // language position (0 Chinese, 1 German, 2 English, 3 Russian, 4 Spanish). Returns false,
 // showing nothing, when there is no current series or no bird. Database errors are shown in
 // the error box.
-bool printEvaluation(Tdm& dm, const TEvaluation& eval, int language, QWidget* parent);
+bool printEvaluation(Tdm& dm, const Evaluation& eval, int language, QWidget* parent);
 
 // The same report written into a given preview without showing it (tests, or a caller that
 // keeps its preview). Returns false when there is nothing to print; errors reach the caller.
-bool buildEvaluationReport(Tdm& dm, const TEvaluation& eval, int language, TDruckVorschau& preview);
+bool buildEvaluationReport(Tdm& dm, const Evaluation& eval, int language, TDruckVorschau& preview);
 
 // "Einstellungen" -> "Druckoptionen" -> "Logo": the print header window, modal.
 void showLogoWindow(Tdm& dm, QWidget* parent);

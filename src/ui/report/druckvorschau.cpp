@@ -166,11 +166,11 @@ QWidget* TDruckVorschau::buildPageArea()
         Panel14->setText(Panel14->text() == QLatin1String("cm") ? QStringLiteral("pix") : QStringLiteral("cm"));
         Lineal(m_store.ausrichtung, Panel14->text());
     });
-    LinealOben = new TLineal(TLineal::Kind::Oben, area);
+    LinealOben = new Ruler(Ruler::Kind::Oben, area);
     LinealOben->setObjectName(QStringLiteral("LinealOben"));
-    LinealLinks = new TLineal(TLineal::Kind::Links, area);
+    LinealLinks = new Ruler(Ruler::Kind::Links, area);
     LinealLinks->setObjectName(QStringLiteral("LinealLinks"));
-    PaintBox1 = new TPageView(area);
+    PaintBox1 = new PageView(area);
     PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
     PaintBox1->setImage(nullptr);
     grid->addWidget(Panel14, 0, 0);
@@ -182,12 +182,12 @@ QWidget* TDruckVorschau::buildPageArea()
     DruckForm->setWidget(area);
     DruckForm->setWidgetResizable(true);
     DruckForm->viewport()->installEventFilter(this);
-    connect(PaintBox1, &TPageView::mouseDown, this, [this](Qt::MouseButton b, QPoint p) {
+    connect(PaintBox1, &PageView::mouseDown, this, [this](Qt::MouseButton b, QPoint p) {
         if (b == Qt::LeftButton || b == Qt::RightButton)
             pageMouseDown(p);
     });
-    connect(PaintBox1, &TPageView::mouseMoved, this, &TDruckVorschau::pageMouseMove);
-    connect(PaintBox1, &TPageView::mouseUp, this, [this](Qt::MouseButton, QPoint p) { pageMouseUp(p); });
+    connect(PaintBox1, &PageView::mouseMoved, this, &TDruckVorschau::pageMouseMove);
+    connect(PaintBox1, &PageView::mouseUp, this, [this](Qt::MouseButton, QPoint p) { pageMouseUp(p); });
     return DruckForm;
 }
 
@@ -406,7 +406,7 @@ void TDruckVorschau::showPage(int n)
 void TDruckVorschau::naechsteSeite()
 {
     SpeedButton2->setEnabled(true);
-    int page = qMin(currentPageBox() + 1, TPageStore::MaxPages);
+    int page = qMin(currentPageBox() + 1, PageStore::MaxPages);
     if (page >= pageCountBox()) {
         page = qMax(pageCountBox(), 1);
         SpeedButton3->setEnabled(false);

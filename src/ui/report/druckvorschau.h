@@ -19,8 +19,8 @@ class QPushButton;
 class QScrollArea;
 class QStatusBar;
 class QToolButton;
-class TLineal;
-class TPageView;
+class Ruler;
+class PageView;
 
 // The print preview: owns the page store of the report being built, shows one page at a
 // time with rulers, prints a page range, saves and loads layout files, and hosts the layout
@@ -41,8 +41,8 @@ public:
     explicit TDruckVorschau(Dialogs& dialogs, QWidget* parent = nullptr);
     ~TDruckVorschau() override;
 
-    TPageStore& store() { return m_store; }
-    TDesigner& designer() { return m_designer; }
+    PageStore& store() { return m_store; }
+    Designer& designer() { return m_designer; }
 
     // --- the engine's operations ---
     // Speichern = true appends a record to page `seite`; false draws it now on Canvas in the
@@ -166,8 +166,8 @@ private:
     void printPages(QPrinter& printer, int from, int to);
 
     Dialogs& m_dialogs;
-    TPageStore m_store;
-    TDesigner m_designer;
+    PageStore m_store;
+    Designer m_designer;
     bool m_initialisiert = false;
     bool m_mussdrucken = false;
     bool m_startLoaded = false;
@@ -206,9 +206,9 @@ public:
     QLabel* StaticText2 = nullptr;
     QLabel* LabelDateiname = nullptr;
     QToolButton* Panel14 = nullptr; // unit box
-    TLineal* LinealOben = nullptr;
-    TLineal* LinealLinks = nullptr;
-    TPageView* PaintBox1 = nullptr;
+    Ruler* LinealOben = nullptr;
+    Ruler* LinealLinks = nullptr;
+    PageView* PaintBox1 = nullptr;
     QScrollArea* DruckForm = nullptr;
     QStatusBar* StatusBar1 = nullptr;
     QLabel* m_status[3] = {};

@@ -1,5 +1,5 @@
 // The layout designer hosted by the preview: its panel, its tool bar and the mouse work on
-// the page image. The rules on the objects live in TDesigner.
+// the page image. The rules on the objects live in Designer.
 #include "core/app/dialogs.h"
 #include "ui/report/designerpanel.h"
 #include "ui/report/druckvorschau.h"
@@ -465,7 +465,7 @@ void TDruckVorschau::pageMouseMove(Qt::MouseButtons b, QPoint p)
         PaintBox1->setOverlay([this](QPainter& painter) {
             for (const tObjekte& o : m_designer.Objekte)
                 if (o.Selektiert)
-                    m_designer.drawObject(painter, o, TDesigner::VerschobenesObjekt, Qt::white);
+                    m_designer.drawObject(painter, o, Designer::VerschobenesObjekt, Qt::white);
         });
         EingabefelderAktualisieren(m_designer.objektnummer);
     }

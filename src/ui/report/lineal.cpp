@@ -2,9 +2,9 @@
 
 #include <QPainter>
 
-const QColor TLineal::Grau(128, 128, 128);
+const QColor Ruler::Grau(128, 128, 128);
 
-TLineal::TLineal(Kind kind, QWidget* parent) : QWidget(parent), m_kind(kind)
+Ruler::Ruler(Kind kind, QWidget* parent) : QWidget(parent), m_kind(kind)
 {
     if (m_kind == Kind::Oben)
         setFixedHeight(17);
@@ -14,7 +14,7 @@ TLineal::TLineal(Kind kind, QWidget* parent) : QWidget(parent), m_kind(kind)
         c = Grau.rgb();
 }
 
-void TLineal::zeichnen(int length, bool cm, double spacing, int ticks)
+void Ruler::zeichnen(int length, bool cm, double spacing, int ticks)
 {
     m_last = 1;
     for (QRgb& c : m_saved)
@@ -63,7 +63,7 @@ void TLineal::zeichnen(int length, bool cm, double spacing, int ticks)
     update();
 }
 
-void TLineal::marker(int pos)
+void Ruler::marker(int pos)
 {
     if (m_img.isNull())
         return;
@@ -92,7 +92,7 @@ void TLineal::marker(int pos)
     update();
 }
 
-void TLineal::paintEvent(QPaintEvent*)
+void Ruler::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.drawImage(0, 0, m_img);

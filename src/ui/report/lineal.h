@@ -7,12 +7,12 @@
 // A ruler beside the page: grey with white ticks and labels every centimetre or every 100
 // page units. Cursor markers are painted into its image pixel by pixel and restored from
 // the saved colours when the cursor moves on.
-class TLineal : public QWidget
+class Ruler : public QWidget
 {
     Q_OBJECT
 public:
     enum class Kind { Oben, Links };
-    TLineal(Kind kind, QWidget* parent = nullptr);
+    Ruler(Kind kind, QWidget* parent = nullptr);
 
     // Redraws the ruler for a page `length` units long: `ticks` marks `spacing` units apart,
     // labelled every fourth in centimetres (cm) or in hundreds of units.

@@ -5,13 +5,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-TPageView::TPageView(QWidget* parent) : QWidget(parent)
+PageView::PageView(QWidget* parent) : QWidget(parent)
 {
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
 }
 
-void TPageView::setImage(const QImage* img)
+void PageView::setImage(const QImage* img)
 {
     m_img = img;
     if (m_img)
@@ -20,19 +20,19 @@ void TPageView::setImage(const QImage* img)
     update();
 }
 
-void TPageView::setBand(const QRect& r)
+void PageView::setBand(const QRect& r)
 {
     m_band = r;
     update();
 }
 
-void TPageView::setOverlay(std::function<void(QPainter&)> f)
+void PageView::setOverlay(std::function<void(QPainter&)> f)
 {
     m_overlay = std::move(f);
     update();
 }
 
-void TPageView::paintEvent(QPaintEvent*)
+void PageView::paintEvent(QPaintEvent*)
 {
     if (!m_img)
         return;
@@ -42,23 +42,23 @@ void TPageView::paintEvent(QPaintEvent*)
         m_overlay(p);
     if (!m_band.isNull()) {
         p.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
-        p.setPen(QPen(TDesigner::SelektiertesObjekt, 1, Qt::DotLine));
+        p.setPen(QPen(Designer::SelektiertesObjekt, 1, Qt::DotLine));
         p.setBrush(Qt::NoBrush);
         p.drawRect(m_band.normalized());
     }
 }
 
-void TPageView::mousePressEvent(QMouseEvent* e)
+void PageView::mousePressEvent(QMouseEvent* e)
 {
     Q_EMIT mouseDown(e->button(), e->position().toPoint());
 }
 
-void TPageView::mouseMoveEvent(QMouseEvent* e)
+void PageView::mouseMoveEvent(QMouseEvent* e)
 {
     Q_EMIT mouseMoved(e->buttons(), e->position().toPoint());
 }
 
-void TPageView::mouseReleaseEvent(QMouseEvent* e)
+void PageView::mouseReleaseEvent(QMouseEvent* e)
 {
     Q_EMIT mouseUp(e->button(), e->position().toPoint());
 }

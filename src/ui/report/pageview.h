@@ -7,11 +7,11 @@
 
 // The drawing surface over the page image: shows the visible page image and, on top of it,
 // whatever the designer draws while the mouse moves (rubber band, dragged objects).
-class TPageView : public QWidget
+class PageView : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TPageView(QWidget* parent = nullptr);
+    explicit PageView(QWidget* parent = nullptr);
 
     void setImage(const QImage* img); // nullptr: no page image visible
     const QImage* image() const { return m_img; }

@@ -223,7 +223,7 @@ void TfrmScale::btnAlleSpeichernClick()
 
 void TfrmScale::btnTranslateClick()
 {
-    TTransForm editor(m_dm.Translator1, m_dm.dialogs(), this);
+    TranslationEditor editor(m_dm.Translator1, m_dm.dialogs(), this);
     editor.exec();
     retranslate();
 }
