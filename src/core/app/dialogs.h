@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QObject>
+
 #include <QFlags>
 #include <QString>
 #include <QStringList>
@@ -50,6 +52,14 @@ public:
     enum class Reference { Main, Scale, Flocks, Other };
 
     virtual ~Dialogs() = default;
+
+    // The window the boxes of a reference centre on while it is open (nullptr: none). Dialogs
+    // without windows ignore it.
+    virtual void setReference(Reference ref, QObject* window)
+    {
+        Q_UNUSED(ref);
+        Q_UNUSED(window);
+    }
 
     // The message dialog: caption from the type, the chosen buttons in layout order captioned
     // captions[0], captions[1], ... (missing captions keep the button's own text).

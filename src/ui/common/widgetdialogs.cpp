@@ -52,9 +52,9 @@ QWidget* activeParent(QWidget* ref)
 
 } // namespace
 
-void WidgetDialogs::setReference(Reference ref, QWidget* window)
+void WidgetDialogs::setReference(Reference ref, QObject* window)
 {
-    m_refs[int(ref)] = window;
+    m_refs[int(ref)] = qobject_cast<QWidget*>(window);
 }
 
 QWidget* WidgetDialogs::reference(Reference ref) const

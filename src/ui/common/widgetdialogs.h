@@ -14,7 +14,7 @@ public:
     WidgetDialogs() = default;
 
     // The windows the dialogs are centred on.
-    void setReference(Reference ref, QWidget* window);
+    void setReference(Reference ref, QObject* window) override;
     QWidget* reference(Reference ref) const;
 
     int MyMessageDlg(const QString& msg, DlgType type, Buttons buttons, const QStringList& captions) override;

@@ -39,8 +39,7 @@ TfrmScale::TfrmScale(Tdm& dm, QWidget* parent)
     connectSession();
 
     // The session's boxes centre on this window while it is open.
-    if (auto* wd = dynamic_cast<WidgetDialogs*>(&m_dm.dialogs()))
-        wd->setReference(Dialogs::Reference::Scale, this);
+    m_dm.dialogs().setReference(Dialogs::Reference::Scale, this);
 
     retranslate();
     m_monitor->updateCounters();
@@ -48,8 +47,7 @@ TfrmScale::TfrmScale(Tdm& dm, QWidget* parent)
 
 TfrmScale::~TfrmScale()
 {
-    if (auto* wd = dynamic_cast<WidgetDialogs*>(&m_dm.dialogs()))
-        wd->setReference(Dialogs::Reference::Scale, nullptr);
+    m_dm.dialogs().setReference(Dialogs::Reference::Scale, nullptr);
 }
 
 void TfrmScale::buildPanels(bool debug)
