@@ -2,6 +2,11 @@
 #include "core/app/errors.h"
 #include "core/app/settings.h"
 #include "core/db/datamodule.h"
+#include "core/report/pagestore.h"
+#include "core/report/reportrenderer.h"
+
+#include <QFileInfo>
+#include <QPdfWriter>
 
 #include <cstdio>
 
@@ -126,4 +131,18 @@ void CliDialogs::showMessage(const QString& text)
 {
     ++messages;
     Cli::err() << text << Qt::endl;
+}
+
+bool Cli::writePdf(const QString& path, const PageStore& store, int pages, int dpi)
+{
+    int printed = 0;
+    {
+        QPdfWriter writer(path);
+        writer.setResolution(dpi);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setCreator(QStringLiteral("Floka"));
+        printed = ReportRenderer::print(writer, store, 1, pages).pages;
+    }
+    return printed == pages && QFileInfo::exists(path);
 }

@@ -19,6 +19,8 @@ struct CliCommand
     std::function<int(const QStringList& args)> run;
 };
 
+class PageStore;
+
 namespace Cli {
 void add(const CliCommand& c);
 const QList<CliCommand>& commands();
@@ -36,6 +38,9 @@ void setLanguage(const QString& code);
 // Loads the language of --lang, else the data folder's, into dm's translator, so that every
 // text the core passes on reads in one language. Returns the language's position.
 int speak(Tdm& dm);
+// Writes pages 1..pages of a report to an A4 PDF without margins; true when every page reached
+// the file.
+bool writePdf(const QString& path, const PageStore& store, int pages, int dpi);
 } // namespace Cli
 
 struct CliRegistrar

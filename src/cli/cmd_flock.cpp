@@ -316,20 +316,11 @@ int report(Tdm& dm, const QStringList& args)
     const int pages = FlockReport::compose(
         store, g, GrowthCompare::chartForFlock(dm, g, gs), FlockOverview::texts(dm, pos),
         [&dm](const QString& t) { return dm.tr(t); }, UiLanguage::locale(pos));
-    int printed = 0;
-    {
-        QPdfWriter writer(out);
-        writer.setResolution(300);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        writer.setCreator(QStringLiteral("Floka"));
-        printed = ReportRenderer::print(writer, store, 1, pages).pages;
-    }
-    if (printed != pages || !QFileInfo::exists(out)) {
+    if (!Cli::writePdf(out, store, pages, 300)) {
         Cli::err() << "flock report: cannot write " << out << Qt::endl;
         return ExitFailed;
     }
-    Cli::out() << printed << " pages written to " << out << Qt::endl;
+    Cli::out() << pages << " pages written to " << out << Qt::endl;
     return ExitDone;
 }
 

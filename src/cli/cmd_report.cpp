@@ -38,20 +38,11 @@ int runReportDemo(const QStringList& args)
         Cli::out() << pages << " pages written to " << out << Qt::endl;
         return 0;
     }
-    int printed = 0;
-    {
-        QPdfWriter writer(out);
-        writer.setResolution(600);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        writer.setCreator(QStringLiteral("Floka"));
-        printed = ReportRenderer::print(writer, store, 1, pages).pages;
-    }
-    if (printed != pages || !QFileInfo::exists(out)) {
+    if (!Cli::writePdf(out, store, pages, 600)) {
         Cli::err() << "report-demo: cannot write " << out << Qt::endl;
         return 1;
     }
-    Cli::out() << printed << " pages written to " << out << Qt::endl;
+    Cli::out() << pages << " pages written to " << out << Qt::endl;
     return 0;
 }
 
