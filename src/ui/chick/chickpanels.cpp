@@ -1,5 +1,7 @@
 #include "ui/chick/chickpanels.h"
 
+#include "ui/common/listgrid.h"
+
 #include <QAbstractItemModel>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -18,17 +20,6 @@ template <typename W> W* named(W* w, const char* name)
 {
     w->setObjectName(QLatin1String(name));
     return w;
-}
-
-QTableView* makeGrid(QWidget* parent, const char* name)
-{
-    auto* v = named(new QTableView(parent), name);
-    v->setSelectionBehavior(QAbstractItemView::SelectRows);
-    v->setSelectionMode(QAbstractItemView::SingleSelection);
-    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    v->verticalHeader()->hide();
-    v->verticalHeader()->setDefaultSectionSize(v->fontMetrics().height() + 6);
-    return v;
 }
 
 QLabel* bold(QLabel* l, int pointSize = 0)
@@ -145,7 +136,7 @@ ChickSeriesPanel::ChickSeriesPanel(QWidget* parent) : QFrame(parent)
     Memo2 = named(new QPlainTextEdit(this), "Memo2");
     Memo2->setReadOnly(true);
     m_listCaption = bold(new QLabel(this));
-    dbtestkern = makeGrid(this, "dbtestkern");
+    dbtestkern = makeListGrid(this, "dbtestkern");
     Button6 = named(new QPushButton(this), "Button6");
     Button6->setCheckable(true);
 
@@ -202,7 +193,7 @@ ChickStatsPanel::ChickStatsPanel(QWidget* parent) : QFrame(parent)
     setMinimumWidth(300);
     m_caption = bold(new QLabel(this));
     lblsummary = named(new QLabel(this), "lblsummary");
-    dbmeasure = makeGrid(this, "dbmeasure");
+    dbmeasure = makeListGrid(this, "dbmeasure");
     Button9 = named(new QPushButton(this), "Button9");
     auto* col = new QVBoxLayout(this);
     col->addWidget(m_caption);

@@ -3,35 +3,21 @@
 #include "core/scale/readoutsession.h"
 #include "core/scale/scalelink.h"
 
+#include "ui/common/listgrid.h"
+
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace {
-
-QTableView* makeGrid(QWidget* parent, const char* name)
-{
-    auto* v = new QTableView(parent);
-    v->setObjectName(QLatin1String(name));
-    v->setSelectionBehavior(QAbstractItemView::SelectRows);
-    v->setSelectionMode(QAbstractItemView::SingleSelection);
-    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    v->verticalHeader()->hide();
-    v->verticalHeader()->setDefaultSectionSize(v->fontMetrics().height() + 6);
-    return v;
-}
-
-} // namespace
-
 ReadoutLists::ReadoutLists(ReadoutSession& session, ScaleLink& link, QWidget* parent)
     : QSplitter(parent), m_link(link)
 {
-    m_grdIDs = makeGrid(this, "grdIDs");
+    m_grdIDs = makeListGrid(this, "grdIDs");
     m_grdIDs->setModel(m_link.headerItemModel());
     auto* right = new QWidget(this);
-    m_grdTestseries = makeGrid(right, "grdTestseries");
+    m_grdTestseries = makeListGrid(right, "grdTestseries");
     m_grdTestseries->setModel(m_link.weighingItemModel());
     m_lblTestseriesInfo = new QLabel(right);
     m_lblTestseriesInfo->setObjectName(QStringLiteral("lblTestseriesInfo"));
