@@ -40,6 +40,8 @@ inline constexpr SettingKey DbPath{"DB", "path", ""};
 // The folder the last export was saved in; empty: the user's documents folder.
 inline constexpr SettingKey ExportDir{"Export", "dir", ""};
 inline constexpr SettingKey DbUpdate{"DB", "update", "0"};
+// The code that opens the scale's service settings (weighing parameters, calibration values).
+inline constexpr SettingKey DebugAccessCode{"Debug", "accesscode", "kolbenwerk"};
 inline constexpr SettingKey KernComport{"kern", "comport", "1"};
 inline constexpr SettingKey KernStabilkonst{"kern", "stabilkonst", "10"};
 inline constexpr SettingKey KernScale{"kern", "scale", "ds8"};

@@ -199,9 +199,10 @@ void ScaleLink::setClock(int tz)
     send_command(p);
 }
 
-void ScaleLink::readClock()
+void ScaleLink::readClock(bool withZero)
 {
-    send_command(QByteArray("U"));
+    m_clockAnswered = false;
+    send_command(withZero ? QByteArray("U\x00", 2) : QByteArray("U"));
 }
 
 void ScaleLink::requestParams()
@@ -213,12 +214,14 @@ void ScaleLink::requestParams()
 
 void ScaleLink::writeParams(const QByteArray& record)
 {
+    m_paramsWritten = false;
     send_command(QByteArray("P\x01", 2) + record);
 }
 
 void ScaleLink::writeSerialNumber(const QString& serial)
 {
     m_snAccepted = false;
+    m_snRefused = false;
     const QByteArray sn = serial.toLatin1();
     QByteArray p("S\x01", 2);
     p.append(char(quint8(sn.size())));
@@ -227,7 +230,14 @@ void ScaleLink::writeSerialNumber(const QString& serial)
 
 void ScaleLink::initBluetooth()
 {
+    m_btInitDone = false;
     send_command(QByteArray("B"));
+}
+
+void ScaleLink::switchBluetooth(bool on)
+{
+    m_moduleAnswer.clear();
+    send_command(QByteArray("A\x01", 2) + char(on ? 0x00 : 0x01));
 }
 
 // ---------------------------------------------------------------- receiving
@@ -362,6 +372,7 @@ void ScaleLink::check_com_data(const QByteArray& p)
             m_linkStatus |= LinkSerial;
         } else if (p.size() >= 3 && p.at(1) == 0x01) {
             if (p.at(2) == 0) {
+                m_snRefused = true;
                 m_dialogs.MyMessageDlgOK(
                     m_dm.tr(QStringLiteral("Fehler: Serienummer wurde nicht übernommen!")),
                     Dialogs::mtConfirmation);
@@ -378,6 +389,9 @@ void ScaleLink::check_com_data(const QByteArray& p)
             const int tz = s8(p, 1);
             const qint64 t = u32(p, 2);
             m_clockDiff = qAbs(Clock::instance().now().toSecsSinceEpoch() - t);
+            m_scaleClock = t;
+            m_scaleTz = tz;
+            m_clockAnswered = true;
             Q_EMIT timeZoneRead(tz);
             if (m_clockDiff > 300 && askSetClock(m_clockDiff))
                 setClock(tz); // only the clock is wrong: the scale keeps its own time zone
@@ -469,11 +483,13 @@ void ScaleLink::check_com_data(const QByteArray& p)
             m_params = p;
             m_paramsReceived = true;
         } else if (p.size() >= 2 && p.at(1) == 0x01) {
+            m_paramsWritten = true;
             m_dialogs.MyMessageDlgOK(m_dm.tr(QStringLiteral("Parameter übermittelt")),
                                      Dialogs::mtInformation);
         }
         break;
     case 'B':
+        m_btInitDone = true;
         m_dialogs.MyMessageDlgOK(m_dm.tr(QStringLiteral("BT Init ok => Waage neustarten")),
                                  Dialogs::mtInformation);
         break;
@@ -481,6 +497,7 @@ void ScaleLink::check_com_data(const QByteArray& p)
         QString text;
         for (int i = 0; i < 3 && i < p.size(); ++i)
             text += QChar(quint8(p.at(i))) + QLatin1Char(' ');
+        m_moduleAnswer = text;
         Q_EMIT moduleAnswer(text);
         m_dialogs.showMessage(text);
         break;

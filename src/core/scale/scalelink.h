@@ -116,11 +116,12 @@ public:
     void setClock(int tz);
     // The maintenance commands. Each clears what its answer will set, so that a wait for the
     // answer cannot be ended by an earlier one.
-    void readClock();                              // "U": the answer sets the clock difference
+    void readClock(bool withZero = false);         // "U" (or "U" 0x00): clockAnswered() and the clock difference
     void requestParams();                          // "P" 0x00: params() once paramsReceived()
     void writeParams(const QByteArray& record);    // "P" 0x01 and the 8 parameter bytes
     void writeSerialNumber(const QString& serial); // "S" 0x01: snAccepted() once taken over
-    void initBluetooth();                          // "B"
+    void initBluetooth();                          // "B": btInitDone() once the module answered
+    void switchBluetooth(bool on);                 // "A" 0x01 0x00 (on) or 0x01 (off)
 
     // Session reset of the receiver: frame state, payload buffer, counters, series mode.
     void resetProtocol();
@@ -158,6 +159,13 @@ public:
     QByteArray params() const { return m_params; }
     bool paramsReceived() const { return m_paramsReceived; }
     bool snAccepted() const { return m_snAccepted; }
+    bool snRefused() const { return m_snRefused; }
+    bool paramsWritten() const { return m_paramsWritten; } // "P" 0x01 answered
+    bool btInitDone() const { return m_btInitDone; }
+    bool clockAnswered() const { return m_clockAnswered; }
+    qint64 scaleClock() const { return m_scaleClock; } // the scale's UNIX seconds at its last "U" answer
+    int scaleTimeZone() const { return m_scaleTz; }
+    QString lastModuleAnswer() const { return m_moduleAnswer; }
     bool headerComplete() const { return m_headerComplete; }
     HeaderList headerList() const { return m_headerList; }
     bool seriesComplete() const { return m_seriesComplete; }
@@ -227,6 +235,13 @@ private:
     QByteArray m_params;
     bool m_paramsReceived = false;
     bool m_snAccepted = false;
+    bool m_snRefused = false;
+    bool m_paramsWritten = false;
+    bool m_btInitDone = false;
+    bool m_clockAnswered = false;
+    qint64 m_scaleClock = 0;
+    int m_scaleTz = 0;
+    QString m_moduleAnswer;
     bool m_headerComplete = false;
     HeaderList m_headerList = HeaderList::Idle;
     bool m_seriesComplete = false;
