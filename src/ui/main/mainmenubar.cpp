@@ -38,8 +38,6 @@ void MainMenuBar::buildSettingsMenu()
     m_actAnalysis->setObjectName(QStringLiteral("Gewichtsanalyse1"));
     m_actParameter = m_settings->addAction(QString());
     m_actParameter->setObjectName(QStringLiteral("Parameterndern1"));
-    // Its window comes with later work.
-    m_actParameter->setEnabled(false);
 }
 
 void MainMenuBar::buildHelpMenu()

@@ -311,6 +311,7 @@ void TfrmMain::connectSettingsActions()
             reload();
         });
     });
+    connect(actParameter, &QAction::triggered, this, [this] { guarded([this] { Parameterndern1Click(); }); });
     connect(actAbout, &QAction::triggered, this,
             [this] { guarded([this] { Printout::showAbout(m_dm, this); }); });
     connect(actManual, &QAction::triggered, this,
@@ -879,6 +880,17 @@ void TfrmMain::HelloWorld1Click()
     pnlDebug->raise();
     AppInfo::setDebugMode(!AppInfo::debugMode());
     m_dm.log(wasHidden ? QStringLiteral("Debugmodus aktiviert") : QStringLiteral("Debugmodus Deaktiviert"));
+}
+
+void TfrmMain::Parameterndern1Click()
+{
+    const int r =
+        m_dialogs.MyMessageDlg(m_dm.tr(QStringLiteral("Wollen Sie die Parameter der Waage ändern?")),
+                               Dialogs::mtConfirmation, Dialogs::mbYes | Dialogs::mbCancel,
+                               {m_dm.tr(QStringLiteral("Ja")), m_dm.tr(QStringLiteral("Abbrechen"))});
+    if (r != Dialogs::mrYes) return;
+    // The scale is connected as for a readout; its series stay on the scale.
+    runParameterMode(m_dm, this);
 }
 
 void TfrmMain::seriesPopup(const QPoint& pos)

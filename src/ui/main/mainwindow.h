@@ -68,6 +68,8 @@ public:
 
     // Debug mode toggle (hidden entry "Hello World", Ctrl+Y).
     void HelloWorld1Click();
+    // "Parameter ändern": after a question, connects the scale and opens the "Parameter" window.
+    void Parameterndern1Click();
 
     // What the list shows selected right now: the selected rows in list order, the current row,
     // the gender buttons and the unit. Every action reads it when it runs.

@@ -5,10 +5,13 @@
 #include "core/app/errors.h"
 #include "core/db/datamodule.h"
 #include "core/printout/branding.h"
+#include "core/scale/accesscode.h"
 #include "ui/common/widgetdialogs.h"
 #include "ui/i18n/translatoreditor.h"
 #include "ui/printout/printout.h"
 #include "ui/scale/downloadprogress.h"
+#include "ui/scale/frmsettings.h"
+#include "ui/scale/frmsn.h"
 #include "ui/scale/linemonitor.h"
 #include "ui/scale/readoutdebugbar.h"
 #include "ui/scale/readoutlists.h"
@@ -16,6 +19,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -25,6 +29,13 @@ bool runScaleReadout(Tdm& dm, QWidget* parent)
     TfrmScale w(dm, parent);
     w.exec();
     return w.stored();
+}
+
+void runParameterMode(Tdm& dm, QWidget* parent)
+{
+    TfrmScale w(dm, parent);
+    w.session().parameterMode = true;
+    w.exec();
 }
 
 TfrmScale::TfrmScale(Tdm& dm, QWidget* parent)
@@ -76,6 +87,16 @@ void TfrmScale::buildPanels(bool debug)
     box->addWidget(m_monitor, 1);
     box->addLayout(bottom);
 
+    // The technician's menu, shown in debug mode like the other tools.
+    auto* menu = new QMenuBar(this);
+    menu->setObjectName(QStringLiteral("mnuScale"));
+    actEinstellungen = menu->addAction(QString());
+    actEinstellungen->setObjectName(QStringLiteral("Einstellungen1"));
+    actEinstellungen->setVisible(debug);
+    menu->setVisible(debug);
+    box->setMenuBar(menu);
+
+    connect(actEinstellungen, &QAction::triggered, this, &TfrmScale::EinstellungenClick);
     connect(m_lists, &ReadoutLists::headerDoubleClicked, this, &TfrmScale::grdIDsDblClick);
     connect(m_debugBar, &ReadoutDebugBar::storeClicked, this, &TfrmScale::btnSpeichernClick);
     connect(m_debugBar, &ReadoutDebugBar::storeAllMissingClicked, this, &TfrmScale::btnAlleSpeichernClick);
@@ -95,6 +116,7 @@ void TfrmScale::connectSession()
                 if (makeVisible) l->show();
             });
     connect(&m_session, &ReadoutSession::viewReset, this, &TfrmScale::resetView);
+    connect(&m_session, &ReadoutSession::parameterWindowRequested, this, &TfrmScale::showParameterWindow);
     connect(&m_session, &ReadoutSession::showTestPanel, this, [this] {
         m_debugBar->show();
         m_monitor->show();
@@ -107,6 +129,7 @@ void TfrmScale::retranslate()
     m_debugBar->retranslate();
     m_monitor->retranslate();
     btnAbbrechen->setText(m_dm.tr(QStringLiteral("Abbrechen")));
+    actEinstellungen->setText(m_dm.tr(QStringLiteral("Einstellungen")));
     QStringList ht;
     for (const QString& t : HeaderListModel::germanTitles())
         ht << m_dm.tr(t);
@@ -136,14 +159,14 @@ void TfrmScale::runSession()
 {
     // The distributor's caption, as every branded window shows it.
     Printout::InfoDistributor(this, Branding::CheckDistributor(Branding::distributorValue()));
-    m_busy = true;
+    setBusy(true);
     ReadoutState end = ReadoutState::Close;
     try {
         end = m_session.run();
     } catch (const std::exception& e) {
         m_dm.dialogs().showError(QString::fromUtf8(e.what()));
     }
-    m_busy = false;
+    setBusy(false);
     if (end == ReadoutState::Close || m_closeAfterRun)
         done(m_session.storedSeries() > 0 ? Accepted : Rejected);
 }
@@ -186,7 +209,7 @@ void TfrmScale::grdIDsDblClick()
 void TfrmScale::btnSpeichernClick()
 {
     if (m_busy) return;
-    m_busy = true;
+    setBusy(true);
     m_link.clearCancel();
     bool ok = false;
     try {
@@ -194,7 +217,7 @@ void TfrmScale::btnSpeichernClick()
     } catch (const FlokaError& e) {
         m_dm.dialogs().showError(e.text());
     }
-    m_busy = false;
+    setBusy(false);
     if (ok) {
         m_debugStored = true;
         m_debugBar->setStatus(QStringLiteral("Gespeichert"));
@@ -205,7 +228,7 @@ void TfrmScale::btnSpeichernClick()
 void TfrmScale::btnAlleSpeichernClick()
 {
     if (m_busy) return;
-    m_busy = true;
+    setBusy(true);
     m_link.clearCancel();
     bool ok = false;
     try {
@@ -213,7 +236,7 @@ void TfrmScale::btnAlleSpeichernClick()
     } catch (const FlokaError& e) {
         m_dm.dialogs().showError(e.text());
     }
-    m_busy = false;
+    setBusy(false);
     if (ok) m_debugStored = true;
     m_debugBar->setStatus(ok ? QStringLiteral("Gespeichert") : QStringLiteral("nicht gespeichert"));
     if (m_closeAfterRun) done(Rejected);
@@ -224,4 +247,27 @@ void TfrmScale::btnTranslateClick()
     TranslationEditor editor(m_dm.Translator1, m_dm.dialogs(), this);
     editor.exec();
     retranslate();
+}
+
+void TfrmScale::setBusy(bool busy)
+{
+    m_busy = busy;
+    // The settings talk to the scale: not while a session or a download does.
+    actEinstellungen->setEnabled(!busy);
+}
+
+void TfrmScale::showParameterWindow()
+{
+    // The session has connected and listed the headers; the port stays open for the window's
+    // commands, and the session closes this window once it is gone.
+    TfrmSN sn(m_dm, m_link, this);
+    sn.exec();
+    m_session.parameterMode = false;
+}
+
+void TfrmScale::EinstellungenClick()
+{
+    if (m_busy || !AccessCode::ask(m_dm)) return;
+    if (!m_settings) m_settings = new TfrmSettings(m_dm, m_link, this);
+    m_settings->readAndShow();
 }

@@ -12,11 +12,16 @@ class LineMonitorPanel;
 class ReadoutDebugBar;
 class ReadoutLists;
 class ReadoutTopBar;
+class QAction;
 class QPushButton;
+class TfrmSettings;
 
 // Reads the scale: opens modally, runs the readout session and closes when it is done. Returns
 // true when series were stored (the caller then reloads its list).
 bool runScaleReadout(Tdm& dm, QWidget* parent);
+// "Parameter ändern": connects to the scale like a readout, then shows the "Parameter" window
+// instead of storing; the readout window closes with it. Nothing is stored.
+void runParameterMode(Tdm& dm, QWidget* parent);
 
 // The readout window: the session's texts, the header list and the weighing list of the scale,
 // the progress of the download, and in debug mode the debug bar and the line monitors. Each
@@ -38,6 +43,8 @@ public Q_SLOTS:
     void btnSpeichernClick();
     void btnAlleSpeichernClick();
     void btnTranslateClick();
+    // The menu "Einstellungen" (debug mode): the service settings behind the access code.
+    void EinstellungenClick();
     void reject() override;
     void done(int r) override;
 
@@ -50,6 +57,8 @@ private:
     void runSession();
     void retranslate();
     void resetView();
+    void setBusy(bool busy);
+    void showParameterWindow();
 
     Tdm& m_dm;
     ScaleLink m_link;
@@ -66,4 +75,6 @@ private:
     ReadoutLists* m_lists = nullptr;
     LineMonitorPanel* m_monitor = nullptr;
     QPushButton* btnAbbrechen = nullptr;
+    QAction* actEinstellungen = nullptr;
+    TfrmSettings* m_settings = nullptr; // made at its first opening, keeps its fields until the next
 };

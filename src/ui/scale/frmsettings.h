@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/scale/scalemaintenance.h"
+
+#include <QDialog>
+
+class ClockPanel;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class ScaleLink;
+class SerialNumberPanel;
+class Tdm;
+
+// The service technician's settings of a connected scale: the weighing parameters, the
+// calibration values, the clock, the serial number and the Bluetooth module. Reached from the
+// readout window in debug mode behind the access code; its captions stay German, as the
+// technician's tools do.
+class TfrmSettings : public QDialog
+{
+    Q_OBJECT
+public:
+    TfrmSettings(Tdm& dm, ScaleLink& link, QWidget* parent = nullptr);
+
+    // Reads the parameters from the scale, fills the window and shows it modally. When the scale
+    // does not answer, says so in the error box and shows nothing; false then.
+    bool readAndShow();
+
+    // The fields from a parameter record.
+    void fill(const ScaleParams& p);
+    // The record the fields describe. Throws FlokaError with the conversion message when the
+    // time-out or minimum-weight field holds no number.
+    ScaleParams fields() const;
+
+public Q_SLOTS:
+    void btnDatenAendernClick();
+    void btnSNSchreibenBTInitClick();
+    void btnBluetoothClick();
+
+private:
+    QWidget* buildParameters();
+    QWidget* buildCalibration();
+    QWidget* buildSerial(ScaleLink& link);
+
+    Tdm& m_dm;
+    ScaleMaintenance m_maintenance;
+    ScaleParams m_read; // the last record read, for what the window does not edit
+
+    QComboBox* cbAbweichung = nullptr;
+    QLineEdit* edMindGew = nullptr;
+    QLineEdit* edTimeout = nullptr;
+    QCheckBox* chbBeep = nullptr;
+    QComboBox* cbBetriebsart = nullptr;
+    QComboBox* cbDebugMode = nullptr;
+    QComboBox* cbZwangstara = nullptr;
+    QPushButton* btnDatenAendern = nullptr;
+    QLabel* lblAD1kg = nullptr;
+    QLabel* lblADTara = nullptr;
+    QLabel* lblKalXMin = nullptr;
+    QLabel* lblKalXMax = nullptr;
+    QLabel* lblKalYMax = nullptr;
+    QLabel* lblKalYMin = nullptr;
+    ClockPanel* m_clock = nullptr;
+    SerialNumberPanel* m_serial = nullptr;
+    QToolButton* btnBluetooth = nullptr;
+    QPushButton* btnSNSchreibenBTInit = nullptr;
+    QPushButton* btnSchliessen = nullptr;
+};

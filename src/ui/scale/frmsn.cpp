@@ -1,0 +1,140 @@
+#include "ui/scale/frmsn.h"
+
+#include "core/db/datamodule.h"
+#include "core/printout/branding.h"
+#include "core/scale/scalelink.h"
+#include "ui/printout/printout.h"
+#include "ui/scale/clockpanel.h"
+#include "ui/scale/serialnumberpanel.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TfrmSN::TfrmSN(Tdm& dm, ScaleLink& link, QWidget* parent) : QDialog(parent), m_dm(dm), m_maintenance(dm, link)
+{
+    setObjectName(QStringLiteral("frmSN"));
+    ImageLogo = new QLabel(this);
+    ImageLogo->setObjectName(QStringLiteral("ImageLogo"));
+    ImageLogo->setFixedSize(261, 70);
+    m_clock = new ClockPanel(dm, m_maintenance, link, this);
+
+    // The technician's part: serial number and Bluetooth module.
+    pnlSN = new QFrame(this);
+    pnlSN->setObjectName(QStringLiteral("pnlSN"));
+    pnlSN->setFrameShape(QFrame::StyledPanel);
+    m_serial = new SerialNumberPanel(m_maintenance, link, pnlSN);
+    btnBluetoothAktivieren = new QPushButton(pnlSN);
+    btnBluetoothAktivieren->setObjectName(QStringLiteral("btnBluetoothAktivieren"));
+    btnBluetoothDeaktivieren = new QPushButton(pnlSN);
+    btnBluetoothDeaktivieren->setObjectName(QStringLiteral("btnBluetoothDeaktivieren"));
+    auto* sn = new QVBoxLayout(pnlSN);
+    sn->addWidget(m_serial);
+    auto* bt = new QHBoxLayout;
+    bt->addWidget(btnBluetoothAktivieren);
+    bt->addWidget(btnBluetoothDeaktivieren);
+    sn->addLayout(bt);
+    pnlSN->hide();
+
+    // Hidden from the farmer: the button is never shown, the entry sits in no menu.
+    btnSN = new QToolButton(this);
+    btnSN->setObjectName(QStringLiteral("btnSN"));
+    btnSN->setText(QStringLiteral("SN"));
+    btnSN->hide();
+    HelloWorld1 = new QAction(QStringLiteral("Hello World"), this);
+    HelloWorld1->setObjectName(QStringLiteral("HelloWorld1"));
+    HelloWorld1->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A));
+    addAction(HelloWorld1);
+
+    btnSpeichern = new QPushButton(this);
+    btnSpeichern->setObjectName(QStringLiteral("btnSpeichern"));
+    btnAbbrechen = new QPushButton(this);
+    btnAbbrechen->setObjectName(QStringLiteral("btnAbbrechen"));
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(btnSN);
+    bottom->addStretch(1);
+    bottom->addWidget(btnSpeichern);
+    bottom->addWidget(btnAbbrechen);
+
+    auto* box = new QVBoxLayout(this);
+    box->addWidget(ImageLogo, 0, Qt::AlignLeft);
+    box->addWidget(m_clock);
+    box->addWidget(pnlSN);
+    box->addStretch(1);
+    box->addLayout(bottom);
+
+    connect(HelloWorld1, &QAction::triggered, this, &TfrmSN::HelloWorld1Click);
+    connect(btnSN, &QToolButton::clicked, this, &TfrmSN::HelloWorld1Click);
+    connect(btnBluetoothAktivieren, &QPushButton::clicked, this, &TfrmSN::btnBluetoothAktivierenClick);
+    connect(btnBluetoothDeaktivieren, &QPushButton::clicked, this, &TfrmSN::btnBluetoothDeaktivierenClick);
+    // Every change went to the scale when its button was pressed: both only close the window.
+    connect(btnSpeichern, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnAbbrechen, &QPushButton::clicked, this, &QDialog::reject);
+
+    // Return in a field sends nothing to the scale and does not close the window.
+    for (QPushButton* b : findChildren<QPushButton*>())
+        b->setAutoDefault(false);
+    resize(440, HeightWithoutSerial);
+    translate();
+    applyHeight();
+}
+
+bool TfrmSN::serialPanelShown() const
+{
+    return !pnlSN->isHidden();
+}
+
+void TfrmSN::showEvent(QShowEvent* e)
+{
+    FormActivate();
+    QDialog::showEvent(e);
+}
+
+void TfrmSN::FormActivate()
+{
+    Printout::InfoDistributor(this, Branding::CheckDistributor(Branding::distributorValue()),
+                              Printout::LogoWindow::Parameter, ImageLogo);
+    // The title is set after the brand's caption: this window is named after what it does.
+    translate();
+    applyHeight();
+}
+
+void TfrmSN::translate()
+{
+    const auto tr = [this](const QString& s) { return m_dm.tr(s); };
+    setWindowTitle(tr(QStringLiteral("Parameter ändern")));
+    m_clock->retranslate(tr);
+    m_serial->retranslate(tr, tr(QStringLiteral("SN Schreiben")));
+    btnBluetoothAktivieren->setText(tr(QStringLiteral("Bluetooth Aktivieren")));
+    btnBluetoothDeaktivieren->setText(tr(QStringLiteral("Bluetooth Deaktivieren")));
+    btnSpeichern->setText(tr(QStringLiteral("Speichern")));
+    btnAbbrechen->setText(tr(QStringLiteral("Abbrechen")));
+}
+
+void TfrmSN::applyHeight()
+{
+    // The client height follows the serial panel; a language whose texts need more room still
+    // gets all of them.
+    const int wanted = serialPanelShown() ? HeightWithSerial : HeightWithoutSerial;
+    layout()->activate();
+    setFixedHeight(qMax(wanted, layout()->minimumSize().height()));
+}
+
+void TfrmSN::HelloWorld1Click()
+{
+    pnlSN->setVisible(!serialPanelShown());
+    applyHeight();
+}
+
+void TfrmSN::btnBluetoothAktivierenClick()
+{
+    m_maintenance.switchBluetooth(true);
+}
+
+void TfrmSN::btnBluetoothDeaktivierenClick()
+{
+    m_maintenance.switchBluetooth(false);
+}

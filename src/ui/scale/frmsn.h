@@ -1,0 +1,60 @@
+#pragma once
+
+#include "core/scale/scalemaintenance.h"
+
+#include <QDialog>
+
+class ClockPanel;
+class QAction;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QToolButton;
+class ScaleLink;
+class SerialNumberPanel;
+class Tdm;
+
+// The "Parameter" window: the farmer sets the scale's clock and time zone; on a panel kept
+// hidden from him, the technician reads and writes the serial number and switches the
+// Bluetooth module. It exists only while a parameter-mode readout holds the scale's port:
+// every button sends at once, and closing the window in any way ends that readout.
+class TfrmSN : public QDialog
+{
+    Q_OBJECT
+public:
+    TfrmSN(Tdm& dm, ScaleLink& link, QWidget* parent = nullptr);
+
+    // Client heights with and without the serial-number panel.
+    static constexpr int HeightWithSerial = 430;
+    static constexpr int HeightWithoutSerial = 250;
+
+    bool serialPanelShown() const;
+
+public Q_SLOTS:
+    // The hidden entry "Hello World" and the hidden button "SN": show or hide the serial panel.
+    void HelloWorld1Click();
+    void btnBluetoothAktivierenClick();
+    void btnBluetoothDeaktivierenClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void FormActivate();
+    void translate();
+    void applyHeight();
+
+    Tdm& m_dm;
+    ScaleMaintenance m_maintenance;
+
+    QLabel* ImageLogo = nullptr;
+    ClockPanel* m_clock = nullptr;
+    QFrame* pnlSN = nullptr;
+    SerialNumberPanel* m_serial = nullptr;
+    QPushButton* btnBluetoothAktivieren = nullptr;
+    QPushButton* btnBluetoothDeaktivieren = nullptr;
+    QToolButton* btnSN = nullptr;
+    QPushButton* btnSpeichern = nullptr;
+    QPushButton* btnAbbrechen = nullptr;
+    QAction* HelloWorld1 = nullptr;
+};
