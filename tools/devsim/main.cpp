@@ -2,8 +2,11 @@
 #include "scalesim.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QTextStream>
 #include <csignal>
+#include <cstdio>
+#include <mutex>
 #include <unistd.h>
 
 namespace {
@@ -27,18 +30,23 @@ QString option(const QStringList& args, const QString& name, const QString& def 
 }
 
 const char* kHelp =
-    "Usage: floka-devsim scale --scenario FILE --data-dir DIR --port N [--baud B] [faults]\n"
+    "Usage: floka-devsim scale --scenario FILE --data-dir DIR --port N [--baud B] [--write-back] [faults]\n"
     "       floka-devsim balance --data-dir DIR --port N [--format ewj|ds8] [--script FILE]\n"
     "       (the chick balance; floka-devsim balance --help explains it)\n"
     "\n"
     "Plays a weighing scale on a pseudo-terminal registered as COM<N> in DIR/ports/, until\n"
     "Ctrl+C. Start Floka (or floka-cli readout) with the same data folder and read the scale.\n"
+    "Every change the PC makes to the scale (clock, time zone, serial number, parameters,\n"
+    "Bluetooth) is printed; --write-back also writes serial, timezone and params into the\n"
+    "scenario file, so that the next start keeps them.\n"
     "\n"
     "Faults: --silent, --bad-checksum N (the N-th answer), --vanish-after-blocks N,\n"
     "        --silent-after-blocks N, --stray-bytes N (garbage before every answer),\n"
     "        --half-answer N (the N-th answer breaks off halfway),\n"
     "        --repeat-answer N (the N-th answer is sent twice),\n"
-    "        --drop-answer N (the N-th answer is never sent)\n"
+    "        --drop-answer N (the N-th answer is never sent),\n"
+    "        --no-params-answer (reading the parameters goes unanswered),\n"
+    "        --refuse-serial (a written serial number is refused)\n"
     "\n"
     "Scenario file (# starts a comment; times are UTC, 'yyyy-MM-dd HH:mm:ss' or UNIX seconds):\n"
     "  serial = 2315001          version = V1.8.2        clock = now\n"
@@ -53,7 +61,8 @@ const char* kHelp =
     "  fault = missing-start | wrong-id\n"
     "  [faults]                  silent = yes, bad-checksum = N, vanish-after-blocks = N,\n"
     "                            silent-after-blocks = N, stray-bytes = N, half-answer = N,\n"
-    "                            repeat-answer = N, drop-answer = N\n";
+    "                            repeat-answer = N, drop-answer = N,\n"
+    "                            no-params-answer = yes, refuse-serial = yes\n";
 
 } // namespace
 
@@ -99,8 +108,30 @@ int main(int argc, char** argv)
     intOpt("--half-answer", sc.faults.halfAnswerAt);
     intOpt("--repeat-answer", sc.faults.repeatAnswerAt);
     intOpt("--drop-answer", sc.faults.dropAnswerAt);
+    if (args.contains(QStringLiteral("--no-params-answer")))
+        sc.faults.noParamsAnswer = true;
+    if (args.contains(QStringLiteral("--refuse-serial")))
+        sc.faults.refuseSerial = true;
+    const bool writeBack = args.contains(QStringLiteral("--write-back"));
+    if (writeBack && scenarioFile.isEmpty()) {
+        err << "floka-devsim: --write-back needs --scenario\n";
+        return 2;
+    }
 
     ScaleSimulator sim(sc);
+    std::mutex printing;
+    sim.onChange([&](const QString& what) {
+        // Called on the simulator's thread.
+        std::lock_guard<std::mutex> lock(printing);
+        std::fprintf(stdout, "%s %s\n", qPrintable(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss"))),
+                     qPrintable(what));
+        if (writeBack) {
+            QString why;
+            if (!sim.scenario().writeIdentity(scenarioFile, &why))
+                std::fprintf(stderr, "floka-devsim: %s\n", qPrintable(why));
+        }
+        std::fflush(stdout);
+    });
     sim.setBaud(option(args, QStringLiteral("--baud"), QStringLiteral("115200")).toInt());
     if (!sim.start(dataDir, port, &error)) {
         err << "floka-devsim: " << error << Qt::endl;

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QSaveFile>
 #include <QRegularExpression>
 #include <QTimeZone>
 
@@ -105,6 +106,63 @@ ScaleScenario ScaleScenario::load(const QString& path, QString* error)
         return {};
     }
     return parse(QString::fromUtf8(f.readAll()), error);
+}
+
+namespace {
+
+bool yes(const QString& v)
+{
+    return v == QLatin1String("yes") || v == QLatin1String("1") || v == QLatin1String("true");
+}
+
+} // namespace
+
+bool ScaleScenario::writeIdentity(const QString& path, QString* error) const
+{
+    QFile f(path);
+    QStringList lines;
+    if (f.exists()) {
+        if (!f.open(QIODevice::ReadOnly)) {
+            if (error) *error = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
+            return false;
+        }
+        lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+        f.close();
+        if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    }
+    const QList<QPair<QString, QString>> values = {
+        {QStringLiteral("serial"), serial},
+        {QStringLiteral("timezone"), QString::number(timezone)},
+        {QStringLiteral("params"), QString::fromLatin1(params.toHex())},
+    };
+    // The keys before the first section are the scale's own; a series' timezone is not.
+    int firstSection = int(lines.size());
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines.at(i).trimmed().startsWith(QLatin1Char('['))) {
+            firstSection = i;
+            break;
+        }
+    for (const auto& [key, value] : values) {
+        bool found = false;
+        for (int i = 0; i < firstSection && !found; ++i) {
+            QString body = lines.at(i);
+            const int hash = body.indexOf(QLatin1Char('#'));
+            const QString comment = hash >= 0 ? body.mid(hash) : QString();
+            if (hash >= 0) body.truncate(hash);
+            const int eq = body.indexOf(QLatin1Char('='));
+            if (eq < 0 || body.left(eq).trimmed().toLower() != key) continue;
+            lines[i] = key + QStringLiteral(" = ") + value + (comment.isEmpty() ? QString() : QStringLiteral("  ") + comment);
+            found = true;
+        }
+        if (!found) lines.insert(firstSection++, key + QStringLiteral(" = ") + value);
+    }
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8()) < 0 ||
+        !out.commit()) {
+        if (error) *error = QStringLiteral("cannot write %1: %2").arg(path, out.errorString());
+        return false;
+    }
+    return true;
 }
 
 ScaleScenario ScaleScenario::parse(const QString& text, QString* error)
@@ -212,7 +270,7 @@ ScaleScenario ScaleScenario::parse(const QString& text, QString* error)
                 fail(QStringLiteral("unknown key %1").arg(key));
         } else if (section == QLatin1String("faults")) {
             if (key == QLatin1String("silent"))
-                sc.faults.silent = v == QLatin1String("yes") || v == QLatin1String("1") || v == QLatin1String("true");
+                sc.faults.silent = yes(v);
             else if (key == QLatin1String("bad-checksum"))
                 sc.faults.badChecksumAt = v.toInt(&ok);
             else if (key == QLatin1String("vanish-after-blocks"))
@@ -227,6 +285,10 @@ ScaleScenario ScaleScenario::parse(const QString& text, QString* error)
                 sc.faults.repeatAnswerAt = v.toInt(&ok);
             else if (key == QLatin1String("drop-answer"))
                 sc.faults.dropAnswerAt = v.toInt(&ok);
+            else if (key == QLatin1String("no-params-answer"))
+                sc.faults.noParamsAnswer = yes(v);
+            else if (key == QLatin1String("refuse-serial"))
+                sc.faults.refuseSerial = yes(v);
             else
                 fail(QStringLiteral("unknown fault %1").arg(key));
         }

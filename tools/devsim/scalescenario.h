@@ -38,6 +38,8 @@ struct SimFaults
     int halfAnswerAt = 0;      // the n-th answer (from 1) breaks off after half its bytes
     int repeatAnswerAt = 0;    // the n-th answer (from 1) is sent twice
     int dropAnswerAt = 0;      // the n-th answer (from 1) is lost: never sent
+    bool noParamsAnswer = false; // "P" 0x00 (read the parameters) goes unanswered
+    bool refuseSerial = false;   // a serial number written with "S" 0x01 is refused
 };
 
 struct ScaleScenario
@@ -54,6 +56,10 @@ struct ScaleScenario
     // Reads the scenario file format (see floka-devsim --help); error set on failure.
     static ScaleScenario parse(const QString& text, QString* error);
     static ScaleScenario load(const QString& path, QString* error);
+    // Writes serial, timezone and params of this scenario into the file's opening lines,
+    // replacing those keys where they stand and keeping every other line; false with error set
+    // when the file cannot be rewritten.
+    bool writeIdentity(const QString& path, QString* error) const;
 
     // Appends n weighings to a series: one every intervalSec seconds from its start,
     // weights and genders varying deterministically.

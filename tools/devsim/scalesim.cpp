@@ -63,6 +63,41 @@ QList<QByteArray> ScaleSimulator::commands() const
     return m_commands;
 }
 
+QString ScaleSimulator::serial() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_sc.serial;
+}
+
+int ScaleSimulator::timeZone() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_sc.timezone;
+}
+
+QByteArray ScaleSimulator::params() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_sc.params;
+}
+
+qint64 ScaleSimulator::clock() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return clockNow();
+}
+
+ScaleScenario ScaleSimulator::scenario() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_sc;
+}
+
+void ScaleSimulator::changed(const QString& what)
+{
+    if (m_onChange) m_onChange(what);
+}
+
 bool ScaleSimulator::start(const QString& dataDir, int comNumber, QString* error)
 {
     auto fail = [&](const QString& why) {
@@ -181,23 +216,39 @@ void ScaleSimulator::handle(const QByteArray& c, double arrival)
     case 'S':
         if (c.size() >= 2 && c.at(1) == 0x01) {
             const int n = c.size() >= 3 ? quint8(c.at(2)) : 0;
-            const bool okSn = n > 3 && c.size() >= 3 + n;
-            if (okSn)
-                m_sc.serial = QString::fromLatin1(c.mid(3, n));
+            const bool okSn = !f.refuseSerial && n > 3 && c.size() >= 3 + n;
+            if (okSn) {
+                const QString sn = QString::fromLatin1(c.mid(3, n));
+                {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    m_sc.serial = sn;
+                }
+                changed(QStringLiteral("serial number set to %1").arg(sn));
+            } else {
+                changed(QStringLiteral("serial number %1 refused").arg(QString::fromLatin1(c.mid(3))));
+            }
             a.append(char(0x01)).append(char(okSn ? 1 : 0));
         } else {
-            const QByteArray sn = m_sc.serial.toLatin1().left(250);
+            const QByteArray sn = serial().toLatin1().left(250);
             a.append(char(0x00)).append(char(sn.size())).append(sn);
         }
         break;
     case 'U':
         if (c.size() >= 7 && c.at(1) == 0x01) {
-            m_sc.timezone = qint8(c.at(2));
-            m_clockBase = u32(c, 3);
-            m_clockStart = now();
+            const int tz = qint8(c.at(2));
+            const qint64 t = u32(c, 3);
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_sc.timezone = tz;
+                m_clockBase = t;
+                m_clockStart = now();
+            }
+            changed(QStringLiteral("clock set to %1 UTC, time zone %2")
+                        .arg(QDateTime::fromSecsSinceEpoch(t, Qt::UTC).toString(Qt::ISODate))
+                        .arg(tz));
         }
-        a.append(char(qint8(m_sc.timezone)));
-        putU32(a, quint32(clockNow()));
+        a.append(char(qint8(timeZone())));
+        putU32(a, quint32(clock()));
         break;
     case 'o':
         putU32(a, m_sc.offset);
@@ -237,24 +288,40 @@ void ScaleSimulator::handle(const QByteArray& c, double arrival)
     case 'P':
         if (c.size() >= 2 && c.at(1) == 0x01) {
             if (c.size() >= 10) {
-                // deviation, time-out, mode, beep, debug, tare, minimum weight
-                m_sc.params[22] = c.at(2);
-                m_sc.params[11] = c.at(3);
-                m_sc.params[8] = c.at(4);
-                m_sc.params[10] = c.at(5);
-                m_sc.params[9] = c.at(6);
-                m_sc.params[12] = c.at(7);
-                m_sc.params[23] = c.at(8);
-                m_sc.params[24] = c.at(9);
+                {
+                    std::lock_guard<std::mutex> lock(m_mutex);
+                    // deviation, time-out, mode, beep, debug, tare, minimum weight
+                    m_sc.params[22] = c.at(2);
+                    m_sc.params[11] = c.at(3);
+                    m_sc.params[8] = c.at(4);
+                    m_sc.params[10] = c.at(5);
+                    m_sc.params[9] = c.at(6);
+                    m_sc.params[12] = c.at(7);
+                    m_sc.params[23] = c.at(8);
+                    m_sc.params[24] = c.at(9);
+                }
+                changed(QStringLiteral("parameters: deviation %1%, time-out %2, mode %3, beep %4, debug %5, "
+                                       "forced tare %6, minimum weight %7")
+                            .arg(quint8(c.at(2)))
+                            .arg(quint8(c.at(3)))
+                            .arg(quint8(c.at(4)))
+                            .arg(quint8(c.at(5)))
+                            .arg(quint8(c.at(6)))
+                            .arg(quint8(c.at(7)))
+                            .arg(u16(c, 8)));
             }
             a.append(char(0x01));
         } else {
-            a.append(char(0x00)).append(m_sc.params);
+            if (f.noParamsAnswer) return;
+            a.append(char(0x00)).append(params());
         }
         break;
     case 'B':
+        changed(QStringLiteral("Bluetooth module initialised"));
         break;
     case 'A':
+        if (c.size() >= 3 && c.at(1) == 0x01 && (c.at(2) == 0x00 || c.at(2) == 0x01))
+            changed(c.at(2) == 0x00 ? QStringLiteral("Bluetooth on") : QStringLiteral("Bluetooth off"));
         a.append("OK");
         break;
     default:

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -40,12 +41,25 @@ public:
     // True once the simulated USB unplug happened.
     bool vanished() const { return m_vanished; }
 
+    // What the PC can change: serial number, time zone, parameters (the 25 bytes of a "P"
+    // answer), and the scale's clock now (UNIX seconds).
+    QString serial() const;
+    int timeZone() const;
+    QByteArray params() const;
+    qint64 clock() const;
+    // The scenario as it stands now, with the changes the PC made.
+    ScaleScenario scenario() const;
+    // Called on the simulator's thread with a line for the person watching whenever the PC
+    // changed the scale's state. Set before start().
+    void onChange(std::function<void(const QString&)> f) { m_onChange = std::move(f); }
+
 private:
     void loop();
     void handle(const QByteArray& cmd, double arrival);
     void answer(const QByteArray& payload, double notBefore);
     void writePaced(const QByteArray& bytes, double notBefore);
     void vanish();
+    void changed(const QString& what);
     qint64 clockNow() const;
     double now() const;
 
@@ -68,7 +82,8 @@ private:
     double m_lineFree = 0;  // when the scale's transmitter is free again (seconds, monotonic)
     qint64 m_clockBase = 0; // scale clock at m_clockStart
     double m_clockStart = 0;
-    mutable std::mutex m_mutex; // guards m_faults and m_commands
+    std::function<void(const QString&)> m_onChange;
+    mutable std::mutex m_mutex; // guards m_faults, m_commands and what the PC can change in m_sc and the clock
     SimFaults m_faults;
     QList<QByteArray> m_commands;
 };
