@@ -1,0 +1,708 @@
+// The two maintenance windows offscreen against the simulated scale: the farmer's "Parameter"
+// window reached through "Parameter ändern", and the technician's settings behind the access
+// code in the readout window's debug menu. Every check looks at what reached the scale.
+#include "core/app/appinfo.h"
+#include "core/app/settings.h"
+#include "core/db/datamodule.h"
+#include "core/i18n/translator.h"
+#include "core/scale/readoutsession.h"
+#include "core/scale/scalelink.h"
+#include "core/scale/scalemaintenance.h"
+#include "core/scale/telegram.h"
+#include "fakedialogs.h"
+#include "scalesim.h"
+#include "testenv.h"
+#include "ui/main/mainwindow.h"
+#include "ui/scale/frmsettings.h"
+#include "ui/scale/frmsn.h"
+#include "ui/scale/scalewindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString kSn = QStringLiteral("MAINT0042");
+const QString kNoParams = QStringLiteral("Fehler: Parameter konnten nicht ausgelesen werden");
+
+// Dialogs that also note what each password dialog showed in its field.
+class MaintenanceDialogs : public FakeDialogs
+{
+public:
+    QStringList presets;
+    bool PasswordQuery(const QString& caption, const QString& prompt, QString& value, Reference ref) override
+    {
+        presets << value;
+        return FakeDialogs::PasswordQuery(caption, prompt, value, ref);
+    }
+};
+
+// What the scale holds before the technician changes it.
+ScaleParams scaleParams()
+{
+    ScaleParams p;
+    p.calXMax = 52000;
+    p.calXMin = 1200;
+    p.calYMax = 20000;
+    p.calYMin = 35;
+    p.mode = 0;
+    p.debug = 1;
+    p.beep = 0;
+    p.timeout = 12;
+    p.tare = 1;
+    p.ad1kg = 8431608;
+    p.adTara = 8388608;
+    p.deviation = 3;
+    p.minWeight = 250;
+    return p;
+}
+
+// A scale with one stored series (which "Parameter ändern" must leave on it).
+ScaleScenario scenario()
+{
+    ScaleScenario sc;
+    sc.serial = kSn;
+    sc.timezone = 2;
+    sc.params = scaleParams().answerRecord();
+    SimSeries s;
+    s.ut = (QDateTime::currentSecsSinceEpoch() / 86400 - 2) * 86400 + 6 * 3600;
+    ScaleScenario::generate(s, 30, 20);
+    sc.series << s;
+    return sc;
+}
+
+QWidget* shownWindow(const QString& name)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == name && w->isVisible()) return w;
+    return nullptr;
+}
+
+template <typename T> T* child(QWidget* w, const char* name)
+{
+    T* c = w ? w->findChild<T*>(QLatin1String(name)) : nullptr;
+    if (!c) qWarning("no %s", name);
+    return c;
+}
+
+void retype(QLineEdit* e, const QString& text)
+{
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClick(e, Qt::Key_Backspace);
+    QTest::keyClicks(e, text);
+}
+
+} // namespace
+
+class TstMaintenanceWindows : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TempDataDir> m_dir;
+    std::unique_ptr<MaintenanceDialogs> m_dialogs;
+    std::unique_ptr<Tdm> m_dm;
+    std::unique_ptr<ScaleSimulator> m_sim;
+
+    void startScale(const ScaleScenario& sc)
+    {
+        m_sim = std::make_unique<ScaleSimulator>(sc);
+        QString error;
+        QVERIFY2(m_sim->start(m_dir->path(), 5, &error), qPrintable(error));
+    }
+
+    // Commands the scale received that start with these bytes.
+    QList<QByteArray> received(const QByteArray& start) const
+    {
+        QList<QByteArray> r;
+        for (const QByteArray& c : m_sim->commands())
+            if (c.startsWith(start)) r << c;
+        return r;
+    }
+
+    // Runs fn once the window of that name is on screen. The windows are modal: fn runs inside
+    // their event loop and must close the window.
+    void whenShown(const QString& name, std::function<void(QWidget*)> fn)
+    {
+        auto* t = new QTimer(this);
+        t->setInterval(10);
+        connect(t, &QTimer::timeout, this, [t, name, fn] {
+            if (QWidget* w = shownWindow(name)) {
+                t->stop();
+                t->deleteLater();
+                fn(w);
+            }
+        });
+        t->start();
+    }
+
+    // The readout window in debug mode once its session is over: the technician's tools are there.
+    std::unique_ptr<TfrmScale> debugReadout()
+    {
+        AppInfo::setDebugMode(true);
+        auto w = std::make_unique<TfrmScale>(*m_dm);
+        w->show();
+        const bool over = QTest::qWaitFor(
+            [&] {
+                return w->session().outcome() == ReadoutSession::Outcome::Debug && !w->session().running();
+            },
+            30000);
+        if (!over) return nullptr;
+        return w;
+    }
+
+    // "Einstellungen" of the readout window; inside runs while the settings window is shown and
+    // before it is closed with "Schließen". True when the window was shown.
+    bool openSettings(TfrmScale& readout, const std::function<void(TfrmSettings*)>& inside = {})
+    {
+        bool shown = false;
+        whenShown(QStringLiteral("frmSettings"), [&](QWidget* w) {
+            shown = true;
+            if (inside) inside(qobject_cast<TfrmSettings*>(w));
+            child<QPushButton>(w, "btnSchliessen")->click();
+        });
+        auto* menu = readout.findChild<QMenuBar*>(QStringLiteral("mnuScale"));
+        auto* action = readout.findChild<QAction*>(QStringLiteral("Einstellungen1"));
+        if (!menu || !menu->isVisible() || !action || !action->isVisible() || !action->isEnabled())
+            return false;
+        action->trigger();
+        // A window that did not open leaves its watcher behind: it must not fire in a later step.
+        for (QTimer* t : findChildren<QTimer*>())
+            delete t;
+        return shown;
+    }
+
+    // Opens the settings with the right code.
+    bool openSettingsWithCode(TfrmScale& readout, const std::function<void(TfrmSettings*)>& inside)
+    {
+        m_dialogs->answerText(QStringLiteral("kolbenwerk"));
+        return openSettings(readout, inside);
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_dir = std::make_unique<TempDataDir>();
+        m_dir->writeSettings(QStringLiteral("[General]\ncomport=COM5\n"));
+        m_dialogs = std::make_unique<MaintenanceDialogs>();
+        m_dm = std::make_unique<Tdm>(*m_dialogs);
+        AppInfo::setDebugMode(false);
+        ReadoutSession::setVersionWarning(true);
+    }
+    void cleanup()
+    {
+        AppInfo::setDebugMode(false);
+        m_sim.reset();
+        m_dm.reset();
+        m_dialogs.reset();
+        m_dir.reset();
+    }
+
+    void timeZoneFieldKeys_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("left");
+        for (const char* w : {"frmSN", "frmSettings"}) {
+            const QString win = QString::fromLatin1(w);
+            QTest::newRow(qPrintable(win + QStringLiteral(" 13"))) << win << "13"
+                                                                   << "1";
+            QTest::newRow(qPrintable(win + QStringLiteral(" -12"))) << win << "-12"
+                                                                    << "-12";
+            QTest::newRow(qPrintable(win + QStringLiteral(" -13"))) << win << "-13"
+                                                                    << "-1";
+            QTest::newRow(qPrintable(win + QStringLiteral(" 12"))) << win << "12"
+                                                                   << "12";
+            QTest::newRow(qPrintable(win + QStringLiteral(" 99"))) << win << "99"
+                                                                   << "9";
+            QTest::newRow(qPrintable(win + QStringLiteral(" -"))) << win << "-"
+                                                                  << "-";
+            QTest::newRow(qPrintable(win + QStringLiteral(" -5"))) << win << "-5"
+                                                                   << "-5";
+        }
+    }
+    void timeZoneFieldKeys()
+    {
+        // Checked after every key: a number outside -12..12 loses its last character.
+        QFETCH(QString, window);
+        QFETCH(QString, typed);
+        QFETCH(QString, left);
+        ScaleLink link(*m_dm, *m_dialogs);
+        std::unique_ptr<QDialog> w;
+        if (window == QLatin1String("frmSN"))
+            w = std::make_unique<TfrmSN>(*m_dm, link);
+        else
+            w = std::make_unique<TfrmSettings>(*m_dm, link);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        auto* tz = child<QLineEdit>(w.get(), "edTimezone");
+        QCOMPARE(tz->text(), QStringLiteral("1")); // the preset
+        retype(tz, typed);
+        QCOMPARE(tz->text(), left);
+    }
+
+    void parameterWindowInEveryLanguage_data()
+    {
+        QTest::addColumn<QString>("lang");
+        for (const char* l : {"de", "en", "zh", "ru", "es"})
+            QTest::newRow(l) << QString::fromLatin1(l);
+    }
+    void parameterWindowInEveryLanguage()
+    {
+        // Translated captions, the brand's logo, and the serial panel that only the hidden entry
+        // (Ctrl+Alt+A) and the hidden button "SN" show: 250 pixels high without it, 430 with it,
+        // in every language with nothing cut off.
+        QFETCH(QString, lang);
+        QVERIFY(TranslatorFile::installShipped(m_dir->path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
+        m_dm->Translator1.SpracheStarten(lang);
+        Settings().setValue(Keys::Distributor, QStringLiteral("zu"));
+        ScaleLink link(*m_dm, *m_dialogs);
+        TfrmSN w(*m_dm, link);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+
+        QCOMPARE(w.windowTitle(), m_dm->tr(QStringLiteral("Parameter ändern")));
+        QCOMPARE(child<QLabel>(&w, "ImageLogo")->size(), QSize(62, 62));
+        const QList<QPair<const char*, QString>> captions = {
+            {"btnSpeichern", QStringLiteral("Speichern")},
+            {"btnAbbrechen", QStringLiteral("Abbrechen")},
+            {"btnSeriennummerLesen", QStringLiteral("Seriennummer Lesen")},
+            {"btnSeriennummerSchreiben", QStringLiteral("SN Schreiben")},
+            {"btnBluetoothAktivieren", QStringLiteral("Bluetooth Aktivieren")},
+            {"btnBluetoothDeaktivieren", QStringLiteral("Bluetooth Deaktivieren")},
+            {"btnUhrzeitSetzen", QStringLiteral("Uhrzeit setzen")},
+            {"btnUhrzeitAuslesen", QStringLiteral("Uhrzeit auslesen")}};
+        for (const auto& [name, german] : captions) {
+            const QString text = child<QPushButton>(&w, name)->text();
+            QCOMPARE(text, m_dm->tr(german));
+            if (lang != QLatin1String("de")) QVERIFY2(text != german, name);
+        }
+        QCOMPARE(child<QLabel>(&w, "lblZeitzone")->text(), m_dm->tr(QStringLiteral("Zeitzone")));
+        QCOMPARE(child<QLabel>(&w, "lblSeriennummer")->text(), m_dm->tr(QStringLiteral("Seriennummer")));
+
+        auto look = [&](bool panel) {
+            QCoreApplication::processEvents();
+            QCOMPARE(w.serialPanelShown(), panel);
+            QCOMPARE(child<QWidget>(&w, "pnlSN")->isVisible(), panel);
+            QCOMPARE(w.height(), panel ? TfrmSN::HeightWithSerial : TfrmSN::HeightWithoutSerial);
+            for (QWidget* c : w.findChildren<QWidget*>()) {
+                if (!c->isVisible()) continue;
+                if (qobject_cast<QPushButton*>(c) || qobject_cast<QLabel*>(c))
+                    QVERIFY2(c->width() >= c->sizeHint().width() &&
+                                 c->height() >= c->minimumSizeHint().height(),
+                             qPrintable(c->objectName()));
+            }
+        };
+        look(false);
+        QVERIFY(!child<QToolButton>(&w, "btnSN")->isVisible());
+        QTest::keyClick(&w, Qt::Key_A, Qt::ControlModifier | Qt::AltModifier);
+        look(true);
+        child<QToolButton>(&w, "btnSN")->click();
+        look(false);
+        QTest::keyClick(&w, Qt::Key_A, Qt::ControlModifier | Qt::AltModifier);
+        look(true);
+    }
+
+    void parameterModeFromTheMainWindow_data()
+    {
+        QTest::addColumn<QString>("closeWith");
+        QTest::newRow("Abbrechen") << QStringLiteral("btnAbbrechen");
+        QTest::newRow("Speichern") << QStringLiteral("btnSpeichern");
+        QTest::newRow("window closed") << QString();
+    }
+    void parameterModeFromTheMainWindow()
+    {
+        // "Parameter ändern" → the readout connects → the "Parameter" window instead of storing;
+        // the farmer sets the clock with time zone -5; closing the window in any way closes
+        // the readout window too, and the series stay on the scale.
+        QFETCH(QString, closeWith);
+        ScaleScenario sc = scenario();
+        sc.clock = QDateTime::currentSecsSinceEpoch() - 7200; // two hours off
+        startScale(sc);
+        TfrmMain main(*m_dm);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+
+        m_dialogs->answer(Dialogs::mrYes); // "Wollen Sie die Parameter der Waage ändern?"
+        m_dialogs->answer(Dialogs::mrNo);  // the clock is off: not now, the farmer sets it himself
+        QString tzShown;
+        bool scaleChanged = false;
+        bool readoutOpenMeanwhile = false;
+        QByteArray clockCommand;
+        qint64 sentAt = 0;
+        // Should the readout window stay open, the test closes it rather than wait forever.
+        bool readoutLeftOpen = false;
+        QTimer rescue;
+        rescue.setSingleShot(true);
+        connect(&rescue, &QTimer::timeout, this, [&] {
+            if (QWidget* r = shownWindow(QStringLiteral("frmScale"))) {
+                readoutLeftOpen = true;
+                r->close();
+            }
+        });
+        whenShown(QStringLiteral("frmSN"), [&](QWidget* w) {
+            readoutOpenMeanwhile = shownWindow(QStringLiteral("frmScale")) != nullptr;
+            tzShown = child<QLineEdit>(w, "edTimezone")->text();
+            retype(child<QLineEdit>(w, "edTimezone"), QStringLiteral("-5"));
+            sentAt = QDateTime::currentSecsSinceEpoch();
+            child<QPushButton>(w, "btnUhrzeitSetzen")->click();
+            scaleChanged = QTest::qWaitFor([&] { return m_sim->timeZone() == -5; }, 10000);
+            const QList<QByteArray> set = received(QByteArray("U\x01", 2));
+            clockCommand = set.value(0);
+            if (closeWith.isEmpty())
+                w->close();
+            else
+                child<QPushButton>(w, qPrintable(closeWith))->click();
+            rescue.start(20000);
+        });
+        main.findChild<QAction*>(QStringLiteral("Parameterndern1"))->trigger();
+
+        const QList<FakeDialogs::Asked> asked = m_dialogs->asked;
+        QVERIFY(!asked.isEmpty());
+        QCOMPARE(asked.first().text, QStringLiteral("Wollen Sie die Parameter der Waage ändern?"));
+        QCOMPARE(asked.first().captions, (QStringList{QStringLiteral("Ja"), QStringLiteral("Abbrechen")}));
+        QVERIFY(readoutOpenMeanwhile);
+        // The window showed the scale's own time zone, as reported when the readout connected.
+        QCOMPARE(tzShown, QStringLiteral("2"));
+        QVERIFY(scaleChanged);
+        // -5 goes to the scale as the byte FB, followed by the PC's time in UTC.
+        QCOMPARE(clockCommand.size(), 7);
+        QCOMPARE(clockCommand.left(3), QByteArray::fromHex("5501FB"));
+        QVERIFY(qAbs(qint64(Telegram::u32(clockCommand, 3)) - sentAt) <= 5);
+        QVERIFY(qAbs(m_sim->clock() - QDateTime::currentSecsSinceEpoch()) <= 60);
+        QCOMPARE(received(QByteArray("U\x01", 2)).size(), 1);
+
+        // Both windows are gone and nothing was stored.
+        QVERIFY(!readoutLeftOpen);
+        QVERIFY(!shownWindow(QStringLiteral("frmSN")));
+        QVERIFY(!shownWindow(QStringLiteral("frmScale")));
+        QVERIFY(received(QByteArray("i")).isEmpty());
+        QSqlQuery q(m_dm->con);
+        QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM testseries")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+        QVERIFY(!m_dialogs->unansweredQuestion);
+    }
+
+    void parameterModeDeclined()
+    {
+        // "Abbrechen" in the question: no readout at all.
+        startScale(scenario());
+        TfrmMain main(*m_dm);
+        main.show();
+        m_dialogs->answer(Dialogs::mrCancel);
+        main.findChild<QAction*>(QStringLiteral("Parameterndern1"))->trigger();
+        QCoreApplication::processEvents();
+        QCOMPARE(m_dialogs->messages(),
+                 QStringList{QStringLiteral("Wollen Sie die Parameter der Waage ändern?")});
+        QVERIFY(!shownWindow(QStringLiteral("frmScale")));
+        QVERIFY(m_sim->commands().isEmpty());
+    }
+
+    void settingsMenuOnlyInDebugMode()
+    {
+        startScale(scenario());
+        AppInfo::setDebugMode(false);
+        TfrmScale farmer(*m_dm);
+        QVERIFY(!farmer.findChild<QAction*>(QStringLiteral("Einstellungen1"))->isVisible());
+        QVERIFY(farmer.findChild<QMenuBar*>(QStringLiteral("mnuScale"))->isHidden());
+        auto w = debugReadout();
+        QVERIFY(w);
+        QVERIFY(w->findChild<QMenuBar*>(QStringLiteral("mnuScale"))->isVisible());
+        QCOMPARE(w->findChild<QAction*>(QStringLiteral("Einstellungen1"))->text(),
+                 QStringLiteral("Einstellungen"));
+    }
+
+    void accessCode_data()
+    {
+        QTest::addColumn<QString>("configured");  // [Debug] accesscode; empty: not set
+        QTest::addColumn<QStringList>("entries"); // a null entry cancels the dialog
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QList<int>>("attemptsShown");
+        const QString code = QStringLiteral("kolbenwerk");
+        QTest::newRow("three wrong") << QString() << QStringList{"a", "b", "c"} << false
+                                     << QList<int>{3, 2, 1};
+        QTest::newRow("cancelled first") << QString() << QStringList{QString()} << false << QList<int>{3};
+        QTest::newRow("cancelled second")
+            << QString() << QStringList{"a", QString()} << false << QList<int>{3, 2};
+        QTest::newRow("right on the second")
+            << QString() << QStringList{"x", code} << true << QList<int>{3, 2};
+        QTest::newRow("as typed only")
+            << QString() << QStringList{"Kolbenwerk", code + QLatin1Char(' '), code} << true
+            << QList<int>{3, 2, 1};
+        QTest::newRow("code from settings.ini")
+            << QStringLiteral("Stall7") << QStringList{code, "Stall7"} << true << QList<int>{3, 2};
+    }
+    void accessCode()
+    {
+        QFETCH(QString, configured);
+        QFETCH(QStringList, entries);
+        QFETCH(bool, opens);
+        QFETCH(QList<int>, attemptsShown);
+        if (!configured.isEmpty())
+            m_dir->writeSettings(
+                QStringLiteral("[General]\ncomport=COM5\n[Debug]\naccesscode=%1\n").arg(configured));
+        startScale(scenario());
+        auto w = debugReadout();
+        QVERIFY(w);
+        for (const QString& e : entries)
+            if (e.isNull())
+                m_dialogs->cancelInput();
+            else
+                m_dialogs->answerText(e);
+        QCOMPARE(openSettings(*w), opens);
+
+        QStringList prompts;
+        QStringList expectedPresets;
+        for (const FakeDialogs::Asked& a : m_dialogs->asked)
+            if (a.kind == QLatin1String("password")) prompts << a.text;
+        QStringList expected;
+        QString previous;
+        for (int i = 0; i < attemptsShown.size(); ++i) {
+            expected << QStringLiteral(
+                            "Debug Einstellungen|Sie haben %1 Versuche um das Passwort einzugeben.")
+                            .arg(attemptsShown.at(i));
+            expectedPresets << previous;
+            if (!entries.at(i).isNull()) previous = entries.at(i);
+        }
+        QCOMPARE(prompts, expected);
+        // Each attempt shows the previous entry again.
+        QCOMPARE(m_dialogs->presets, expectedPresets);
+        // The parameters are read only behind the code.
+        QCOMPARE(received(QByteArray("P\x00", 2)).size(), opens ? 1 : 0);
+    }
+
+    void settingsShowAndWriteTheParameters()
+    {
+        // The window shows what the scale holds; the technician sets deviation 7%, time-out 30,
+        // "1: Flash", beep on, "0 | Deaktiviert", "Tara automatisch" and 1500 g.
+        startScale(scenario());
+        auto w = debugReadout();
+        QVERIFY(w);
+        QStringList shown;
+        QStringList deviations;
+        bool acknowledged = false;
+        const bool opened = openSettingsWithCode(*w, [&](TfrmSettings* s) {
+            auto* dev = child<QComboBox>(s, "cbAbweichung");
+            for (int i = 0; i < dev->count(); ++i)
+                deviations << dev->itemText(i) + QLatin1Char('=') + dev->itemData(i).toString();
+            shown << dev->currentText() << child<QLineEdit>(s, "edMindGew")->text()
+                  << child<QLineEdit>(s, "edTimeout")->text()
+                  << (child<QCheckBox>(s, "chbBeep")->isChecked() ? "beep" : "quiet")
+                  << child<QComboBox>(s, "cbBetriebsart")->currentText()
+                  << child<QComboBox>(s, "cbDebugMode")->currentText()
+                  << child<QComboBox>(s, "cbZwangstara")->currentText();
+            for (const char* l :
+                 {"lblAD1kg", "lblADTara", "lblKalXMin", "lblKalXMax", "lblKalYMax", "lblKalYMin"})
+                shown << child<QLabel>(s, l)->text();
+
+            dev->setCurrentIndex(dev->findText(QStringLiteral("7%")));
+            retype(child<QLineEdit>(s, "edTimeout"), QStringLiteral("30"));
+            auto* mode = child<QComboBox>(s, "cbBetriebsart");
+            mode->setCurrentIndex(mode->findText(QStringLiteral("1: Flash")));
+            child<QCheckBox>(s, "chbBeep")->click();
+            auto* debug = child<QComboBox>(s, "cbDebugMode");
+            debug->setCurrentIndex(debug->findText(QStringLiteral("0 | Deaktiviert")));
+            auto* tare = child<QComboBox>(s, "cbZwangstara");
+            tare->setCurrentIndex(tare->findText(QStringLiteral("Tara automatisch")));
+            // Digits only, at most four.
+            retype(child<QLineEdit>(s, "edMindGew"), QStringLiteral("1-5x0012"));
+            QCOMPARE(child<QLineEdit>(s, "edMindGew")->text(), QStringLiteral("1500"));
+            child<QPushButton>(s, "btnDatenAendern")->click();
+            acknowledged = QTest::qWaitFor(
+                [&] { return m_dialogs->messages().contains(QStringLiteral("Parameter übermittelt")); },
+                5000);
+        });
+        QVERIFY(opened);
+        QCOMPARE(deviations.size(), 20);
+        QCOMPARE(deviations.first(), QStringLiteral("1%=1"));
+        QCOMPARE(deviations.last(), QStringLiteral("20%=20"));
+        QCOMPARE(shown, (QStringList{"3%", "250", "12", "quiet", "0: normal", "1 | Normal", "Tara Abfrage",
+                                     "AD 1 kg: 8431608", "AD Tara: 8388608", "KalXMin: 1200",
+                                     "KalXMax: 52000", "KalYMax: 20000", "KalYMin: 35"}));
+        QVERIFY(acknowledged);
+        const QList<QByteArray> written = received(QByteArray("P\x01", 2));
+        QCOMPARE(written.size(), 1);
+        QCOMPARE(written.first().toHex(' '), QByteArray("50 01 07 1e 01 01 00 02 05 dc"));
+        // The scale holds the new values and keeps its calibration.
+        ScaleParams now = scaleParams();
+        now.deviation = 7;
+        now.timeout = 30;
+        now.mode = 1;
+        now.beep = 1;
+        now.debug = 0;
+        now.tare = 2;
+        now.minWeight = 1500;
+        QCOMPARE(m_sim->params().toHex(' '), now.answerRecord().toHex(' '));
+    }
+
+    void settingsRefuseToWrite_data()
+    {
+        QTest::addColumn<QString>("clear"); // the field emptied before "Daten ändern"
+        QTest::addColumn<int>("scaleTare"); // forced tare the scale reports
+        QTest::addColumn<QString>("error");
+        QTest::newRow("empty time-out")
+            << QStringLiteral("edTimeout") << 1 << QStringLiteral("'' ist kein gültiger ganzzahliger Wert");
+        QTest::newRow("empty minimum weight")
+            << QStringLiteral("edMindGew") << 1 << QStringLiteral("'' ist kein gültiger ganzzahliger Wert");
+        QTest::newRow("tare the box does not hold")
+            << QString() << 3 << QStringLiteral("Der Wert für \"Zwangstara\" muss zwischen 0 und 2 liegen.");
+    }
+    void settingsRefuseToWrite()
+    {
+        QFETCH(QString, clear);
+        QFETCH(int, scaleTare);
+        QFETCH(QString, error);
+        ScaleScenario sc = scenario();
+        ScaleParams p = scaleParams();
+        p.tare = scaleTare;
+        sc.params = p.answerRecord();
+        startScale(sc);
+        auto w = debugReadout();
+        QVERIFY(w);
+        QVERIFY(openSettingsWithCode(*w, [&](TfrmSettings* s) {
+            if (!clear.isEmpty()) retype(child<QLineEdit>(s, qPrintable(clear)), QString());
+            child<QPushButton>(s, "btnDatenAendern")->click();
+            // Whatever the scale would say has arrived.
+            w->link().pause(200);
+        }));
+        QCOMPARE(m_dialogs->errors(), QStringList{error});
+        QVERIFY(received(QByteArray("P\x01", 2)).isEmpty());
+        QCOMPARE(m_sim->params(), p.answerRecord());
+    }
+
+    void noAnswerToTheParameters()
+    {
+        ScaleScenario sc = scenario();
+        sc.faults.noParamsAnswer = true;
+        startScale(sc);
+        auto w = debugReadout();
+        QVERIFY(w);
+        QVERIFY(!openSettingsWithCode(*w, {}));
+        QCOMPARE(received(QByteArray("P\x00", 2)).size(), 1);
+        QCOMPARE(m_dialogs->errors(), QStringList{kNoParams});
+    }
+
+    void serialAndBluetoothInit_data()
+    {
+        QTest::addColumn<bool>("refuse");
+        QTest::newRow("acknowledged") << false;
+        QTest::newRow("refused") << true;
+    }
+    void serialAndBluetoothInit()
+    {
+        // "SN Schreiben && BT INIT" initialises the module only once the scale took the number.
+        QFETCH(bool, refuse);
+        ScaleScenario sc = scenario();
+        sc.faults.refuseSerial = refuse;
+        startScale(sc);
+        auto w = debugReadout();
+        QVERIFY(w);
+        QString caption;
+        QVERIFY(openSettingsWithCode(*w, [&](TfrmSettings* s) {
+            auto* b = child<QPushButton>(s, "btnSNSchreibenBTInit");
+            caption = b->text();
+            retype(child<QLineEdit>(s, "edSeriennummer"), QStringLiteral("NEU-4711"));
+            b->click();
+            w->link().pause(300);
+        }));
+        QCOMPARE(caption, QStringLiteral("SN Schreiben && BT INIT"));
+        QCOMPARE(received(QByteArray("S\x01", 2)), QList<QByteArray>{QByteArray("S\x01\x08NEU-4711", 11)});
+        QCOMPARE(received(QByteArray("B")).size(), refuse ? 0 : 1);
+        QCOMPARE(m_sim->serial(), refuse ? kSn : QStringLiteral("NEU-4711"));
+        const QStringList boxes = m_dialogs->messages();
+        if (refuse) {
+            QCOMPARE(boxes, QStringList{QStringLiteral("Fehler: Serienummer wurde nicht übernommen!")});
+        } else {
+            QCOMPARE(
+                boxes,
+                (QStringList{QStringLiteral("Serienummer wurde übernommen! Bitte starten Sie die Waage neu."),
+                             QStringLiteral("BT Init ok => Waage neustarten")}));
+        }
+    }
+
+    void settingsClockSerialAndBluetooth()
+    {
+        // The shared operations with the settings window's own fields.
+        startScale(scenario());
+        auto w = debugReadout();
+        QVERIFY(w);
+        QString serialShown;
+        QString tzShown;
+        bool tzChanged = false;
+        bool serialChanged = false;
+        QString conversionError;
+        QVERIFY(openSettingsWithCode(*w, [&](TfrmSettings* s) {
+            auto* tz = child<QLineEdit>(s, "edTimezone");
+            auto* sn = child<QLineEdit>(s, "edSeriennummer");
+            // Not a number: the error box, and nothing goes to the scale.
+            retype(tz, QStringLiteral("-"));
+            child<QPushButton>(s, "btnUhrzeitSetzen")->click();
+            conversionError = m_dialogs->errors().value(0);
+            retype(tz, QStringLiteral("-5"));
+            child<QPushButton>(s, "btnUhrzeitSetzen")->click();
+            tzChanged = QTest::qWaitFor([&] { return m_sim->timeZone() == -5; }, 5000);
+            retype(tz, QStringLiteral("7"));
+            child<QPushButton>(s, "btnUhrzeitAuslesen")->click();
+            tzShown = tz->text();
+
+            sn->clear();
+            child<QPushButton>(s, "btnSeriennummerLesen")->click();
+            serialShown = sn->text();
+            retype(sn, QStringLiteral("B-2024-001"));
+            child<QPushButton>(s, "btnSeriennummerSchreiben")->click();
+            serialChanged =
+                QTest::qWaitFor([&] { return m_sim->serial() == QLatin1String("B-2024-001"); }, 5000);
+
+            child<QToolButton>(s, "btnBluetooth")->click();
+        }));
+        QCOMPARE(conversionError, QStringLiteral("'-' ist kein gültiger ganzzahliger Wert"));
+        QVERIFY(tzChanged);
+        const QList<QByteArray> set = received(QByteArray("U\x01", 2));
+        QCOMPARE(set.size(), 1);
+        QCOMPARE(quint8(set.first().at(2)), quint8(0xFB));
+        // Reading the clock shows the scale's time zone.
+        QCOMPARE(tzShown, QStringLiteral("-5"));
+        QCOMPARE(serialShown, kSn);
+        QVERIFY(serialChanged);
+        QCOMPARE(received(QByteArray("B")).size(), 1);
+        QVERIFY(m_dialogs->messages().contains(QStringLiteral("BT Init ok => Waage neustarten")));
+    }
+
+    void settingsAreReadAgainAtEveryOpening()
+    {
+        // The window is made once per readout window and keeps its fields; a second opening
+        // reads the scale again and shows what it holds.
+        startScale(scenario());
+        auto w = debugReadout();
+        QVERIFY(w);
+        QVERIFY(openSettingsWithCode(
+            *w, [&](TfrmSettings* s) { retype(child<QLineEdit>(s, "edTimeout"), "45"); }));
+        QString timeout;
+        TfrmSettings* first = w->findChild<TfrmSettings*>();
+        TfrmSettings* second = nullptr;
+        QVERIFY(openSettingsWithCode(*w, [&](TfrmSettings* s) {
+            timeout = child<QLineEdit>(s, "edTimeout")->text();
+            second = s;
+        }));
+        QCOMPARE(second, first);
+        QCOMPARE(timeout, QStringLiteral("12"));
+        QCOMPARE(received(QByteArray("P\x00", 2)).size(), 2);
+    }
+};
+
+QTEST_MAIN(TstMaintenanceWindows)
+#include "tst_maintenance_windows.moc"
