@@ -1,7 +1,7 @@
 // floka-screenshots --out DIR: fills a fresh data folder with generated flocks and saves the main
 // window in German and English, in grams and pounds, as PNG files; --flocks saves the flock
 // overview of a checked-in flock instead, --chick the chick weighing, --windows the smaller
-// windows.
+// windows, --maintenance the two maintenance windows of a connected scale.
 #include "core/analysis/evaluation.h"
 #include "core/analysis/generators.h"
 #include "core/app/clock.h"
@@ -16,6 +16,9 @@
 #include "core/printout/evaluationreport.h"
 #include "core/report/pagestore.h"
 #include "core/report/reportrenderer.h"
+#include "core/scale/readoutsession.h"
+#include "core/scale/scalelink.h"
+#include "core/scale/scalemaintenance.h"
 #include "scalesim.h"
 #include "ui/chick/einstellungwindow.h"
 #include "ui/chick/kuckenwindow.h"
@@ -29,6 +32,8 @@
 #include "ui/printout/manualwindow.h"
 #include "ui/printout/printout.h"
 #include "ui/report/druckvorschau.h"
+#include "ui/scale/frmsettings.h"
+#include "ui/scale/frmsn.h"
 #include "ui/scale/scalewindow.h"
 
 #include <QApplication>
@@ -299,6 +304,74 @@ bool shootTargets(ScriptedDialogs& dialogs, const QString& out)
     return true;
 }
 
+// The two maintenance windows filled from the simulated scale: the "Parameter" window with its
+// serial-number panel shown, and the service settings, in German and English.
+bool shootMaintenance(ScriptedDialogs& dialogs, const QString& out)
+{
+    Printout::startUp();
+    ScaleScenario sc;
+    sc.serial = QStringLiteral("2315001");
+    sc.timezone = 1;
+    // The scale's clock agrees with the program's fixed "now": no question about setting it.
+    sc.clock = Clock::instance().now().toSecsSinceEpoch();
+    ScaleParams p;
+    p.calXMax = 52000;
+    p.calXMin = 1200;
+    p.calYMax = 20000;
+    p.calYMin = 35;
+    p.beep = 1;
+    p.timeout = 30;
+    p.tare = 1;
+    p.ad1kg = 8431608;
+    p.adTara = 8388608;
+    p.deviation = 10;
+    p.minWeight = 200;
+    sc.params = p.answerRecord();
+    ScaleSimulator sim(sc);
+    QString error;
+    if (!sim.start(DataDir::path(), 4, &error)) {
+        QTextStream(stderr) << "simulated scale: " << error << '\n';
+        return false;
+    }
+    for (const char* code : {"de", "en"}) {
+        const QString lang = QString::fromLatin1(code);
+        Settings().setValue(Keys::Lang, lang);
+        Tdm dm(dialogs);
+        dm.Translator1.SpracheStarten(lang);
+        // The port as a readout holds it, with serial number and clock read.
+        ScaleLink link(dm, dialogs);
+        ReadoutSession session(dm, dialogs, link);
+        link.beginSession();
+        if (!session.opencomport(QStringLiteral("COM4"))) return false;
+        link.startTimer();
+        ScaleMaintenance maintenance(dm, link);
+        const std::optional<ScaleParams> read =
+            maintenance.readSerial() && maintenance.readClock() ? maintenance.readParams() : std::nullopt;
+        if (!read) {
+            QTextStream(stderr) << "the simulated scale did not answer\n";
+            return false;
+        }
+        TfrmSN parameter(dm, link);
+        parameter.HelloWorld1Click();
+        parameter.show();
+        settle();
+        const QString file = QDir(out).filePath(QStringLiteral("maintenance-parameter-%1.png").arg(lang));
+        if (!parameter.grab().save(file)) return false;
+        QTextStream(stdout) << file << '\n';
+        parameter.close();
+        TfrmSettings settings(dm, link);
+        settings.fill(*read);
+        settings.show();
+        settle();
+        const QString settingsFile = QDir(out).filePath(QStringLiteral("maintenance-settings-%1.png").arg(lang));
+        if (!settings.grab().save(settingsFile)) return false;
+        QTextStream(stdout) << settingsFile << '\n';
+        settings.close();
+        session.sessionClosed();
+    }
+    return true;
+}
+
 class SilentBeeper : public Beeper
 {
 public:
@@ -388,6 +461,8 @@ int main(int argc, char** argv)
                    QStringLiteral("Render the chick weighing in German and English instead.")});
     cli.addOption({QStringLiteral("readout"),
                    QStringLiteral("Render the readout window during a download and a report page instead.")});
+    cli.addOption({QStringLiteral("maintenance"),
+                   QStringLiteral("Render the two maintenance windows in German and English instead.")});
     cli.process(app);
     const QStringList size = cli.value(QStringLiteral("size")).split(QLatin1Char('x'));
     const QSize windowSize(size.value(0).toInt(), size.value(1).toInt());
@@ -441,6 +516,7 @@ int main(int argc, char** argv)
                         shoot(*manual, "manual");
         return ok ? 0 : 1;
     }
+    if (cli.isSet(QStringLiteral("maintenance"))) return shootMaintenance(dialogs, out) ? 0 : 1;
     if (cli.isSet(QStringLiteral("flocks"))) return shootFlocks(dialogs, out) ? 0 : 1;
     if (cli.isSet(QStringLiteral("targets"))) return shootTargets(dialogs, out) ? 0 : 1;
     if (cli.isSet(QStringLiteral("report"))) {
