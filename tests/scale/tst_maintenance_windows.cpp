@@ -443,6 +443,8 @@ private Q_SLOTS:
         QTest::newRow("as typed only")
             << QString() << QStringList{"Kolbenwerk", code + QLatin1Char(' '), code} << true
             << QList<int>{3, 2, 1};
+        QTest::newRow("empty code in settings.ini")
+            << QStringLiteral("") << QStringList{QStringLiteral(""), code} << true << QList<int>{3, 2};
         QTest::newRow("code from settings.ini")
             << QStringLiteral("Stall7") << QStringList{code, "Stall7"} << true << QList<int>{3, 2};
     }
@@ -452,7 +454,7 @@ private Q_SLOTS:
         QFETCH(QStringList, entries);
         QFETCH(bool, opens);
         QFETCH(QList<int>, attemptsShown);
-        if (!configured.isEmpty())
+        if (!configured.isNull())
             m_dir->writeSettings(
                 QStringLiteral("[General]\ncomport=COM5\n[Debug]\naccesscode=%1\n").arg(configured));
         startScale(scenario());

@@ -181,5 +181,8 @@ QString ScaleMaintenance::rangeMessage(Tdm& dm, const ScaleParams::Range& r)
 
 bool ScaleMaintenance::accessCodeMatches(const QString& entry)
 {
-    return entry == Settings().value(Keys::DebugAccessCode);
+    // A line "accesscode=" left empty must not open the service settings to an empty entry.
+    QString code = Settings().value(Keys::DebugAccessCode);
+    if (code.isEmpty()) code = QString::fromLatin1(Keys::DebugAccessCode.defaultValue);
+    return entry == code;
 }

@@ -92,7 +92,8 @@ public:
     // "The value for <field> must lie between lo and hi", translated.
     static QString rangeMessage(Tdm& dm, const ScaleParams::Range& r);
 
-    // True when entry is the service access code of [Debug] accesscode, compared as typed.
+    // True when entry is the service access code of [Debug] accesscode, compared as typed; an
+    // empty setting counts as none.
     static bool accessCodeMatches(const QString& entry);
 
 private:
