@@ -125,6 +125,7 @@ ReadoutState ReadoutSession::run()
     m_outcome = Outcome::None;
     m_storedSeries = 0;
     m_failedSeries = 0;
+    m_triedPorts.clear();
     m_link.beginSession();
     m_configuredPort = portOverride.isEmpty() ? Settings().value(Keys::Comport) : portOverride;
     m_running = true;
@@ -187,7 +188,8 @@ void ReadoutSession::step()
         m_link.clearLists();
         Q_EMIT seriesText(QString());
         Q_EMIT statusText(tr(QStringLiteral("Kommunikationsfehler!")));
-        if (m_questions->retryNotFound(m_portProblem)) {
+        log(QStringLiteral("Waage nicht gefunden, gesucht an: ") + m_triedPorts.join(QStringLiteral(", ")));
+        if (m_questions->retryNotFound(m_portProblem, m_triedPorts)) {
             const QStringList ports = ComPorts::systemPortList();
             if (int(ports.size()) != m_link.listedPorts() ||
                 !ComPorts::XComPort(ComPorts::numberOf(m_configuredPort))) {
@@ -307,6 +309,8 @@ bool ReadoutSession::opencomport(const QString& s)
 {
     m_portProblem.clear();
     const int n = ComPorts::numberOf(s);
+    const QString shown = ComPorts::displayName(QStringLiteral("COM") + QString::number(n));
+    if (!m_triedPorts.contains(shown)) m_triedPorts << shown;
     const ScaleLink::PortAttempt a = m_link.openPort(n);
     if (a.listed) log(QStringLiteral("1.Comport existiert ") + s);
     if (a.opened) {
@@ -357,6 +361,9 @@ bool ReadoutSession::scalesearch()
     bool found = false;
     for (int i = 0; i < ports.size(); ++i) {
         Q_EMIT portSelected(i);
+        const QString shown = ComPorts::displayName(ports.at(i));
+        Q_EMIT statusText(tr(QStringLiteral("Suche die Waage an %1")).arg(shown));
+        log(QStringLiteral("Suche Waage an ") + shown);
         if (opencomport(ports.at(i))) m_link.ReadSN();
         if (m_link.scaleIdentified()) {
             found = true;
