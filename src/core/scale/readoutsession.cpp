@@ -134,7 +134,7 @@ ReadoutState ReadoutSession::run()
     enter(ReadoutState::FindPort);
     Q_EMIT statusText(tr(QStringLiteral("Waage wird ausgelesen...")));
     m_twoWeekStart = naive(Clock::instance().now()).toSecsSinceEpoch() - 1209600;
-    fillPorts();
+    // The ports are listed by the first step.
     m_link.watchPort(ComPorts::numberOf(m_configuredPort));
     m_dateAttempts = 0;
 
@@ -205,7 +205,7 @@ void ReadoutSession::step()
         }
         break;
     case S::ReadSerial:
-        m_link.pause(100);
+        m_link.settle(20, 100);
         if (m_link.ReadSN()) {
             enter(S::ReadClock);
         } else {
@@ -256,7 +256,7 @@ void ReadoutSession::step()
             log(QStringLiteral("Liste der Messreihen nicht vollständig erhalten"));
             enter(S::NotFound);
         } else {
-            m_link.pause(50);
+            m_link.settle(20, 50);
             enter(debug ? S::DebugTools : S::Decide);
         }
         break;
@@ -393,7 +393,6 @@ bool ReadoutSession::headerfound()
         log(QStringLiteral("Neue Waage normal"));
         m_link.requestHeaders(1);
     } else {
-        m_link.pause(50);
         m_link.requestHeaders(m_dm.get_UNIXT(sn) + 1);
     }
     m_link.headerWait();
@@ -414,7 +413,6 @@ bool ReadoutSession::headerfoundVersion()
         m_link.requestHeaders(m_twoWeekStart);
         log(QStringLiteral("Neue waage since"));
     } else {
-        m_link.pause(50);
         const qint64 offsetNow = Clock::instance().now().offsetFromUtc();
         m_link.requestHeaders(naive(m_lastStoredDate).toSecsSinceEpoch() + offsetNow + 1);
         // The first list must be complete before the second replaces it, or its end would
