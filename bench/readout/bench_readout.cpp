@@ -2,10 +2,13 @@
 // itself needs.
 //
 //   bench_readout [--weighings N] [--baud B]
+//   bench_readout --whole [--weighings N] [--baud B] [--runs R] [--cli PATH]
 //
-// The clock runs from the first block request ("i") to the commit of the series' rows. The
-// exchange is strictly request/answer, so the bytes of both directions follow each other on
-// the line; the line time is those bytes at 10 bits per byte.
+// In-process, the clock runs from the first block request ("i") to the commit of the series'
+// rows. With --whole it times "floka-cli readout --all" as a whole process, from its start to
+// its exit, R times on a fresh data folder each, against the same simulated scale.
+// The exchange is strictly request/answer, so the bytes of both directions follow each other
+// on the line; the line time is those bytes at 10 bits per byte.
 #include "core/app/datadir.h"
 #include "core/app/dialogs.h"
 #include "core/app/settings.h"
@@ -16,8 +19,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -47,19 +52,8 @@ int intOption(const QStringList& args, const QString& name, int def)
     return i >= 0 && i + 1 < args.size() ? args.at(i + 1).toInt() : def;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+ScaleScenario oneSeries(int n)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const int n = intOption(args, QStringLiteral("--weighings"), 10000);
-    const int baud = intOption(args, QStringLiteral("--baud"), 115200);
-
-    QTemporaryDir dir;
-    DataDir::setPath(dir.path());
-    Settings().setValue(Keys::Comport, QStringLiteral("COM5"));
-
     ScaleScenario sc;
     sc.serial = QStringLiteral("BENCH001");
     SimSeries s;
@@ -68,7 +62,66 @@ int main(int argc, char** argv)
     s.stall = 10001;
     ScaleScenario::generate(s, n, 6);
     sc.series << s;
-    ScaleSimulator sim(sc);
+    return sc;
+}
+
+// floka-cli readout as a whole process, runs times; prints each run and the median ratio.
+int wholeProcess(const QStringList& args, int n, int baud)
+{
+    const int runs = std::max(1, intOption(args, QStringLiteral("--runs"), 5));
+    const int ci = args.indexOf(QStringLiteral("--cli"));
+    const QString cli = ci >= 0 && ci + 1 < args.size() ? args.at(ci + 1) : QStringLiteral(FLOKA_CLI);
+    const ScaleScenario sc = oneSeries(n);
+    std::printf("floka-cli readout of one series of %d weighings at %d baud, %d runs\n", n, baud, runs);
+    QList<double> ratios;
+    for (int r = 0; r < runs; ++r) {
+        QTemporaryDir dir;
+        ScaleSimulator sim(sc);
+        sim.setBaud(baud);
+        QString error;
+        if (!sim.start(dir.path(), 5, &error)) {
+            std::fprintf(stderr, "bench_readout: %s\n", qPrintable(error));
+            return 1;
+        }
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        QElapsedTimer clock;
+        clock.start();
+        p.start(cli, {QStringLiteral("--data-dir"), dir.path(), QStringLiteral("readout"), QStringLiteral("--port"),
+                      QStringLiteral("COM5"), QStringLiteral("--all")});
+        const bool finished = p.waitForFinished(600000);
+        const double seconds = double(clock.nsecsElapsed()) / 1e9;
+        const quint64 wire = sim.bytesSent() + sim.bytesReceived();
+        sim.stop();
+        if (!finished || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            std::fprintf(stderr, "bench_readout: floka-cli failed:\n%s\n", p.readAll().constData());
+            return 1;
+        }
+        const double lineTime = double(wire) / (baud / 10.0);
+        ratios << seconds / lineTime;
+        std::printf("run %d: %.3f s, line time %.3f s (%llu bytes both ways), ratio %.3fx\n", r + 1, seconds,
+                    lineTime, static_cast<unsigned long long>(wire), seconds / lineTime);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("median ratio:    %.3fx (goal at most 1.10x)\n", ratios.at(ratios.size() / 2));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int n = intOption(args, QStringLiteral("--weighings"), 10000);
+    const int baud = intOption(args, QStringLiteral("--baud"), 115200);
+    if (args.contains(QStringLiteral("--whole"))) return wholeProcess(args, n, baud);
+
+    QTemporaryDir dir;
+    DataDir::setPath(dir.path());
+    Settings().setValue(Keys::Comport, QStringLiteral("COM5"));
+
+    ScaleSimulator sim(oneSeries(n));
     sim.setBaud(baud);
     QString error;
     if (!sim.start(dir.path(), 5, &error)) {

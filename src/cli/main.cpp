@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <memory>
 
 namespace {
 
@@ -26,15 +27,39 @@ void printHelp()
     o.flush();
 }
 
+// The command named on the command line, before the application object parses it: the first
+// word that is not a global option or its value.
+QString commandName(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "--data-dir" || a == "--lang") {
+            ++i;
+            continue;
+        }
+        if (a.startsWith("--")) continue;
+        return QString::fromLocal8Bit(a);
+    }
+    return {};
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     // Drawing code of the core (histogram, report pages) needs a GUI application object, but
-    // never a display.
+    // never a display. The commands that draw nothing do without: the GUI object's font
+    // database costs a tenth of a second at exit even when no font was used, on every
+    // scheduled readout.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    static const QStringList drawsNothing{QStringLiteral("readout"), QStringLiteral("scale"),
+                                          QStringLiteral("info")};
+    std::unique_ptr<QCoreApplication> app;
+    if (drawsNothing.contains(commandName(argc, argv)))
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    else
+        app = std::make_unique<QGuiApplication>(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("floka"));
     QCoreApplication::setApplicationVersion(QStringLiteral(FLOKA_VERSION_TEXT));
 

@@ -13,7 +13,7 @@ public:
     QString date;
     QString datePreset;
 
-    bool retryNotFound(const QString&) override { return note("retryNotFound", false); }
+    bool retryNotFound(const QString&, const QStringList&) override { return note("retryNotFound", false); }
     bool searchPorts() override { return note("searchPorts", false); }
     bool retryWithoutSerial() override { return note("retryWithoutSerial", false); }
     bool readOldScale() override { return note("readOldScale", true); }
@@ -330,6 +330,11 @@ private Q_SLOTS:
         QVERIFY(
             m_dialogs->messages().at(0).startsWith(QStringLiteral("Waage konnte nicht gefunden werden!")));
         QCOMPARE(m_dialogs->messages().at(1), QStringLiteral("Die Waage wird gesucht!"));
+        // The box and the log name where the scale was looked for.
+        QVERIFY2(m_dialogs->messages().at(0).contains(QStringLiteral("\nGesucht an: COM7")),
+                 qPrintable(m_dialogs->messages().at(0)));
+        QVERIFY(logText().contains(QStringLiteral("Waage nicht gefunden, gesucht an: COM7")));
+        QVERIFY(logText().contains(QStringLiteral("Suche Waage an COM9")));
     }
 
     void wrongStartBlock_data()

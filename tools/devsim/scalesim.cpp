@@ -244,7 +244,7 @@ void ScaleSimulator::handle(const QByteArray& c, double arrival)
                 m_clockStart = now();
             }
             changed(QStringLiteral("clock set to %1 UTC, time zone %2")
-                        .arg(QDateTime::fromSecsSinceEpoch(t, Qt::UTC).toString(Qt::ISODate))
+                        .arg(QDateTime::fromSecsSinceEpoch(t, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
                         .arg(tz));
         }
         a.append(char(qint8(timeZone())));

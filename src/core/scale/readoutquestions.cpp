@@ -35,11 +35,13 @@ int DialogReadoutQuestions::askOkCancel(Question q, const QString& msg)
                {tr(QStringLiteral("Ok")), tr(QStringLiteral("Abbrechen"))});
 }
 
-bool DialogReadoutQuestions::retryNotFound(const QString& portProblem)
+bool DialogReadoutQuestions::retryNotFound(const QString& portProblem, const QStringList& triedPorts)
 {
     QString msg =
         tr(QStringLiteral("Waage konnte nicht gefunden werden! Gehen Sie sicher das die Waage angeschaltet "
                           "ist, prüfen Sie das Kabel und versuchen sie das nochmal."));
+    if (!triedPorts.isEmpty())
+        msg += QLatin1Char('\n') + tr(QStringLiteral("Gesucht an: %1")).arg(triedPorts.join(QStringLiteral(", ")));
     if (!portProblem.isEmpty()) msg += QLatin1Char('\n') + portProblem;
     return askOkCancel(Question::NotFound, msg) == Dialogs::mrOk;
 }

@@ -15,9 +15,9 @@ public:
 
     virtual ~ReadoutQuestions() = default;
 
-    // The scale was not found; portProblem says why the port did not open (may be empty).
-    // True: try again.
-    virtual bool retryNotFound(const QString& portProblem) = 0;
+    // The scale was not found at any of triedPorts; portProblem says why the last port did not
+    // open (may be empty). True: try again.
+    virtual bool retryNotFound(const QString& portProblem, const QStringList& triedPorts) = 0;
     // Before every port is searched for the scale. True: search.
     virtual bool searchPorts() = 0;
     // The scale sent no serial number. True: search the ports and try again.
@@ -55,7 +55,7 @@ public:
 
     DialogReadoutQuestions(Tdm& dm, Dialogs& dialogs) : m_dm(dm), m_dialogs(dialogs) {}
 
-    bool retryNotFound(const QString& portProblem) override;
+    bool retryNotFound(const QString& portProblem, const QStringList& triedPorts) override;
     bool searchPorts() override;
     bool retryWithoutSerial() override;
     bool readOldScale() override;

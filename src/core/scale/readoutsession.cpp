@@ -125,6 +125,7 @@ ReadoutState ReadoutSession::run()
     m_outcome = Outcome::None;
     m_storedSeries = 0;
     m_failedSeries = 0;
+    m_triedPorts.clear();
     m_link.beginSession();
     m_configuredPort = portOverride.isEmpty() ? Settings().value(Keys::Comport) : portOverride;
     m_running = true;
@@ -133,7 +134,7 @@ ReadoutState ReadoutSession::run()
     enter(ReadoutState::FindPort);
     Q_EMIT statusText(tr(QStringLiteral("Waage wird ausgelesen...")));
     m_twoWeekStart = naive(Clock::instance().now()).toSecsSinceEpoch() - 1209600;
-    fillPorts();
+    // The ports are listed by the first step.
     m_link.watchPort(ComPorts::numberOf(m_configuredPort));
     m_dateAttempts = 0;
 
@@ -187,7 +188,8 @@ void ReadoutSession::step()
         m_link.clearLists();
         Q_EMIT seriesText(QString());
         Q_EMIT statusText(tr(QStringLiteral("Kommunikationsfehler!")));
-        if (m_questions->retryNotFound(m_portProblem)) {
+        log(QStringLiteral("Waage nicht gefunden, gesucht an: ") + m_triedPorts.join(QStringLiteral(", ")));
+        if (m_questions->retryNotFound(m_portProblem, m_triedPorts)) {
             const QStringList ports = ComPorts::systemPortList();
             if (int(ports.size()) != m_link.listedPorts() ||
                 !ComPorts::XComPort(ComPorts::numberOf(m_configuredPort))) {
@@ -203,7 +205,7 @@ void ReadoutSession::step()
         }
         break;
     case S::ReadSerial:
-        m_link.pause(100);
+        m_link.settle(20, 100);
         if (m_link.ReadSN()) {
             enter(S::ReadClock);
         } else {
@@ -254,7 +256,7 @@ void ReadoutSession::step()
             log(QStringLiteral("Liste der Messreihen nicht vollständig erhalten"));
             enter(S::NotFound);
         } else {
-            m_link.pause(50);
+            m_link.settle(20, 50);
             enter(debug ? S::DebugTools : S::Decide);
         }
         break;
@@ -307,6 +309,8 @@ bool ReadoutSession::opencomport(const QString& s)
 {
     m_portProblem.clear();
     const int n = ComPorts::numberOf(s);
+    const QString shown = ComPorts::displayName(QStringLiteral("COM") + QString::number(n));
+    if (!m_triedPorts.contains(shown)) m_triedPorts << shown;
     const ScaleLink::PortAttempt a = m_link.openPort(n);
     if (a.listed) log(QStringLiteral("1.Comport existiert ") + s);
     if (a.opened) {
@@ -357,6 +361,9 @@ bool ReadoutSession::scalesearch()
     bool found = false;
     for (int i = 0; i < ports.size(); ++i) {
         Q_EMIT portSelected(i);
+        const QString shown = ComPorts::displayName(ports.at(i));
+        Q_EMIT statusText(tr(QStringLiteral("Suche die Waage an %1")).arg(shown));
+        log(QStringLiteral("Suche Waage an ") + shown);
         if (opencomport(ports.at(i))) m_link.ReadSN();
         if (m_link.scaleIdentified()) {
             found = true;
@@ -386,7 +393,6 @@ bool ReadoutSession::headerfound()
         log(QStringLiteral("Neue Waage normal"));
         m_link.requestHeaders(1);
     } else {
-        m_link.pause(50);
         m_link.requestHeaders(m_dm.get_UNIXT(sn) + 1);
     }
     m_link.headerWait();
@@ -407,7 +413,6 @@ bool ReadoutSession::headerfoundVersion()
         m_link.requestHeaders(m_twoWeekStart);
         log(QStringLiteral("Neue waage since"));
     } else {
-        m_link.pause(50);
         const qint64 offsetNow = Clock::instance().now().offsetFromUtc();
         m_link.requestHeaders(naive(m_lastStoredDate).toSecsSinceEpoch() + offsetNow + 1);
         // The first list must be complete before the second replaces it, or its end would

@@ -105,6 +105,8 @@ public:
     int failedSeries() const { return m_failedSeries; }
     // Why the last port could not be opened, for the farmer; empty when it opened.
     QString portProblem() const { return m_portProblem; }
+    // The ports this session has tried so far ("COM33 (ttyUSB0)"), in the order tried.
+    QStringList triedPorts() const { return m_triedPorts; }
 
 Q_SIGNALS:
     void statusText(const QString& text);
@@ -154,6 +156,7 @@ private:
     int m_dateAttempts = 0;
     QString m_dateText;
     QString m_portProblem;
+    QStringList m_triedPorts;
     int m_storedSeries = 0;
     int m_failedSeries = 0;
     int m_progressK = 0;

@@ -8,6 +8,7 @@
 #include "core/scale/comports.h"
 #include "core/scale/readoutquestions.h"
 
+#include <algorithm>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QIODevice>
@@ -110,6 +111,9 @@ ScaleLink::PortAttempt ScaleLink::openPort(int number)
     if (sb_com1.OpenCom()) {
         m_linkStatus |= LinkOpen;
         a.opened = true;
+        // The system's list was just read: the port watch looks again in a second, not at
+        // the next tick (listing the ports takes tens of milliseconds).
+        m_portWatchCountdown = 10;
     } else {
         a.failure = sb_com1.lastFailure();
         a.devicePath = sb_com1.devicePath();
@@ -275,6 +279,7 @@ void ScaleLink::receiveBytes(const QByteArray& bytes)
     const bool debug = AppInfo::debugMode();
     QString monitor;
     m_bytesReceived += quint64(bytes.size());
+    if (!bytes.isEmpty()) m_lastByte.start();
     int stray = 0;
     for (const char ch : bytes) {
         const quint8 b = quint8(ch);
@@ -638,6 +643,19 @@ void ScaleLink::pause(int ms)
     loop.exec();
 }
 
+void ScaleLink::settle(int quietMs, int maxMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!m_cancelled) {
+        // A short pause first, so that bytes already waiting at the port are read.
+        pause(int(std::clamp<qint64>(qint64(maxMs) - t.elapsed(), 1, 5)));
+        const bool quiet = m_parser.state() == FrameParser::Hunting &&
+                           (!m_lastByte.isValid() || m_lastByte.elapsed() >= quietMs);
+        if (quiet || t.elapsed() >= maxMs) return;
+    }
+}
+
 void ScaleLink::cancelWaits()
 {
     m_cancelled = true;
@@ -707,7 +725,7 @@ void ScaleLink::requestHeaders(qint64 sinceUnix)
     m_listDropBase = m_parser.dropped();
     m_headerCountdown = 50;
     m_answerCountdown = 50;
-    pause(100);
+    settle(20, 100);
     writeLog(QStringLiteral("G Anfordern"));
     QByteArray cmd("G");
     putU32(cmd, quint32(sinceUnix));

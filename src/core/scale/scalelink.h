@@ -5,6 +5,7 @@
 #include "core/scale/tsb_com.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -139,6 +140,10 @@ public:
 
     // Lets the GUI process messages for ms milliseconds.
     void pause(int ms);
+    // Lets the line fall quiet before a new request: returns once no telegram is half received
+    // and no byte has come for quietMs, at the latest after maxMs. Late bytes of an earlier
+    // answer (or what a device says when its port opens) are then taken before the next answer.
+    void settle(int quietMs, int maxMs);
     // Ends every wait at once and keeps new ones from waiting (the farmer cancelled); the
     // next session starts with it cleared.
     void cancelWaits();
@@ -223,6 +228,7 @@ private:
     QTimer m_timer;
     Telegram::FrameParser m_parser;
     bool m_inReceive = false;
+    QElapsedTimer m_lastByte; // since the last byte received
     bool m_cancelled = false;
     int m_listDropBase = 0; // telegrams the parser had dropped when the header list was asked for
 
