@@ -1,6 +1,5 @@
 #include "core/db/storedweighingsmodel.h"
 
-#include "core/app/errors.h"
 #include "core/db/rowscan.h"
 #include "core/db/sqllines.h"
 

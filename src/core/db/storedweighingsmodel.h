@@ -25,7 +25,7 @@ public:
     enum Column { Number, Timestamp, Value, Mt, GenderLetter, Gender, SeriesId, Id, ColumnCount };
     // Rows read by one statement.
     static constexpr int PageRows = RowKeys::BlockRows;
-    // Pages kept; the oldest one read goes first.
+    // Pages kept; the one used longest ago goes first.
     static constexpr int CachedPages = 8;
 
     explicit StoredWeighingsModel(QSqlDatabase& db, QObject* parent = nullptr);
@@ -68,7 +68,7 @@ private:
     QString m_where;
     double m_factor = 1.0;
     RowKeys m_keys;
-    mutable std::vector<Page> m_pages; // most recently read last
+    mutable std::vector<Page> m_pages; // most recently used last
     mutable QString m_lastError;
     mutable int m_pagesRead = 0;
 };
