@@ -1,5 +1,6 @@
 // Opens the main window offscreen on a data folder, selects every series and prints the
-// process's peak memory and CPU time, from start to the shown statistics.
+// process's peak memory and CPU time, from start to the shown statistics, and the CPU time the
+// start-up alone took (the window shown on its first series, before the selection).
 //
 //   bench_mainwindow [--data DIR]
 //
@@ -36,6 +37,13 @@ struct SilentDialogs : Dialogs
     void showMessage(const QString& t) override { std::fprintf(stderr, "%s\n", qPrintable(t)); }
 };
 
+double cpuSeconds()
+{
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -62,6 +70,7 @@ int main(int argc, char** argv)
     app.processEvents();
     auto* list = w.findChild<QTableView*>(QStringLiteral("dbtestseries"));
     if (!list) return 1;
+    const double startup = cpuSeconds();
     list->selectAll();
     app.processEvents();
     const Evaluation& ev = w.evaluation();
@@ -69,10 +78,10 @@ int main(int argc, char** argv)
 
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
-    const double cpu =
-        ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+    const double cpu = cpuSeconds();
     std::printf("series selected: %d, birds: %d\n", int(ev.sel.selectedIds.size()), ev.DatenbankData.Anzahl);
     std::printf("peak memory:     %.1f MB\n", ru.ru_maxrss / 1024.0);
     std::printf("cpu (user+sys):  %.3f s\n", cpu);
+    std::printf("of it start-up:  %.3f s\n", startup);
     return 0;
 }

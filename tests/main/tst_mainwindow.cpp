@@ -420,6 +420,41 @@ private Q_SLOTS:
             3);
     }
 
+    // A weighing changed or deleted through the list's menu shows as it now is, in its row.
+    void weighingListShowsEditsAndDeletions()
+    {
+        openWindow();
+        // The newest series: the list makes it current again after every change.
+        clickSeries(m_noHouse);
+        QTableView* weighings = child<QTableView>("dbmeasurements");
+        QAbstractItemModel* m = weighings->model();
+        QCOMPARE(m->rowCount(), 3);
+        QCOMPARE(m->index(1, 4).data().toString(), QStringLiteral("m"));
+        const int second = m->index(1, 7).data().toInt();
+        const int third = m->index(2, 7).data().toInt();
+
+        weighings->setCurrentIndex(m->index(1, 0));
+        m_db->dialogs.answer(Dialogs::mrYes); // edit it
+        m_db->dialogs.answer(Dialogs::mrNo);  // "Weiblich"
+        child<QAction>("Gender1")->trigger();
+        QCOMPARE(count(QStringLiteral("SELECT gender1 FROM measurements WHERE _id = %1").arg(second)), 1);
+        QCOMPARE(m_w->currentSeriesId(), m_noHouse);
+        m = weighings->model();
+        QCOMPARE(m->index(1, 7).data().toInt(), second);
+        QCOMPARE(m->index(1, 4).data().toString(), QStringLiteral("f"));
+
+        weighings->setCurrentIndex(m->index(1, 0));
+        m_db->dialogs.answer(Dialogs::mrYes);
+        m_db->dialogs.answer(Dialogs::mrYes);
+        child<QAction>("loeschen")->trigger();
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM measurements WHERE _id = %1").arg(second)), 0);
+        m = weighings->model();
+        QCOMPARE(m->rowCount(), 2);
+        QCOMPARE(m->index(1, 7).data().toInt(), third);
+        QCOMPARE(m->index(1, 2).data().toString(), QStringLiteral("1900"));
+        QVERIFY(!m_db->dialogs.unansweredQuestion);
+    }
+
     // An unknown gender setting means all weighings, and the buttons say so.
     void badGenderSettingMeansAll_data()
     {

@@ -73,20 +73,28 @@ void Evaluation::refreshFigures(const Selection& s)
 
 void Evaluation::loadDBData(bool fillWeighingList)
 {
-    if (fillWeighingList) m_dm.Measurements(sel.whereClause(), sel.unit.factor);
-    Figures f = figuresFor(m_dm, sel);
+    // The list and the chart cover the rows of sel.whereClause() (the single-series flag does not
+    // narrow them). When the figures read those same rows, their one pass also yields the list's
+    // keys and the birds by weight for every redraw of this selection.
+    const bool sameRows = !(sel.singleSeries && !sel.selectedIds.isEmpty());
+    RowKeys keys;
+    Figures f = figuresFor(m_dm, sel, sel.currentId, fillWeighingList && sameRows ? &keys : nullptr);
+    if (fillWeighingList) {
+        if (sameRows)
+            m_dm.Measurements(sel.whereClause(), sel.unit.factor, std::move(keys));
+        else
+            m_dm.Measurements(sel.whereClause(), sel.unit.factor);
+    }
     setFigures(f);
-    // The chart counts the rows of the list (the single-series flag does not narrow it): when
-    // those are the rows just read, their weights are kept for every redraw of this selection.
-    m_countsValid = !(sel.singleSeries && !sel.selectedIds.isEmpty());
+    m_countsValid = sameRows;
     m_countsFor = sel;
     m_counts = std::move(f.perBird);
 }
 
-Figures figuresFor(Tdm& dm, const Selection& sel, int t)
+Figures figuresFor(Tdm& dm, const Selection& sel, int t, RowKeys* keys)
 {
     Figures fig;
-    WeighingPass p = scanWeighings(dm.con, sel.whereFor(t));
+    WeighingPass p = scanWeighings(dm.con, sel.whereFor(t), keys);
     // Whether the spread can be told is decided by every series the figures cover, not by the
     // one under the cursor: a group weight among single birds would pass for a heavy bird. The
     // pass sees only the chosen gender, so another gender needs a look of its own.

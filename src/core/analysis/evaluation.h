@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QString>
 
+class RowKeys;
 class Tdm;
 
 // Statistics of the main selection, in display units.
@@ -42,8 +43,9 @@ struct Figures
 // The figures of `sel` for series t (the current series when nothing is selected, or the
 // single-series flag is set). Mean and spread in real arithmetic; the uniformity band is
 // decided in grams, so that a unit's rounding never moves a weighing across a limit.
+// With `keys`, the keys of the rows the figures cover are collected too (see scanWeighings).
 // Throws DbError.
-Figures figuresFor(Tdm& dm, const Selection& sel, int t);
+Figures figuresFor(Tdm& dm, const Selection& sel, int t, RowKeys* keys = nullptr);
 inline Figures figuresFor(Tdm& dm, const Selection& sel)
 {
     return figuresFor(dm, sel, sel.currentId);

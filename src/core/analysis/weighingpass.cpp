@@ -48,10 +48,13 @@ private:
 
 } // namespace
 
-WeighingPass scanWeighings(QSqlDatabase& db, const QString& whereClause)
+WeighingPass scanWeighings(QSqlDatabase& db, const QString& whereClause, RowKeys* keys)
 {
     WeighingPass p;
-    RowScan q(db, QStringLiteral("SELECT m.value, m.mt, m.timestamp FROM measurements m\n") + whereClause);
+    RowScan q(db, (keys ? QStringLiteral("SELECT m.value, m.mt, m.timestamp, m._id FROM measurements m\n")
+                        : QStringLiteral("SELECT m.value, m.mt, m.timestamp FROM measurements m\n")) +
+                      whereClause);
+    if (keys) keys->clear();
     Counter ints, birds;
     std::vector<double> otherValues;
     SqlDate::StampReader stamps;
@@ -72,6 +75,7 @@ WeighingPass scanWeighings(QSqlDatabase& db, const QString& whereClause)
             p.maxBird = std::max(p.maxBird, perBird);
         }
         ++p.rows;
+        if (keys) keys->append(q.integer(3));
         p.sum += v;
         p.birds += mt;
         if (mt > 1) p.anyGroup = true;
@@ -122,6 +126,7 @@ WeighingPass scanWeighings(QSqlDatabase& db, const QString& whereClause)
         std::sort(p.values.begin(), p.values.end());
     }
     p.perBird = birds.sorted<qint64>();
+    if (keys) keys->finish();
     return p;
 }
 

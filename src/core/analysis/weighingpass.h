@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/analysis/histogram.h"
+#include "core/db/rowkeys.h"
 
 #include <QDate>
 #include <QSqlDatabase>
@@ -35,5 +36,6 @@ struct WeighingPass
     qint64 withinTenPercent() const;
 };
 
-// One pass over "SELECT value, mt, timestamp FROM measurements m <whereClause>". Throws DbError.
-WeighingPass scanWeighings(QSqlDatabase& db, const QString& whereClause);
+// One pass over "SELECT value, mt, timestamp FROM measurements m <whereClause>". With `keys`, the
+// same pass also collects the keys (m._id) of the rows for the weighing list. Throws DbError.
+WeighingPass scanWeighings(QSqlDatabase& db, const QString& whereClause, RowKeys* keys = nullptr);

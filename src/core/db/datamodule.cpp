@@ -318,14 +318,12 @@ void Tdm::Showtestseries()
 
 void Tdm::Measurements(const QString& whereClause, double faktor)
 {
-    QSqlQuery q(con);
-    q.prepare(SqlText::lines({"SELECT m.number ,m.timestamp, m.value/m.mt * :f as value,m.mt, ", " CASE gender1 WHEN 1 THEN 'f'",
-                     "  WHEN  2 THEN 'm'", "  WHEN  3 THEN 'x'", " ELSE 'x' END AS g,",
-                     "m.gender1,m.testseries_id , m._id from Measurements m ",
-                     "left join testseries t on t._id = m.testseries_id"})
-              + QLatin1Char('\n') + whereClause + QLatin1Char('\n') + QStringLiteral("order by m._id asc"));
-    q.bindValue(QStringLiteral(":f"), faktor);
-    setModelQuery(fd_measurements, std::move(q));
+    fd_measurements.load(whereClause, faktor);
+}
+
+void Tdm::Measurements(const QString& whereClause, double faktor, RowKeys keys)
+{
+    fd_measurements.show(whereClause, faktor, std::move(keys));
 }
 
 void Tdm::ShowtestseriesBySn(const QString& sn)

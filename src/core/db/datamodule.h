@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app/protokoll.h"
+#include "core/db/storedweighingsmodel.h"
 #include "core/i18n/translator.h"
 
 #include <QDateTime>
@@ -72,6 +73,9 @@ public:
     void Showtestseries();
     // whereClause: the complete WHERE clause of the selection (Selection::whereClause).
     void Measurements(const QString& whereClause, double faktor);
+    // The same with the keys of the listed weighings already read, in the pass over the same
+    // rows that computed the figures: a large selection is not read twice.
+    void Measurements(const QString& whereClause, double faktor, RowKeys keys);
     // The main window's filtered listings (the boxes "Seriennummer", "Stall-Nr", "Farm-Nr");
     // an empty value or nullopt lists every series in that listing's order.
     void ShowtestseriesBySn(const QString& sn);
@@ -92,7 +96,8 @@ public:
 
     QSqlDatabase con;
     QSqlQueryModel fd_testseries;
-    QSqlQueryModel fd_measurements;
+    // The weighing list: keys of the whole selection, rows read as they are shown.
+    StoredWeighingsModel fd_measurements{con};
     QSqlQueryModel fd_flocks;
     QSqlQueryModel fd_houseslist;
     QSqlQueryModel fd_testkern;

@@ -850,7 +850,11 @@ void TfrmMain::schriftgr_anpassen()
         QFont head = v->horizontalHeader()->font();
         head.setPointSize(ruEs ? 13 : 16);
         v->horizontalHeader()->setFont(head);
-        v->verticalHeader()->setDefaultSectionSize(QFontMetrics(v->font()).height() + 8);
+        // Setting the row height walks every row even when it stays: the weighing list of a
+        // large selection would pay for that on every click.
+        const int rowHeight = QFontMetrics(v->font()).height() + 8;
+        if (v->verticalHeader()->defaultSectionSize() != rowHeight)
+            v->verticalHeader()->setDefaultSectionSize(rowHeight);
     }
     m_series->applyColumnLayout();
     applyWeighingGridLayout();
