@@ -341,7 +341,7 @@ int report(Tdm& dm, const QStringList& args)
                    << Qt::endl;
         return ExitFailed;
     }
-    Cli::out() << Cli::tr(QStringLiteral("%1 Seiten in %2 geschrieben")).arg(QString::number(pages), out)
+    Cli::out() << Cli::tr(QStringLiteral("Seiten geschrieben: %1 in %2")).arg(QString::number(pages), out)
                << Qt::endl;
     return ExitDone;
 }

@@ -36,7 +36,7 @@ int runReportDemo(const QStringList& args)
 
     if (!pdf) {
         LayoutFile::save(store, out, orientation == QLatin1String("Quer"), pages); // IoError reaches main
-        Cli::out() << Cli::tr(QStringLiteral("%1 Seiten in %2 geschrieben")).arg(QString::number(pages), out)
+        Cli::out() << Cli::tr(QStringLiteral("Seiten geschrieben: %1 in %2")).arg(QString::number(pages), out)
                    << Qt::endl;
         return 0;
     }
@@ -45,7 +45,7 @@ int runReportDemo(const QStringList& args)
                    << Qt::endl;
         return 1;
     }
-    Cli::out() << Cli::tr(QStringLiteral("%1 Seiten in %2 geschrieben")).arg(QString::number(pages), out)
+    Cli::out() << Cli::tr(QStringLiteral("Seiten geschrieben: %1 in %2")).arg(QString::number(pages), out)
                << Qt::endl;
     return 0;
 }
