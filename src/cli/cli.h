@@ -61,6 +61,9 @@ struct CliRegistrar
 class CliDialogs : public Dialogs
 {
 public:
+    // Captions in the command's language also where no data module takes over the translation.
+    CliDialogs() { setTranslate(&Cli::tr); }
+
     // Answer for the next message dialogs with these buttons (e.g. mbYes|mbNo -> mrYes).
     std::function<int(const QString& msg, DlgType, Buttons)> answer;
     std::function<bool(const QString& caption, const QString& prompt, QString& value)> input;
