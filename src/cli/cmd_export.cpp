@@ -50,7 +50,8 @@ int runExport(const QStringList& args)
         const int id = part.trimmed().toInt(&ok);
         if (!ok || id <= 0) {
             err << "export: "
-                << Cli::tr(QStringLiteral("--series nimmt die IDs von Messreihen (die Spalte _id), z. B. --series 5,7"))
+                << Cli::tr(QStringLiteral(
+                       "--series nimmt die IDs von Messreihen (die Spalte _id), z. B. --series 5,7"))
                 << Qt::endl;
             return ExitUsage;
         }
@@ -73,8 +74,8 @@ int runExport(const QStringList& args)
     }
     if (ids.size() > 1 && !together && !single) {
         err << "export: "
-            << Cli::tr(QStringLiteral(
-                   "Mehrere Messreihen: --together schreibt eine Datei für alle, --single eine Datei je Messreihe"))
+            << Cli::tr(QStringLiteral("Mehrere Messreihen: --together schreibt eine Datei für alle, --single "
+                                      "eine Datei je Messreihe"))
             << Qt::endl;
         return ExitUsage;
     }
@@ -86,7 +87,8 @@ int runExport(const QStringList& args)
     bool ok = false;
     const int gender = Cli::option(args, QStringLiteral("--gender"), QStringLiteral("3")).toInt(&ok);
     if (!ok || gender < 1 || gender > 3) {
-        err << "export: " << Cli::tr(QStringLiteral("--gender ist 1 (weiblich), 2 (männlich) oder 3 (alle)")) << Qt::endl;
+        err << "export: " << Cli::tr(QStringLiteral("--gender ist 1 (weiblich), 2 (männlich) oder 3 (alle)"))
+            << Qt::endl;
         return ExitUsage;
     }
     const QString unit = Cli::option(args, QStringLiteral("--unit"));
@@ -102,11 +104,13 @@ int runExport(const QStringList& args)
     dialogs.out = out;
     dialogs.outIsFolder = perSeries || out.endsWith(QLatin1Char('/')) || QFileInfo(out).isDir();
     if (dialogs.outIsFolder && !QDir().mkpath(out)) {
-        err << "export: " << Cli::tr(QStringLiteral("Der Ordner %1 kann nicht angelegt werden")).arg(out) << Qt::endl;
+        err << "export: " << Cli::tr(QStringLiteral("Der Ordner %1 kann nicht angelegt werden")).arg(out)
+            << Qt::endl;
         return ExitFailed;
     }
     if (!dialogs.outIsFolder && !QFileInfo(out).absoluteDir().exists()) {
-        err << "export: " << Cli::tr(QStringLiteral("Der Ordner von %1 existiert nicht")).arg(out) << Qt::endl;
+        err << "export: " << Cli::tr(QStringLiteral("Der Ordner von %1 existiert nicht")).arg(out)
+            << Qt::endl;
         return ExitFailed;
     }
 
@@ -117,8 +121,8 @@ int runExport(const QStringList& args)
     for (int id : ids) {
         if (!seriesExists(dm, id)) {
             err << "export: "
-                << Cli::tr(QStringLiteral(
-                       "Es gibt keine Messreihe %1 in %2 (floka-cli stats oder das Hauptfenster zeigen die IDs)"))
+                << Cli::tr(QStringLiteral("Es gibt keine Messreihe %1 in %2 (floka-cli stats oder das "
+                                          "Hauptfenster zeigen die IDs)"))
                        .arg(QString::number(id), QDir::toNativeSeparators(dm.databasePath()))
                 << Qt::endl;
             return ExitUsage;
@@ -135,9 +139,10 @@ int runExport(const QStringList& args)
     eval.computeFigures(sel);
     if (!eval.hasData()) {
         err << "export: "
-            << (gender == 3 ? Cli::tr(QStringLiteral("Die Messreihen enthalten keine Wägungen; nichts geschrieben"))
-                            : Cli::tr(QStringLiteral(
-                                  "Die Messreihen enthalten keine Wägungen dieses Geschlechts; nichts geschrieben")))
+            << (gender == 3
+                    ? Cli::tr(QStringLiteral("Die Messreihen enthalten keine Wägungen; nichts geschrieben"))
+                    : Cli::tr(QStringLiteral(
+                          "Die Messreihen enthalten keine Wägungen dieses Geschlechts; nichts geschrieben")))
             << Qt::endl;
         return ExitNothing;
     }
@@ -158,7 +163,8 @@ int runExport(const QStringList& args)
     Cli::out().flush();
     const int expected = perSeries ? int(ids.size()) : 1;
     if (written.size() != expected || dialogs.errors > 0) {
-        err << "export: " << Cli::tr(QStringLiteral("%1 von %2 Dateien geschrieben")).arg(written.size()).arg(expected)
+        err << "export: "
+            << Cli::tr(QStringLiteral("%1 von %2 Dateien geschrieben")).arg(written.size()).arg(expected)
             << Qt::endl;
         return ExitFailed;
     }

@@ -72,7 +72,8 @@ bool dateOption(const QStringList& args, const char* name, QDate& d, bool requir
     if (text.isEmpty() && !required) return true;
     d = QDate::fromString(text, Qt::ISODate);
     if (!d.isValid()) {
-        Cli::err() << "flock: " << Cli::tr(QStringLiteral("%1 nimmt ein Datum yyyy-MM-dd")).arg(QLatin1String(name))
+        Cli::err() << "flock: "
+                   << Cli::tr(QStringLiteral("%1 nimmt ein Datum yyyy-MM-dd")).arg(QLatin1String(name))
                    << Qt::endl;
         return false;
     }
@@ -133,13 +134,15 @@ int checkin(Tdm& dm, CliDialogs& dialogs, const QStringList& args)
     const FlockBook::SaveResult r = book.save(in, q);
     if (r == FlockBook::SaveResult::Declined)
         Cli::err() << "flock checkin: "
-                   << Cli::tr(QStringLiteral("Stall %1 hat schon eine Herde; --update überschreibt ihre Daten"))
+                   << Cli::tr(
+                          QStringLiteral("Stall %1 hat schon eine Herde; --update überschreibt ihre Daten"))
                           .arg(in.house)
                    << Qt::endl;
     if (r != FlockBook::SaveResult::CheckedIn && r != FlockBook::SaveResult::Updated) return ExitFailed;
-    const QString said = r == FlockBook::SaveResult::CheckedIn
-                             ? Cli::tr(QStringLiteral("Eingestallt: Herde %1 in Stall %2, %3 Zeilen Tagesstatistik"))
-                             : Cli::tr(QStringLiteral("Geändert: Herde %1 in Stall %2, %3 Zeilen Tagesstatistik"));
+    const QString said =
+        r == FlockBook::SaveResult::CheckedIn
+            ? Cli::tr(QStringLiteral("Eingestallt: Herde %1 in Stall %2, %3 Zeilen Tagesstatistik"))
+            : Cli::tr(QStringLiteral("Geändert: Herde %1 in Stall %2, %3 Zeilen Tagesstatistik"));
     Cli::out() << said.arg(QString::number(book.newestFlock(in.house)), QString::number(in.house),
                            QString::number(book.statisticRows(in.house).size()))
                << Qt::endl;
@@ -154,7 +157,8 @@ int checkout(Tdm& dm, const QStringList& args)
     if (positiveInt(Cli::option(args, QStringLiteral("--house")), house))
         id = book.newestFlock(house);
     else if (!positiveInt(Cli::option(args, QStringLiteral("--flock")), id)) {
-        Cli::err() << "flock checkout: " << Cli::tr(QStringLiteral("--flock ID oder --house N fehlt")) << Qt::endl;
+        Cli::err() << "flock checkout: " << Cli::tr(QStringLiteral("--flock ID oder --house N fehlt"))
+                   << Qt::endl;
         return ExitUsage;
     }
     QDate d;
@@ -208,7 +212,8 @@ int chart(Tdm& dm, const QStringList& args)
     int house = 0;
     const QString out = Cli::option(args, QStringLiteral("--out"));
     if (!positiveInt(Cli::option(args, QStringLiteral("--house")), house) || out.isEmpty()) {
-        Cli::err() << "flock chart: " << Cli::tr(QStringLiteral("--house N und --out FILE.png fehlen")) << Qt::endl;
+        Cli::err() << "flock chart: " << Cli::tr(QStringLiteral("--house N und --out FILE.png fehlen"))
+                   << Qt::endl;
         return ExitUsage;
     }
     const QStringList size =
@@ -216,8 +221,8 @@ int chart(Tdm& dm, const QStringList& args)
     const int w = size.value(0).toInt();
     const int h = size.value(1).toInt();
     if (w < 200 || h < 120) {
-        Cli::err() << "flock chart: " << Cli::tr(QStringLiteral("--size ist WIDTHxHEIGHT, mindestens 200x120"))
-                   << Qt::endl;
+        Cli::err() << "flock chart: "
+                   << Cli::tr(QStringLiteral("--size ist WIDTHxHEIGHT, mindestens 200x120")) << Qt::endl;
         return ExitUsage;
     }
     const int pos = Cli::speak(dm);
@@ -229,7 +234,8 @@ int chart(Tdm& dm, const QStringList& args)
                               : FlockOverview::chart(dm, house);
     if (c.rowCount == 0)
         Cli::err() << "flock chart: "
-                   << Cli::tr(QStringLiteral("Stall %1 hat keine Tagesstatistik; die Wachstumskurve ist leer"))
+                   << Cli::tr(
+                          QStringLiteral("Stall %1 hat keine Tagesstatistik; die Wachstumskurve ist leer"))
                           .arg(house)
                    << Qt::endl;
     QImage img(w, h, QImage::Format_RGB32);
@@ -274,9 +280,10 @@ int days(Tdm& dm, const QStringList& args)
     }
     QFile f(out);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text) != text.size() || !f.flush()) {
-        Cli::err() << "flock days: "
-                   << Cli::tr(QStringLiteral("%1 kann nicht geschrieben werden: %2")).arg(out, f.errorString())
-                   << Qt::endl;
+        Cli::err()
+            << "flock days: "
+            << Cli::tr(QStringLiteral("%1 kann nicht geschrieben werden: %2")).arg(out, f.errorString())
+            << Qt::endl;
         return ExitFailed;
     }
     Cli::out() << out << Qt::endl;
@@ -293,9 +300,10 @@ int target(Tdm& dm, const QStringList& args)
     if (!name.isEmpty()) {
         const auto curve = book.curveNamed(name);
         if (!curve) {
-            Cli::err() << "flock target: "
-                       << Cli::tr(QStringLiteral("Keine Sollkurve \"%1\"; siehe floka-cli target list")).arg(name)
-                       << Qt::endl;
+            Cli::err()
+                << "flock target: "
+                << Cli::tr(QStringLiteral("Keine Sollkurve \"%1\"; siehe floka-cli target list")).arg(name)
+                << Qt::endl;
             return ExitFailed;
         }
         c = {TargetBook::ChoiceKind::Curve, curve->id};
@@ -357,7 +365,8 @@ bool percentOption(const QStringList& args, const char* name, double& value)
     bool ok = false;
     const double v = text.toDouble(&ok);
     if (!ok || v < 0) {
-        Cli::err() << "flock alerts: " << Cli::tr(QStringLiteral("%1 nimmt einen Prozentwert")).arg(QLatin1String(name))
+        Cli::err() << "flock alerts: "
+                   << Cli::tr(QStringLiteral("%1 nimmt einen Prozentwert")).arg(QLatin1String(name))
                    << Qt::endl;
         return false;
     }
@@ -376,7 +385,8 @@ int alerts(Tdm& dm, const QStringList& args)
     if (!houseText.isEmpty()) {
         int house = 0;
         if (!positiveInt(houseText, house)) {
-            Cli::err() << "flock alerts: " << Cli::tr(QStringLiteral("--house nimmt die Stall-Nr")) << Qt::endl;
+            Cli::err() << "flock alerts: " << Cli::tr(QStringLiteral("--house nimmt die Stall-Nr"))
+                       << Qt::endl;
             return AlertsUsage;
         }
         if (const int id = book.newestFlock(house)) ids << id;
@@ -421,11 +431,12 @@ int runFlock(const QStringList& args)
         QStringLiteral("stats"),  QStringLiteral("chart"),   QStringLiteral("days"),
         QStringLiteral("target"), QStringLiteral("alerts"),  QStringLiteral("report")};
     if (!subs.contains(sub)) {
-        Cli::err() << "flock: "
-                   << Cli::tr(QStringLiteral(
-                          "list, checkin, checkout, stats, chart, days, target, alerts oder report; siehe floka-cli "
-                          "help flock"))
-                   << Qt::endl;
+        Cli::err()
+            << "flock: "
+            << Cli::tr(QStringLiteral(
+                   "list, checkin, checkout, stats, chart, days, target, alerts oder report; siehe floka-cli "
+                   "help flock"))
+            << Qt::endl;
         return ExitUsage;
     }
     if (sub == QLatin1String("alerts")) {

@@ -20,7 +20,8 @@ int runGenerate(const QStringList& args)
     } else if (which == QLatin1String("gaustest")) {
         names = {"--days", "--per-day", "--house", "--sn", "--mean", "--kind"};
     } else {
-        Cli::err() << "generate: " << Cli::tr(QStringLiteral("testdaten oder gaustest; siehe floka-cli help generate"))
+        Cli::err() << "generate: "
+                   << Cli::tr(QStringLiteral("testdaten oder gaustest; siehe floka-cli help generate"))
                    << Qt::endl;
         return 2;
     }

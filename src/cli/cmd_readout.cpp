@@ -100,16 +100,19 @@ int runReadout(const QStringList& args)
     const bool rescan = Cli::flag(args, QStringLiteral("--rescan"));
     const int retries = Cli::option(args, QStringLiteral("--retries"), QStringLiteral("1")).toInt();
     if (!port.isEmpty() && ComPorts::numberOf(port) <= 0) {
-        Cli::err() << "readout: " << Cli::tr(QStringLiteral("--port nimmt eine Schnittstelle wie COM7")) << Qt::endl;
+        Cli::err() << "readout: " << Cli::tr(QStringLiteral("--port nimmt eine Schnittstelle wie COM7"))
+                   << Qt::endl;
         return ExitUsage;
     }
     if (all && !since.isEmpty()) {
-        Cli::err() << "readout: " << Cli::tr(QStringLiteral("entweder --all oder --since DATE angeben")) << Qt::endl;
+        Cli::err() << "readout: " << Cli::tr(QStringLiteral("entweder --all oder --since DATE angeben"))
+                   << Qt::endl;
         return ExitUsage;
     }
     if (!since.isEmpty() && !QDate::fromString(since, Qt::ISODate).isValid() &&
         !QDate::fromString(since, QStringLiteral("dd.MM.yyyy")).isValid()) {
-        Cli::err() << "readout: " << Cli::tr(QStringLiteral("--since nimmt ein Datum wie 2024-03-01 oder 01.03.2024"))
+        Cli::err() << "readout: "
+                   << Cli::tr(QStringLiteral("--since nimmt ein Datum wie 2024-03-01 oder 01.03.2024"))
                    << Qt::endl;
         return ExitUsage;
     }
@@ -164,8 +167,9 @@ int runReadout(const QStringList& args)
                                                       QString::number(blocks)))
                                  << Qt::endl;
                      });
-    QObject::connect(&session, &ReadoutSession::seriesStored,
-                     [&](int id) { out << Cli::tr(QStringLiteral("Gespeichert als Messreihe %1")).arg(id) << Qt::endl; });
+    QObject::connect(&session, &ReadoutSession::seriesStored, [&](int id) {
+        out << Cli::tr(QStringLiteral("Gespeichert als Messreihe %1")).arg(id) << Qt::endl;
+    });
 
     session.run();
     session.sessionClosed();
@@ -174,7 +178,8 @@ int runReadout(const QStringList& args)
     const O o = session.outcome();
     out << Cli::tr(QStringLiteral("Gespeicherte Messreihen: %1")).arg(session.storedSeries()) << Qt::endl;
     if (questions.neededYes)
-        err << "readout: " << Cli::tr(QStringLiteral("Neue Messreihen wurden nicht gespeichert; --yes speichert sie"))
+        err << "readout: "
+            << Cli::tr(QStringLiteral("Neue Messreihen wurden nicht gespeichert; --yes speichert sie"))
             << Qt::endl;
     if (questions.neededChoice)
         err << "readout: "

@@ -17,14 +17,15 @@ int runReportDemo(const QStringList& args)
     bool ok = false;
     const int pages = Cli::option(args, QStringLiteral("--pages"), QStringLiteral("3")).toInt(&ok);
     if (!ok || pages < 1 || pages > PageStore::MaxPages) {
-        Cli::err() << "report-demo: " << Cli::tr(QStringLiteral("--pages ist 1 bis %1")).arg(PageStore::MaxPages)
-                   << Qt::endl;
+        Cli::err() << "report-demo: "
+                   << Cli::tr(QStringLiteral("--pages ist 1 bis %1")).arg(PageStore::MaxPages) << Qt::endl;
         return 2;
     }
     const QString out = Cli::option(args, QStringLiteral("--out"));
     const bool pdf = out.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
     if (out.isEmpty() || (!pdf && !out.endsWith(QLatin1String(".qdx"), Qt::CaseInsensitive))) {
-        Cli::err() << "report-demo: " << Cli::tr(QStringLiteral("--out FILE.qdx oder FILE.pdf fehlt")) << Qt::endl;
+        Cli::err() << "report-demo: " << Cli::tr(QStringLiteral("--out FILE.qdx oder FILE.pdf fehlt"))
+                   << Qt::endl;
         return 2;
     }
     const QString orientation = Cli::flag(args, QStringLiteral("--landscape")) ? QStringLiteral("Quer")

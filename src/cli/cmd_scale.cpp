@@ -77,7 +77,8 @@ struct Connection
         link.startTimer();
         mt.readSerial();
         if (!link.serialAnswered()) {
-            Cli::err() << "scale: " << Cli::tr(QStringLiteral("Keine Antwort von einer Waage an %1")).arg(port)
+            Cli::err() << "scale: "
+                       << Cli::tr(QStringLiteral("Keine Antwort von einer Waage an %1")).arg(port)
                        << Qt::endl;
             return false;
         }
@@ -117,9 +118,11 @@ void printParams(const ScaleParams& p)
         << Cli::tr(QStringLiteral("Piepton bei Stabilität: %1"))
                .arg(p.beep != 0 ? Cli::tr(QStringLiteral("ein")) : Cli::tr(QStringLiteral("aus")))
         << '\n'
-        << Cli::tr(QStringLiteral("Betriebsart: %1")).arg(kModes.value(p.mode, QString::number(p.mode))) << '\n'
+        << Cli::tr(QStringLiteral("Betriebsart: %1")).arg(kModes.value(p.mode, QString::number(p.mode)))
+        << '\n'
         << Cli::tr(QStringLiteral("DebugMode: %1")).arg(p.debug) << '\n'
-        << Cli::tr(QStringLiteral("Zwangstara: %1")).arg(kTares.value(p.tare, QString::number(p.tare))) << '\n'
+        << Cli::tr(QStringLiteral("Zwangstara: %1")).arg(kTares.value(p.tare, QString::number(p.tare)))
+        << '\n'
         << Cli::tr(QStringLiteral("AD-Wert 1 kg: %1")).arg(p.ad1kg) << '\n'
         << Cli::tr(QStringLiteral("AD-Wert Tara: %1")).arg(p.adTara) << '\n'
         << Cli::tr(QStringLiteral("KalXMin/KalXMax: %1 / %2")).arg(p.calXMin).arg(p.calXMax) << '\n'
@@ -131,9 +134,11 @@ int info(Connection& c)
     auto& out = Cli::out();
     out << Cli::tr(QStringLiteral("Schnittstelle: %1")).arg(c.port) << '\n'
         << Cli::tr(QStringLiteral("Seriennummer: %1")).arg(c.link.serialNumber()) << Qt::endl;
-    if (c.link.GetVersion()) out << c.dm.tr(QStringLiteral("Versionsnummer Waage: %1")).arg(c.link.version()) << Qt::endl;
+    if (c.link.GetVersion())
+        out << c.dm.tr(QStringLiteral("Versionsnummer Waage: %1")).arg(c.link.version()) << Qt::endl;
     if (!c.mt.readClock()) {
-        Cli::err() << "scale: " << Cli::tr(QStringLiteral("Die Waage hat ihre Uhrzeit nicht gemeldet")) << Qt::endl;
+        Cli::err() << "scale: " << Cli::tr(QStringLiteral("Die Waage hat ihre Uhrzeit nicht gemeldet"))
+                   << Qt::endl;
         return ExitFailed;
     }
     const qint64 pc = Clock::instance().now().toSecsSinceEpoch();
@@ -147,7 +152,8 @@ int info(Connection& c)
         << Qt::endl;
     const auto p = c.mt.readParams();
     if (!p) {
-        Cli::err() << "scale: " << Cli::tr(QStringLiteral("Die Waage hat ihre Parameter nicht gemeldet")) << Qt::endl;
+        Cli::err() << "scale: " << Cli::tr(QStringLiteral("Die Waage hat ihre Parameter nicht gemeldet"))
+                   << Qt::endl;
         return ExitFailed;
     }
     printParams(*p);
@@ -160,7 +166,8 @@ int setClock(Connection& c, const QStringList& args)
     if (tz.isEmpty()) {
         // Without --tz the scale keeps its own time zone.
         if (!c.mt.readClock()) {
-            Cli::err() << "scale: " << Cli::tr(QStringLiteral("Die Waage hat ihre Uhrzeit nicht gemeldet")) << Qt::endl;
+            Cli::err() << "scale: " << Cli::tr(QStringLiteral("Die Waage hat ihre Uhrzeit nicht gemeldet"))
+                       << Qt::endl;
             return ExitFailed;
         }
         tz = QString::number(c.link.scaleTimeZone());
@@ -173,7 +180,8 @@ int setClock(Connection& c, const QStringList& args)
     }
     // Read back: the scale answers a set clock with its clock.
     if (!c.link.waitUntil([&] { return c.link.clockAnswered(); }, 10, 101)) {
-        Cli::err() << "scale: " << Cli::tr(QStringLiteral("Die Waage hat die Uhrzeit nicht bestätigt")) << Qt::endl;
+        Cli::err() << "scale: " << Cli::tr(QStringLiteral("Die Waage hat die Uhrzeit nicht bestätigt"))
+                   << Qt::endl;
         return ExitFailed;
     }
     Cli::out() << Cli::tr(QStringLiteral("Uhrzeit gestellt: %1 (Zeitzone %2)"))
@@ -191,9 +199,10 @@ bool numberOption(const QStringList& args, const char* name, int& target, bool& 
     bool ok = false;
     const int n = v.toInt(&ok);
     if (!ok) {
-        Cli::err() << "scale: "
-                   << Cli::tr(QStringLiteral("%1 nimmt eine ganze Zahl, nicht '%2'")).arg(QLatin1String(name), v)
-                   << Qt::endl;
+        Cli::err()
+            << "scale: "
+            << Cli::tr(QStringLiteral("%1 nimmt eine ganze Zahl, nicht '%2'")).arg(QLatin1String(name), v)
+            << Qt::endl;
         return false;
     }
     target = n;
@@ -208,7 +217,8 @@ bool choiceOption(const QStringList& args, const char* name, const QStringList& 
     const int i = int(choices.indexOf(v));
     if (i < 0) {
         Cli::err() << "scale: "
-                   << Cli::tr(QStringLiteral("%1 nimmt %2")).arg(QLatin1String(name), choices.join(QStringLiteral(" | ")))
+                   << Cli::tr(QStringLiteral("%1 nimmt %2"))
+                          .arg(QLatin1String(name), choices.join(QStringLiteral(" | ")))
                    << Qt::endl;
         return false;
     }
@@ -221,7 +231,8 @@ int params(Connection& c, const QStringList& args)
 {
     const auto read = c.mt.readParams();
     if (!read) {
-        Cli::err() << "scale: " << Cli::tr(QStringLiteral("Die Waage hat ihre Parameter nicht gemeldet")) << Qt::endl;
+        Cli::err() << "scale: " << Cli::tr(QStringLiteral("Die Waage hat ihre Parameter nicht gemeldet"))
+                   << Qt::endl;
         return ExitFailed;
     }
     ScaleParams p = *read;
@@ -241,15 +252,18 @@ int params(Connection& c, const QStringList& args)
         Cli::err() << "scale: " << ScaleMaintenance::rangeMessage(c.dm, *r) << Qt::endl;
         return ExitUsage;
     }
-    if (!accessGranted(args, Cli::tr(QStringLiteral("Parameter ändern braucht --access-code")))) return ExitFailed;
+    if (!accessGranted(args, Cli::tr(QStringLiteral("Parameter ändern braucht --access-code"))))
+        return ExitFailed;
     if (!c.mt.writeParams(p)) {
-        Cli::err() << "scale: " << Cli::tr(QStringLiteral("Die Waage hat die Parameter nicht bestätigt")) << Qt::endl;
+        Cli::err() << "scale: " << Cli::tr(QStringLiteral("Die Waage hat die Parameter nicht bestätigt"))
+                   << Qt::endl;
         return ExitFailed;
     }
     const auto after = c.mt.readParams();
     if (!after || after->writeRecord() != p.writeRecord()) {
         Cli::err() << "scale: "
-                   << Cli::tr(QStringLiteral("Die Waage meldet andere Parameter als geschrieben wurden")) << Qt::endl;
+                   << Cli::tr(QStringLiteral("Die Waage meldet andere Parameter als geschrieben wurden"))
+                   << Qt::endl;
         return ExitFailed;
     }
     printParams(*after);
@@ -266,7 +280,8 @@ int serial(Connection& c, const QStringList& args)
     // The scale takes one length byte and Latin-1 characters.
     if (sn.size() > 250 || sn.toLatin1() != sn.toUtf8()) {
         Cli::err() << "scale: "
-                   << Cli::tr(QStringLiteral("Eine Seriennummer hat höchstens 250 einfache ASCII-Zeichen")) << Qt::endl;
+                   << Cli::tr(QStringLiteral("Eine Seriennummer hat höchstens 250 einfache ASCII-Zeichen"))
+                   << Qt::endl;
         return ExitUsage;
     }
     if (!accessGranted(args, Cli::tr(QStringLiteral("Seriennummer schreiben braucht --access-code"))))
@@ -274,7 +289,8 @@ int serial(Connection& c, const QStringList& args)
     c.mt.writeSerial(sn);
     const auto taken = c.mt.waitSerialAnswer();
     if (!taken) {
-        Cli::err() << "scale: " << Cli::tr(QStringLiteral("Die Waage hat auf die Seriennummer nicht geantwortet"))
+        Cli::err() << "scale: "
+                   << Cli::tr(QStringLiteral("Die Waage hat auf die Seriennummer nicht geantwortet"))
                    << Qt::endl;
         return ExitFailed;
     }
@@ -287,16 +303,19 @@ int bluetooth(Connection& c, const QStringList& args)
     if (what == QLatin1String("on") || what == QLatin1String("off")) {
         c.mt.switchBluetooth(what == QLatin1String("on"));
         if (!c.link.waitUntil([&] { return !c.link.lastModuleAnswer().isEmpty(); }, 10, 101)) {
-            Cli::err() << "scale: " << Cli::tr(QStringLiteral("Das Bluetooth-Modul hat nicht geantwortet")) << Qt::endl;
+            Cli::err() << "scale: " << Cli::tr(QStringLiteral("Das Bluetooth-Modul hat nicht geantwortet"))
+                       << Qt::endl;
             return ExitFailed;
         }
         return ExitOk;
     }
     if (what == QLatin1String("init")) {
-        if (!accessGranted(args, Cli::tr(QStringLiteral("Bluetooth-Modul initialisieren braucht --access-code"))))
+        if (!accessGranted(args,
+                           Cli::tr(QStringLiteral("Bluetooth-Modul initialisieren braucht --access-code"))))
             return ExitFailed;
         if (!c.mt.initBluetooth()) {
-            Cli::err() << "scale: " << Cli::tr(QStringLiteral("Das Bluetooth-Modul hat nicht geantwortet")) << Qt::endl;
+            Cli::err() << "scale: " << Cli::tr(QStringLiteral("Das Bluetooth-Modul hat nicht geantwortet"))
+                       << Qt::endl;
             return ExitFailed;
         }
         return ExitOk;
@@ -311,13 +330,15 @@ int runScale(const QStringList& args)
     static const QStringList subs{QStringLiteral("info"), QStringLiteral("set-clock"), QStringLiteral("params"),
                                   QStringLiteral("serial"), QStringLiteral("bluetooth")};
     if (!subs.contains(sub)) {
-        Cli::err() << "scale: " << Cli::tr(QStringLiteral("Eines angeben von: %1")).arg(subs.join(QStringLiteral(", ")))
+        Cli::err() << "scale: "
+                   << Cli::tr(QStringLiteral("Eines angeben von: %1")).arg(subs.join(QStringLiteral(", ")))
                    << Qt::endl;
         return ExitUsage;
     }
     const QString port = Cli::option(args, QStringLiteral("--port"));
     if (!port.isEmpty() && ComPorts::numberOf(port) <= 0) {
-        Cli::err() << "scale: " << Cli::tr(QStringLiteral("--port nimmt eine Schnittstelle wie COM7")) << Qt::endl;
+        Cli::err() << "scale: " << Cli::tr(QStringLiteral("--port nimmt eine Schnittstelle wie COM7"))
+                   << Qt::endl;
         return ExitUsage;
     }
     if (sub == QLatin1String("bluetooth") && args.size() < 2) {

@@ -24,7 +24,8 @@ int runStats(const QStringList& args)
         const int id = part.trimmed().toInt(&ok);
         if (!ok || id <= 0) {
             Cli::err() << "stats: "
-                       << Cli::tr(QStringLiteral("--series nimmt die IDs von Messreihen (die Spalte _id), z. B. --series 5,7"))
+                       << Cli::tr(QStringLiteral(
+                              "--series nimmt die IDs von Messreihen (die Spalte _id), z. B. --series 5,7"))
                        << Qt::endl;
             return 2;
         }
@@ -37,12 +38,16 @@ int runStats(const QStringList& args)
     bool ok = false;
     const int gender = Cli::option(args, QStringLiteral("--gender"), QStringLiteral("3")).toInt(&ok);
     if (!ok || gender < 1 || gender > 3) {
-        Cli::err() << "stats: " << Cli::tr(QStringLiteral("--gender ist 1 (weiblich), 2 (männlich) oder 3 (alle)")) << Qt::endl;
+        Cli::err() << "stats: "
+                   << Cli::tr(QStringLiteral("--gender ist 1 (weiblich), 2 (männlich) oder 3 (alle)"))
+                   << Qt::endl;
         return 2;
     }
     const int item = Cli::option(args, QStringLiteral("--interval"), QString::number(Histogram::InitialItem)).toInt(&ok);
     if (!ok || item < 0 || item > Histogram::AutoItem) {
-        Cli::err() << "stats: " << Cli::tr(QStringLiteral("--interval ist 0 bis 9 (9: den Gewichten angepasst)")) << Qt::endl;
+        Cli::err() << "stats: "
+                   << Cli::tr(QStringLiteral("--interval ist 0 bis 9 (9: den Gewichten angepasst)"))
+                   << Qt::endl;
         return 2;
     }
 
@@ -96,7 +101,8 @@ int runStats(const QStringList& args)
     const QString yes = Cli::tr(QStringLiteral("Ja"));
     const QString no = Cli::tr(QStringLiteral("Nein"));
     o << Cli::tr(QStringLiteral("Am unteren Ende oder darunter: %1")).arg(h.leftOverflow ? yes : no) << '\n'
-      << Cli::tr(QStringLiteral("Am oberen Ende oder darüber: %1")).arg(h.rightOverflow ? yes : no) << Qt::endl;
+      << Cli::tr(QStringLiteral("Am oberen Ende oder darüber: %1")).arg(h.rightOverflow ? yes : no)
+      << Qt::endl;
     return 0;
 }
 

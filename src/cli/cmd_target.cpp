@@ -30,7 +30,8 @@ int import(TargetBook& book, const QStringList& args)
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) {
         Cli::err() << "target import: "
-                   << Cli::tr(QStringLiteral("%1 kann nicht gelesen werden: %2")).arg(file, f.errorString()) << Qt::endl;
+                   << Cli::tr(QStringLiteral("%1 kann nicht gelesen werden: %2")).arg(file, f.errorString())
+                   << Qt::endl;
         return ExitFailed;
     }
     QString error;
@@ -72,7 +73,8 @@ int run(const QStringList& args)
                                      QStringLiteral("rename"), QStringLiteral("delete")};
     if (!subs.contains(sub)) {
         Cli::err() << "target: "
-                   << Cli::tr(QStringLiteral("import, list, show, rename oder delete; siehe floka-cli help target"))
+                   << Cli::tr(QStringLiteral(
+                          "import, list, show, rename oder delete; siehe floka-cli help target"))
                    << Qt::endl;
         return ExitUsage;
     }
@@ -102,8 +104,9 @@ int run(const QStringList& args)
     }
     if (sub == QLatin1String("delete")) {
         book.remove(c->id);
-        Cli::out() << Cli::tr(QStringLiteral("Gelöscht: Sollkurve %1 \"%2\"")).arg(QString::number(c->id), c->name)
-                   << Qt::endl;
+        Cli::out()
+            << Cli::tr(QStringLiteral("Gelöscht: Sollkurve %1 \"%2\"")).arg(QString::number(c->id), c->name)
+            << Qt::endl;
         return ExitDone;
     }
     QString error;

@@ -40,7 +40,8 @@ public:
     void stepIt() override
     {
         Cli::out() << Cli::tr(QStringLiteral("Messreihe %1 von %2: Kopf angenommen, %3 Wägungen gesendet"))
-                          .arg(QString::number(m_current), QString::number(m_max), QString::number(m_weighings))
+                          .arg(QString::number(m_current), QString::number(m_max),
+                               QString::number(m_weighings))
                    << Qt::endl;
     }
     void animate() override { ++m_weighings; } // once per weighing put into a chunk
@@ -78,19 +79,22 @@ int runUpload(const QStringList& args)
     const QString mode = settings.value(Keys::CloudMode);
     if (mode == QLatin1String("0") && destination.isEmpty()) {
         err << "upload: "
-            << Cli::tr(QStringLiteral("Noch kein Ziel gewählt ([Cloud] mode=0); --destination cloud sendet an den "
-                                      "Clouddienst, --destination database behält die Daten hier"))
+            << Cli::tr(QStringLiteral(
+                   "Noch kein Ziel gewählt ([Cloud] mode=0); --destination cloud sendet an den "
+                   "Clouddienst, --destination database behält die Daten hier"))
             << Qt::endl;
         return ExitNotSent;
     }
     if (mode != QLatin1String("0") && !destination.isEmpty())
         err << "upload: "
-            << Cli::tr(QStringLiteral("Das Ziel wurde schon gewählt ([Cloud] mode=%1); --destination wird übergangen"))
+            << Cli::tr(QStringLiteral(
+                           "Das Ziel wurde schon gewählt ([Cloud] mode=%1); --destination wird übergangen"))
                    .arg(mode)
             << Qt::endl;
     if (mode == QLatin1String("1") || (mode == QLatin1String("0") && destination == QLatin1String("cloud"))) {
         if (!yes) {
-            err << "upload: " << Cli::tr(QStringLiteral("Nichts gesendet; --yes sendet die ungesendeten Messreihen"))
+            err << "upload: "
+                << Cli::tr(QStringLiteral("Nichts gesendet; --yes sendet die ungesendeten Messreihen"))
                 << Qt::endl;
             return ExitNotSent;
         }
@@ -128,7 +132,8 @@ int runUpload(const QStringList& args)
         // still hear of it.
         const int left = unsentWithWeighings(dm);
         if (left > 0) {
-            err << "upload: " << Cli::tr(QStringLiteral("%1 Messreihen mit Wägungen sind noch nicht gesendet")).arg(left)
+            err << "upload: "
+                << Cli::tr(QStringLiteral("%1 Messreihen mit Wägungen sind noch nicht gesendet")).arg(left)
                 << Qt::endl;
             return ExitFailed;
         }
@@ -136,7 +141,8 @@ int runUpload(const QStringList& args)
     }
     case O::NotSent:
         err << "upload: "
-            << Cli::tr(QStringLiteral("Das Ziel ist die eigene Datenbank ([Cloud] mode=2); nichts wird übertragen"))
+            << Cli::tr(QStringLiteral(
+                   "Das Ziel ist die eigene Datenbank ([Cloud] mode=2); nichts wird übertragen"))
             << Qt::endl;
         return ExitNotSent;
     case O::Cancelled:

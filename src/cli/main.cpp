@@ -143,7 +143,8 @@ int main(int argc, char** argv)
             }
         }
     }
-    Cli::err() << Cli::tr(QStringLiteral("floka-cli: unbekannter Befehl \"%1\"; siehe floka-cli --help")).arg(name)
-               << Qt::endl;
+    Cli::err()
+        << Cli::tr(QStringLiteral("floka-cli: unbekannter Befehl \"%1\"; siehe floka-cli --help")).arg(name)
+        << Qt::endl;
     return 2;
 }

@@ -214,9 +214,9 @@ void TestExchangeWindows::looks()
             if (auto* b = qobject_cast<QAbstractButton*>(c)) shown << b->text();
         }
         for (const QString& g : german) {
-            QVERIFY2(shown.contains(dm.tr(g)), qPrintable(dm.tr(g) + QStringLiteral(" not in ") + shown.join(QLatin1Char('|'))));
-            if (lang != QLatin1String("de"))
-                QVERIFY2(!shown.contains(g), qPrintable(g));
+            QVERIFY2(shown.contains(dm.tr(g)),
+                     qPrintable(dm.tr(g) + QStringLiteral(" not in ") + shown.join(QLatin1Char('|'))));
+            if (lang != QLatin1String("de")) QVERIFY2(!shown.contains(g), qPrintable(g));
         }
     };
     const auto fits = [](QWidget& win) {
@@ -232,16 +232,18 @@ void TestExchangeWindows::looks()
                                     .arg(c->width()).arg(c->height()).arg(need.width()).arg(need.height())));
         }
     };
-    const QString out = qEnvironmentVariable("FLOKA_BINARY_DIR", QStringLiteral(".")) + QStringLiteral("/exchange-") + lang +
-                        QLatin1Char('-');
+    const QString out = qEnvironmentVariable("FLOKA_BINARY_DIR", QStringLiteral(".")) +
+                        QStringLiteral("/exchange-") + lang + QLatin1Char('-');
 
     TfrmCloudGeraet dev(dm, dlg);
     dev.show();
     QTest::mouseClick(child<QPushButton>(dev, "btnput"), Qt::LeftButton);
-    QCOMPARE(child<QLabel>(dev, "lblstatus")->text(), dm.tr(QStringLiteral("Gerät wurde erfolgreich hinzugefügt")));
+    QCOMPARE(child<QLabel>(dev, "lblstatus")->text(),
+             dm.tr(QStringLiteral("Gerät wurde erfolgreich hinzugefügt")));
     QVERIFY(dev.grab().save(out + QStringLiteral("device.png")));
-    speaks(dev, {QStringLiteral("Upload-Gerät"), QStringLiteral("FLOKA 3.0 Gerät hinzufügen"), QStringLiteral("Seriennummer"),
-                 QStringLiteral("Passwort"), QStringLiteral("Passwort generieren"), QStringLiteral("Hinzufügen"),
+    speaks(dev, {QStringLiteral("Upload-Gerät"), QStringLiteral("FLOKA 3.0 Gerät hinzufügen"),
+                 QStringLiteral("Seriennummer"), QStringLiteral("Passwort"),
+                 QStringLiteral("Passwort generieren"), QStringLiteral("Hinzufügen"),
                  QStringLiteral("Abbrechen"), QStringLiteral("Gerät wurde erfolgreich hinzugefügt")});
     fits(dev);
 
@@ -251,8 +253,8 @@ void TestExchangeWindows::looks()
     child<QLineEdit>(reset, "lb_sn")->setText(QStringLiteral("3001-0042"));
     QTest::mouseClick(child<QPushButton>(reset, "btnput"), Qt::LeftButton);
     QVERIFY(reset.grab().save(out + QStringLiteral("reset.png")));
-    speaks(reset, {QStringLiteral("Waage zurücksetzen"), QStringLiteral("Seriennummer"), QStringLiteral("Speichern"),
-                   QStringLiteral("Abbrechen")});
+    speaks(reset, {QStringLiteral("Waage zurücksetzen"), QStringLiteral("Seriennummer"),
+                   QStringLiteral("Speichern"), QStringLiteral("Abbrechen")});
     QCOMPARE(child<QPlainTextEdit>(reset, "Memo1")->toPlainText().split(QLatin1Char('\n')),
              (QStringList{dm.tr(QStringLiteral("Bitte das Feld ausfüllen!")),
                           dm.tr(QStringLiteral("Gerät wurde erfolgreich hinzugefügt"))}));

@@ -25,8 +25,7 @@ QString withoutQtNotes(const QString& text)
 {
     QStringList kept;
     for (const QString& line : text.split(QLatin1Char('\n')))
-        if (!line.startsWith(QLatin1String("QStandardPaths:")))
-            kept << line;
+        if (!line.startsWith(QLatin1String("QStandardPaths:"))) kept << line;
     return kept.join(QLatin1Char('\n'));
 }
 
@@ -35,7 +34,10 @@ QString withoutQtNotes(const QString& text)
 QStringList germanPieces(const QList<TranslationTsv::Row>& rows, const QString& lang)
 {
     auto textOf = [&lang](const TranslationTsv::Row& r) {
-        return lang == QLatin1String("en") ? r.en : lang == QLatin1String("cn") ? r.zh : lang == QLatin1String("ru") ? r.ru : r.es;
+        return lang == QLatin1String("en")   ? r.en
+               : lang == QLatin1String("cn") ? r.zh
+               : lang == QLatin1String("ru") ? r.ru
+                                             : r.es;
     };
     QString everything;
     for (const TranslationTsv::Row& r : rows)
@@ -46,7 +48,8 @@ QStringList germanPieces(const QList<TranslationTsv::Row>& rows, const QString& 
         if (r.de == textOf(r)) continue;
         for (QString p : r.de.split(placeholder)) {
             p = p.trimmed();
-            if (p.size() >= 10 && p.contains(QLatin1Char(' ')) && !everything.contains(p) && !pieces.contains(p))
+            if (p.size() >= 10 && p.contains(QLatin1Char(' ')) && !everything.contains(p) &&
+                !pieces.contains(p))
                 pieces << p;
         }
     }
@@ -104,14 +107,18 @@ private Q_SLOTS:
     // The command's own lines, before and after it opened the database, in the language chosen.
     void linesInTheChosenLanguage_data()
     {
-        QTest::addColumn<QString>("folder");  // [General] lang of the data folder
-        QTest::addColumn<QString>("option");  // --lang, empty for none
+        QTest::addColumn<QString>("folder"); // [General] lang of the data folder
+        QTest::addColumn<QString>("option"); // --lang, empty for none
         QTest::addColumn<QString>("spoken");
         for (const char* code : {"de", "en", "cn", "ru", "es"})
-            QTest::addRow("data folder %s", code) << QString::fromLatin1(code) << QString() << QString::fromLatin1(code);
-        QTest::newRow("--lang ru over de") << QStringLiteral("de") << QStringLiteral("ru") << QStringLiteral("ru");
-        QTest::newRow("--lang de over cn") << QStringLiteral("cn") << QStringLiteral("de") << QStringLiteral("de");
-        QTest::newRow("--lang zh is cn") << QStringLiteral("en") << QStringLiteral("zh") << QStringLiteral("cn");
+            QTest::addRow("data folder %s", code)
+                << QString::fromLatin1(code) << QString() << QString::fromLatin1(code);
+        QTest::newRow("--lang ru over de")
+            << QStringLiteral("de") << QStringLiteral("ru") << QStringLiteral("ru");
+        QTest::newRow("--lang de over cn")
+            << QStringLiteral("cn") << QStringLiteral("de") << QStringLiteral("de");
+        QTest::newRow("--lang zh is cn")
+            << QStringLiteral("en") << QStringLiteral("zh") << QStringLiteral("cn");
     }
     void linesInTheChosenLanguage()
     {
@@ -120,7 +127,8 @@ private Q_SLOTS:
         QFETCH(QString, spoken);
         prepare(folder);
         speak(spoken);
-        const QStringList lang = option.isEmpty() ? QStringList() : QStringList{QStringLiteral("--lang"), option};
+        const QStringList lang =
+            option.isEmpty() ? QStringList() : QStringList{QStringLiteral("--lang"), option};
         if (spoken != QLatin1String("de"))
             QVERIFY(text("Datenordner: %1") != QLatin1String("Datenordner: %1"));
 
@@ -133,20 +141,21 @@ private Q_SLOTS:
                               text("Wägungen: %1").arg(0)}));
 
         // Refused before the database is opened.
-        r = run(lang + QStringList{QStringLiteral("export"), QStringLiteral("--series"), QStringLiteral("1,1"),
-                                   QStringLiteral("--out"), m_dir->file(QStringLiteral("x.csv"))});
+        r = run(lang + QStringList{QStringLiteral("export"), QStringLiteral("--series"),
+                                   QStringLiteral("1,1"), QStringLiteral("--out"),
+                                   m_dir->file(QStringLiteral("x.csv"))});
         QCOMPARE(r.exitCode, 2);
         QCOMPARE(r.err.trimmed(),
                  QStringLiteral("export: ") + text("Die Messreihe %1 steht zweimal in --series").arg(1));
 
         r = run(lang + QStringList{QStringLiteral("weigh")});
         QCOMPARE(r.exitCode, 2);
-        QCOMPARE(r.err.trimmed(),
-                 text("floka-cli: unbekannter Befehl \"%1\"; siehe floka-cli --help").arg(QStringLiteral("weigh")));
+        QCOMPARE(r.err.trimmed(), text("floka-cli: unbekannter Befehl \"%1\"; siehe floka-cli --help")
+                                      .arg(QStringLiteral("weigh")));
 
         // A line of the command beside a text of the core: both in one language.
-        r = run(lang + QStringList{QStringLiteral("readout"), QStringLiteral("--port"), QStringLiteral("COM9"),
-                                   QStringLiteral("--all")});
+        r = run(lang + QStringList{QStringLiteral("readout"), QStringLiteral("--port"),
+                                   QStringLiteral("COM9"), QStringLiteral("--all")});
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.out.contains(text("Gespeicherte Messreihen: %1").arg(0)), qPrintable(r.out));
         QVERIFY2(r.err.contains(text("Gesucht an: %1").arg(QStringLiteral("COM9"))), qPrintable(r.err));
@@ -179,8 +188,8 @@ private Q_SLOTS:
 
         const QString out = m_dir->file(QStringLiteral("out/"));
         const QList<QStringList> runs{
-            {"generate", "gaustest", "--days", "2", "--per-day", "20", "--house", "3", "--sn", "2313-0124", "--mean",
-             "400", "--kind", "M", "--seed", "3"},
+            {"generate", "gaustest", "--days", "2", "--per-day", "20", "--house", "3", "--sn", "2313-0124",
+             "--mean", "400", "--kind", "M", "--seed", "3"},
             {"info"},
             {"stats", "--series", "1"},
             {"stats", "--series", "9"},
@@ -212,8 +221,7 @@ private Q_SLOTS:
         QVERIFY2(all.contains(text("Gespeicherte Messreihen: %1").arg(0)), qPrintable(all));
         QStringList found;
         for (const QString& p : pieces)
-            if (all.contains(p))
-                found << p;
+            if (all.contains(p)) found << p;
         QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("German in the %1 run: \"%2\"\n%3")
                                                  .arg(lang, found.join(QStringLiteral("\", \"")), all)));
     }

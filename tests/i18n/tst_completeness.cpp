@@ -260,7 +260,8 @@ QList<Printed> untranslatedOutput(const QString& source, const QString& file, co
         return file + QLatin1Char(':') + QString::number(source.left(pos).count(QLatin1Char('\n')) + 1);
     };
     QStringList streams{QStringLiteral("Cli::out()"), QStringLiteral("Cli::err()")};
-    static const QRegularExpression alias(QStringLiteral("auto\\s*&\\s*(\\w+)\\s*=\\s*Cli::(?:out|err)\\(\\)"));
+    static const QRegularExpression alias(
+        QStringLiteral("auto\\s*&\\s*(\\w+)\\s*=\\s*Cli::(?:out|err)\\(\\)"));
     for (auto it = alias.globalMatch(code); it.hasNext();)
         streams << it.next().captured(1);
     QString names;
@@ -280,13 +281,18 @@ QList<Printed> untranslatedOutput(const QString& source, const QString& file, co
         int depth = 0;
         for (; end < code.size(); ++end) {
             const QChar ch = code.at(end);
-            if (ch == QLatin1Char('(')) ++depth;
-            else if (ch == QLatin1Char(')')) --depth;
-            else if (ch == QLatin1Char(';') && depth <= 0) break;
-            else if ((ch == QLatin1Char('{') || ch == QLatin1Char('}')) && depth <= 0) break;
+            if (ch == QLatin1Char('('))
+                ++depth;
+            else if (ch == QLatin1Char(')'))
+                --depth;
+            else if (ch == QLatin1Char(';') && depth <= 0)
+                break;
+            else if ((ch == QLatin1Char('{') || ch == QLatin1Char('}')) && depth <= 0)
+                break;
         }
         if (!code.mid(begin, end - begin).contains(QLatin1String("<<"))) continue;
-        if (statements.isEmpty() || statements.last() != qMakePair(begin, end)) statements.append({begin, end});
+        if (statements.isEmpty() || statements.last() != qMakePair(begin, end))
+            statements.append({begin, end});
     }
     // The insides of the translate calls.
     QList<QPair<qsizetype, qsizetype>> translated;
@@ -296,7 +302,8 @@ QList<Printed> untranslatedOutput(const QString& source, const QString& file, co
         translated.append({m.capturedEnd() - 1, closingParen(code, m.capturedEnd() - 1)});
     }
     // Two letters make a word; a single one is a format flag ('f') or a unit.
-    static const QRegularExpression letter(QStringLiteral("\\p{L}.*\\p{L}"), QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression letter(QStringLiteral("\\p{L}.*\\p{L}"),
+                                           QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression option(QStringLiteral("^--[a-z][a-z0-9-]*$"));
     static const QRegularExpression prefix(QStringLiteral("^([a-z][a-z-]*)(?: [a-z-]+)?(?:: | )$"));
     QList<Printed> out;
@@ -304,7 +311,8 @@ QList<Printed> untranslatedOutput(const QString& source, const QString& file, co
         bool inStatement = false;
         for (const auto& [b, e] : statements)
             inStatement = inStatement || (l.pos >= b && l.pos < e);
-        if (!inStatement || !l.text.contains(letter) || allowed.contains(l.text) || option.match(l.text).hasMatch())
+        if (!inStatement || !l.text.contains(letter) || allowed.contains(l.text) ||
+            option.match(l.text).hasMatch())
             continue;
         bool inCall = false;
         for (const auto& [b, e] : translated)
@@ -424,29 +432,32 @@ private Q_SLOTS:
         QCOMPARE(bad, unreadable);
     }
 
-
     // The scan of floka-cli's output statements: what it lets through and what it reports.
     void cliScanFindsUntranslatedLines_data()
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QStringList>("reported");
         const QStringList none;
-        QTest::newRow("English label") << QStringLiteral("Cli::out() << \"stored series: \" << n << Qt::endl;")
-                                       << QStringList{QStringLiteral("stored series: ")};
-        QTest::newRow("translated") << QStringLiteral("Cli::out() << Cli::tr(QStringLiteral(\"Messreihen: %1\")).arg(n);")
-                                    << none;
+        QTest::newRow("English label")
+            << QStringLiteral("Cli::out() << \"stored series: \" << n << Qt::endl;")
+            << QStringList{QStringLiteral("stored series: ")};
+        QTest::newRow("translated")
+            << QStringLiteral("Cli::out() << Cli::tr(QStringLiteral(\"Messreihen: %1\")).arg(n);") << none;
         QTest::newRow("data module translates")
             << QStringLiteral("out << dm.tr(QStringLiteral(\"Ja\")) << '\\n';") << none;
-        QTest::newRow("punctuation and numbers") << QStringLiteral("Cli::err() << \": \" << 5 << \" / \" << '\\n';")
-                                                 << none;
-        QTest::newRow("format flag") << QStringLiteral("Cli::out() << QString::number(v, 'f', 2) << ',';") << none;
-        QTest::newRow("command prefix") << QStringLiteral("Cli::err() << \"export: \" << Cli::tr(x);") << none;
+        QTest::newRow("punctuation and numbers")
+            << QStringLiteral("Cli::err() << \": \" << 5 << \" / \" << '\\n';") << none;
+        QTest::newRow("format flag") << QStringLiteral("Cli::out() << QString::number(v, 'f', 2) << ',';")
+                                     << none;
+        QTest::newRow("command prefix")
+            << QStringLiteral("Cli::err() << \"export: \" << Cli::tr(x);") << none;
         QTest::newRow("command and subcommand prefix")
             << QStringLiteral("Cli::err() << \"flock checkin: \" << Cli::tr(x);") << none;
-        QTest::newRow("not a command") << QStringLiteral("Cli::err() << \"error: \" << text;")
-                                       << QStringList{QStringLiteral("error: ")};
+        QTest::newRow("not a command")
+            << QStringLiteral("Cli::err() << \"error: \" << text;") << QStringList{QStringLiteral("error: ")};
         QTest::newRow("option name in a format")
-            << QStringLiteral("Cli::err() << Cli::tr(QStringLiteral(\"%1 fehlt\")).arg(QStringLiteral(\"--out\"));")
+            << QStringLiteral(
+                   "Cli::err() << Cli::tr(QStringLiteral(\"%1 fehlt\")).arg(QStringLiteral(\"--out\"));")
             << none;
         QTest::newRow("word after the translated text")
             << QStringLiteral("Cli::err() << Cli::tr(QStringLiteral(\"Fertig\")) << \" (done)\";")
@@ -461,8 +472,10 @@ private Q_SLOTS:
             << QStringLiteral("(bad ? Cli::err() : Cli::out()) << \"sending\" << Qt::endl;")
             << QStringList{QStringLiteral("sending")};
         QTest::newRow("statement over lines")
-            << QStringLiteral("Cli::out() << n\n    << \"pages\"\n    << Qt::endl;") << QStringList{QStringLiteral("pages")};
-        QTest::newRow("not written") << QStringLiteral("const QString s = QStringLiteral(\"--series\"); x = \"abc\";")
+            << QStringLiteral("Cli::out() << n\n    << \"pages\"\n    << Qt::endl;")
+            << QStringList{QStringLiteral("pages")};
+        QTest::newRow("not written") << QStringLiteral(
+                                            "const QString s = QStringLiteral(\"--series\"); x = \"abc\";")
                                      << none;
         QTest::newRow("comment") << QStringLiteral("Cli::out() << n; // \"stored series\"") << none;
         QTest::newRow("machine-readable header")
@@ -474,8 +487,8 @@ private Q_SLOTS:
         QFETCH(QStringList, reported);
         QStringList got;
         for (const Printed& p :
-             untranslatedOutput(code, QStringLiteral("x.cpp"), {QStringLiteral("export"), QStringLiteral("flock")},
-                                machineReadable()))
+             untranslatedOutput(code, QStringLiteral("x.cpp"),
+                                {QStringLiteral("export"), QStringLiteral("flock")}, machineReadable()))
             got << p.text;
         QCOMPARE(got, reported);
     }
@@ -509,7 +522,8 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::ReadOnly));
             const QString source = QString::fromUtf8(file.readAll());
             statements += int(source.count(QLatin1String("<<")));
-            for (const Printed& p : untranslatedOutput(source, QStringLiteral("src/cli/") + f, commands, machineReadable()))
+            for (const Printed& p :
+                 untranslatedOutput(source, QStringLiteral("src/cli/") + f, commands, machineReadable()))
                 faults << QStringLiteral("%1: \"%2\" is written untranslated").arg(p.where, p.text);
         }
         QVERIFY2(statements > 50, qPrintable(QString::number(statements)));

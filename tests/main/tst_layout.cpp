@@ -162,7 +162,8 @@ private Q_SLOTS:
         AnalysisDb db;
         QVERIFY(TranslatorFile::installShipped(db.dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
         Settings().setValue(Keys::Lang, lang);
-        const int id = db.addSeries(12, 3, QStringLiteral("2313-0124"), QStringLiteral("2026-12-24 07:59:00"));
+        const int id =
+            db.addSeries(12, 3, QStringLiteral("2313-0124"), QStringLiteral("2026-12-24 07:59:00"));
         db.addWeighings(id, {{1000}, {1200}});
         TfrmMain w(*db.dm);
         w.resize(1280, 800);
@@ -190,9 +191,12 @@ private Q_SLOTS:
         const QRect cell = list->visualRect(list->model()->index(0, 0));
         QVERIFY(!cell.isEmpty());
         const QRect cellOnWindow(list->viewport()->mapTo(&w, cell.topLeft()), cell.size());
-        QVERIFY2(!onWindow.intersects(cellOnWindow), qPrintable(QStringLiteral("panel %1,%2 %3x%4 over the date")
-                                                                   .arg(onWindow.x()).arg(onWindow.y())
-                                                                   .arg(onWindow.width()).arg(onWindow.height())));
+        QVERIFY2(!onWindow.intersects(cellOnWindow),
+                 qPrintable(QStringLiteral("panel %1,%2 %3x%4 over the date")
+                                .arg(onWindow.x())
+                                .arg(onWindow.y())
+                                .arg(onWindow.width())
+                                .arg(onWindow.height())));
         for (QTableView* v : w.findChildren<QTableView*>()) {
             if (!v->isVisible()) continue;
             const QRect r(v->mapTo(&w, QPoint(0, 0)), v->size());
