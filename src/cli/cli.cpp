@@ -92,9 +92,8 @@ int Cli::speak(Tdm& dm)
 
 QString Cli::tr(const QString& german)
 {
-    // One translator for the process, loaded at the first text: a command that fails on its
-    // options reads the file once, one that succeeds quietly not at all. Never freed: the
-    // process ends with it.
+    // One translator for the process, loaded at the first text; a run that prints nothing of
+    // its own does not read the file. Never freed: the process ends with it.
     static TTranslator* translator = nullptr;
     static bool tried = false;
     if (!tried) {
