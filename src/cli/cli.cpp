@@ -1,7 +1,9 @@
 #include "cli/cli.h"
+#include "core/app/datadir.h"
 #include "core/app/errors.h"
 #include "core/app/settings.h"
 #include "core/db/datamodule.h"
+#include "core/i18n/translator.h"
 #include "core/report/pagestore.h"
 #include "core/report/reportrenderer.h"
 
@@ -73,22 +75,50 @@ void Cli::setLanguage(const QString& code)
     languageOverride() = code;
 }
 
+QString Cli::languageCode()
+{
+    return language().isEmpty() ? Settings().value(Keys::Lang) : language();
+}
+
 int Cli::speak(Tdm& dm)
 {
-    const QString code = language().isEmpty() ? Settings().value(Keys::Lang) : language();
     try {
-        return dm.Translator1.SpracheStarten(code);
+        return dm.Translator1.SpracheStarten(languageCode());
     } catch (const FlokaError&) {
         // Without a readable translation file the texts stay German, all of them.
         return -1;
     }
 }
 
+QString Cli::tr(const QString& german)
+{
+    // One translator for the process, loaded at the first text; a run that prints nothing of
+    // its own does not read the file. Never freed: the process ends with it.
+    static TTranslator* translator = nullptr;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        // Without a data folder there is no language to speak, and nothing may be created
+        // where the process happens to run.
+        if (!DataDir::path().isEmpty() && QFileInfo::exists(TranslatorFile::path())) {
+            auto* t = new TTranslator;
+            try {
+                t->SpracheStarten(languageCode());
+                translator = t;
+            } catch (const FlokaError&) {
+                delete t; // the texts stay German, all of them, as speak() leaves the core's
+            }
+        }
+    }
+    return translator ? translator->Uebersetzen(german) : german;
+}
+
 int CliDialogs::MyMessageDlg(const QString& msg, DlgType type, Buttons buttons, const QStringList&)
 {
     if (answer)
         return answer(msg, type, buttons);
-    Cli::err() << typeCaption(type) << (typeCaption(type).isEmpty() ? "" : ": ") << msg << Qt::endl;
+    const QString caption = typeCaption(type);
+    Cli::err() << (caption.isEmpty() ? msg : Cli::tr(QStringLiteral("%1: %2")).arg(caption, msg)) << Qt::endl;
     if (buttons.testFlag(mbOK) && !buttons.testFlag(mbCancel))
         return mrOk;
     if (buttons.testFlag(mbCancel))
@@ -102,7 +132,7 @@ bool CliDialogs::InputQuery(const QString& caption, const QString& prompt, QStri
 {
     if (input)
         return input(caption, prompt, value);
-    Cli::err() << caption << ": " << prompt << " (no answer given)" << Qt::endl;
+    Cli::err() << Cli::tr(QStringLiteral("%1: %2 (keine Antwort gegeben)")).arg(caption, prompt) << Qt::endl;
     return false;
 }
 
@@ -124,7 +154,7 @@ QString CliDialogs::saveFileName(const QString&, const QString& proposedPath, co
 void CliDialogs::showError(const QString& text)
 {
     ++errors;
-    Cli::err() << "error: " << text << Qt::endl;
+    Cli::err() << Cli::tr(QStringLiteral("Fehler: %1")).arg(text) << Qt::endl;
 }
 
 void CliDialogs::showMessage(const QString& text)

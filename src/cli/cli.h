@@ -10,6 +10,8 @@ class Tdm;
 
 // floka-cli: commands that run without a window. Each command lives in its own cmd_*.cpp and
 // registers itself with a static CliRegistrar.
+// The help and usage texts (--help, "help <command>") stay English, as option names do: they
+// describe the command line, which is the same in every language.
 struct CliCommand
 {
     QString name;
@@ -35,9 +37,15 @@ bool flag(const QStringList& args, const QString& name);
 // The language code given with --lang; empty when none was given.
 QString language();
 void setLanguage(const QString& code);
-// Loads the language of --lang, else the data folder's, into dm's translator, so that every
-// text the core passes on reads in one language. Returns the language's position.
+// The language the commands speak: --lang, else the data folder's.
+QString languageCode();
+// Loads that language into dm's translator, so that every text the core passes on reads in one
+// language. Returns the language's position.
 int speak(Tdm& dm);
+// A German text in that language, for the lines a command prints itself. It reads the same
+// translation file with the same language as speak(), and works before a data module exists;
+// without a data folder or translation file the texts stay German.
+QString tr(const QString& german);
 // Writes pages 1..pages of a report to an A4 PDF without margins; true when every page reached
 // the file.
 bool writePdf(const QString& path, const PageStore& store, int pages, int dpi);
@@ -53,6 +61,9 @@ struct CliRegistrar
 class CliDialogs : public Dialogs
 {
 public:
+    // Captions in the command's language also where no data module takes over the translation.
+    CliDialogs() { setTranslate(&Cli::tr); }
+
     // Answer for the next message dialogs with these buttons (e.g. mbYes|mbNo -> mrYes).
     std::function<int(const QString& msg, DlgType, Buttons)> answer;
     std::function<bool(const QString& caption, const QString& prompt, QString& value)> input;

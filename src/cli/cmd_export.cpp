@@ -49,43 +49,51 @@ int runExport(const QStringList& args)
         bool ok = false;
         const int id = part.trimmed().toInt(&ok);
         if (!ok || id <= 0) {
-            err << "export: --series takes test-series ids (the _id column), e.g. --series 5,7" << Qt::endl;
+            err << "export: "
+                << Cli::tr(QStringLiteral(
+                       "--series nimmt die IDs von Messreihen (die Spalte _id), z. B. --series 5,7"))
+                << Qt::endl;
             return ExitUsage;
         }
         if (ids.contains(id)) {
-            err << "export: test series " << id << " is named twice in --series" << Qt::endl;
+            err << "export: " << Cli::tr(QStringLiteral("Die Messreihe %1 steht zweimal in --series")).arg(id)
+                << Qt::endl;
             return ExitUsage;
         }
         ids << id;
     }
     if (ids.isEmpty()) {
-        err << "export: --series ID[,ID...] is required" << Qt::endl;
+        err << "export: " << Cli::tr(QStringLiteral("--series ID[,ID...] fehlt")) << Qt::endl;
         return ExitUsage;
     }
     const bool together = Cli::flag(args, QStringLiteral("--together"));
     const bool single = Cli::flag(args, QStringLiteral("--single"));
     if (together && single) {
-        err << "export: give either --together or --single" << Qt::endl;
+        err << "export: " << Cli::tr(QStringLiteral("entweder --together oder --single angeben")) << Qt::endl;
         return ExitUsage;
     }
     if (ids.size() > 1 && !together && !single) {
-        err << "export: several series: --together writes one file for all, --single one file per series" << Qt::endl;
+        err << "export: "
+            << Cli::tr(QStringLiteral("Mehrere Messreihen: --together schreibt eine Datei für alle, --single "
+                                      "eine Datei je Messreihe"))
+            << Qt::endl;
         return ExitUsage;
     }
     const QString out = Cli::option(args, QStringLiteral("--out"));
     if (out.isEmpty()) {
-        err << "export: --out PATH is required" << Qt::endl;
+        err << "export: " << Cli::tr(QStringLiteral("--out PATH fehlt")) << Qt::endl;
         return ExitUsage;
     }
     bool ok = false;
     const int gender = Cli::option(args, QStringLiteral("--gender"), QStringLiteral("3")).toInt(&ok);
     if (!ok || gender < 1 || gender > 3) {
-        err << "export: --gender is 1 (female), 2 (male) or 3 (all)" << Qt::endl;
+        err << "export: " << Cli::tr(QStringLiteral("--gender ist 1 (weiblich), 2 (männlich) oder 3 (alle)"))
+            << Qt::endl;
         return ExitUsage;
     }
     const QString unit = Cli::option(args, QStringLiteral("--unit"));
     if (!unit.isEmpty() && unit != QLatin1String("g") && unit != QLatin1String("lbs")) {
-        err << "export: --unit is g or lbs" << Qt::endl;
+        err << "export: " << Cli::tr(QStringLiteral("--unit ist g oder lbs")) << Qt::endl;
         return ExitUsage;
     }
 
@@ -96,11 +104,13 @@ int runExport(const QStringList& args)
     dialogs.out = out;
     dialogs.outIsFolder = perSeries || out.endsWith(QLatin1Char('/')) || QFileInfo(out).isDir();
     if (dialogs.outIsFolder && !QDir().mkpath(out)) {
-        err << "export: cannot create the folder " << out << Qt::endl;
+        err << "export: " << Cli::tr(QStringLiteral("Der Ordner %1 kann nicht angelegt werden")).arg(out)
+            << Qt::endl;
         return ExitFailed;
     }
     if (!dialogs.outIsFolder && !QFileInfo(out).absoluteDir().exists()) {
-        err << "export: the folder of " << out << " does not exist" << Qt::endl;
+        err << "export: " << Cli::tr(QStringLiteral("Der Ordner von %1 existiert nicht")).arg(out)
+            << Qt::endl;
         return ExitFailed;
     }
 
@@ -110,8 +120,11 @@ int runExport(const QStringList& args)
         return ExitFailed;
     for (int id : ids) {
         if (!seriesExists(dm, id)) {
-            err << "export: there is no test series " << id << " in " << QDir::toNativeSeparators(dm.databasePath())
-                << " (floka-cli stats or the main window show the ids)" << Qt::endl;
+            err << "export: "
+                << Cli::tr(QStringLiteral("Es gibt keine Messreihe %1 in %2 (floka-cli stats oder das "
+                                          "Hauptfenster zeigen die IDs)"))
+                       .arg(QString::number(id), QDir::toNativeSeparators(dm.databasePath()))
+                << Qt::endl;
             return ExitUsage;
         }
     }
@@ -125,7 +138,11 @@ int runExport(const QStringList& args)
     Evaluation eval(dm);
     eval.computeFigures(sel);
     if (!eval.hasData()) {
-        err << "export: the series hold no weighings" << (gender == 3 ? "" : " of this gender") << "; nothing written"
+        err << "export: "
+            << (gender == 3
+                    ? Cli::tr(QStringLiteral("Die Messreihen enthalten keine Wägungen; nichts geschrieben"))
+                    : Cli::tr(QStringLiteral(
+                          "Die Messreihen enthalten keine Wägungen dieses Geschlechts; nichts geschrieben")))
             << Qt::endl;
         return ExitNothing;
     }
@@ -142,11 +159,13 @@ int runExport(const QStringList& args)
 
     const QStringList written = exporter.written();
     for (const QString& f : written)
-        Cli::out() << "written: " << QDir::toNativeSeparators(f) << '\n';
+        Cli::out() << Cli::tr(QStringLiteral("Geschrieben: %1")).arg(QDir::toNativeSeparators(f)) << '\n';
     Cli::out().flush();
     const int expected = perSeries ? int(ids.size()) : 1;
     if (written.size() != expected || dialogs.errors > 0) {
-        err << "export: " << written.size() << " of " << expected << " files written" << Qt::endl;
+        err << "export: "
+            << Cli::tr(QStringLiteral("%1 von %2 Dateien geschrieben")).arg(written.size()).arg(expected)
+            << Qt::endl;
         return ExitFailed;
     }
     return ExitWritten;

@@ -72,7 +72,9 @@ bool dateOption(const QStringList& args, const char* name, QDate& d, bool requir
     if (text.isEmpty() && !required) return true;
     d = QDate::fromString(text, Qt::ISODate);
     if (!d.isValid()) {
-        Cli::err() << "flock: " << name << " takes a date yyyy-MM-dd" << Qt::endl;
+        Cli::err() << "flock: "
+                   << Cli::tr(QStringLiteral("%1 nimmt ein Datum yyyy-MM-dd")).arg(QLatin1String(name))
+                   << Qt::endl;
         return false;
     }
     return true;
@@ -115,7 +117,7 @@ int checkin(Tdm& dm, CliDialogs& dialogs, const QStringList& args)
 {
     FlockInput in;
     if (!positiveInt(Cli::option(args, QStringLiteral("--house")), in.house)) {
-        Cli::err() << "flock checkin: --house takes the house number" << Qt::endl;
+        Cli::err() << "flock checkin: " << Cli::tr(QStringLiteral("--house nimmt die Stall-Nr")) << Qt::endl;
         return ExitUsage;
     }
     in.name = Cli::option(args, QStringLiteral("--name"));
@@ -131,12 +133,19 @@ int checkin(Tdm& dm, CliDialogs& dialogs, const QStringList& args)
     FlockBook book(dm);
     const FlockBook::SaveResult r = book.save(in, q);
     if (r == FlockBook::SaveResult::Declined)
-        Cli::err() << "flock checkin: house " << in.house
-                   << " already has a flock; --update overwrites its data" << Qt::endl;
+        Cli::err() << "flock checkin: "
+                   << Cli::tr(
+                          QStringLiteral("Stall %1 hat schon eine Herde; --update überschreibt ihre Daten"))
+                          .arg(in.house)
+                   << Qt::endl;
     if (r != FlockBook::SaveResult::CheckedIn && r != FlockBook::SaveResult::Updated) return ExitFailed;
-    Cli::out() << (r == FlockBook::SaveResult::CheckedIn ? "checked in" : "updated") << ": flock "
-               << book.newestFlock(in.house) << " of house " << in.house << ", "
-               << book.statisticRows(in.house).size() << " daily statistic rows" << Qt::endl;
+    const QString said =
+        r == FlockBook::SaveResult::CheckedIn
+            ? Cli::tr(QStringLiteral("Eingestallt: Herde %1 in Stall %2, %3 Zeilen Tagesstatistik"))
+            : Cli::tr(QStringLiteral("Geändert: Herde %1 in Stall %2, %3 Zeilen Tagesstatistik"));
+    Cli::out() << said.arg(QString::number(book.newestFlock(in.house)), QString::number(in.house),
+                           QString::number(book.statisticRows(in.house).size()))
+               << Qt::endl;
     return dialogs.errors == 0 ? ExitDone : ExitFailed;
 }
 
@@ -148,16 +157,18 @@ int checkout(Tdm& dm, const QStringList& args)
     if (positiveInt(Cli::option(args, QStringLiteral("--house")), house))
         id = book.newestFlock(house);
     else if (!positiveInt(Cli::option(args, QStringLiteral("--flock")), id)) {
-        Cli::err() << "flock checkout: --flock ID or --house N is required" << Qt::endl;
+        Cli::err() << "flock checkout: " << Cli::tr(QStringLiteral("--flock ID oder --house N fehlt"))
+                   << Qt::endl;
         return ExitUsage;
     }
     QDate d;
     if (!dateOption(args, "--date", d)) return ExitUsage;
     if (id == 0 || !book.checkOut(id, d)) {
-        Cli::err() << "flock checkout: no such flock" << Qt::endl;
+        Cli::err() << "flock checkout: " << Cli::tr(QStringLiteral("Diese Herde gibt es nicht")) << Qt::endl;
         return ExitFailed;
     }
-    Cli::out() << "flock " << id << " checked out on " << isoDate(d) << Qt::endl;
+    Cli::out() << Cli::tr(QStringLiteral("Herde %1 ausgestallt am %2")).arg(QString::number(id), isoDate(d))
+               << Qt::endl;
     return ExitDone;
 }
 
@@ -165,7 +176,7 @@ int stats(Tdm& dm, const QStringList& args)
 {
     int house = 0;
     if (!positiveInt(Cli::option(args, QStringLiteral("--house")), house)) {
-        Cli::err() << "flock stats: --house takes the house number" << Qt::endl;
+        Cli::err() << "flock stats: " << Cli::tr(QStringLiteral("--house nimmt die Stall-Nr")) << Qt::endl;
         return ExitUsage;
     }
     const QList<StatisticRow> rows = FlockBook(dm).statisticRows(house);
@@ -201,7 +212,8 @@ int chart(Tdm& dm, const QStringList& args)
     int house = 0;
     const QString out = Cli::option(args, QStringLiteral("--out"));
     if (!positiveInt(Cli::option(args, QStringLiteral("--house")), house) || out.isEmpty()) {
-        Cli::err() << "flock chart: --house N and --out FILE.png are required" << Qt::endl;
+        Cli::err() << "flock chart: " << Cli::tr(QStringLiteral("--house N und --out FILE.png fehlen"))
+                   << Qt::endl;
         return ExitUsage;
     }
     const QStringList size =
@@ -209,7 +221,8 @@ int chart(Tdm& dm, const QStringList& args)
     const int w = size.value(0).toInt();
     const int h = size.value(1).toInt();
     if (w < 200 || h < 120) {
-        Cli::err() << "flock chart: --size is WIDTHxHEIGHT, at least 200x120" << Qt::endl;
+        Cli::err() << "flock chart: "
+                   << Cli::tr(QStringLiteral("--size ist WIDTHxHEIGHT, mindestens 200x120")) << Qt::endl;
         return ExitUsage;
     }
     const int pos = Cli::speak(dm);
@@ -220,12 +233,16 @@ int chart(Tdm& dm, const QStringList& args)
                               ? GrowthCompare::chartForFlock(dm, GrowthCompare::forFlock(dm, flockId, gs), gs)
                               : FlockOverview::chart(dm, house);
     if (c.rowCount == 0)
-        Cli::err() << "flock chart: house " << house << " has no daily statistics; the chart is empty"
+        Cli::err() << "flock chart: "
+                   << Cli::tr(
+                          QStringLiteral("Stall %1 hat keine Tagesstatistik; die Wachstumskurve ist leer"))
+                          .arg(house)
                    << Qt::endl;
     QImage img(w, h, QImage::Format_RGB32);
     drawGrowthChart(img, c, FlockOverview::texts(dm, pos));
     if (!img.save(out)) {
-        Cli::err() << "flock chart: cannot write " << out << Qt::endl;
+        Cli::err() << "flock chart: " << Cli::tr(QStringLiteral("%1 kann nicht geschrieben werden")).arg(out)
+                   << Qt::endl;
         return ExitFailed;
     }
     Cli::out() << out << Qt::endl;
@@ -239,10 +256,13 @@ int flockOf(Tdm& dm, const QStringList& args, const char* command)
     if (positiveInt(Cli::option(args, QStringLiteral("--flock")), id)) return id;
     if (positiveInt(Cli::option(args, QStringLiteral("--house")), house)) {
         id = FlockBook(dm).newestFlock(house);
-        if (id == 0) Cli::err() << "flock " << command << ": house " << house << " has no flock" << Qt::endl;
+        if (id == 0)
+            Cli::err() << "flock " << command << ": "
+                       << Cli::tr(QStringLiteral("Stall %1 hat keine Herde")).arg(house) << Qt::endl;
         return id;
     }
-    Cli::err() << "flock " << command << ": --flock ID or --house N is required" << Qt::endl;
+    Cli::err() << "flock " << command << ": " << Cli::tr(QStringLiteral("--flock ID oder --house N fehlt"))
+               << Qt::endl;
     return 0;
 }
 
@@ -260,7 +280,10 @@ int days(Tdm& dm, const QStringList& args)
     }
     QFile f(out);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(text) != text.size() || !f.flush()) {
-        Cli::err() << "flock days: cannot write " << out << ": " << f.errorString() << Qt::endl;
+        Cli::err()
+            << "flock days: "
+            << Cli::tr(QStringLiteral("%1 kann nicht geschrieben werden: %2")).arg(out, f.errorString())
+            << Qt::endl;
         return ExitFailed;
     }
     Cli::out() << out << Qt::endl;
@@ -277,25 +300,30 @@ int target(Tdm& dm, const QStringList& args)
     if (!name.isEmpty()) {
         const auto curve = book.curveNamed(name);
         if (!curve) {
-            Cli::err() << "flock target: no curve \"" << name << "\"; see floka-cli target list" << Qt::endl;
+            Cli::err()
+                << "flock target: "
+                << Cli::tr(QStringLiteral("Keine Sollkurve \"%1\"; siehe floka-cli target list")).arg(name)
+                << Qt::endl;
             return ExitFailed;
         }
         c = {TargetBook::ChoiceKind::Curve, curve->id};
     } else if (Cli::flag(args, QStringLiteral("--none")))
         c.kind = TargetBook::ChoiceKind::None;
     else if (!Cli::flag(args, QStringLiteral("--breed"))) {
-        Cli::err() << "flock target: --curve NAME, --none or --breed" << Qt::endl;
+        Cli::err() << "flock target: " << Cli::tr(QStringLiteral("--curve NAME, --none oder --breed angeben"))
+                   << Qt::endl;
         return ExitUsage;
     }
     if (!FlockBook(dm).flock(id)) {
-        Cli::err() << "flock target: no such flock" << Qt::endl;
+        Cli::err() << "flock target: " << Cli::tr(QStringLiteral("Diese Herde gibt es nicht")) << Qt::endl;
         return ExitFailed;
     }
     book.setChoice(id, c);
     const GrowthSettings gs = GrowthSettings::load();
     const auto g = GrowthCompare::forFlock(dm, id, gs);
-    Cli::out() << "flock " << id << " compared with "
-               << (g.curve ? QStringLiteral("\"%1\"").arg(g.curve->name) : QStringLiteral("no curve"))
+    Cli::out() << (g.curve ? Cli::tr(QStringLiteral("Herde %1 verglichen mit \"%2\""))
+                                 .arg(QString::number(id), g.curve->name)
+                           : Cli::tr(QStringLiteral("Herde %1 mit keiner Sollkurve verglichen")).arg(id))
                << Qt::endl;
     return ExitDone;
 }
@@ -304,7 +332,7 @@ int report(Tdm& dm, const QStringList& args)
 {
     const QString out = Cli::option(args, QStringLiteral("--out"));
     if (!out.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
-        Cli::err() << "flock report: --out FILE.pdf is required" << Qt::endl;
+        Cli::err() << "flock report: " << Cli::tr(QStringLiteral("--out FILE.pdf fehlt")) << Qt::endl;
         return ExitUsage;
     }
     const int id = flockOf(dm, args, "report");
@@ -317,10 +345,12 @@ int report(Tdm& dm, const QStringList& args)
         store, g, GrowthCompare::chartForFlock(dm, g, gs), FlockOverview::texts(dm, pos),
         [&dm](const QString& t) { return dm.tr(t); }, UiLanguage::locale(pos));
     if (!Cli::writePdf(out, store, pages, 300)) {
-        Cli::err() << "flock report: cannot write " << out << Qt::endl;
+        Cli::err() << "flock report: " << Cli::tr(QStringLiteral("%1 kann nicht geschrieben werden")).arg(out)
+                   << Qt::endl;
         return ExitFailed;
     }
-    Cli::out() << pages << " pages written to " << out << Qt::endl;
+    Cli::out() << Cli::tr(QStringLiteral("Seiten geschrieben: %1 in %2")).arg(QString::number(pages), out)
+               << Qt::endl;
     return ExitDone;
 }
 
@@ -335,7 +365,9 @@ bool percentOption(const QStringList& args, const char* name, double& value)
     bool ok = false;
     const double v = text.toDouble(&ok);
     if (!ok || v < 0) {
-        Cli::err() << "flock alerts: " << name << " takes a percentage" << Qt::endl;
+        Cli::err() << "flock alerts: "
+                   << Cli::tr(QStringLiteral("%1 nimmt einen Prozentwert")).arg(QLatin1String(name))
+                   << Qt::endl;
         return false;
     }
     value = v;
@@ -353,7 +385,8 @@ int alerts(Tdm& dm, const QStringList& args)
     if (!houseText.isEmpty()) {
         int house = 0;
         if (!positiveInt(houseText, house)) {
-            Cli::err() << "flock alerts: --house takes the house number" << Qt::endl;
+            Cli::err() << "flock alerts: " << Cli::tr(QStringLiteral("--house nimmt die Stall-Nr"))
+                       << Qt::endl;
             return AlertsUsage;
         }
         if (const int id = book.newestFlock(house)) ids << id;
@@ -399,14 +432,17 @@ int runFlock(const QStringList& args)
         QStringLiteral("target"), QStringLiteral("alerts"),  QStringLiteral("report")};
     if (!subs.contains(sub)) {
         Cli::err()
-            << "flock: list, checkin, checkout, stats, chart, days, target, alerts or report; see floka-cli "
-               "help flock"
+            << "flock: "
+            << Cli::tr(QStringLiteral(
+                   "list, checkin, checkout, stats, chart, days, target, alerts oder report; siehe floka-cli "
+                   "help flock"))
             << Qt::endl;
         return ExitUsage;
     }
     if (sub == QLatin1String("alerts")) {
         CliDialogs dialogs;
         Tdm dm(dialogs);
+        Cli::speak(dm);
         if (!dm.isOpen()) return AlertsFailed;
         try {
             return alerts(dm, rest);

@@ -20,7 +20,9 @@ int runGenerate(const QStringList& args)
     } else if (which == QLatin1String("gaustest")) {
         names = {"--days", "--per-day", "--house", "--sn", "--mean", "--kind"};
     } else {
-        Cli::err() << "generate: testdaten or gaustest; see floka-cli help generate" << Qt::endl;
+        Cli::err() << "generate: "
+                   << Cli::tr(QStringLiteral("testdaten oder gaustest; siehe floka-cli help generate"))
+                   << Qt::endl;
         return 2;
     }
     // The generators ask their questions in a fixed order; a missing option cancels its prompt.
@@ -51,17 +53,21 @@ int runGenerate(const QStringList& args)
     // A refused insert is shown as a plain message and the generator goes on: that is a
     // failure all the same.
     if (!ok || dialogs.errors > 0 || dialogs.messages > 0) {
-        Cli::err() << "generate: failed; not every test series was written to "
-                   << QDir::toNativeSeparators(dm.databasePath()) << Qt::endl;
+        Cli::err() << "generate: "
+                   << Cli::tr(QStringLiteral("fehlgeschlagen; nicht jede Messreihe wurde in %1 geschrieben"))
+                          .arg(QDir::toNativeSeparators(dm.databasePath()))
+                   << Qt::endl;
         return 1;
     }
     int weighings = 0;
     for (const Generators::Written& w : g.written) {
-        Cli::out() << "test series " << w.id << ": " << w.weighings << " weighings\n";
+        Cli::out() << Cli::tr(QStringLiteral("Messreihe %1: %2 Wägungen")).arg(w.id).arg(w.weighings) << '\n';
         weighings += w.weighings;
     }
-    Cli::out() << g.written.size() << " test series with " << weighings << " weighings written to "
-               << QDir::toNativeSeparators(dm.databasePath()) << Qt::endl;
+    Cli::out() << Cli::tr(QStringLiteral("%1 Messreihen mit %2 Wägungen in %3 geschrieben"))
+                      .arg(QString::number(g.written.size()), QString::number(weighings),
+                           QDir::toNativeSeparators(dm.databasePath()))
+               << Qt::endl;
     return 0;
 }
 

@@ -11,16 +11,23 @@ static CliRegistrar reg({QStringLiteral("info"), QStringLiteral("show the data f
                              CliDialogs dialogs;
                              Tdm dm(dialogs);
                              Cli::speak(dm);
-                             Cli::out() << "data folder: " << DataDir::path() << '\n'
-                                        << "database:    " << dm.databasePath() << '\n';
+                             Cli::out()
+                                 << Cli::tr(QStringLiteral("Datenordner: %1")).arg(DataDir::path()) << '\n'
+                                 << Cli::tr(QStringLiteral("Datenbankdatei: %1")).arg(dm.databasePath())
+                                 << '\n';
                              if (!dm.isOpen())
                                  return 1;
                              QSqlQuery q(dm.con);
                              q.exec(QStringLiteral("SELECT (SELECT count(*) FROM testseries),"
                                                    " (SELECT count(*) FROM measurements)"));
                              q.next();
-                             Cli::out() << "version:     " << Schema::GetDatabaseVersion(dm.con) << '\n'
-                                        << "series:      " << q.value(0).toLongLong() << '\n'
-                                        << "weighings:   " << q.value(1).toLongLong() << Qt::endl;
+                             Cli::out()
+                                 << Cli::tr(QStringLiteral("Datenbankversion: %1"))
+                                        .arg(Schema::GetDatabaseVersion(dm.con))
+                                 << '\n'
+                                 << Cli::tr(QStringLiteral("Messreihen: %1")).arg(q.value(0).toLongLong())
+                                 << '\n'
+                                 << Cli::tr(QStringLiteral("Wägungen: %1")).arg(q.value(1).toLongLong())
+                                 << Qt::endl;
                              return 0;
                          }});

@@ -100,16 +100,20 @@ int runReadout(const QStringList& args)
     const bool rescan = Cli::flag(args, QStringLiteral("--rescan"));
     const int retries = Cli::option(args, QStringLiteral("--retries"), QStringLiteral("1")).toInt();
     if (!port.isEmpty() && ComPorts::numberOf(port) <= 0) {
-        Cli::err() << "readout: --port takes a port such as COM7" << Qt::endl;
+        Cli::err() << "readout: " << Cli::tr(QStringLiteral("--port nimmt eine Schnittstelle wie COM7"))
+                   << Qt::endl;
         return ExitUsage;
     }
     if (all && !since.isEmpty()) {
-        Cli::err() << "readout: give either --all or --since DATE" << Qt::endl;
+        Cli::err() << "readout: " << Cli::tr(QStringLiteral("entweder --all oder --since DATE angeben"))
+                   << Qt::endl;
         return ExitUsage;
     }
     if (!since.isEmpty() && !QDate::fromString(since, Qt::ISODate).isValid() &&
         !QDate::fromString(since, QStringLiteral("dd.MM.yyyy")).isValid()) {
-        Cli::err() << "readout: --since takes a date as 2024-03-01 or 01.03.2024" << Qt::endl;
+        Cli::err() << "readout: "
+                   << Cli::tr(QStringLiteral("--since nimmt ein Datum wie 2024-03-01 oder 01.03.2024"))
+                   << Qt::endl;
         return ExitUsage;
     }
 
@@ -154,22 +158,33 @@ int runReadout(const QStringList& args)
     QObject::connect(&session, &ReadoutSession::progress,
                      [&](int k, int n, int parsed, int expected, int blocks) {
                          // A line when a series starts, every 25 blocks and when it is complete.
+                         // The lines of the window's progress panel.
                          if (blocks == 0 || blocks % 25 == 0 || parsed >= expected)
-                             out << "series " << k << " of " << n << ": " << parsed << " of " << expected
-                                 << " weighings, " << blocks << " blocks" << Qt::endl;
+                             out << dm.tr(QStringLiteral("Messreihe %1 von %2: %3"))
+                                        .arg(QString::number(k), QString::number(n),
+                                             dm.tr(QStringLiteral("%1 von %2 Wägungen, Blöcke %3"))
+                                                 .arg(QString::number(parsed), QString::number(expected),
+                                                      QString::number(blocks)))
+                                 << Qt::endl;
                      });
-    QObject::connect(&session, &ReadoutSession::seriesStored,
-                     [&](int id) { out << "stored as test series " << id << Qt::endl; });
+    QObject::connect(&session, &ReadoutSession::seriesStored, [&](int id) {
+        out << Cli::tr(QStringLiteral("Gespeichert als Messreihe %1")).arg(id) << Qt::endl;
+    });
 
     session.run();
     session.sessionClosed();
 
     using O = ReadoutSession::Outcome;
     const O o = session.outcome();
-    out << "stored series: " << session.storedSeries() << Qt::endl;
-    if (questions.neededYes) err << "readout: new series were not stored; --yes stores them" << Qt::endl;
+    out << Cli::tr(QStringLiteral("Gespeicherte Messreihen: %1")).arg(session.storedSeries()) << Qt::endl;
+    if (questions.neededYes)
+        err << "readout: "
+            << Cli::tr(QStringLiteral("Neue Messreihen wurden nicht gespeichert; --yes speichert sie"))
+            << Qt::endl;
     if (questions.neededChoice)
-        err << "readout: a new scale; --all stores all its series, --since DATE those from DATE on"
+        err << "readout: "
+            << Cli::tr(QStringLiteral(
+                   "Eine neue Waage; --all speichert alle ihre Messreihen, --since DATE die ab DATE"))
             << Qt::endl;
     switch (o) {
     case O::Stored:

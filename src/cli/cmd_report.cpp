@@ -17,13 +17,15 @@ int runReportDemo(const QStringList& args)
     bool ok = false;
     const int pages = Cli::option(args, QStringLiteral("--pages"), QStringLiteral("3")).toInt(&ok);
     if (!ok || pages < 1 || pages > PageStore::MaxPages) {
-        Cli::err() << "report-demo: --pages is 1 to " << PageStore::MaxPages << Qt::endl;
+        Cli::err() << "report-demo: "
+                   << Cli::tr(QStringLiteral("--pages ist 1 bis %1")).arg(PageStore::MaxPages) << Qt::endl;
         return 2;
     }
     const QString out = Cli::option(args, QStringLiteral("--out"));
     const bool pdf = out.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
     if (out.isEmpty() || (!pdf && !out.endsWith(QLatin1String(".qdx"), Qt::CaseInsensitive))) {
-        Cli::err() << "report-demo: --out FILE.qdx or FILE.pdf is required" << Qt::endl;
+        Cli::err() << "report-demo: " << Cli::tr(QStringLiteral("--out FILE.qdx oder FILE.pdf fehlt"))
+                   << Qt::endl;
         return 2;
     }
     const QString orientation = Cli::flag(args, QStringLiteral("--landscape")) ? QStringLiteral("Quer")
@@ -35,14 +37,17 @@ int runReportDemo(const QStringList& args)
 
     if (!pdf) {
         LayoutFile::save(store, out, orientation == QLatin1String("Quer"), pages); // IoError reaches main
-        Cli::out() << pages << " pages written to " << out << Qt::endl;
+        Cli::out() << Cli::tr(QStringLiteral("Seiten geschrieben: %1 in %2")).arg(QString::number(pages), out)
+                   << Qt::endl;
         return 0;
     }
     if (!Cli::writePdf(out, store, pages, 600)) {
-        Cli::err() << "report-demo: cannot write " << out << Qt::endl;
+        Cli::err() << "report-demo: " << Cli::tr(QStringLiteral("%1 kann nicht geschrieben werden")).arg(out)
+                   << Qt::endl;
         return 1;
     }
-    Cli::out() << pages << " pages written to " << out << Qt::endl;
+    Cli::out() << Cli::tr(QStringLiteral("Seiten geschrieben: %1 in %2")).arg(QString::number(pages), out)
+               << Qt::endl;
     return 0;
 }
 

@@ -66,15 +66,20 @@ struct Connection
         port = QStringLiteral("COM") + QString::number(ComPorts::numberOf(port));
         link.beginSession();
         if (!session.opencomport(port)) {
-            Cli::err() << "scale: " << port << " cannot be opened";
-            if (!session.portProblem().isEmpty()) Cli::err() << ": " << session.portProblem();
-            Cli::err() << Qt::endl;
+            Cli::err() << "scale: "
+                       << (session.portProblem().isEmpty()
+                               ? Cli::tr(QStringLiteral("%1 kann nicht geöffnet werden")).arg(port)
+                               : Cli::tr(QStringLiteral("%1 kann nicht geöffnet werden: %2"))
+                                     .arg(port, session.portProblem()))
+                       << Qt::endl;
             return false;
         }
         link.startTimer();
         mt.readSerial();
         if (!link.serialAnswered()) {
-            Cli::err() << "scale: no answer from a scale on " << port << Qt::endl;
+            Cli::err() << "scale: "
+                       << Cli::tr(QStringLiteral("Keine Antwort von einer Waage an %1")).arg(port)
+                       << Qt::endl;
             return false;
         }
         return true;
@@ -88,15 +93,16 @@ QString localText(qint64 ut, int tz)
     return Telegram::timeText(Telegram::localTime(ut, tz));
 }
 
-bool accessGranted(const QStringList& args, const char* what)
+// what: the change that needs the code, a whole sentence of its own.
+bool accessGranted(const QStringList& args, const QString& what)
 {
     const QString code = Cli::option(args, QStringLiteral("--access-code"));
     if (code.isEmpty()) {
-        Cli::err() << "scale: " << what << " needs --access-code" << Qt::endl;
+        Cli::err() << "scale: " << what << Qt::endl;
         return false;
     }
     if (!ScaleMaintenance::accessCodeMatches(code)) {
-        Cli::err() << "scale: the access code is wrong" << Qt::endl;
+        Cli::err() << "scale: " << Cli::tr(QStringLiteral("Der Zugangscode ist falsch")) << Qt::endl;
         return false;
     }
     return true;
@@ -104,39 +110,50 @@ bool accessGranted(const QStringList& args, const char* what)
 
 void printParams(const ScaleParams& p)
 {
+    // Operating mode and forced tare are written as their option values, as they are set.
     auto& out = Cli::out();
-    out << "deviation:      " << p.deviation << "%\n"
-        << "minimum weight: " << p.minWeight << '\n'
-        << "time-out:       " << p.timeout << '\n'
-        << "stability beep: " << (p.beep != 0 ? "on" : "off") << '\n'
-        << "operating mode: " << kModes.value(p.mode, QString::number(p.mode)) << '\n'
-        << "debug mode:     " << p.debug << '\n'
-        << "forced tare:    " << kTares.value(p.tare, QString::number(p.tare)) << '\n'
-        << "AD 1 kg:        " << p.ad1kg << '\n'
-        << "AD tare:        " << p.adTara << '\n'
-        << "KalXMin/KalXMax: " << p.calXMin << " / " << p.calXMax << '\n'
-        << "KalYMin/KalYMax: " << p.calYMin << " / " << p.calYMax << Qt::endl;
+    out << Cli::tr(QStringLiteral("Abweichung: %1 %")).arg(p.deviation) << '\n'
+        << Cli::tr(QStringLiteral("Mindestgewicht: %1")).arg(p.minWeight) << '\n'
+        << Cli::tr(QStringLiteral("Timeout: %1")).arg(p.timeout) << '\n'
+        << Cli::tr(QStringLiteral("Piepton bei Stabilität: %1"))
+               .arg(p.beep != 0 ? Cli::tr(QStringLiteral("ein")) : Cli::tr(QStringLiteral("aus")))
+        << '\n'
+        << Cli::tr(QStringLiteral("Betriebsart: %1")).arg(kModes.value(p.mode, QString::number(p.mode)))
+        << '\n'
+        << Cli::tr(QStringLiteral("DebugMode: %1")).arg(p.debug) << '\n'
+        << Cli::tr(QStringLiteral("Zwangstara: %1")).arg(kTares.value(p.tare, QString::number(p.tare)))
+        << '\n'
+        << Cli::tr(QStringLiteral("AD-Wert 1 kg: %1")).arg(p.ad1kg) << '\n'
+        << Cli::tr(QStringLiteral("AD-Wert Tara: %1")).arg(p.adTara) << '\n'
+        << Cli::tr(QStringLiteral("KalXMin/KalXMax: %1 / %2")).arg(p.calXMin).arg(p.calXMax) << '\n'
+        << Cli::tr(QStringLiteral("KalYMin/KalYMax: %1 / %2")).arg(p.calYMin).arg(p.calYMax) << Qt::endl;
 }
 
 int info(Connection& c)
 {
     auto& out = Cli::out();
-    out << "port:           " << c.port << '\n' << "serial number:  " << c.link.serialNumber() << Qt::endl;
-    if (c.link.GetVersion()) out << "version:        " << c.link.version() << Qt::endl;
+    out << Cli::tr(QStringLiteral("Schnittstelle: %1")).arg(c.port) << '\n'
+        << Cli::tr(QStringLiteral("Seriennummer: %1")).arg(c.link.serialNumber()) << Qt::endl;
+    if (c.link.GetVersion())
+        out << c.dm.tr(QStringLiteral("Versionsnummer Waage: %1")).arg(c.link.version()) << Qt::endl;
     if (!c.mt.readClock()) {
-        Cli::err() << "scale: the scale did not report its clock" << Qt::endl;
+        Cli::err() << "scale: " << Cli::tr(QStringLiteral("Die Waage hat ihre Uhrzeit nicht gemeldet"))
+                   << Qt::endl;
         return ExitFailed;
     }
     const qint64 pc = Clock::instance().now().toSecsSinceEpoch();
     const qint64 t = c.link.scaleClock();
     const int tz = c.link.scaleTimeZone();
-    out << "time zone:      " << tz << '\n'
-        << "clock:          " << localText(t, tz) << " (scale's local time)\n"
-        << "clock - PC:     " << (t - pc) << " s" << (qAbs(t - pc) > 300 ? "  (set-clock corrects it)" : "")
+    out << Cli::tr(QStringLiteral("Zeitzone: %1")).arg(tz) << '\n'
+        << Cli::tr(QStringLiteral("Uhrzeit: %1 (Ortszeit der Waage)")).arg(localText(t, tz)) << '\n'
+        << (qAbs(t - pc) > 300 ? Cli::tr(QStringLiteral("Uhrzeit - PC: %1 s (set-clock stellt sie)"))
+                               : Cli::tr(QStringLiteral("Uhrzeit - PC: %1 s")))
+               .arg(t - pc)
         << Qt::endl;
     const auto p = c.mt.readParams();
     if (!p) {
-        Cli::err() << "scale: the scale did not report its parameters" << Qt::endl;
+        Cli::err() << "scale: " << Cli::tr(QStringLiteral("Die Waage hat ihre Parameter nicht gemeldet"))
+                   << Qt::endl;
         return ExitFailed;
     }
     printParams(*p);
@@ -149,7 +166,8 @@ int setClock(Connection& c, const QStringList& args)
     if (tz.isEmpty()) {
         // Without --tz the scale keeps its own time zone.
         if (!c.mt.readClock()) {
-            Cli::err() << "scale: the scale did not report its clock" << Qt::endl;
+            Cli::err() << "scale: " << Cli::tr(QStringLiteral("Die Waage hat ihre Uhrzeit nicht gemeldet"))
+                       << Qt::endl;
             return ExitFailed;
         }
         tz = QString::number(c.link.scaleTimeZone());
@@ -162,11 +180,14 @@ int setClock(Connection& c, const QStringList& args)
     }
     // Read back: the scale answers a set clock with its clock.
     if (!c.link.waitUntil([&] { return c.link.clockAnswered(); }, 10, 101)) {
-        Cli::err() << "scale: the scale did not confirm the clock" << Qt::endl;
+        Cli::err() << "scale: " << Cli::tr(QStringLiteral("Die Waage hat die Uhrzeit nicht bestätigt"))
+                   << Qt::endl;
         return ExitFailed;
     }
-    Cli::out() << "clock set: " << localText(c.link.scaleClock(), c.link.scaleTimeZone()) << " (time zone "
-               << c.link.scaleTimeZone() << ")" << Qt::endl;
+    Cli::out() << Cli::tr(QStringLiteral("Uhrzeit gestellt: %1 (Zeitzone %2)"))
+                      .arg(localText(c.link.scaleClock(), c.link.scaleTimeZone()),
+                           QString::number(c.link.scaleTimeZone()))
+               << Qt::endl;
     return ExitOk;
 }
 
@@ -178,7 +199,10 @@ bool numberOption(const QStringList& args, const char* name, int& target, bool& 
     bool ok = false;
     const int n = v.toInt(&ok);
     if (!ok) {
-        Cli::err() << "scale: " << name << " takes a whole number, not '" << v << "'" << Qt::endl;
+        Cli::err()
+            << "scale: "
+            << Cli::tr(QStringLiteral("%1 nimmt eine ganze Zahl, nicht '%2'")).arg(QLatin1String(name), v)
+            << Qt::endl;
         return false;
     }
     target = n;
@@ -192,7 +216,10 @@ bool choiceOption(const QStringList& args, const char* name, const QStringList& 
     if (v.isEmpty()) return true;
     const int i = int(choices.indexOf(v));
     if (i < 0) {
-        Cli::err() << "scale: " << name << " takes " << choices.join(QStringLiteral(" | ")) << Qt::endl;
+        Cli::err() << "scale: "
+                   << Cli::tr(QStringLiteral("%1 nimmt %2"))
+                          .arg(QLatin1String(name), choices.join(QStringLiteral(" | ")))
+                   << Qt::endl;
         return false;
     }
     target = i;
@@ -204,7 +231,8 @@ int params(Connection& c, const QStringList& args)
 {
     const auto read = c.mt.readParams();
     if (!read) {
-        Cli::err() << "scale: the scale did not report its parameters" << Qt::endl;
+        Cli::err() << "scale: " << Cli::tr(QStringLiteral("Die Waage hat ihre Parameter nicht gemeldet"))
+                   << Qt::endl;
         return ExitFailed;
     }
     ScaleParams p = *read;
@@ -224,14 +252,18 @@ int params(Connection& c, const QStringList& args)
         Cli::err() << "scale: " << ScaleMaintenance::rangeMessage(c.dm, *r) << Qt::endl;
         return ExitUsage;
     }
-    if (!accessGranted(args, "changing the parameters")) return ExitFailed;
+    if (!accessGranted(args, Cli::tr(QStringLiteral("Parameter ändern braucht --access-code"))))
+        return ExitFailed;
     if (!c.mt.writeParams(p)) {
-        Cli::err() << "scale: the scale did not confirm the parameters" << Qt::endl;
+        Cli::err() << "scale: " << Cli::tr(QStringLiteral("Die Waage hat die Parameter nicht bestätigt"))
+                   << Qt::endl;
         return ExitFailed;
     }
     const auto after = c.mt.readParams();
     if (!after || after->writeRecord() != p.writeRecord()) {
-        Cli::err() << "scale: the scale reports other parameters than were written" << Qt::endl;
+        Cli::err() << "scale: "
+                   << Cli::tr(QStringLiteral("Die Waage meldet andere Parameter als geschrieben wurden"))
+                   << Qt::endl;
         return ExitFailed;
     }
     printParams(*after);
@@ -247,14 +279,19 @@ int serial(Connection& c, const QStringList& args)
     }
     // The scale takes one length byte and Latin-1 characters.
     if (sn.size() > 250 || sn.toLatin1() != sn.toUtf8()) {
-        Cli::err() << "scale: a serial number is at most 250 plain ASCII characters" << Qt::endl;
+        Cli::err() << "scale: "
+                   << Cli::tr(QStringLiteral("Eine Seriennummer hat höchstens 250 einfache ASCII-Zeichen"))
+                   << Qt::endl;
         return ExitUsage;
     }
-    if (!accessGranted(args, "writing the serial number")) return ExitFailed;
+    if (!accessGranted(args, Cli::tr(QStringLiteral("Seriennummer schreiben braucht --access-code"))))
+        return ExitFailed;
     c.mt.writeSerial(sn);
     const auto taken = c.mt.waitSerialAnswer();
     if (!taken) {
-        Cli::err() << "scale: the scale did not answer the serial number" << Qt::endl;
+        Cli::err() << "scale: "
+                   << Cli::tr(QStringLiteral("Die Waage hat auf die Seriennummer nicht geantwortet"))
+                   << Qt::endl;
         return ExitFailed;
     }
     return *taken ? ExitOk : ExitFailed;
@@ -266,20 +303,24 @@ int bluetooth(Connection& c, const QStringList& args)
     if (what == QLatin1String("on") || what == QLatin1String("off")) {
         c.mt.switchBluetooth(what == QLatin1String("on"));
         if (!c.link.waitUntil([&] { return !c.link.lastModuleAnswer().isEmpty(); }, 10, 101)) {
-            Cli::err() << "scale: the Bluetooth module did not answer" << Qt::endl;
+            Cli::err() << "scale: " << Cli::tr(QStringLiteral("Das Bluetooth-Modul hat nicht geantwortet"))
+                       << Qt::endl;
             return ExitFailed;
         }
         return ExitOk;
     }
     if (what == QLatin1String("init")) {
-        if (!accessGranted(args, "initialising the Bluetooth module")) return ExitFailed;
+        if (!accessGranted(args,
+                           Cli::tr(QStringLiteral("Bluetooth-Modul initialisieren braucht --access-code"))))
+            return ExitFailed;
         if (!c.mt.initBluetooth()) {
-            Cli::err() << "scale: the Bluetooth module did not answer" << Qt::endl;
+            Cli::err() << "scale: " << Cli::tr(QStringLiteral("Das Bluetooth-Modul hat nicht geantwortet"))
+                       << Qt::endl;
             return ExitFailed;
         }
         return ExitOk;
     }
-    Cli::err() << "scale: bluetooth takes on | off | init" << Qt::endl;
+    Cli::err() << "scale: " << Cli::tr(QStringLiteral("bluetooth nimmt on | off | init")) << Qt::endl;
     return ExitUsage;
 }
 
@@ -289,16 +330,19 @@ int runScale(const QStringList& args)
     static const QStringList subs{QStringLiteral("info"), QStringLiteral("set-clock"), QStringLiteral("params"),
                                   QStringLiteral("serial"), QStringLiteral("bluetooth")};
     if (!subs.contains(sub)) {
-        Cli::err() << "scale: give one of " << subs.join(QStringLiteral(", ")) << Qt::endl;
+        Cli::err() << "scale: "
+                   << Cli::tr(QStringLiteral("Eines angeben von: %1")).arg(subs.join(QStringLiteral(", ")))
+                   << Qt::endl;
         return ExitUsage;
     }
     const QString port = Cli::option(args, QStringLiteral("--port"));
     if (!port.isEmpty() && ComPorts::numberOf(port) <= 0) {
-        Cli::err() << "scale: --port takes a port such as COM7" << Qt::endl;
+        Cli::err() << "scale: " << Cli::tr(QStringLiteral("--port nimmt eine Schnittstelle wie COM7"))
+                   << Qt::endl;
         return ExitUsage;
     }
     if (sub == QLatin1String("bluetooth") && args.size() < 2) {
-        Cli::err() << "scale: bluetooth takes on | off | init" << Qt::endl;
+        Cli::err() << "scale: " << Cli::tr(QStringLiteral("bluetooth nimmt on | off | init")) << Qt::endl;
         return ExitUsage;
     }
     Connection c;

@@ -23,24 +23,31 @@ int runStats(const QStringList& args)
         bool ok = false;
         const int id = part.trimmed().toInt(&ok);
         if (!ok || id <= 0) {
-            Cli::err() << "stats: --series takes test-series ids (the _id column), e.g. --series 5,7" << Qt::endl;
+            Cli::err() << "stats: "
+                       << Cli::tr(QStringLiteral(
+                              "--series nimmt die IDs von Messreihen (die Spalte _id), z. B. --series 5,7"))
+                       << Qt::endl;
             return 2;
         }
         ids << id;
     }
     if (ids.isEmpty()) {
-        Cli::err() << "stats: --series ID[,ID...] is required" << Qt::endl;
+        Cli::err() << "stats: " << Cli::tr(QStringLiteral("--series ID[,ID...] fehlt")) << Qt::endl;
         return 2;
     }
     bool ok = false;
     const int gender = Cli::option(args, QStringLiteral("--gender"), QStringLiteral("3")).toInt(&ok);
     if (!ok || gender < 1 || gender > 3) {
-        Cli::err() << "stats: --gender is 1 (female), 2 (male) or 3 (all)" << Qt::endl;
+        Cli::err() << "stats: "
+                   << Cli::tr(QStringLiteral("--gender ist 1 (weiblich), 2 (männlich) oder 3 (alle)"))
+                   << Qt::endl;
         return 2;
     }
     const int item = Cli::option(args, QStringLiteral("--interval"), QString::number(Histogram::InitialItem)).toInt(&ok);
     if (!ok || item < 0 || item > Histogram::AutoItem) {
-        Cli::err() << "stats: --interval is 0 to 9 (9: fitted to the weights)" << Qt::endl;
+        Cli::err() << "stats: "
+                   << Cli::tr(QStringLiteral("--interval ist 0 bis 9 (9: den Gewichten angepasst)"))
+                   << Qt::endl;
         return 2;
     }
 
@@ -54,8 +61,10 @@ int runStats(const QStringList& args)
         q.bindValue(QStringLiteral(":id"), id);
         execOrThrow(q);
         if (!q.next()) {
-            Cli::err() << "stats: there is no test series " << id << " in "
-                       << QDir::toNativeSeparators(dm.databasePath()) << Qt::endl;
+            Cli::err() << "stats: "
+                       << Cli::tr(QStringLiteral("Es gibt keine Messreihe %1 in %2"))
+                              .arg(QString::number(id), QDir::toNativeSeparators(dm.databasePath()))
+                       << Qt::endl;
             return 2;
         }
     }
@@ -89,8 +98,11 @@ int runStats(const QStringList& args)
         o << classText(from, pounds) << '-' << classText(from + h.classWidth - 1, pounds) << '\t'
           << h.barCount(i) << '\n';
     }
-    o << "below or at the lower end: " << (h.leftOverflow ? "yes" : "no")
-      << "\nat or above the upper end: " << (h.rightOverflow ? "yes" : "no") << Qt::endl;
+    const QString yes = Cli::tr(QStringLiteral("Ja"));
+    const QString no = Cli::tr(QStringLiteral("Nein"));
+    o << Cli::tr(QStringLiteral("Am unteren Ende oder darunter: %1")).arg(h.leftOverflow ? yes : no) << '\n'
+      << Cli::tr(QStringLiteral("Am oberen Ende oder darüber: %1")).arg(h.rightOverflow ? yes : no)
+      << Qt::endl;
     return 0;
 }
 

@@ -24,22 +24,25 @@ int import(TargetBook& book, const QStringList& args)
     const QString file = args.value(0);
     const QString name = Cli::option(args, QStringLiteral("--name"));
     if (file.isEmpty() || file.startsWith(QLatin1String("--")) || name.isEmpty()) {
-        Cli::err() << "target import: FILE.csv --name NAME" << Qt::endl;
+        Cli::err() << "target import: " << Cli::tr(QStringLiteral("FILE.csv --name NAME fehlt")) << Qt::endl;
         return ExitUsage;
     }
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) {
-        Cli::err() << "target import: cannot read " << file << ": " << f.errorString() << Qt::endl;
+        Cli::err() << "target import: "
+                   << Cli::tr(QStringLiteral("%1 kann nicht gelesen werden: %2")).arg(file, f.errorString())
+                   << Qt::endl;
         return ExitFailed;
     }
     QString error;
     const auto id = book.importCsv(name, f.readAll(), error);
     if (!id) {
-        Cli::err() << "target import: " << file << ": " << error << Qt::endl;
+        Cli::err() << "target import: " << Cli::tr(QStringLiteral("%1: %2")).arg(file, error) << Qt::endl;
         return ExitFailed;
     }
     const auto c = book.curve(*id);
-    Cli::out() << "imported: curve " << *id << " \"" << c->name << "\", " << c->points.size() << " days"
+    Cli::out() << Cli::tr(QStringLiteral("Importiert: Sollkurve %1 \"%2\", %3 Tage"))
+                      .arg(QString::number(*id), c->name, QString::number(c->points.size()))
                << Qt::endl;
     return ExitDone;
 }
@@ -69,23 +72,29 @@ int run(const QStringList& args)
     static const QStringList subs = {QStringLiteral("import"), QStringLiteral("list"), QStringLiteral("show"),
                                      QStringLiteral("rename"), QStringLiteral("delete")};
     if (!subs.contains(sub)) {
-        Cli::err() << "target: import, list, show, rename or delete; see floka-cli help target" << Qt::endl;
+        Cli::err() << "target: "
+                   << Cli::tr(QStringLiteral(
+                          "import, list, show, rename oder delete; siehe floka-cli help target"))
+                   << Qt::endl;
         return ExitUsage;
     }
     CliDialogs dialogs;
     Tdm dm(dialogs);
+    Cli::speak(dm); // the import's complaints about the file
     if (!dm.isOpen()) return ExitFailed;
     TargetBook book(dm);
     if (sub == QLatin1String("import")) return import(book, rest);
     if (sub == QLatin1String("list")) return list(book);
     const QString which = rest.value(0);
     if (which.isEmpty()) {
-        Cli::err() << "target " << sub << ": name the curve (its name or id)" << Qt::endl;
+        Cli::err() << "target " << sub << ": " << Cli::tr(QStringLiteral("Sollkurve angeben (Name oder ID)"))
+                   << Qt::endl;
         return ExitUsage;
     }
     const auto c = find(book, which);
     if (!c) {
-        Cli::err() << "target " << sub << ": no curve \"" << which << "\"" << Qt::endl;
+        Cli::err() << "target " << sub << ": " << Cli::tr(QStringLiteral("Keine Sollkurve \"%1\"")).arg(which)
+                   << Qt::endl;
         return ExitFailed;
     }
     if (sub == QLatin1String("show")) {
@@ -95,20 +104,24 @@ int run(const QStringList& args)
     }
     if (sub == QLatin1String("delete")) {
         book.remove(c->id);
-        Cli::out() << "deleted: curve " << c->id << " \"" << c->name << "\"" << Qt::endl;
+        Cli::out()
+            << Cli::tr(QStringLiteral("Gelöscht: Sollkurve %1 \"%2\"")).arg(QString::number(c->id), c->name)
+            << Qt::endl;
         return ExitDone;
     }
     QString error;
     const QString newName = rest.value(1);
     if (newName.isEmpty()) {
-        Cli::err() << "target rename: NAME NEW-NAME" << Qt::endl;
+        Cli::err() << "target rename: " << Cli::tr(QStringLiteral("NAME NEW-NAME fehlt")) << Qt::endl;
         return ExitUsage;
     }
     if (!book.rename(c->id, newName, error)) {
         Cli::err() << "target rename: " << error << Qt::endl;
         return ExitFailed;
     }
-    Cli::out() << "renamed: curve " << c->id << " \"" << newName.trimmed() << "\"" << Qt::endl;
+    Cli::out() << Cli::tr(QStringLiteral("Umbenannt: Sollkurve %1 \"%2\""))
+                      .arg(QString::number(c->id), newName.trimmed())
+               << Qt::endl;
     return ExitDone;
 }
 

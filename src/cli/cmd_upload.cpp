@@ -30,7 +30,8 @@ public:
     {
         ++m_current;
         m_weighings = 0;
-        Cli::out() << "series " << m_current << " of " << m_max << ": sending" << Qt::endl;
+        Cli::out() << Cli::tr(QStringLiteral("Messreihe %1 von %2: wird gesendet")).arg(m_current).arg(m_max)
+                   << Qt::endl;
     }
     void hidePanel() override {}
     void setMaximum(int max) override { m_max = max; }
@@ -38,8 +39,10 @@ public:
     int maximum() const override { return m_max; }
     void stepIt() override
     {
-        Cli::out() << "series " << m_current << " of " << m_max << ": header accepted, " << m_weighings
-                   << " weighings posted" << Qt::endl;
+        Cli::out() << Cli::tr(QStringLiteral("Messreihe %1 von %2: Kopf angenommen, %3 Wägungen gesendet"))
+                          .arg(QString::number(m_current), QString::number(m_max),
+                               QString::number(m_weighings))
+                   << Qt::endl;
     }
     void animate() override { ++m_weighings; } // once per weighing put into a chunk
 
@@ -68,25 +71,31 @@ int runUpload(const QStringList& args)
     const QString destination = Cli::option(args, QStringLiteral("--destination"));
     if (!destination.isEmpty() && destination != QLatin1String("cloud") &&
         destination != QLatin1String("database")) {
-        err << "upload: --destination is cloud or database" << Qt::endl;
+        err << "upload: " << Cli::tr(QStringLiteral("--destination ist cloud oder database")) << Qt::endl;
         return ExitUsage;
     }
 
     Settings settings;
     const QString mode = settings.value(Keys::CloudMode);
     if (mode == QLatin1String("0") && destination.isEmpty()) {
-        err << "upload: no destination chosen yet ([Cloud] mode=0); --destination cloud sends to the cloud "
-               "service,"
-               " --destination database keeps the data here"
+        err << "upload: "
+            << Cli::tr(QStringLiteral(
+                   "Noch kein Ziel gewählt ([Cloud] mode=0); --destination cloud sendet an den "
+                   "Clouddienst, --destination database behält die Daten hier"))
             << Qt::endl;
         return ExitNotSent;
     }
     if (mode != QLatin1String("0") && !destination.isEmpty())
-        err << "upload: the destination was chosen before ([Cloud] mode=" << mode
-            << "); --destination is ignored" << Qt::endl;
+        err << "upload: "
+            << Cli::tr(QStringLiteral(
+                           "Das Ziel wurde schon gewählt ([Cloud] mode=%1); --destination wird übergangen"))
+                   .arg(mode)
+            << Qt::endl;
     if (mode == QLatin1String("1") || (mode == QLatin1String("0") && destination == QLatin1String("cloud"))) {
         if (!yes) {
-            err << "upload: nothing sent; --yes sends the unsent test series" << Qt::endl;
+            err << "upload: "
+                << Cli::tr(QStringLiteral("Nichts gesendet; --yes sendet die ungesendeten Messreihen"))
+                << Qt::endl;
             return ExitNotSent;
         }
     }
@@ -111,33 +120,41 @@ int runUpload(const QStringList& args)
     LineProgress progress;
     CloudUpload upload(dm, dialogs, &progress);
     upload.setQuestions(&answers);
-    out << "service: " << upload.endpoint() << Qt::endl;
+    out << Cli::tr(QStringLiteral("Clouddienst: %1")).arg(upload.endpoint()) << Qt::endl;
     using O = CloudUpload::Outcome;
     const O o = upload.uploadcloudClick();
     switch (o) {
     case O::UpToDate:
         return ExitSent;
     case O::Uploaded: {
-        out << "portal: " << upload.GetUrl(1) << Qt::endl;
+        out << Cli::tr(QStringLiteral("Portal: %1")).arg(upload.GetUrl(1)) << Qt::endl;
         // A refused chunk keeps its series unsent without failing the run; a schedule must
         // still hear of it.
         const int left = unsentWithWeighings(dm);
         if (left > 0) {
-            err << "upload: " << left << " test series with weighings are still unsent" << Qt::endl;
+            err << "upload: "
+                << Cli::tr(QStringLiteral("%1 Messreihen mit Wägungen sind noch nicht gesendet")).arg(left)
+                << Qt::endl;
             return ExitFailed;
         }
         return ExitSent;
     }
     case O::NotSent:
-        err << "upload: the destination is the own database ([Cloud] mode=2); nothing is transferred"
+        err << "upload: "
+            << Cli::tr(QStringLiteral(
+                   "Das Ziel ist die eigene Datenbank ([Cloud] mode=2); nichts wird übertragen"))
             << Qt::endl;
         return ExitNotSent;
     case O::Cancelled:
-        err << "upload: nothing sent" << Qt::endl;
+        err << "upload: " << Cli::tr(QStringLiteral("Nichts gesendet")) << Qt::endl;
         return ExitNotSent;
     case O::Failed:
-        err << "upload: failed (" << upload.sentSeries() << " test series sent, " << upload.notSentSeries()
-            << " not sent); the series not sent are offered again at the next upload" << Qt::endl;
+        err << "upload: "
+            << Cli::tr(QStringLiteral("Fehlgeschlagen (%1 Messreihen gesendet, %2 nicht gesendet); die nicht "
+                                      "gesendeten werden beim nächsten Upload wieder angeboten"))
+                   .arg(upload.sentSeries())
+                   .arg(upload.notSentSeries())
+            << Qt::endl;
         return ExitFailed;
     }
     return ExitFailed;

@@ -10,22 +10,30 @@
 
 namespace {
 
+// The global help; English like every usage text (see CliCommand).
+const char* const kHelp =
+    "Usage: floka-cli [--data-dir DIR] <command> [options]\n\n"
+    "Floka without a window: read scales, print statistics, export and upload from scripts.\n\n"
+    "Options:\n"
+    "  --data-dir DIR   the data folder (else $FLOKA_HOME, else ~/.local/share/floka)\n"
+    "  --lang CODE      the language of the messages: de, en, cn, ru or es (else the data\n"
+    "                   folder's language); help texts, option names, CSV and JSON output\n"
+    "                   stay as they are\n"
+    "  --version        print the version\n"
+    "  --help           this text; \"floka-cli help <command>\" for a command's options\n\n"
+    "Commands:\n";
+
 void printHelp()
 {
     auto& o = Cli::out();
-    o << "Usage: floka-cli [--data-dir DIR] <command> [options]\n\n"
-         "Floka without a window: read scales, print statistics, export and upload from scripts.\n\n"
-         "Options:\n"
-         "  --data-dir DIR   the data folder (else $FLOKA_HOME, else ~/.local/share/floka)\n"
-         "  --lang CODE      the language of the messages: de, en, cn, ru or es (else the data\n"
-         "                   folder's language)\n"
-         "  --version        print the version\n"
-         "  --help           this text; \"floka-cli help <command>\" for a command's options\n\n"
-         "Commands:\n";
+    o << kHelp;
     for (const CliCommand& c : Cli::commands())
         o << "  " << c.name.leftJustified(12) << "  " << c.summary << '\n';
     o.flush();
 }
+
+const char* const kVersion = "floka-cli " FLOKA_VERSION_TEXT;
+const char* const kUsagePrefix = "Usage: floka-cli [--data-dir DIR] ";
 
 // The command named on the command line, before the application object parses it: the first
 // word that is not a global option or its value.
@@ -66,6 +74,7 @@ int main(int argc, char** argv)
     QStringList args = QCoreApplication::arguments().mid(1);
     // Global options may stand before the command.
     QString dataDirArg;
+    bool badLang = false; // told once the data folder, and so its language, is known
     QStringList rest;
     for (int i = 0; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--data-dir") && i + 1 < args.size()) {
@@ -78,11 +87,10 @@ int main(int argc, char** argv)
                 args.at(i).startsWith(QLatin1String("--lang=")) ? args.at(i).mid(7) : args.value(++i);
             if (code == QLatin1String("zh")) code = QStringLiteral("cn");
             static const QStringList codes{"de", "en", "cn", "ru", "es"};
-            if (!codes.contains(code)) {
-                Cli::err() << "floka-cli: --lang takes de, en, cn, ru or es" << Qt::endl;
-                return 2;
-            }
-            Cli::setLanguage(code);
+            if (codes.contains(code))
+                Cli::setLanguage(code);
+            else
+                badLang = true;
         } else {
             rest << args.at(i);
         }
@@ -92,14 +100,13 @@ int main(int argc, char** argv)
         return rest.isEmpty() ? 2 : 0;
     }
     if (rest.first() == QLatin1String("--version")) {
-        Cli::out() << "floka-cli " << FLOKA_VERSION_TEXT << Qt::endl;
+        Cli::out() << kVersion << Qt::endl;
         return 0;
     }
     if (rest.first() == QLatin1String("help") && rest.size() > 1) {
         for (const CliCommand& c : Cli::commands())
             if (c.name == rest.at(1)) {
-                Cli::out() << "Usage: floka-cli [--data-dir DIR] " << c.name << ' ' << c.usage << '\n'
-                           << c.summary << Qt::endl;
+                Cli::out() << kUsagePrefix << c.name << ' ' << c.usage << '\n' << c.summary << Qt::endl;
                 return 0;
             }
     }
@@ -112,12 +119,18 @@ int main(int argc, char** argv)
     try {
         DataDir::ensureExists(dir);
     } catch (const FlokaError& e) {
-        Cli::err() << "error: " << e.text() << Qt::endl;
+        // No data folder, so no language: the text as the core gives it.
+        Cli::err() << e.text() << Qt::endl;
         return 1;
     }
     DataDir::setPath(dir);
     // A new data folder gets the shipped translations; the user's own file is left alone.
     TranslatorFile::installShipped(dir, DataDir::shippedDir(exeDir));
+
+    if (badLang) {
+        Cli::err() << Cli::tr(QStringLiteral("floka-cli: --lang nimmt de, en, cn, ru oder es")) << Qt::endl;
+        return 2;
+    }
 
     const QString name = rest.takeFirst();
     for (const CliCommand& c : Cli::commands()) {
@@ -125,11 +138,13 @@ int main(int argc, char** argv)
             try {
                 return c.run(rest);
             } catch (const FlokaError& e) {
-                Cli::err() << "error: " << e.text() << Qt::endl;
+                Cli::err() << Cli::tr(QStringLiteral("Fehler: %1")).arg(e.text()) << Qt::endl;
                 return 1;
             }
         }
     }
-    Cli::err() << "floka-cli: unknown command \"" << name << "\"; see floka-cli --help" << Qt::endl;
+    Cli::err()
+        << Cli::tr(QStringLiteral("floka-cli: unbekannter Befehl \"%1\"; siehe floka-cli --help")).arg(name)
+        << Qt::endl;
     return 2;
 }

@@ -157,13 +157,14 @@ struct World
     }
 };
 
-// The paths after "written: " in the program's output.
+// The paths the program's output names as written, in the data folder's language (German).
 QStringList writtenFiles(const QString& out)
 {
+    const QString label = QStringLiteral("Geschrieben: ");
     QStringList r;
     for (const QString& line : out.split(QLatin1Char('\n')))
-        if (line.startsWith(QLatin1String("written: ")))
-            r << line.mid(9);
+        if (line.startsWith(label))
+            r << line.mid(label.size());
     return r;
 }
 
@@ -259,30 +260,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("said");
 
         QTest::newRow("unknown series") << QStringList{"--series", "999", "--out", "OUT"} << 2
-                                        << QStringLiteral("there is no test series 999");
+                                        << QStringLiteral("Es gibt keine Messreihe 999");
         QTest::newRow("unknown among known") << QStringList{"--series", "SERIES,998", "--together", "--out", "OUT"} << 2
-                                             << QStringLiteral("there is no test series 998");
+                                             << QStringLiteral("Es gibt keine Messreihe 998");
         QTest::newRow("not a number") << QStringList{"--series", "abc", "--out", "OUT"} << 2
-                                      << QStringLiteral("--series takes test-series ids");
-        QTest::newRow("no series") << QStringList{"--out", "OUT"} << 2 << QStringLiteral("--series ID[,ID...] is required");
+                                      << QStringLiteral("--series nimmt die IDs von Messreihen");
+        QTest::newRow("no series") << QStringList{"--out", "OUT"} << 2 << QStringLiteral("--series ID[,ID...] fehlt");
         QTest::newRow("no --out") << QStringList{"--series", "SERIES", "--together"} << 2
-                                  << QStringLiteral("--out PATH is required");
+                                  << QStringLiteral("--out PATH fehlt");
         QTest::newRow("several, no mode") << QStringList{"--series", "SERIES", "--out", "OUT"} << 2
-                                          << QStringLiteral("--together writes one file");
+                                          << QStringLiteral("--together schreibt eine Datei");
         QTest::newRow("both modes") << QStringList{"--series", "SERIES", "--together", "--single", "--out", "OUT"} << 2
-                                    << QStringLiteral("either --together or --single");
+                                    << QStringLiteral("entweder --together oder --single");
         QTest::newRow("bad gender") << QStringList{"--series", "SERIES", "--together", "--gender", "4", "--out", "OUT"}
-                                    << 2 << QStringLiteral("--gender is 1");
+                                    << 2 << QStringLiteral("--gender ist 1");
         QTest::newRow("bad unit") << QStringList{"--series", "SERIES", "--together", "--unit", "kg", "--out", "OUT"} << 2
-                                  << QStringLiteral("--unit is g or lbs");
+                                  << QStringLiteral("--unit ist g oder lbs");
         QTest::newRow("no weighings of that gender")
             << QStringList{"--series", "SERIES", "--together", "--gender", "1", "--out", "OUT"} << 3
-            << QStringLiteral("hold no weighings of this gender");
+            << QStringLiteral("enthalten keine Wägungen dieses Geschlechts");
         QTest::newRow("folder of the file missing")
             << QStringList{"--series", "SERIES", "--together", "--out", "MISSING/x.csv"} << 1
-            << QStringLiteral("does not exist");
+            << QStringLiteral("existiert nicht");
         QTest::newRow("--single into a file") << QStringList{"--series", "SERIES", "--single", "--out", "FILE"} << 1
-                                              << QStringLiteral("cannot create the folder");
+                                              << QStringLiteral("kann nicht angelegt werden");
     }
     void exportRefused()
     {
@@ -335,7 +336,7 @@ private Q_SLOTS:
         r = w.run(QStringLiteral("export"), args);
         QVERIFY2(r.exitCode == 1, qPrintable(report(r)));
         QCOMPARE(writtenFiles(r.out), names.mid(0, 1));
-        QVERIFY2(r.err.contains(QLatin1String("1 of 3 files written")), qPrintable(report(r)));
+        QVERIFY2(r.err.contains(QLatin1String("export: 1 von 3 Dateien geschrieben")), qPrintable(report(r)));
         QVERIFY(QFileInfo(names.at(0)).isFile());
         QVERIFY(!QFileInfo::exists(names.at(2)));
     }
@@ -357,34 +358,34 @@ private Q_SLOTS:
                                          << QList<bool>{true, true}
                                          << "Die Daten wurden erfolgreich in die Datenbank gespeichert" << "1";
         QTest::newRow("no --yes") << "1" << QStringList() << QStringList() << 3 << QList<int>{}
-                                  << QList<bool>{false, false} << "--yes sends the unsent test series" << "1";
+                                  << QList<bool>{false, false} << "Nichts gesendet; --yes sendet die ungesendeten Messreihen" << "1";
         QTest::newRow("first run without destination") << "0" << yes << QStringList() << 3 << QList<int>{}
-                                                       << QList<bool>{false, false} << "no destination chosen yet" << "0";
+                                                       << QList<bool>{false, false} << "Noch kein Ziel gewählt ([Cloud] mode=0)" << "0";
         QTest::newRow("first run, cloud") << "0" << QStringList{"--yes", "--destination", "cloud"} << QStringList() << 0
                                           << QList<int>{100, 100, 50, 3} << QList<bool>{true, true}
                                           << "Die Daten wurden erfolgreich in die Datenbank gespeichert" << "1";
         QTest::newRow("first run, own database") << "0" << QStringList{"--yes", "--destination", "database"}
                                                  << QStringList() << 3 << QList<int>{} << QList<bool>{false, false}
-                                                 << "nothing is transferred" << "2";
+                                                 << "nichts wird übertragen" << "2";
         QTest::newRow("destination chosen before") << "1" << QStringList{"--yes", "--destination", "database"}
                                                    << QStringList() << 0 << QList<int>{100, 100, 50, 3}
-                                                   << QList<bool>{true, true} << "--destination is ignored" << "1";
+                                                   << QList<bool>{true, true} << "--destination wird übergangen" << "1";
         QTest::newRow("own database") << "2" << yes << QStringList() << 3 << QList<int>{} << QList<bool>{false, false}
-                                      << "nothing is transferred" << "2";
+                                      << "nichts wird übertragen" << "2";
         QTest::newRow("last chunk refused") << "1" << yes
                                             << QStringList{"insert_measurements_array=ok", "insert_measurements_array=ok",
                                                            "insert_measurements_array=success-false"}
                                             << 1 << QList<int>{100, 100, 50, 3} << QList<bool>{false, true}
-                                            << "upload: failed (1 test series sent, 1 not sent)" << "1";
+                                            << "upload: Fehlgeschlagen (1 Messreihen gesendet, 1 nicht gesendet)" << "1";
         QTest::newRow("last chunk Result 0") << "1" << yes
                                              << QStringList{"insert_measurements_array=ok", "insert_measurements_array=ok",
                                                             "insert_measurements_array=result-0"}
                                              << 1 << QList<int>{100, 100, 50, 3} << QList<bool>{false, true}
-                                             << "upload: failed (1 test series sent, 1 not sent)" << "1";
+                                             << "upload: Fehlgeschlagen (1 Messreihen gesendet, 1 nicht gesendet)" << "1";
         // The first chunk never arrived although the last one did: not sent either.
         QTest::newRow("first chunk refused") << "1" << yes << QStringList{"insert_measurements_array=success-false"} << 1
                                              << QList<int>{100, 100, 50, 3} << QList<bool>{false, true}
-                                             << "upload: failed (1 test series sent, 1 not sent)" << "1";
+                                             << "upload: Fehlgeschlagen (1 Messreihen gesendet, 1 nicht gesendet)" << "1";
         QTest::newRow("plain http not allowed") << "1" << QStringList{"--yes", "--insecure-test"} << QStringList() << 1
                                                 << QList<int>{} << QList<bool>{false, false}
                                                 << "Die Adresse des Clouddienstes ist unverschlüsselt" << "1";
@@ -395,7 +396,7 @@ private Q_SLOTS:
                                                << QList<int>{} << QList<bool>{false, false} << "Unbekannter Key Result"
                                                << "1";
         QTest::newRow("HTTP error") << "1" << yes << QStringList{"insert_testseries=http-error"} << 1 << QList<int>{}
-                                    << QList<bool>{false, false} << "upload: failed" << "1";
+                                    << QList<bool>{false, false} << "upload: Fehlgeschlagen" << "1";
     }
     void upload()
     {
@@ -430,14 +431,14 @@ private Q_SLOTS:
         QCOMPARE((QList<bool>{w.sent(big), w.sent(small)}), sent);
         QCOMPARE(Settings().value(Keys::CloudMode), storedMode);
         if (!chunks.isEmpty()) {
-            QVERIFY2(r.out.contains(QLatin1String("series 1 of 2: sending")), qPrintable(report(r)));
-            QVERIFY2(r.out.contains(QLatin1String("series 2 of 2: sending")), qPrintable(report(r)));
+            QVERIFY2(r.out.contains(QLatin1String("Messreihe 1 von 2: wird gesendet")), qPrintable(report(r)));
+            QVERIFY2(r.out.contains(QLatin1String("Messreihe 2 von 2: wird gesendet")), qPrintable(report(r)));
         }
         if (exitCode == 0) {
             QCOMPARE(w.sim.requests(QStringLiteral("insert_testseries")).size(), 2);
-            QVERIFY2(r.out.contains(QLatin1String("series 1 of 2: header accepted, 250 weighings posted")),
+            QVERIFY2(r.out.contains(QStringLiteral("Messreihe 1 von 2: Kopf angenommen, 250 Wägungen gesendet")),
                      qPrintable(report(r)));
-            QVERIFY2(r.out.contains(QLatin1String("portal: https://portal.example.net/farm")), qPrintable(report(r)));
+            QVERIFY2(r.out.contains(QLatin1String("Portal: https://portal.example.net/farm")), qPrintable(report(r)));
             // every weighing arrived once, under the service's id of its series
             int received = 0;
             for (const CloudSim::Series& s : w.sim.series())
@@ -456,9 +457,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QStringList>("said"); // on standard error
         QTest::newRow("generate on a read-only database")
-            << "readonly" << 1 << QStringList{"readonly database", "generate: failed; not every test series was written to"};
+            << "readonly" << 1 << QStringList{"readonly database", "generate: fehlgeschlagen; nicht jede Messreihe wurde in"};
         QTest::newRow("stats of a series that does not exist")
-            << "stats" << 2 << QStringList{"stats: there is no test series 999 in"};
+            << "stats" << 2 << QStringList{"stats: Es gibt keine Messreihe 999 in"};
         QTest::newRow("export onto a full disk")
             << "full" << 1 << QStringList{"Die Datei konnte nicht geschrieben werden:", "(Der Datenträger ist voll)"};
     }
@@ -532,7 +533,7 @@ private Q_SLOTS:
         QVERIFY2(r.out.contains(w.dm->tr(QStringLiteral("Ihre Datenbank ist auf dem aktuellsten Stand!"))),
                  qPrintable(report(r)));
         QVERIFY(w.sim.requests().isEmpty());
-        QVERIFY(!r.out.contains(QLatin1String("sending")));
+        QVERIFY(!r.out.contains(QLatin1String("wird gesendet")));
     }
 
     // Nobody listens at the endpoint: a message, exit code 1, nothing marked sent.
@@ -549,8 +550,8 @@ private Q_SLOTS:
         const Result r = w.run(QStringLiteral("upload"), {QStringLiteral("--yes")});
         QVERIFY2(r.exitCode == 1, qPrintable(report(r)));
         QVERIFY2(r.err.contains(QLatin1String("refused"), Qt::CaseInsensitive), qPrintable(report(r)));
-        QVERIFY2(r.err.contains(QLatin1String("upload: failed")), qPrintable(report(r)));
-        QVERIFY2(r.out.contains(QStringLiteral("service: http://127.0.0.1:%1/android").arg(port)), qPrintable(report(r)));
+        QVERIFY2(r.err.contains(QLatin1String("upload: Fehlgeschlagen")), qPrintable(report(r)));
+        QVERIFY2(r.out.contains(QStringLiteral("Clouddienst: http://127.0.0.1:%1/android").arg(port)), qPrintable(report(r)));
         QVERIFY(!w.sent(id));
         QVERIFY(w.sim.requests().isEmpty());
     }

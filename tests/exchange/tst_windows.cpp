@@ -1,5 +1,6 @@
 #include "cloudsim.h"
 #include "core/db/datamodule.h"
+#include "core/i18n/translator.h"
 #include "support/fakedialogs.h"
 #include "support/testenv.h"
 #include "ui/exchange/cloudgeraet.h"
@@ -36,6 +37,7 @@ private Q_SLOTS:
     void resetWindow_data();
     void resetWindow();
     void progressPanel();
+    void looks_data();
     void looks();
 };
 
@@ -70,7 +72,7 @@ void TestExchangeWindows::deviceWindow()
     auto* pw = child<QLineEdit>(w, "epasswort");
     auto* len = child<QLineEdit>(w, "epwlang");
     auto* st = child<QLabel>(w, "lblstatus");
-    QCOMPARE(w.windowTitle(), QStringLiteral("hh"));
+    QCOMPARE(w.windowTitle(), QStringLiteral("Upload-Gerät"));
     QCOMPARE(sn->text(), QStringLiteral("NEW-2"));
     QCOMPARE(pw->text(), QStringLiteral("NEW-2")); // the serial number is the proposed password
     QCOMPARE(len->text(), QStringLiteral("9"));
@@ -178,19 +180,45 @@ void TestExchangeWindows::progressPanel()
     QCOMPARE(panel.geometry().bottomRight(), main.rect().bottomRight());
 }
 
-// Every visible label, button and edit lies inside the window and is wide and tall enough for its
-// text; the screenshots stay in the build folder to be looked at.
+void TestExchangeWindows::looks_data()
+{
+    QTest::addColumn<QString>("lang");
+    for (const char* code : {"de", "en", "cn", "ru", "es"})
+        QTest::newRow(code) << QString::fromLatin1(code);
+}
+
+// In every language: the captions are that language's, and every visible label, button and edit
+// lies inside the window and is wide and tall enough for its text; the screenshots stay in the
+// build folder to be looked at.
 void TestExchangeWindows::looks()
 {
+    QFETCH(QString, lang);
     TempDataDir dir;
+    QVERIFY(TranslatorFile::installShipped(dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
     CloudSim sim;
     QVERIFY(sim.start());
     dir.writeSettings(QStringLiteral("[Cloud]\nallow_insecure=1\nendpoint=") + sim.endpoint() + QStringLiteral("\nurl=https://www.example.com/cloud/floka/public\n"));
     FakeDialogs dlg;
     Tdm dm(dlg);
+    dm.Translator1.SpracheStarten(lang);
     QSqlQuery q(dm.con);
     QVERIFY(q.exec(QStringLiteral("INSERT INTO houseslist (number, dev_sn) VALUES (1, '3001-0042')")));
 
+    // The window's title and the captions of its labels and buttons are the translations of
+    // these German texts, and in another language than German none of them is German.
+    const auto speaks = [&](QWidget& win, const QStringList& german) {
+        QStringList shown{win.windowTitle()};
+        for (QWidget* c : win.findChildren<QWidget*>()) {
+            if (!c->isVisible()) continue;
+            if (auto* l = qobject_cast<QLabel*>(c)) shown << l->text();
+            if (auto* b = qobject_cast<QAbstractButton*>(c)) shown << b->text();
+        }
+        for (const QString& g : german) {
+            QVERIFY2(shown.contains(dm.tr(g)),
+                     qPrintable(dm.tr(g) + QStringLiteral(" not in ") + shown.join(QLatin1Char('|'))));
+            if (lang != QLatin1String("de")) QVERIFY2(!shown.contains(g), qPrintable(g));
+        }
+    };
     const auto fits = [](QWidget& win) {
         for (QWidget* c : win.findChildren<QWidget*>()) {
             if (!c->isVisible() || !(qobject_cast<QLabel*>(c) || qobject_cast<QAbstractButton*>(c) || qobject_cast<QLineEdit*>(c)))
@@ -204,13 +232,19 @@ void TestExchangeWindows::looks()
                                     .arg(c->width()).arg(c->height()).arg(need.width()).arg(need.height())));
         }
     };
-    const QString out = qEnvironmentVariable("FLOKA_BINARY_DIR", QStringLiteral(".")) + QStringLiteral("/exchange-");
+    const QString out = qEnvironmentVariable("FLOKA_BINARY_DIR", QStringLiteral(".")) +
+                        QStringLiteral("/exchange-") + lang + QLatin1Char('-');
 
     TfrmCloudGeraet dev(dm, dlg);
     dev.show();
     QTest::mouseClick(child<QPushButton>(dev, "btnput"), Qt::LeftButton);
-    QCOMPARE(child<QLabel>(dev, "lblstatus")->text(), QStringLiteral("Gerät wurde erfolgreich hinzugefügt"));
+    QCOMPARE(child<QLabel>(dev, "lblstatus")->text(),
+             dm.tr(QStringLiteral("Gerät wurde erfolgreich hinzugefügt")));
     QVERIFY(dev.grab().save(out + QStringLiteral("device.png")));
+    speaks(dev, {QStringLiteral("Upload-Gerät"), QStringLiteral("FLOKA 3.0 Gerät hinzufügen"),
+                 QStringLiteral("Seriennummer"), QStringLiteral("Passwort"),
+                 QStringLiteral("Passwort generieren"), QStringLiteral("Hinzufügen"),
+                 QStringLiteral("Abbrechen"), QStringLiteral("Gerät wurde erfolgreich hinzugefügt")});
     fits(dev);
 
     TfrmResetScale reset(dm, dlg);
@@ -219,6 +253,11 @@ void TestExchangeWindows::looks()
     child<QLineEdit>(reset, "lb_sn")->setText(QStringLiteral("3001-0042"));
     QTest::mouseClick(child<QPushButton>(reset, "btnput"), Qt::LeftButton);
     QVERIFY(reset.grab().save(out + QStringLiteral("reset.png")));
+    speaks(reset, {QStringLiteral("Waage zurücksetzen"), QStringLiteral("Seriennummer"),
+                   QStringLiteral("Speichern"), QStringLiteral("Abbrechen")});
+    QCOMPARE(child<QPlainTextEdit>(reset, "Memo1")->toPlainText().split(QLatin1Char('\n')),
+             (QStringList{dm.tr(QStringLiteral("Bitte das Feld ausfüllen!")),
+                          dm.tr(QStringLiteral("Gerät wurde erfolgreich hinzugefügt"))}));
     fits(reset);
 
     QWidget main;

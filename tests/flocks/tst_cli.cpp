@@ -59,6 +59,7 @@ private Q_SLOTS:
     void init()
     {
         dir = std::make_unique<TempDataDir>();
+        // The program speaks the data folder's language: the lines asserted below are German.
         dir->writeSettings(QStringLiteral("[General]\nlang=de\n"));
         QVERIFY(TranslatorFile::installShipped(dir->path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
     }
@@ -75,7 +76,7 @@ private Q_SLOTS:
         args[args.indexOf(QStringLiteral("--checkin")) + 1] = checkin.toString(Qt::ISODate);
         Result r = flock(QStringLiteral("checkin"), args);
         QCOMPARE(r.exitCode, 0);
-        QVERIFY2(r.out.startsWith(QStringLiteral("checked in: flock 1 of house 3, 50 daily statistic rows")),
+        QVERIFY2(r.out.startsWith(QStringLiteral("Eingestallt: Herde 1 in Stall 3, 50 Zeilen Tagesstatistik")),
                  qPrintable(r.out));
 
         FakeDialogs dialogs;
@@ -196,7 +197,7 @@ private Q_SLOTS:
         const QString example = sourcePath(QStringLiteral("resources/targets/example-made-up.csv"));
         r = run({"target", "import", example, "--name", "Example (made up)"});
         QCOMPARE(r.exitCode, 0);
-        QCOMPARE(r.out, QStringLiteral("imported: curve 1 \"Example (made up)\", 9 days\n"));
+        QCOMPARE(r.out, QStringLiteral("Importiert: Sollkurve 1 \"Example (made up)\", 9 Tage\n"));
         QCOMPARE(run({"target", "import", example, "--name", "EXAMPLE (made up)"}).exitCode, 1);
         r = run({"target", "list"});
         QCOMPARE(r.out, QStringLiteral("id,name,days,first_day,last_day\n1,Example (made up),9,0,56\n"));
@@ -248,7 +249,7 @@ private Q_SLOTS:
         QCOMPARE(flock(QStringLiteral("alerts"), {"--cv", "much"}).exitCode, 2);
         r = flock(QStringLiteral("target"), {"--house", "3", "--curve", "Example (made up)"});
         QCOMPARE(r.exitCode, 0);
-        QCOMPARE(r.out, QStringLiteral("flock 1 compared with \"Example (made up)\"\n"));
+        QCOMPARE(r.out, QStringLiteral("Herde 1 verglichen mit \"Example (made up)\"\n"));
 
         // The day table and the chart are the core's, with the target.
         FakeDialogs dialogs;
@@ -274,7 +275,7 @@ private Q_SLOTS:
             const QString pdf = dir->file(QStringLiteral("flock.pdf"));
             r = flock(QStringLiteral("report"), {"--house", "3", "--out", pdf});
             QCOMPARE(r.exitCode, 0);
-            QCOMPARE(r.out, QStringLiteral("1 pages written to ") + pdf + QLatin1Char('\n'));
+            QCOMPARE(r.out, QStringLiteral("Seiten geschrieben: 1 in %1\n").arg(pdf));
             QFile file(pdf);
             QVERIFY(file.open(QIODevice::ReadOnly));
             QVERIFY(file.read(5) == "%PDF-");

@@ -176,6 +176,166 @@ void failWithList(const QString& what, const QStringList& faults)
         QFAIL(qPrintable(QStringLiteral("%1 %2 (listed above; first: %3)").arg(faults.size()).arg(what, faults.first())));
 }
 
+// --- what floka-cli writes for a person to read ---
+
+// A source file with its comments blanked and its literals kept apart, so that statements can be
+// found without being misled by a ';' or a "//" inside a text.
+struct Lexed
+{
+    QString code; // the source, comments and literal contents replaced by blanks
+    struct Literal
+    {
+        qsizetype pos = 0; // of the opening quote
+        QString text;      // the run-time text
+    };
+    QList<Literal> literals;
+};
+
+Lexed lex(const QString& source)
+{
+    Lexed r;
+    r.code = source;
+    for (qsizetype i = 0; i < source.size();) {
+        const QChar c = source.at(i);
+        if (c == QLatin1Char('/') && source.mid(i, 2) == QLatin1String("//")) {
+            const qsizetype end = source.indexOf(QLatin1Char('\n'), i);
+            const qsizetype stop = end < 0 ? source.size() : end;
+            for (qsizetype k = i; k < stop; ++k)
+                r.code[k] = QLatin1Char(' ');
+            i = stop;
+        } else if (c == QLatin1Char('/') && source.mid(i, 2) == QLatin1String("/*")) {
+            const qsizetype end = source.indexOf(QLatin1String("*/"), i + 2);
+            const qsizetype stop = end < 0 ? source.size() : end + 2;
+            for (qsizetype k = i; k < stop; ++k)
+                if (source.at(k) != QLatin1Char('\n')) r.code[k] = QLatin1Char(' ');
+            i = stop;
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            qsizetype k = i + 1;
+            while (k < source.size() && source.at(k) != c && source.at(k) != QLatin1Char('\n'))
+                k += source.at(k) == QLatin1Char('\\') ? 2 : 1;
+            if (c == QLatin1Char('"'))
+                r.literals.append({i, unescapeCpp(source.mid(i + 1, k - i - 1))});
+            else // a character literal counts as a text of one character
+                r.literals.append({i, unescapeCpp(source.mid(i + 1, k - i - 1))});
+            for (qsizetype m = i + 1; m < k && m < source.size(); ++m)
+                r.code[m] = QLatin1Char(' ');
+            i = k + 1;
+        } else {
+            ++i;
+        }
+    }
+    return r;
+}
+
+// The end of the parenthesised group that opens at code[open].
+qsizetype closingParen(const QString& code, qsizetype open)
+{
+    int depth = 0;
+    for (qsizetype i = open; i < code.size(); ++i) {
+        if (code.at(i) == QLatin1Char('('))
+            ++depth;
+        else if (code.at(i) == QLatin1Char(')') && --depth == 0)
+            return i;
+    }
+    return code.size();
+}
+
+struct Printed
+{
+    QString where;
+    QString text;
+};
+
+// The literals of one floka-cli source that reach standard output or standard error untranslated:
+// every literal in a statement that writes to Cli::out() or Cli::err() (or a reference to one)
+// and holds a word, unless it stands inside a translate call, is an option name ("--yes"), or
+// names a command as the prefix of a line ("export: ", "target "). allowed: the texts that are
+// machine-readable on purpose.
+QList<Printed> untranslatedOutput(const QString& source, const QString& file, const QStringList& commands,
+                                  const QSet<QString>& allowed)
+{
+    const Lexed lx = lex(source);
+    const QString& code = lx.code;
+    auto lineOf = [&](qsizetype pos) -> QString {
+        return file + QLatin1Char(':') + QString::number(source.left(pos).count(QLatin1Char('\n')) + 1);
+    };
+    QStringList streams{QStringLiteral("Cli::out()"), QStringLiteral("Cli::err()")};
+    static const QRegularExpression alias(
+        QStringLiteral("auto\\s*&\\s*(\\w+)\\s*=\\s*Cli::(?:out|err)\\(\\)"));
+    for (auto it = alias.globalMatch(code); it.hasNext();)
+        streams << it.next().captured(1);
+    QString names;
+    for (const QString& s : streams)
+        names += (names.isEmpty() ? QString() : QStringLiteral("|")) + QRegularExpression::escape(s);
+    const QRegularExpression stream(QStringLiteral("(?<![\\w:.])(?:%1)(?!\\w)").arg(names));
+
+    // The statements that write: from the last ';', '{' or '}' before a stream to the next ';'
+    // outside parentheses.
+    QList<QPair<qsizetype, qsizetype>> statements;
+    for (auto it = stream.globalMatch(code); it.hasNext();) {
+        const qsizetype at = it.next().capturedStart();
+        qsizetype begin = at;
+        while (begin > 0 && !QStringLiteral(";{}").contains(code.at(begin - 1)))
+            --begin;
+        qsizetype end = at;
+        int depth = 0;
+        for (; end < code.size(); ++end) {
+            const QChar ch = code.at(end);
+            if (ch == QLatin1Char('('))
+                ++depth;
+            else if (ch == QLatin1Char(')'))
+                --depth;
+            else if (ch == QLatin1Char(';') && depth <= 0)
+                break;
+            else if ((ch == QLatin1Char('{') || ch == QLatin1Char('}')) && depth <= 0)
+                break;
+        }
+        if (!code.mid(begin, end - begin).contains(QLatin1String("<<"))) continue;
+        if (statements.isEmpty() || statements.last() != qMakePair(begin, end))
+            statements.append({begin, end});
+    }
+    // The insides of the translate calls.
+    QList<QPair<qsizetype, qsizetype>> translated;
+    static const QRegularExpression call(QStringLiteral("\\btr\\s*\\("));
+    for (auto it = call.globalMatch(code); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        translated.append({m.capturedEnd() - 1, closingParen(code, m.capturedEnd() - 1)});
+    }
+    // Two letters make a word; a single one is a format flag ('f') or a unit.
+    static const QRegularExpression letter(QStringLiteral("\\p{L}.*\\p{L}"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression option(QStringLiteral("^--[a-z][a-z0-9-]*$"));
+    static const QRegularExpression prefix(QStringLiteral("^([a-z][a-z-]*)(?: [a-z-]+)?(?:: | )$"));
+    QList<Printed> out;
+    for (const Lexed::Literal& l : lx.literals) {
+        bool inStatement = false;
+        for (const auto& [b, e] : statements)
+            inStatement = inStatement || (l.pos >= b && l.pos < e);
+        if (!inStatement || !l.text.contains(letter) || allowed.contains(l.text) ||
+            option.match(l.text).hasMatch())
+            continue;
+        bool inCall = false;
+        for (const auto& [b, e] : translated)
+            inCall = inCall || (l.pos > b && l.pos < e);
+        const QRegularExpressionMatch p = prefix.match(l.text);
+        if (inCall || (p.hasMatch() && commands.contains(p.captured(1)))) continue;
+        out.append({lineOf(l.pos), l.text});
+    }
+    return out;
+}
+
+// The machine-readable lines floka-cli writes as they are: CSV headers a script reads.
+const QSet<QString>& machineReadable()
+{
+    static const QSet<QString> s{
+        QStringLiteral("id,name,days,first_day,last_day\n"),
+        QStringLiteral("id,house,name,hatch,origin,breed,checkin,checkout\n"),
+        QStringLiteral("date,house,count,min,max,avg,stda,cv,uniformity,sumUp\n"),
+        QStringLiteral("house,flock,date,age,count,mean,target,deviation_pct,cv,alert\n"),
+    };
+    return s;
+}
+
 } // namespace
 
 class TstCompleteness : public QObject
@@ -270,6 +430,104 @@ private Q_SLOTS:
         }
         QCOMPARE(got, texts);
         QCOMPARE(bad, unreadable);
+    }
+
+    // The scan of floka-cli's output statements: what it lets through and what it reports.
+    void cliScanFindsUntranslatedLines_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QStringList>("reported");
+        const QStringList none;
+        QTest::newRow("English label")
+            << QStringLiteral("Cli::out() << \"stored series: \" << n << Qt::endl;")
+            << QStringList{QStringLiteral("stored series: ")};
+        QTest::newRow("translated")
+            << QStringLiteral("Cli::out() << Cli::tr(QStringLiteral(\"Messreihen: %1\")).arg(n);") << none;
+        QTest::newRow("data module translates")
+            << QStringLiteral("out << dm.tr(QStringLiteral(\"Ja\")) << '\\n';") << none;
+        QTest::newRow("punctuation and numbers")
+            << QStringLiteral("Cli::err() << \": \" << 5 << \" / \" << '\\n';") << none;
+        QTest::newRow("format flag") << QStringLiteral("Cli::out() << QString::number(v, 'f', 2) << ',';")
+                                     << none;
+        QTest::newRow("command prefix")
+            << QStringLiteral("Cli::err() << \"export: \" << Cli::tr(x);") << none;
+        QTest::newRow("command and subcommand prefix")
+            << QStringLiteral("Cli::err() << \"flock checkin: \" << Cli::tr(x);") << none;
+        QTest::newRow("not a command")
+            << QStringLiteral("Cli::err() << \"error: \" << text;") << QStringList{QStringLiteral("error: ")};
+        QTest::newRow("option name in a format")
+            << QStringLiteral(
+                   "Cli::err() << Cli::tr(QStringLiteral(\"%1 fehlt\")).arg(QStringLiteral(\"--out\"));")
+            << none;
+        QTest::newRow("word after the translated text")
+            << QStringLiteral("Cli::err() << Cli::tr(QStringLiteral(\"Fertig\")) << \" (done)\";")
+            << QStringList{QStringLiteral(" (done)")};
+        QTest::newRow("choice of English words")
+            << QStringLiteral("Cli::out() << (on ? \"on\" : \"off\") << Qt::endl;")
+            << QStringList{QStringLiteral("on"), QStringLiteral("off")};
+        QTest::newRow("reference to the stream")
+            << QStringLiteral("auto& o = Cli::out();\nint f() { o << \"written to \" << path; }")
+            << QStringList{QStringLiteral("written to ")};
+        QTest::newRow("stream chosen by a condition")
+            << QStringLiteral("(bad ? Cli::err() : Cli::out()) << \"sending\" << Qt::endl;")
+            << QStringList{QStringLiteral("sending")};
+        QTest::newRow("statement over lines")
+            << QStringLiteral("Cli::out() << n\n    << \"pages\"\n    << Qt::endl;")
+            << QStringList{QStringLiteral("pages")};
+        QTest::newRow("not written") << QStringLiteral(
+                                            "const QString s = QStringLiteral(\"--series\"); x = \"abc\";")
+                                     << none;
+        QTest::newRow("comment") << QStringLiteral("Cli::out() << n; // \"stored series\"") << none;
+        QTest::newRow("machine-readable header")
+            << QStringLiteral("o << \"id,name,days,first_day,last_day\\n\";\nauto& o = Cli::out();") << none;
+    }
+    void cliScanFindsUntranslatedLines()
+    {
+        QFETCH(QString, code);
+        QFETCH(QStringList, reported);
+        QStringList got;
+        for (const Printed& p :
+             untranslatedOutput(code, QStringLiteral("x.cpp"),
+                                {QStringLiteral("export"), QStringLiteral("flock")}, machineReadable()))
+            got << p.text;
+        QCOMPARE(got, reported);
+    }
+
+    // Every line floka-cli writes for a person goes through the translator; only the help and
+    // usage texts (kept apart from the output statements), option names, command names and the
+    // machine-readable outputs stay as they are.
+    void everyCliLineIsTranslated()
+    {
+        const QDir dir(sourcePath(QStringLiteral("src/cli")));
+        const QStringList files = dir.entryList({QStringLiteral("*.cpp")}, QDir::Files, QDir::Name);
+        QVERIFY2(files.contains(QStringLiteral("cmd_scale.cpp")), qPrintable(dir.path()));
+        QString all;
+        for (const QString& f : files) {
+            QFile file(dir.filePath(f));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            all += QString::fromUtf8(file.readAll());
+        }
+        // The command names, as the commands register themselves, and the program's own.
+        QStringList commands{QStringLiteral("floka-cli")};
+        static const QRegularExpression reg(
+            QStringLiteral("CliRegistrar\\s+reg\\s*\\(\\s*\\{\\s*QStringLiteral\\(\\s*\"([a-z-]+)\"\\s*\\)"));
+        for (auto it = reg.globalMatch(all); it.hasNext();)
+            commands << it.next().captured(1);
+        QVERIFY2(commands.contains(QStringLiteral("scale")) && commands.contains(QStringLiteral("export")),
+                 qPrintable(commands.join(QLatin1Char(' '))));
+        QStringList faults;
+        int statements = 0;
+        for (const QString& f : files) {
+            QFile file(dir.filePath(f));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QString source = QString::fromUtf8(file.readAll());
+            statements += int(source.count(QLatin1String("<<")));
+            for (const Printed& p :
+                 untranslatedOutput(source, QStringLiteral("src/cli/") + f, commands, machineReadable()))
+                faults << QStringLiteral("%1: \"%2\" is written untranslated").arg(p.where, p.text);
+        }
+        QVERIFY2(statements > 50, qPrintable(QString::number(statements)));
+        failWithList(QStringLiteral("floka-cli lines outside the translator"), faults);
     }
 
     void everyTranslatedTextHasACompleteRow()

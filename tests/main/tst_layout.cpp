@@ -8,6 +8,7 @@
 #include "ui/main/mainwindow.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -145,6 +146,66 @@ private Q_SLOTS:
         if (!common || lang == QLatin1String("ru"))
             QEXPECT_FAIL("", "the tool bar's last entries go into its overflow menu (in Russian at 1280 too)", Continue);
         QVERIFY(!overflow);
+    }
+
+    // The debug panel, shown in debug mode, keeps its fixed caption and stays off the lists: the
+    // first row's date and the weighings stay readable, and no text of the window is cut by it.
+    void debugPanelCoversNoRow_data()
+    {
+        QTest::addColumn<QString>("lang");
+        for (const char* lang : {"de", "ru"})
+            QTest::newRow(lang) << QString::fromLatin1(lang);
+    }
+    void debugPanelCoversNoRow()
+    {
+        QFETCH(QString, lang);
+        AnalysisDb db;
+        QVERIFY(TranslatorFile::installShipped(db.dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
+        Settings().setValue(Keys::Lang, lang);
+        const int id =
+            db.addSeries(12, 3, QStringLiteral("2313-0124"), QStringLiteral("2026-12-24 07:59:00"));
+        db.addWeighings(id, {{1000}, {1200}});
+        TfrmMain w(*db.dm);
+        w.resize(1280, 800);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.FormActivate();
+        QApplication::processEvents();
+        auto* panel = w.findChild<QWidget*>(QStringLiteral("pnlDebug"));
+        auto* button = w.findChild<QToolButton*>(QStringLiteral("btnDebug"));
+        auto* hello = w.findChild<QAction*>(QStringLiteral("HelloWorld1"));
+        QVERIFY(panel && button && hello);
+        QVERIFY(!panel->isVisible());
+        hello->trigger();
+        QApplication::processEvents();
+        QVERIFY(panel->isVisible());
+        QCOMPARE(button->text(), QStringLiteral("Debug(STRG+B)"));
+        QVERIFY(w.grab().save(qEnvironmentVariable("FLOKA_BINARY_DIR", QStringLiteral(".")) +
+                              QStringLiteral("/layout-debug-%1.png").arg(lang)));
+
+        const QRect onWindow(panel->mapTo(&w, QPoint(0, 0)), panel->size());
+        auto* list = w.findChild<QTableView*>(QStringLiteral("dbtestseries"));
+        QVERIFY(list && list->model()->rowCount() == 1);
+        const QString date = list->model()->index(0, 0).data().toString();
+        QVERIFY2(date.contains(QStringLiteral("24")), qPrintable(date));
+        const QRect cell = list->visualRect(list->model()->index(0, 0));
+        QVERIFY(!cell.isEmpty());
+        const QRect cellOnWindow(list->viewport()->mapTo(&w, cell.topLeft()), cell.size());
+        QVERIFY2(!onWindow.intersects(cellOnWindow),
+                 qPrintable(QStringLiteral("panel %1,%2 %3x%4 over the date")
+                                .arg(onWindow.x())
+                                .arg(onWindow.y())
+                                .arg(onWindow.width())
+                                .arg(onWindow.height())));
+        for (QTableView* v : w.findChildren<QTableView*>()) {
+            if (!v->isVisible()) continue;
+            const QRect r(v->mapTo(&w, QPoint(0, 0)), v->size());
+            QVERIFY2(!onWindow.intersects(r), qPrintable(v->objectName()));
+        }
+        const QStringList cut = cutTexts(&w);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.value(0)));
+        hello->trigger();
+        QVERIFY(!panel->isVisible());
     }
 
     // An empty database shows a hint with the two ways to data in the list; a list that is empty

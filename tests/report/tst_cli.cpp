@@ -27,7 +27,10 @@ Run run(const QTemporaryDir& home, const QStringList& args)
 {
     QProcess p;
     p.setProgram(cli());
-    p.setArguments(QStringList{QStringLiteral("--data-dir"), home.filePath(QStringLiteral("data"))} + args);
+    // The lines asserted below are the English ones.
+    p.setArguments(QStringList{QStringLiteral("--data-dir"), home.filePath(QStringLiteral("data")),
+                               QStringLiteral("--lang"), QStringLiteral("en")} +
+                   args);
     p.start();
     Run r;
     if (!p.waitForFinished(60000))
@@ -76,7 +79,7 @@ private Q_SLOTS:
             args << QStringLiteral("--landscape");
         const Run r = run(home, args);
         QVERIFY2(r.code == 0, qPrintable(r.err));
-        QVERIFY(r.out.contains(QStringLiteral("%1 pages written").arg(pages)));
+        QVERIFY(r.out.contains(QStringLiteral("Pages written: %1 to %2").arg(QString::number(pages), out)));
 
         PageStore loaded;
         QCOMPARE(LayoutFile::DateiLaden(loaded, out, nullptr, QString()), pages);

@@ -68,14 +68,15 @@ private Q_SLOTS:
 
         QProcess cli;
         cli.setProgram(qEnvironmentVariable("FLOKA_BINARY_DIR") + QStringLiteral("/floka-cli"));
-        cli.setArguments({QStringLiteral("--data-dir"), dir.path(), QStringLiteral("readout"), QStringLiteral("--yes")});
+        cli.setArguments({QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--lang"), QStringLiteral("en"),
+                          QStringLiteral("readout"), QStringLiteral("--yes")});
         cli.start();
         // The window keeps running its event loop meanwhile.
         QTRY_VERIFY_WITH_TIMEOUT(cli.state() == QProcess::NotRunning, 120000);
         const QString out = QString::fromUtf8(cli.readAllStandardOutput());
         const QString err = QString::fromUtf8(cli.readAllStandardError());
         QVERIFY2(cli.exitStatus() == QProcess::NormalExit && cli.exitCode() == 0, qPrintable(out + err));
-        QVERIFY2(out.contains(QStringLiteral("stored series: 1")), qPrintable(out + err));
+        QVERIFY2(out.contains(QStringLiteral("Saved weighing series: 1")), qPrintable(out + err));
         QVERIFY2(!QString(out + err).contains(QStringLiteral("locked")), qPrintable(out + err));
 
         QSqlQuery q(dm.con);

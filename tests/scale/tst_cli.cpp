@@ -121,18 +121,18 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("expected");
         QTest::addColumn<QString>("said"); // on stdout or stderr
         QTest::newRow("new scale, no choice") << QStringList{} << 0 << 3 << QList<int>{}
-                                              << QStringLiteral("--all stores all its series");
+                                              << QStringLiteral("--all speichert alle ihre Messreihen");
         QTest::newRow("new scale, --all") << QStringList{QStringLiteral("--all")} << 0 << 0 << QList<int>{1, 2, 3}
-                                          << QStringLiteral("series 3 of 3: 30 of 30 weighings");
+                                          << QStringLiteral("Messreihe 3 von 3: 30 von 30 Wägungen");
         QTest::newRow("new scale, --since") << QStringList{QStringLiteral("--since"), dayOf(sc, 1)} << 0 << 0
-                                            << QList<int>{2, 3} << QStringLiteral("series 2 of 2");
+                                            << QList<int>{2, 3} << QStringLiteral("Messreihe 2 von 2");
         QTest::newRow("new scale, --since after the newest")
             << QStringList{QStringLiteral("--since"), QDate::currentDate().addDays(5).toString(Qt::ISODate)} << 0 << 3
-            << QList<int>{} << QStringLiteral("stored series: 0");
+            << QList<int>{} << QStringLiteral("Gespeicherte Messreihen: 0");
         QTest::newRow("known scale, no --yes") << QStringList{} << 1 << 3 << QList<int>{1}
-                                               << QStringLiteral("--yes stores them");
+                                               << QStringLiteral("--yes speichert sie");
         QTest::newRow("known scale, --yes") << QStringList{QStringLiteral("--yes")} << 1 << 0 << QList<int>{1, 2, 3}
-                                            << QStringLiteral("stored series: 2");
+                                            << QStringLiteral("Gespeicherte Messreihen: 2");
         QTest::newRow("all stored") << QStringList{QStringLiteral("--yes")} << 3 << 0 << QList<int>{1, 2, 3}
                                     << QStringLiteral("Keine neuen Messdaten verfügbar!");
     }
@@ -187,7 +187,7 @@ private Q_SLOTS:
 
         QCOMPARE(runCli({QStringLiteral("--port"), QStringLiteral("COM7"), QStringLiteral("--rescan"), QStringLiteral("--yes")}),
                  0);
-        QVERIFY2(m_out.contains(QStringLiteral("stored series: 2")), qPrintable(m_out + m_err));
+        QVERIFY2(m_out.contains(QStringLiteral("Gespeicherte Messreihen: 2")), qPrintable(m_out + m_err));
         const auto all = stored();
         QCOMPARE(all.size(), 3);
         for (int i = 0; i < 2; ++i) {

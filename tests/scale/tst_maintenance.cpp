@@ -375,9 +375,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("minWeight");  // and its minimum weight
         QTest::addColumn<int>("tz");
         const QString code = QStringLiteral("--access-code=kolbenwerk");
-        QTest::newRow("info") << QStringList{"info"} << "" << 0 << "minimum weight: 200" << kSn << 200 << 1;
+        QTest::newRow("info") << QStringList{"info"} << "" << 0 << "Minimum weight: 200" << kSn << 200 << 1;
         QTest::newRow("params changed") << QStringList{"params", "--min-weight", "1500", "--tare", "auto", code} << ""
-                                        << 0 << "forced tare:    auto" << kSn << 1500 << 1;
+                                        << 0 << "Forced tare: auto" << kSn << 1500 << 1;
         QTest::newRow("params without the code") << QStringList{"params", "--min-weight", "1500"} << "" << 1
                                                  << "needs --access-code" << kSn << 200 << 1;
         QTest::newRow("params with a wrong code") << QStringList{"params", "--min-weight", "1500", "--access-code", "x"}
@@ -399,7 +399,7 @@ private Q_SLOTS:
         QTest::newRow("bluetooth init needs the code") << QStringList{"bluetooth", "init"} << "" << 1
                                                        << "needs --access-code" << kSn << 200 << 1;
         QTest::newRow("bluetooth on") << QStringList{"bluetooth", "on"} << "" << 0 << "A O K" << kSn << 200 << 1;
-        QTest::newRow("no scale") << QStringList{"info"} << "silent" << 1 << "no answer from a scale on COM7" << kSn
+        QTest::newRow("no scale") << QStringList{"info"} << "silent" << 1 << "No answer from a scale at COM7" << kSn
                                   << 200 << 1;
     }
     void cli()

@@ -381,8 +381,8 @@ QString CloudUpload::registerDevice(const QString& serial, const QString& passwo
     }
     bool success = false;
     return resp.getBoolean(QStringLiteral("success"), success) && success
-               ? QStringLiteral("Gerät wurde erfolgreich hinzugefügt")
-               : QStringLiteral("Fehler beim hochladen");
+               ? m_dm.tr(QStringLiteral("Gerät wurde erfolgreich hinzugefügt"))
+               : m_dm.tr(QStringLiteral("Fehler beim hochladen"));
 }
 
 QString CloudUpload::resetScale(const QString& serial)
@@ -399,7 +399,7 @@ QString CloudUpload::resetScale(const QString& serial)
     }
     bool success = false;
     if (resp.getBoolean(QStringLiteral("success"), success) && success)
-        return QStringLiteral("Gerät wurde erfolgreich hinzugefügt");
+        return m_dm.tr(QStringLiteral("Gerät wurde erfolgreich hinzugefügt"));
     return QString::fromUtf8(r.body);
 }
 

@@ -19,16 +19,17 @@ TfrmCloudGeraet::TfrmCloudGeraet(Tdm& dm, Dialogs& dialogs, QWidget* parent)
     : QDialog(parent), m_dm(dm), m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("frmCloudGeraet"));
-    setWindowTitle(QStringLiteral("hh"));
+    // The window is made when it is opened, so its texts are translated once, here.
+    setWindowTitle(m_dm.tr(QStringLiteral("Upload-Gerät")));
     setFixedSize(477, 191);
 
-    QFrame* top = titlePanel(QStringLiteral("FLOKA 3.0 Gerät hinzufügen"), this);
+    QFrame* top = titlePanel(m_dm.tr(QStringLiteral("FLOKA 3.0 Gerät hinzufügen")), this);
 
     eseriennummer = new QLineEdit(this);
     eseriennummer->setObjectName(QStringLiteral("eseriennummer"));
     epasswort = new QLineEdit(this);
     epasswort->setObjectName(QStringLiteral("epasswort"));
-    btnpwgen = new QPushButton(QStringLiteral("Passwort generieren"), this);
+    btnpwgen = new QPushButton(m_dm.tr(QStringLiteral("Passwort generieren")), this);
     btnpwgen->setObjectName(QStringLiteral("btnpwgen"));
     epwlang = new QLineEdit(QStringLiteral("9"), this);
     epwlang->setObjectName(QStringLiteral("epwlang"));
@@ -38,15 +39,15 @@ TfrmCloudGeraet::TfrmCloudGeraet(Tdm& dm, Dialogs& dialogs, QWidget* parent)
     lblstatus = new QLabel(this);
     lblstatus->setObjectName(QStringLiteral("lblstatus"));
     lblstatus->hide();
-    btnput = new QPushButton(QStringLiteral("Hinzufügen"), this);
+    btnput = new QPushButton(m_dm.tr(QStringLiteral("Hinzufügen")), this);
     btnput->setObjectName(QStringLiteral("btnput"));
-    btncancel = new QPushButton(QStringLiteral("Abbrechen"), this);
+    btncancel = new QPushButton(m_dm.tr(QStringLiteral("Abbrechen")), this);
     btncancel->setObjectName(QStringLiteral("btncancel"));
 
     auto* grid = new QGridLayout;
-    grid->addWidget(new QLabel(QStringLiteral("Seriennummer"), this), 0, 0);
+    grid->addWidget(new QLabel(m_dm.tr(QStringLiteral("Seriennummer")), this), 0, 0);
     grid->addWidget(eseriennummer, 1, 0);
-    grid->addWidget(new QLabel(QStringLiteral("Passwort"), this), 0, 1);
+    grid->addWidget(new QLabel(m_dm.tr(QStringLiteral("Passwort")), this), 0, 1);
     grid->addWidget(epasswort, 1, 1);
     auto* gen = new QHBoxLayout;
     gen->addWidget(btnpwgen);
@@ -96,7 +97,7 @@ void TfrmCloudGeraet::btnputClick()
 {
     lblstatus->hide();
     if (eseriennummer->text().isEmpty() || epasswort->text().isEmpty()) {
-        lblstatus->setText(QStringLiteral("Bitte beide Felder ausfüllen"));
+        lblstatus->setText(m_dm.tr(QStringLiteral("Bitte beide Felder ausfüllen")));
         lblstatus->show();
         return;
     }

@@ -8,8 +8,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// Administrator window: registers a scale (device) with the cloud service. Its texts are not
-// translated; it is only reachable from the administrator menu.
+// Administrator window: registers a scale (device) with the cloud service; it is only reachable
+// from the administrator menu.
 class TfrmCloudGeraet : public QDialog
 {
     Q_OBJECT

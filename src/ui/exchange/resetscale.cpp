@@ -1,5 +1,6 @@
 #include "ui/exchange/resetscale.h"
 
+#include "core/db/datamodule.h"
 #include "core/exchange/cloudupload.h"
 #include "ui/common/titlepanel.h"
 
@@ -15,12 +16,13 @@ TfrmResetScale::TfrmResetScale(Tdm& dm, Dialogs& dialogs, QWidget* parent)
     : QDialog(parent), m_dm(dm), m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("frmResetScale"));
-    setWindowTitle(QStringLiteral("frmResetScale"));
+    // The window is made when it is opened, so its texts are translated once, here.
+    setWindowTitle(m_dm.tr(QStringLiteral("Waage zurücksetzen")));
     setFixedSize(240, 416);
 
-    QFrame* top = titlePanel(QStringLiteral("Reset Scale"), this);
+    QFrame* top = titlePanel(m_dm.tr(QStringLiteral("Waage zurücksetzen")), this);
 
-    auto* label = new QLabel(QStringLiteral("Seriennummer"), this);
+    auto* label = new QLabel(m_dm.tr(QStringLiteral("Seriennummer")), this);
     lb_sn = new QLineEdit(this);
     lb_sn->setObjectName(QStringLiteral("lb_sn"));
     label->setBuddy(lb_sn);
@@ -29,9 +31,9 @@ TfrmResetScale::TfrmResetScale(Tdm& dm, Dialogs& dialogs, QWidget* parent)
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
-    btnput = new QPushButton(QStringLiteral("Speichern"), this);
+    btnput = new QPushButton(m_dm.tr(QStringLiteral("Speichern")), this);
     btnput->setObjectName(QStringLiteral("btnput"));
-    btncancel = new QPushButton(QStringLiteral("Abbrechen"), this);
+    btncancel = new QPushButton(m_dm.tr(QStringLiteral("Abbrechen")), this);
     btncancel->setObjectName(QStringLiteral("btncancel"));
 
     auto* bottom = new QHBoxLayout;
@@ -53,7 +55,7 @@ TfrmResetScale::TfrmResetScale(Tdm& dm, Dialogs& dialogs, QWidget* parent)
 void TfrmResetScale::btnputClick()
 {
     if (lb_sn->text().isEmpty()) {
-        Memo1->appendPlainText(QStringLiteral("Bitte das Feld ausfüllen!"));
+        Memo1->appendPlainText(m_dm.tr(QStringLiteral("Bitte das Feld ausfüllen!")));
         return;
     }
     CloudUpload up(m_dm, m_dialogs);

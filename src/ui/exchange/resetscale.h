@@ -8,7 +8,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-// Administrator window: asks the cloud service to reset a scale. Its texts are not translated.
+// Administrator window: asks the cloud service to reset a scale.
 class TfrmResetScale : public QDialog
 {
     Q_OBJECT
