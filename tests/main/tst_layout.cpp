@@ -45,8 +45,9 @@ QStringList cutTexts(QWidget* window)
 {
     QStringList cut;
     for (QTableView* v : window->findChildren<QTableView*>()) {
-        if (!v->isVisible()) continue;
         QHeaderView* h = v->horizontalHeader();
+        // A grid without a header row (the statistics) has no titles to cut.
+        if (!v->isVisible() || h->isHidden()) continue;
         const QFontMetrics fm(h->font());
         for (int c = 0; c < h->count(); ++c) {
             if (h->isSectionHidden(c)) continue;
@@ -124,8 +125,6 @@ private Q_SLOTS:
         w.dbtestseriesCellClick();
         QApplication::processEvents();
         const bool common = size.width() >= 1280;
-        if (!common)
-            QEXPECT_FAIL("", "the panels still need about 750 pixels of height; the window grows past 700", Continue);
         QCOMPARE(w.size(), size);
         QVERIFY(w.grab().save(qEnvironmentVariable("FLOKA_BINARY_DIR", QStringLiteral(".")) +
                               QStringLiteral("/layout-%1-%2x%3.png").arg(lang).arg(size.width()).arg(size.height())));
@@ -136,14 +135,11 @@ private Q_SLOTS:
         const QStringList hidden = hiddenColumns(&w, common);
         for (const QString& h : hidden)
             qWarning().noquote() << h;
-        QEXPECT_FAIL("", "the weighing list's columns need some 600 pixels beside a histogram of at least 644", Continue);
         QVERIFY2(hidden.isEmpty(), qPrintable(hidden.value(0)));
         // Tool bar entries that do not fit go into an overflow menu ("»"), out of sight.
         bool overflow = false;
         for (QToolButton* b : w.findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
             overflow = overflow || b->isVisible();
-        if (!common || lang == QLatin1String("ru"))
-            QEXPECT_FAIL("", "the tool bar's last entries go into its overflow menu (in Russian at 1280 too)", Continue);
         QVERIFY(!overflow);
     }
 
