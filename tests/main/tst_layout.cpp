@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -57,6 +58,27 @@ QStringList cutTexts(QWidget* window)
             if (h->sectionSize(c) < need)
                 cut << QStringLiteral("%1 column \"%2\": %3 < %4").arg(v->objectName(), t).arg(h->sectionSize(c)).arg(need);
         }
+    }
+    // Cells of a figures grid: each text, wrapped at its spaces where the cell is high enough,
+    // inside its cell.
+    for (QTableWidget* g : window->findChildren<QTableWidget*>()) {
+        if (!g->isVisible()) continue;
+        const QFontMetrics fm(g->font());
+        const int margin = g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1;
+        for (int r = 0; r < g->rowCount(); ++r)
+            for (int c = 0; c < g->columnCount(); ++c) {
+                const QTableWidgetItem* it = g->item(r, c);
+                if (!it || it->text().isEmpty()) continue;
+                const QRect room(0, 0, g->columnWidth(c) - 2 * margin, g->rowHeight(r));
+                const QRect need = fm.boundingRect(room, Qt::TextWordWrap, it->text());
+                if (need.width() > room.width() || need.height() > room.height())
+                    cut << QStringLiteral("%1 cell \"%2\": %3x%4 < %5x%6")
+                               .arg(g->objectName(), it->text())
+                               .arg(room.width())
+                               .arg(room.height())
+                               .arg(need.width())
+                               .arg(need.height());
+            }
     }
     for (QLabel* l : window->findChildren<QLabel*>()) {
         if (!l->isVisible() || l->wordWrap() || l->text().isEmpty() || l->textFormat() == Qt::RichText) continue;
