@@ -5,9 +5,13 @@
 #include "analysis/analysisdb.h"
 #include "core/app/settings.h"
 #include "core/i18n/translator.h"
+#include "core/report/reportpictures.h"
+#include "ui/main/histogramview.h"
 #include "ui/main/mainwindow.h"
+#include "ui/report/druckvorschau.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
@@ -16,6 +20,7 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -163,6 +168,42 @@ private Q_SLOTS:
         for (QToolButton* b : w.findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
             overflow = overflow || b->isVisible();
         QVERIFY(!overflow);
+    }
+
+    // A window too narrow for the chart's own width draws a narrower chart, yet hands the report
+    // the chart at the width the report is laid out for, and shows its own chart again after.
+    void printFromANarrowWindow()
+    {
+        AnalysisDb db;
+        QVERIFY(TranslatorFile::installShipped(db.dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
+        Settings().setValue(Keys::Lang, QStringLiteral("en"));
+        const int id = db.addSeries();
+        db.addWeighings(id, {{1200}, {1500}, {1800}});
+        TfrmMain w(*db.dm);
+        // Narrow, but high enough that the chart need not be reduced for its height.
+        w.resize(900, 900);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.FormActivate();
+        QApplication::processEvents();
+        auto* chart = w.findChild<HistogramView*>(QStringLiteral("Pnl_Grafik"));
+        QVERIFY(chart && chart->isVisible());
+        QVERIFY(chart->chartWidth() < Histogram::MinChartWidth);
+        QCOMPARE(w.evaluation().I_Histo.width(), chart->chartWidth());
+        ReportPictures::clearAll();
+        bool previewShown = false;
+        QTimer::singleShot(0, &w, [&] {
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (auto* preview = qobject_cast<TDruckVorschau*>(t); preview && preview->isVisible()) {
+                    previewShown = true;
+                    preview->setMussAusgedrucktWerden(false);
+                    preview->done(QDialog::Rejected);
+                }
+        });
+        w.findChild<QAction*>(QStringLiteral("btnprint"))->trigger();
+        QVERIFY(previewShown);
+        QCOMPARE(ReportPictures::get(3).size(), QSize(Histogram::MinChartWidth, Histogram::ChartHeight));
+        QCOMPARE(w.evaluation().I_Histo.width(), chart->chartWidth());
     }
 
     // An empty database shows a hint with the two ways to data in the list; a list that is empty
