@@ -35,7 +35,7 @@ int textWidth(const QFontMetrics& fm, const QString& text)
 }
 
 // Lists whose columns do not all fit beside each other. With allColumns every list counts; else
-// only the weighing list, whose weight must stay in view.
+// only the weighing list, whose weight must stay in view at any size.
 QStringList hiddenColumns(QWidget* window, bool allColumns)
 {
     QStringList hidden;
@@ -159,9 +159,18 @@ private Q_SLOTS:
         for (const QString& c : cut)
             qWarning().noquote() << c;
         QVERIFY2(cut.isEmpty(), qPrintable(cut.value(0)));
-        const QStringList hidden = hiddenColumns(&w, common);
+        // The weighing list with the weight at every size; both lists whole wherever they fit.
+        const QStringList weighings = hiddenColumns(&w, false);
+        QVERIFY2(weighings.isEmpty(), qPrintable(weighings.value(0)));
+        const QStringList hidden = hiddenColumns(&w, true);
         for (const QString& h : hidden)
             qWarning().noquote() << h;
+        if (!common && lang == QLatin1String("de"))
+            QEXPECT_FAIL("",
+                         "in German neither the series list's title \"Seriennummer\" nor the statistics' "
+                         "\"Standardabweichung\" and \"Variationskoeffizient\" can take two lines: at 1024 "
+                         "the series list scrolls to its farm and series numbers",
+                         Continue);
         QVERIFY2(hidden.isEmpty(), qPrintable(hidden.value(0)));
         // Tool bar entries that do not fit go into an overflow menu ("»"), out of sight.
         bool overflow = false;

@@ -171,6 +171,9 @@ void SeriesList::applyColumnLayout()
                                QStringLiteral("88888"),
                                QStringLiteral("888888")};
     const int padding = 16;
+    // The header's margins on both sides and a little air.
+    const int titlePadding =
+        2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader()) + 4;
     m_columnsWidth = 0;
     for (int col = 0; col < 6 && col < m_titles.size(); ++col) {
         int data = fm.horizontalAdvance(samples[col]);
@@ -179,9 +182,9 @@ void SeriesList::applyColumnLayout()
                                   m_model->data(m_model->index(row, col), Qt::DisplayRole).toString()));
         // The flock keeps the width it always had, however short its names.
         if (col == 1) data = qMax(data, 80 - padding);
-        const QString title = ColumnTitles::fitted(hm, m_titles.at(col), data + padding - 20);
+        const QString title = ColumnTitles::fitted(hm, m_titles.at(col), data + padding - titlePadding);
         m_model->setTitle(col, title);
-        const int width = qMax(data + padding, ColumnTitles::width(hm, title) + 20);
+        const int width = qMax(data + padding, ColumnTitles::width(hm, title) + titlePadding);
         setColumnWidth(col, width);
         m_columnsWidth += width;
     }
