@@ -220,7 +220,7 @@ void MainToolBar::fitToWidth()
     for (const Step& step : steps) {
         for (QToolButton* b : {m_btnScale, m_btnPrint}) {
             b->setToolButtonStyle(step.style);
-            const QString text = b->defaultAction()->text();
+            const QString text = b->defaultAction()->iconText();
             b->setText(step.twoLines ? ColumnTitles::fitted(b->fontMetrics(), text, 0) : text);
         }
         scaleLogo(step.logo);
