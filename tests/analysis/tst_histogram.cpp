@@ -331,6 +331,72 @@ private Q_SLOTS:
         QCOMPARE(px(a, 10, 26), QColor(Qt::white)); // no left arrow
     }
 
+    // A window narrower than the chart's own width draws it narrower, down to a smallest width at
+    // which the five axis labels still stand apart, also with the longest labels of any interval.
+    void narrowChartKeepsItsAxisLabelsApart_data()
+    {
+        QTest::addColumn<int>("item");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("grams, 1000-2000") << 2 << "g"
+                                          << "de_DE";
+        QTest::newRow("grams, 15000-40000") << 8 << "g"
+                                            << "de_DE";
+        QTest::newRow("pounds with tenths") << 4 << "lbs"
+                                            << "ru_RU";
+        QTest::newRow("pounds, 33-89") << 8 << "lbs"
+                                       << "en_US";
+    }
+    void narrowChartKeepsItsAxisLabelsApart()
+    {
+        QFETCH(int, item);
+        QFETCH(QString, unit);
+        QFETCH(QString, locale);
+        const WeightUnit u = WeightUnit::fromName(unit);
+        Histogram h;
+        h.setItem(item);
+        h.clearhisto(u);
+        const int W = Histogram::SmallestChartWidth;
+        const int H = Histogram::ChartHeight;
+        QImage chart(W, H, QImage::Format_RGB32);
+        QImage arrows(W, Histogram::ArrowStripHeight, QImage::Format_RGB32);
+        Histogram::Style st;
+        st.unitText = unit;
+        st.pounds = u.isPounds();
+        st.locale = QLocale(locale);
+        h.drawhisto(chart, arrows, true, st);
+        h.drawhisto(chart, arrows, false, st);
+        // Columns with ink in the label line, between the frame's edges: five groups, each
+        // separated from the next by a gap wider than the one between two characters.
+        const int gap = 8;
+        int groups = 0;
+        int blank = gap;
+        for (int x = 1; x < W - 1; ++x) {
+            bool ink = false;
+            for (int y = H - 15; y < H - 1 && !ink; ++y)
+                ink = qGray(chart.pixel(x, y)) < 160;
+            if (ink && blank >= gap) ++groups;
+            blank = ink ? 0 : blank + 1;
+        }
+        QCOMPARE(groups, 5);
+    }
+
+    // Below its smallest width the chart is not drawn narrower.
+    void chartWidthHasAFloor()
+    {
+        AnalysisDb db;
+        const int t = db.addSeries();
+        db.addWeighings(t, {{1500, 1, 1}});
+        Evaluation ev(*db.dm);
+        ev.sel.currentId = t;
+        ev.loadDBData(false);
+        ev.zeichnegrafik(Histogram::SmallestChartWidth + 10);
+        QCOMPARE(ev.I_Histo.width(), Histogram::SmallestChartWidth + 10);
+        ev.zeichnegrafik(Histogram::SmallestChartWidth / 2);
+        QCOMPARE(ev.I_Histo.size(), QSize(Histogram::SmallestChartWidth, Histogram::ChartHeight));
+        QCOMPARE(ev.I_arrow.width(), Histogram::SmallestChartWidth);
+    }
+
     // More birds in a class than the chart has pixels: every class with birds keeps a visible
     // bar, and each count stays readable above its own bar, not covered by the one beside it.
     void largeSelectionsKeepBarsAndCounts()

@@ -5,7 +5,10 @@
 #include "analysis/analysisdb.h"
 #include "core/app/settings.h"
 #include "core/i18n/translator.h"
+#include "core/report/reportpictures.h"
+#include "ui/main/histogramview.h"
 #include "ui/main/mainwindow.h"
+#include "ui/report/druckvorschau.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -15,7 +18,9 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -30,7 +35,7 @@ int textWidth(const QFontMetrics& fm, const QString& text)
 }
 
 // Lists whose columns do not all fit beside each other. With allColumns every list counts; else
-// only the weighing list, whose weight must stay in view.
+// only the weighing list, whose weight must stay in view at any size.
 QStringList hiddenColumns(QWidget* window, bool allColumns)
 {
     QStringList hidden;
@@ -46,8 +51,9 @@ QStringList cutTexts(QWidget* window)
 {
     QStringList cut;
     for (QTableView* v : window->findChildren<QTableView*>()) {
-        if (!v->isVisible()) continue;
         QHeaderView* h = v->horizontalHeader();
+        // A grid without a header row (the statistics) has no titles to cut.
+        if (!v->isVisible() || h->isHidden()) continue;
         const QFontMetrics fm(h->font());
         for (int c = 0; c < h->count(); ++c) {
             if (h->isSectionHidden(c)) continue;
@@ -57,6 +63,27 @@ QStringList cutTexts(QWidget* window)
             if (h->sectionSize(c) < need)
                 cut << QStringLiteral("%1 column \"%2\": %3 < %4").arg(v->objectName(), t).arg(h->sectionSize(c)).arg(need);
         }
+    }
+    // Cells of a figures grid: each text, wrapped at its spaces where the cell is high enough,
+    // inside its cell.
+    for (QTableWidget* g : window->findChildren<QTableWidget*>()) {
+        if (!g->isVisible()) continue;
+        const QFontMetrics fm(g->font());
+        const int margin = g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1;
+        for (int r = 0; r < g->rowCount(); ++r)
+            for (int c = 0; c < g->columnCount(); ++c) {
+                const QTableWidgetItem* it = g->item(r, c);
+                if (!it || it->text().isEmpty()) continue;
+                const QRect room(0, 0, g->columnWidth(c) - 2 * margin, g->rowHeight(r));
+                const QRect need = fm.boundingRect(room, Qt::TextWordWrap, it->text());
+                if (need.width() > room.width() || need.height() > room.height())
+                    cut << QStringLiteral("%1 cell \"%2\": %3x%4 < %5x%6")
+                               .arg(g->objectName(), it->text())
+                               .arg(room.width())
+                               .arg(room.height())
+                               .arg(need.width())
+                               .arg(need.height());
+            }
     }
     for (QLabel* l : window->findChildren<QLabel*>()) {
         if (!l->isVisible() || l->wordWrap() || l->text().isEmpty() || l->textFormat() == Qt::RichText) continue;
@@ -125,8 +152,6 @@ private Q_SLOTS:
         w.dbtestseriesCellClick();
         QApplication::processEvents();
         const bool common = size.width() >= 1280;
-        if (!common)
-            QEXPECT_FAIL("", "the panels still need about 750 pixels of height; the window grows past 700", Continue);
         QCOMPARE(w.size(), size);
         QVERIFY(w.grab().save(qEnvironmentVariable("FLOKA_BINARY_DIR", QStringLiteral(".")) +
                               QStringLiteral("/layout-%1-%2x%3.png").arg(lang).arg(size.width()).arg(size.height())));
@@ -134,17 +159,23 @@ private Q_SLOTS:
         for (const QString& c : cut)
             qWarning().noquote() << c;
         QVERIFY2(cut.isEmpty(), qPrintable(cut.value(0)));
-        const QStringList hidden = hiddenColumns(&w, common);
+        // The weighing list with the weight at every size; both lists whole wherever they fit.
+        const QStringList weighings = hiddenColumns(&w, false);
+        QVERIFY2(weighings.isEmpty(), qPrintable(weighings.value(0)));
+        const QStringList hidden = hiddenColumns(&w, true);
         for (const QString& h : hidden)
             qWarning().noquote() << h;
-        QEXPECT_FAIL("", "the weighing list's columns need some 600 pixels beside a histogram of at least 644", Continue);
+        if (!common && lang == QLatin1String("de"))
+            QEXPECT_FAIL("",
+                         "in German neither the series list's title \"Seriennummer\" nor the statistics' "
+                         "\"Standardabweichung\" and \"Variationskoeffizient\" can take two lines: at 1024 "
+                         "the series list scrolls to its farm and series numbers",
+                         Continue);
         QVERIFY2(hidden.isEmpty(), qPrintable(hidden.value(0)));
         // Tool bar entries that do not fit go into an overflow menu ("»"), out of sight.
         bool overflow = false;
         for (QToolButton* b : w.findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
             overflow = overflow || b->isVisible();
-        if (!common || lang == QLatin1String("ru"))
-            QEXPECT_FAIL("", "the tool bar's last entries go into its overflow menu (in Russian at 1280 too)", Continue);
         QVERIFY(!overflow);
     }
 
@@ -206,6 +237,42 @@ private Q_SLOTS:
         QVERIFY2(cut.isEmpty(), qPrintable(cut.value(0)));
         hello->trigger();
         QVERIFY(!panel->isVisible());
+    }
+
+    // A window too narrow for the chart's own width draws a narrower chart, yet hands the report
+    // the chart at the width the report is laid out for, and shows its own chart again after.
+    void printFromANarrowWindow()
+    {
+        AnalysisDb db;
+        QVERIFY(TranslatorFile::installShipped(db.dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
+        Settings().setValue(Keys::Lang, QStringLiteral("en"));
+        const int id = db.addSeries();
+        db.addWeighings(id, {{1200}, {1500}, {1800}});
+        TfrmMain w(*db.dm);
+        // Narrow, but high enough that the chart need not be reduced for its height.
+        w.resize(900, 900);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.FormActivate();
+        QApplication::processEvents();
+        auto* chart = w.findChild<HistogramView*>(QStringLiteral("Pnl_Grafik"));
+        QVERIFY(chart && chart->isVisible());
+        QVERIFY(chart->chartWidth() < Histogram::MinChartWidth);
+        QCOMPARE(w.evaluation().I_Histo.width(), chart->chartWidth());
+        ReportPictures::clearAll();
+        bool previewShown = false;
+        QTimer::singleShot(0, &w, [&] {
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (auto* preview = qobject_cast<TDruckVorschau*>(t); preview && preview->isVisible()) {
+                    previewShown = true;
+                    preview->setMussAusgedrucktWerden(false);
+                    preview->done(QDialog::Rejected);
+                }
+        });
+        w.findChild<QAction*>(QStringLiteral("btnprint"))->trigger();
+        QVERIFY(previewShown);
+        QCOMPARE(ReportPictures::get(3).size(), QSize(Histogram::MinChartWidth, Histogram::ChartHeight));
+        QCOMPARE(w.evaluation().I_Histo.width(), chart->chartWidth());
     }
 
     // An empty database shows a hint with the two ways to data in the list; a list that is empty

@@ -242,7 +242,7 @@ StatBlock Evaluation::statBlock(int language, int schriftgr) const
 
 void Evaluation::zeichnegrafik(int width, const QString& distributor)
 {
-    m_width = std::max(width, int(Histogram::MinChartWidth));
+    m_width = std::max(width, int(Histogram::SmallestChartWidth));
     m_distributor = distributor;
     if (I_Histo.width() != m_width || I_Histo.height() != Histogram::ChartHeight)
         I_Histo = QImage(m_width, Histogram::ChartHeight, QImage::Format_RGB32);

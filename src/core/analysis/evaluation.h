@@ -120,7 +120,8 @@ public:
     StatBlock statBlock(int language, int schriftgr = 15) const;
 
     // zeichnegrafik: clear, count, frame and bars on I_Histo/I_arrow (sized width x 314 and
-    // width x 52; width at least 644). `distributor` is the [General] distributor value.
+    // width x 52; 644 wide unless a window asks for another width, at least 400). `distributor`
+    // is the [General] distributor value.
     void zeichnegrafik(int width = Histogram::MinChartWidth, const QString& distributor = QString());
     // Interval box: the captions of items 0..8 in the current unit, then "Automatisch".
     QStringList intervalCaptions() const;

@@ -27,6 +27,8 @@ public:
     static constexpr int AutoItem = ItemCount;
     static constexpr int ChartHeight = 314;
     static constexpr int MinChartWidth = 644;
+    // The narrowest chart a window draws: its five axis labels still stand apart.
+    static constexpr int SmallestChartWidth = 400;
     static constexpr int ArrowStripHeight = 52;
     static constexpr int SmallArrowSize = 20;
 

@@ -14,6 +14,8 @@ HistogramPanel::HistogramPanel(QWidget* parent) : QFrame(parent)
     setObjectName(QStringLiteral("Pnl_Grafik_Anzeige"));
     setFrameShape(QFrame::StyledPanel);
     auto* hl = new QVBoxLayout(this);
+    hl->setContentsMargins(6, 4, 6, 4);
+    hl->setSpacing(3);
     auto* top = new QHBoxLayout;
     m_label = new QLabel(this);
     m_interval = new QComboBox(this);

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QtMath>
 
 namespace {
 QWidget* makePanel(QWidget* parent, const QString& name)
@@ -45,17 +46,35 @@ QSize HistogramView::sizeHint() const
 
 QSize HistogramView::minimumSizeHint() const
 {
-    return {Histogram::MinChartWidth, Histogram::ChartHeight + Histogram::ArrowStripHeight};
+    // Narrower than that the chart is drawn at the width it gets; below its smallest width, and
+    // in a row lower than the chart, it is shown reduced, as far as its labels stay readable.
+    return {qCeil(Histogram::SmallestChartWidth * MinScale),
+            qCeil((Histogram::ChartHeight + Histogram::ArrowStripHeight) * MinScale)};
+}
+
+double HistogramView::heightScale() const
+{
+    const double full = Histogram::ChartHeight + Histogram::ArrowStripHeight;
+    return height() > 0 ? qMin(1.0, height() / full) : 1.0;
 }
 
 int HistogramView::chartWidth() const
 {
-    return qMax(Histogram::MinChartWidth, width());
+    // In a row lower than the chart the picture is reduced; it is drawn wider by as much, so that
+    // it still fills the width.
+    return qMax(Histogram::SmallestChartWidth, qFloor(width() / heightScale()));
+}
+
+double HistogramView::scale() const
+{
+    return qMin(heightScale(), double(width()) / chartWidth());
 }
 
 QRect HistogramView::chartRect() const
 {
-    return {0, Histogram::ArrowStripHeight, m_chart.width(), m_chart.height()};
+    const double s = scale();
+    return {0, qRound(Histogram::ArrowStripHeight * s), qRound(m_chart.width() * s),
+            qRound(m_chart.height() * s)};
 }
 
 void HistogramView::setImages(const QImage& chart, const QImage& arrows)
@@ -81,9 +100,10 @@ void HistogramView::placePanels()
 {
     // The panels lie over the arrows drawn in the strip: the head ("hoch") and the shaft
     // ("gerade") of each arrow, so a click anywhere on an arrow steps the interval.
-    const int mid = Histogram::ArrowStripHeight / 2;
-    const int s = 25;
-    const int w = chartWidth();
+    const double f = scale();
+    const int mid = qRound(Histogram::ArrowStripHeight * f / 2);
+    const int s = qMax(8, qRound(25 * f));
+    const int w = qRound(chartWidth() * f);
     pnlpfeilLhoch->setGeometry(0, mid - s, s + 1, 2 * s + 1);
     pnlpfeilLgerade->setGeometry(s, mid - s / 4, s + 1, 2 * (s / 4) + 1);
     pnlpfeilRhoch->setGeometry(w - s - 1, mid - s, s + 1, 2 * s + 1);
@@ -105,6 +125,11 @@ void HistogramView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
+    const double f = scale();
+    if (f < 1.0) {
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.scale(f, f);
+    }
     if (!m_arrows.isNull())
         p.drawImage(0, 0, m_arrows);
     if (!m_chart.isNull())
@@ -121,7 +146,7 @@ void HistogramView::mouseMoveEvent(QMouseEvent* e)
     }
     const int x = pos.x() - r.left();
     const int y = pos.y() - r.top();
-    LB_value->setText(QString::number(valueAt(x, r.width())));
+    LB_value->setText(QString::number(valueAt(x, qMax(1, r.width()))));
     LB_value->adjustSize();
     LB_value->move(r.left() + x + 10, r.top() + y - 10);
     LB_value->show();

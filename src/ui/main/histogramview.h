@@ -18,8 +18,13 @@ public:
     // Shows or hides the two panels of a side.
     void setLeftArrowsVisible(bool on);
     void setRightArrowsVisible(bool on);
-    // The width the chart should be drawn with: the widget's width, at least 644.
+    // The width the chart should be drawn with: the widget's width (more when the widget is lower
+    // than the chart), at least 400.
     int chartWidth() const;
+    // How much the chart is reduced to fit the widget: 1 when it fits as drawn.
+    double scale() const;
+    // The smallest reduction: the axis labels stay readable.
+    static constexpr double MinScale = 0.7;
     // Maps a mouse x on the chart to the class-scale value; set by the window.
     std::function<int(int x, int width)> valueAt;
 
@@ -45,6 +50,8 @@ protected:
 
 private:
     void placePanels();
+    // The reduction a widget lower than the chart asks for: 1 when it is high enough.
+    double heightScale() const;
     QRect chartRect() const;
     QImage m_chart, m_arrows;
 };

@@ -3,6 +3,7 @@
 #include "core/db/datamodule.h"
 #include "core/i18n/uilocale.h"
 #include "ui/common/flags.h"
+#include "ui/main/columntitles.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -104,7 +105,7 @@ void MainToolBar::addBrandCorner()
     addWidget(spacer);
     m_logo = new QLabel(this);
     m_logo->setObjectName(QStringLiteral("Image1"));
-    addWidget(m_logo);
+    m_logoAction = addWidget(m_logo);
     m_fastEnglish = new QToolButton(this);
     m_fastEnglish->setObjectName(QStringLiteral("FastEnglish"));
     m_fastEnglish->setIcon(flagIcon(UiLanguage::English));
@@ -155,6 +156,7 @@ void MainToolBar::retranslate(Tdm& dm)
     const QString alle = dm.tr(QStringLiteral("Alle"));
     for (QComboBox* b : {m_serial, m_house, m_farm})
         if (b->count() > 0) b->setItemText(0, alle);
+    fitToWidth();
 }
 
 void MainToolBar::setCaptionPointSize(int points)
@@ -165,4 +167,64 @@ void MainToolBar::setCaptionPointSize(int points)
         f.setPointSize(points);
         w->setFont(f);
     }
+    fitToWidth();
+}
+
+void MainToolBar::resizeEvent(QResizeEvent* e)
+{
+    QToolBar::resizeEvent(e);
+    fitToWidth();
+}
+
+int MainToolBar::neededWidth()
+{
+    layout()->invalidate();
+    return layout()->sizeHint().width();
+}
+
+void MainToolBar::scaleLogo(double factor)
+{
+    // The branding gives the logo its size and picture; a logo given anew is taken as it comes.
+    const QSize fixedNow = m_logo->minimumSize() == m_logo->maximumSize() ? m_logo->minimumSize() : QSize();
+    if (fixedNow != m_logoShownSize || m_logo->pixmap().cacheKey() != m_logoShownKey) {
+        m_logoSize = fixedNow;
+        m_logoPixmap = m_logo->pixmap();
+    }
+    m_logoAction->setVisible(factor > 0);
+    if (factor <= 0 || !m_logoSize.isValid()) return;
+    const QSize size = (QSizeF(m_logoSize) * factor).toSize();
+    m_logo->setFixedSize(size);
+    // A picture stretched to the label follows it; a picture fitted into it is fitted anew.
+    if (!m_logo->hasScaledContents() && !m_logoPixmap.isNull())
+        m_logo->setPixmap(factor == 1.0 ? m_logoPixmap
+                                        : m_logoPixmap.scaled((QSizeF(m_logoPixmap.size()) * factor).toSize(),
+                                                              Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    m_logoShownSize = size;
+    m_logoShownKey = m_logo->pixmap().cacheKey();
+}
+
+void MainToolBar::fitToWidth()
+{
+    if (m_fitting || width() <= 0) return;
+    m_fitting = true;
+    struct Step
+    {
+        Qt::ToolButtonStyle style;
+        double logo;
+        bool twoLines; // button texts on two lines under their icons
+    };
+    const Step steps[] = {
+        {Qt::ToolButtonTextBesideIcon, 1.0, false}, {Qt::ToolButtonTextUnderIcon, 1.0, false},
+        {Qt::ToolButtonTextUnderIcon, 0.75, false}, {Qt::ToolButtonTextUnderIcon, 0.5, false},
+        {Qt::ToolButtonTextUnderIcon, 0, false},    {Qt::ToolButtonTextUnderIcon, 0, true}};
+    for (const Step& step : steps) {
+        for (QToolButton* b : {m_btnScale, m_btnPrint}) {
+            b->setToolButtonStyle(step.style);
+            const QString text = b->defaultAction()->iconText();
+            b->setText(step.twoLines ? ColumnTitles::fitted(b->fontMetrics(), text, 0) : text);
+        }
+        scaleLogo(step.logo);
+        if (neededWidth() <= width()) break;
+    }
+    m_fitting = false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QToolBar>
 
 class Tdm;
@@ -37,6 +38,13 @@ public:
     void retranslate(Tdm& dm);
     // Button and filter captions in the given point size.
     void setCaptionPointSize(int points);
+    // Makes the entries fit the tool bar's width: the button texts go under their icons, the
+    // logo gets smaller and goes, and last the button texts take two lines, before anything
+    // would move into the overflow menu.
+    void fitToWidth();
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
 
 Q_SIGNALS:
     void serialFilterActivated();
@@ -50,6 +58,10 @@ private:
     void addFilters();
     void addGenderChoice();
     void addBrandCorner();
+    // The width all entries need as they are shown now.
+    int neededWidth();
+    // Shows the logo at a fraction of the size it was given (0 hides it).
+    void scaleLogo(double factor);
 
     QAction* m_actScale = nullptr;
     QAction* m_actPrint = nullptr;
@@ -70,4 +82,11 @@ private:
     QLabel* m_logo = nullptr;
     QToolButton* m_fastEnglish = nullptr;
     QAction* m_fastEnglishAction = nullptr;
+    QAction* m_logoAction = nullptr;
+    // The logo as it was given, and the size and picture it was last shown in.
+    QPixmap m_logoPixmap;
+    QSize m_logoSize;
+    QSize m_logoShownSize;
+    qint64 m_logoShownKey = 0;
+    bool m_fitting = false;
 };

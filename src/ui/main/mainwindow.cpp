@@ -262,8 +262,16 @@ void TfrmMain::connectReadingActions()
             if (runScaleReadout(m_dm, this)) reload();
         });
     });
-    connect(actPrint, &QAction::triggered, this,
-            [this] { guarded([this] { Printout::printEvaluation(m_dm, evaluation(), m_langPos, this); }); });
+    connect(actPrint, &QAction::triggered, this, [this] {
+        guarded([this] {
+            // The report takes the chart as drawn: never narrower than it is drawn for paper.
+            const Evaluation& eval = evaluation();
+            if (eval.hasData() && eval.I_Histo.width() < Histogram::MinChartWidth)
+                m_eval.zeichnegrafik(Histogram::MinChartWidth, m_distributor);
+            Printout::printEvaluation(m_dm, eval, m_langPos, this);
+            if (m_eval.hasData()) showHistogram();
+        });
+    });
     connect(actExport, &QAction::triggered, this, [this] {
         guarded([this] {
             const QStringList files = exportSelection(m_dm, evaluation(), m_dialogs);
@@ -518,18 +526,32 @@ void TfrmMain::fitListsIntoRows()
     // that on a common screen no column hides behind a sideways scroll bar.
     auto* vertical = findChild<QSplitter*>(QStringLiteral("splitter"));
     if (!vertical || vertical->count() != 2) return;
-    auto fit = [](QSplitter* row, QWidget* panel, QTableView* list) {
+    auto fit = [](QSplitter* row, QWidget* panel, QTableView* list, int columns) {
         if (!row || row->count() != 2 || row->width() <= 0) return;
-        const int need = list->horizontalHeader()->length() + list->verticalScrollBar()->sizeHint().width() +
-                         2 * list->frameWidth() +
+        const int need = columns + list->verticalScrollBar()->sizeHint().width() + 2 * list->frameWidth() +
                          (panel == list ? 0 : qMax(0, panel->width() - list->width()));
         const int total = row->width() - row->handleWidth();
         const int other = row->widget(1)->minimumSizeHint().width();
         const int first = qMin(need, qMax(0, total - other));
         row->setSizes({first, total - first});
     };
-    fit(qobject_cast<QSplitter*>(vertical->widget(0)), m_series, m_series);
-    fit(qobject_cast<QSplitter*>(vertical->widget(1)), m_weighings, m_weighings->view());
+    // The lower row gets the height the chart is drawn in, or three fifths of the room when that
+    // is more; the upper row the rest, but at least what its statistics need; the chart is shown
+    // reduced when the window is lower than that.
+    const int height = vertical->height() - vertical->handleWidth();
+    if (height > 0 && m_histoPanel->isVisible()) {
+        const int upperLeast = vertical->widget(0)->minimumSizeHint().height();
+        const int lower =
+            qMax(0, qMin(qMax(m_histoPanel->sizeHint().height(), height * 3 / 5), height - upperLeast));
+        vertical->setSizes({height - lower, lower});
+    }
+    fit(qobject_cast<QSplitter*>(vertical->widget(0)), m_series, m_series, m_series->columnsWidth());
+    fit(qobject_cast<QSplitter*>(vertical->widget(1)), m_weighings, m_weighings->view(),
+        m_weighings->columnsWidth());
+    // The chart has its new size at once; drawn for it now, not after a resize drag settles.
+    if (m_eval.hasData() && m_histoPanel->isVisible() &&
+        m_eval.I_Histo.width() != m_histoPanel->chart()->chartWidth())
+        guarded([this] { showHistogram(); });
 }
 
 void TfrmMain::showEvent(QShowEvent* e)
@@ -724,6 +746,8 @@ void TfrmMain::updatePanels()
     m_weighings->setVisible(on);
     m_stats->showBlock(m_eval.statBlock(m_langPos));
     m_stats->setTimes(m_eval.lbldate, m_eval.lblMinTime, m_eval.lblMaxTime);
+    // The rows are shared out again once the panels that just appeared have their sizes.
+    QTimer::singleShot(0, this, [this] { fitListsIntoRows(); });
 }
 
 void TfrmMain::applyWeighingGridLayout()

@@ -1,6 +1,7 @@
 #include "ui/main/serieslist.h"
 
 #include "core/db/datamodule.h"
+#include "ui/main/columntitles.h"
 #include "ui/main/fieldtablemodel.h"
 #include "ui/main/listdates.h"
 
@@ -159,25 +160,42 @@ void SeriesList::settleCurrentRow()
 
 void SeriesList::applyColumnLayout()
 {
+    // Each column as wide as its data (at least the longest date, serial and series number that
+    // occur) or its title, whichever is wider; a title much wider than its data takes two lines.
     const QFontMetrics fm(font());
     const QFontMetrics hm(horizontalHeader()->font());
-    const int widths[] = {88, 80, 144, 100, 90, 171};
-    for (int col = 0; col < 6; ++col) {
-        const QString title = m_model->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
-        int w = qMax(widths[col], hm.horizontalAdvance(title) + 20);
-        if (col == 0) w = qMax(w, fm.horizontalAdvance(ListDates::shortDate(QDate(2088, 12, 28))) + 16);
-        setColumnWidth(col, w);
+    const QString samples[] = {ListDates::shortDate(QDate(2088, 12, 28)),
+                               QString(),
+                               QStringLiteral("8888-8888"),
+                               QStringLiteral("8888"),
+                               QStringLiteral("88888"),
+                               QStringLiteral("888888")};
+    const int padding = 16;
+    // The header's margins on both sides and a little air.
+    const int titlePadding =
+        2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader()) + 4;
+    m_columnsWidth = 0;
+    for (int col = 0; col < 6 && col < m_titles.size(); ++col) {
+        int data = fm.horizontalAdvance(samples[col]);
+        for (int row = 0; row < m_model->rowCount(); ++row)
+            data = qMax(data, fm.horizontalAdvance(
+                                  m_model->data(m_model->index(row, col), Qt::DisplayRole).toString()));
+        // The flock keeps the width it always had, however short its names.
+        if (col == 1) data = qMax(data, 80 - padding);
+        const QString title = ColumnTitles::fitted(hm, m_titles.at(col), data + padding - titlePadding);
+        m_model->setTitle(col, title);
+        const int width = qMax(data + padding, ColumnTitles::width(hm, title) + titlePadding);
+        setColumnWidth(col, width);
+        m_columnsWidth += width;
     }
 }
 
 void SeriesList::retranslate(Tdm& dm)
 {
-    m_model->setTitle(0, dm.tr(QStringLiteral("Datum")));
-    m_model->setTitle(1, dm.tr(QStringLiteral("Herde")));
-    m_model->setTitle(2, dm.tr(QStringLiteral("Seriennummer")));
-    m_model->setTitle(3, dm.tr(QStringLiteral("Stall-Nr")));
-    m_model->setTitle(4, dm.tr(QStringLiteral("Farm-Nr")));
-    m_model->setTitle(5, dm.tr(QStringLiteral("Messreihen-Nr")));
+    m_titles = {dm.tr(QStringLiteral("Datum")),        dm.tr(QStringLiteral("Herde")),
+                dm.tr(QStringLiteral("Seriennummer")), dm.tr(QStringLiteral("Stall-Nr")),
+                dm.tr(QStringLiteral("Farm-Nr")),      dm.tr(QStringLiteral("Messreihen-Nr"))};
+    applyColumnLayout();
     m_actDelete->setText(dm.tr(QStringLiteral("Löschen")));
     m_actDeleteAll->setText(dm.tr(QStringLiteral("Alle Löschen")));
     m_emptyHint->setText(dm.tr(QStringLiteral(

@@ -30,8 +30,10 @@ public:
     void selectFirstRowOnly();
     // Moves the current cell to the series number and scrolls back to the first column.
     void settleCurrentRow();
-    // The widths of the list's own layout, widened where a title or a date would not fit.
+    // Every column as wide as its data or its title (on two lines where that saves width).
     void applyColumnLayout();
+    // The width the columns take as laid out, before the last one stretches.
+    int columnsWidth() const { return m_columnsWidth; }
     void retranslate(Tdm& dm);
     void popupMenu(const QPoint& pos);
 
@@ -61,6 +63,8 @@ private:
 
     FieldTableModel* m_model = nullptr;
     QList<int> m_selectionOrder;
+    QStringList m_titles; // translated, on one line
+    int m_columnsWidth = 0;
     QMenu* m_menu = nullptr;
     QAction* m_actDelete = nullptr;
     QAction* m_actDeleteAll = nullptr;

@@ -1,6 +1,7 @@
 #include "ui/main/statisticspanel.h"
 
 #include "core/analysis/statblock.h"
+#include "ui/main/columntitles.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -13,6 +14,9 @@ StatisticsPanel::StatisticsPanel(QWidget* parent) : QFrame(parent)
     setObjectName(QStringLiteral("Pnlstat"));
     setFrameShape(QFrame::StyledPanel);
     auto* sl = new QVBoxLayout(this);
+    // Close together: on a low screen the figures need every line.
+    sl->setContentsMargins(6, 4, 6, 4);
+    sl->setSpacing(3);
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("gbstatistic"));
     QFont hf = m_title->font();
@@ -30,7 +34,11 @@ StatisticsPanel::StatisticsPanel(QWidget* parent) : QFrame(parent)
     m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_grid->horizontalHeader()->setStretchLastSection(true);
+    // The empty column between the two halves stays as narrow as it is set, whatever the font.
+    m_grid->horizontalHeader()->setMinimumSectionSize(1);
     m_grid->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // Labels that take two lines in a narrow panel wrap at their spaces.
+    m_grid->setWordWrap(true);
     m_date = new QLabel(this);
     m_date->setObjectName(QStringLiteral("lbldate"));
     m_minTime = new QLabel(this);
@@ -57,27 +65,89 @@ void StatisticsPanel::setTitle(const QString& title)
 
 void StatisticsPanel::showBlock(const StatBlock& block)
 {
-    QFont f = m_grid->font();
-    f.setPointSize(block.fontSize);
-    m_grid->setFont(f);
+    m_block = block;
     for (int r = 0; r < block.rows; ++r)
         for (int c = 0; c < block.cols; ++c) {
             auto* item = new QTableWidgetItem(block.cell(r, c));
             if (c == 1 || c == 4) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             m_grid->setItem(r, c, item);
         }
-    const QList<int> widths = block.columnWidths(f);
-    for (int c = 0; c < widths.size(); ++c)
-        m_grid->setColumnWidth(c, widths.at(c));
-    const int rowH = QFontMetrics(f).height() + 8;
-    for (int r = 0; r < block.rows; ++r)
-        m_grid->setRowHeight(r, rowH);
-    m_grid->setFixedHeight(rowH * block.rows + 2 * m_grid->frameWidth());
-    // The whole block stays readable: the panel grows to the grid rather than scrolling it.
-    int gridW = 2 * m_grid->frameWidth();
-    for (int c = 0; c < block.cols; ++c)
-        gridW += m_grid->columnWidth(c);
-    m_grid->setMinimumWidth(gridW);
+    // The narrowest arrangement sets how narrow the panel may get.
+    const QList<Arrangement> all = arrangements();
+    m_grid->setMinimumWidth(all.isEmpty() ? 0 : all.last().width);
+    arrangeGrid();
+}
+
+QList<StatisticsPanel::Arrangement> StatisticsPanel::arrangements() const
+{
+    // The block in its own font size on one line per cell first; where that is too wide, the
+    // labels take two lines, then the font gets smaller, a point at a time, by up to three.
+    QList<Arrangement> r;
+    if (m_block.rows == 0) return r;
+    for (int points = m_block.fontSize; points >= qMax(6, m_block.fontSize - 3); --points)
+        for (bool wrap : {false, true}) {
+            QFont f = m_grid->font();
+            f.setPointSize(points);
+            const QFontMetrics fm(f);
+            Arrangement a;
+            a.points = points;
+            a.columns = m_block.columnWidths(f);
+            a.lines = QList<int>(m_block.rows, 1);
+            bool wrapped = false;
+            if (wrap)
+                for (int c : {0, 3}) {
+                    int w = 0;
+                    for (int row = 0; row < m_block.rows; ++row) {
+                        const QString t = ColumnTitles::fitted(fm, m_block.cell(row, c), 0);
+                        w = qMax(w, ColumnTitles::width(fm, t));
+                        if (t.contains(QLatin1Char('\n'))) {
+                            a.lines[row] = 2;
+                            wrapped = true;
+                        }
+                    }
+                    a.columns[c] = w + 13;
+                }
+            if (wrap && !wrapped) continue;
+            // A pixel to spare either side: the grid never scrolls by a rounding.
+            a.width = 2 * m_grid->frameWidth() + 2;
+            for (int w : a.columns)
+                a.width += w;
+            r << a;
+        }
+    return r;
+}
+
+void StatisticsPanel::arrangeGrid()
+{
+    const QList<Arrangement> all = arrangements();
+    if (all.isEmpty()) return;
+    const QMargins m = layout()->contentsMargins();
+    const int room = contentsRect().width() - m.left() - m.right();
+    Arrangement a = all.last();
+    for (const Arrangement& candidate : all)
+        if (candidate.width <= room) {
+            a = candidate;
+            break;
+        }
+    QFont f = m_grid->font();
+    f.setPointSize(a.points);
+    m_grid->setFont(f);
+    for (int c = 0; c < a.columns.size(); ++c)
+        m_grid->setColumnWidth(c, a.columns.at(c));
+    const QFontMetrics fm(f);
+    int height = 2 * m_grid->frameWidth();
+    for (int r = 0; r < m_block.rows; ++r) {
+        const int h = fm.height() + (a.lines.at(r) - 1) * fm.lineSpacing() + 8;
+        m_grid->setRowHeight(r, h);
+        height += h;
+    }
+    m_grid->setFixedHeight(height);
+}
+
+void StatisticsPanel::resizeEvent(QResizeEvent* e)
+{
+    QFrame::resizeEvent(e);
+    arrangeGrid();
 }
 
 void StatisticsPanel::setTimes(const QString& date, const QString& first, const QString& last)

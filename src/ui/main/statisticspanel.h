@@ -1,8 +1,9 @@
 #pragma once
 
+#include "core/analysis/statblock.h"
+
 #include <QFrame>
 
-struct StatBlock;
 class QLabel;
 class QTableWidget;
 
@@ -15,12 +16,29 @@ public:
     explicit StatisticsPanel(QWidget* parent);
 
     void setTitle(const QString& title);
-    // Fills the grid; the panel grows to the whole block rather than scrolling it.
+    // Fills the grid. The whole block stays readable: a panel narrower than the block in its
+    // own font shows the labels on two lines and, where that is not enough, in a smaller font.
     void showBlock(const StatBlock& block);
     void setTimes(const QString& date, const QString& first, const QString& last);
     void setTimesPointSize(int points);
 
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
 private:
+    struct Arrangement
+    {
+        int points = 0;
+        QList<int> columns; // widths
+        QList<int> lines;   // per row
+        int width = 0;      // of the whole grid
+    };
+    // The ways to show the block, widest first.
+    QList<Arrangement> arrangements() const;
+    // Shows the block in the widest arrangement that fits the panel.
+    void arrangeGrid();
+
+    StatBlock m_block;
     QLabel* m_title = nullptr;
     QTableWidget* m_grid = nullptr;
     QLabel* m_date = nullptr;

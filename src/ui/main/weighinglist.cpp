@@ -1,6 +1,7 @@
 #include "ui/main/weighinglist.h"
 
 #include "core/db/datamodule.h"
+#include "ui/main/columntitles.h"
 #include "ui/main/fieldtablemodel.h"
 #include "ui/main/listdates.h"
 
@@ -68,19 +69,28 @@ void WeighingListPanel::popupMenu(const QPoint& pos)
 
 void WeighingListPanel::applyColumnLayout(bool german, bool multi, bool pounds)
 {
-    // Number, time stamp and weight wide enough for their longest text in the list's font.
+    m_layout = Layout{german, multi, pounds};
+    // Number, time stamp and weight wide enough for their longest text in the list's font; a
+    // title much wider than that takes two lines.
     const QFontMetrics fm(m_view->font());
     const QFontMetrics hm(m_view->horizontalHeader()->font());
-    auto fit = [&](int col, const QString& sample) {
-        const QString title = m_model->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
-        m_view->setColumnWidth(col, qMax(fm.horizontalAdvance(sample), hm.horizontalAdvance(title)) + 20);
+    m_columnsWidth = 0;
+    auto fit = [&](int col, const QString& sample, int least = 0) {
+        const int data = qMax(fm.horizontalAdvance(sample) + 20, least);
+        const QString plain = col < m_titles.size()
+                                  ? m_titles.at(col)
+                                  : m_model->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
+        const QString title = ColumnTitles::fitted(hm, plain, data - 20);
+        m_model->setTitle(col, title);
+        const int width = qMax(data, ColumnTitles::width(hm, title) + 20);
+        m_view->setColumnWidth(col, width);
+        m_columnsWidth += width;
     };
     fit(0, QStringLiteral("88888"));
     fit(1, ListDates::dateTime(QDateTime(QDate(2088, 12, 28), QTime(18, 58, 58))));
     fit(2, QStringLiteral("88888.888"));
-    // Gender and birds per weighing as wide as their titles in the current language.
-    fit(4, QStringLiteral("m"));
-    m_view->setColumnWidth(4, qMax(m_view->columnWidth(4), german ? 120 : 80));
+    // Gender as wide as the language's layout asks, or its title.
+    fit(4, QStringLiteral("m"), german ? 120 : 80);
     m_view->setColumnHidden(3, !multi);
     if (multi) fit(3, QStringLiteral("88"));
     for (int c : {5, 6, 7})
@@ -95,11 +105,14 @@ void WeighingListPanel::applyColumnLayout(bool german, bool multi, bool pounds)
 
 void WeighingListPanel::retranslate(Tdm& dm)
 {
-    m_model->setTitle(0, dm.tr(QStringLiteral("Nr.")));
-    m_model->setTitle(1, dm.tr(QStringLiteral("Zeitstempel")));
-    m_model->setTitle(2, dm.tr(QStringLiteral("Gewicht")));
-    m_model->setTitle(3, dm.tr(QStringLiteral("Multitier")));
-    m_model->setTitle(4, dm.tr(QStringLiteral("Geschlecht")));
+    m_titles = {dm.tr(QStringLiteral("Nr.")), dm.tr(QStringLiteral("Zeitstempel")),
+                dm.tr(QStringLiteral("Gewicht")), dm.tr(QStringLiteral("Multitier")),
+                dm.tr(QStringLiteral("Geschlecht"))};
+    if (m_layout)
+        applyColumnLayout(m_layout->german, m_layout->multi, m_layout->pounds);
+    else
+        for (int c = 0; c < m_titles.size(); ++c)
+            m_model->setTitle(c, m_titles.at(c));
     m_actDelete->setText(dm.tr(QStringLiteral("Löschen")));
     m_actGender->setText(dm.tr(QStringLiteral("Gender")));
 }

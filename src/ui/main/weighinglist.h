@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QFrame>
+#include <QStringList>
+#include <optional>
 
 class Tdm;
 class FieldTableModel;
@@ -22,6 +24,8 @@ public:
     // Widths for the language, the multi-animal column only where the series has one, the
     // weight in the unit shown.
     void applyColumnLayout(bool german, bool multi, bool pounds);
+    // The width the shown columns take as laid out, before the last one stretches.
+    int columnsWidth() const { return m_columnsWidth; }
     void retranslate(Tdm& dm);
     void popupMenu(const QPoint& pos);
 
@@ -38,4 +42,12 @@ private:
     QMenu* m_menu = nullptr;
     QAction* m_actDelete = nullptr;
     QAction* m_actGender = nullptr;
+    // Column titles on one line, and the layout they were last fitted to.
+    QStringList m_titles;
+    struct Layout
+    {
+        bool german = false, multi = false, pounds = false;
+    };
+    std::optional<Layout> m_layout;
+    int m_columnsWidth = 0;
 };
