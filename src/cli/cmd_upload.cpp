@@ -1,13 +1,15 @@
 #include "cli/cli.h"
 #include "core/app/settings.h"
+#include "core/central/centralpush.h"
 #include "core/db/datamodule.h"
 #include "core/exchange/cloudupload.h"
 
 #include <QSqlQuery>
 
 // "upload": the menu command "Upload" -> "Cloud" for a farm PC that sends its new test series
-// on a schedule. The run asks the same questions as in the window; the options answer them, and
-// without --yes nothing is sent (a scheduled run has nobody to ask).
+// on a schedule, to the cloud service or to the own central database. The run asks the same
+// questions as in the window; the options answer them, and without --yes nothing is sent (a
+// scheduled run has nobody to ask).
 namespace {
 
 enum Exit { ExitSent = 0, ExitFailed = 1, ExitUsage = 2, ExitNotSent = 3 };
@@ -49,6 +51,80 @@ private:
     int m_weighings = 0;
 };
 
+// The central push as lines: what is to be sent, one line per series, and the weighings sent
+// in steps of about a tenth of the whole.
+class CentralLines : public CentralProgress
+{
+public:
+    void connected(const QString& target, const QString& site, bool tls) override
+    {
+        Cli::out() << "central server: " << target << ", site " << site << (tls ? ", encrypted" : "") << Qt::endl;
+    }
+    void note(const QString& text) override { Cli::err() << "upload: " << text << Qt::endl; }
+    void planned(int series, qint64 weighings) override
+    {
+        m_total = weighings;
+        Cli::out() << "to send: " << series << " test series with " << weighings << " weighings" << Qt::endl;
+    }
+    void seriesStarted(int, int, const QString& sn, qint64 no, qint64 weighings) override
+    {
+        m_sn = sn;
+        m_no = no;
+        m_weighings = weighings;
+    }
+    void weighingsSent(qint64 total) override
+    {
+        if (m_total < 20000 || total < m_nextLine) return;
+        Cli::out() << "weighings sent: " << total << " of " << m_total << " (" << (100 * total / m_total) << " %)"
+                   << Qt::endl;
+        m_nextLine = total + m_total / 10;
+    }
+    void seriesDone(int index, int of, SeriesOutcome o, const QString& reason) override
+    {
+        auto& s = o == SeriesOutcome::NotSent ? Cli::err() : Cli::out();
+        s << "series " << index << " of " << of << " (" << m_sn << " no. " << m_no << ", " << m_weighings
+          << " weighings): ";
+        if (o == SeriesOutcome::Sent)
+            s << "sent";
+        else if (o == SeriesOutcome::AlreadyThere)
+            s << "already on the server";
+        else
+            s << "not sent: " << QString(reason).replace(QLatin1Char('\n'), QStringLiteral(" / "));
+        s << Qt::endl;
+    }
+
+private:
+    qint64 m_total = 0;
+    qint64 m_nextLine = 0;
+    QString m_sn;
+    qint64 m_no = 0;
+    qint64 m_weighings = 0;
+};
+
+int pushToCentral(Tdm& dm)
+{
+    auto& err = Cli::err();
+    CentralLines lines;
+    CentralPush push(dm, CentralConfig::load(Settings()));
+    push.setProgress(&lines);
+    const CentralPush::Result r = push.run();
+    if (r.listed)
+        Cli::out() << "pushed: " << r.sent << " sent, " << r.already << " already on the server, "
+                   << (r.planned - r.sent - r.already) << " not sent" << Qt::endl;
+    if (r.stopped()) {
+        err << r.stopText << Qt::endl;
+        err << "upload: stopped; nothing is marked as sent that the server did not take, the rest goes at the "
+               "next upload"
+            << Qt::endl;
+        return ExitFailed;
+    }
+    if (!r.complete()) {
+        err << "upload: " << (r.planned - r.sent - r.already) << " test series not sent (see above)" << Qt::endl;
+        return ExitFailed;
+    }
+    return ExitSent;
+}
+
 // Unsent series that hold weighings: they should all be sent after a good run. A series without
 // weighings stays unsent by design, and is no failure.
 int unsentWithWeighings(Tdm& dm)
@@ -65,10 +141,11 @@ int runUpload(const QStringList& args)
     auto& out = Cli::out();
     auto& err = Cli::err();
     const bool yes = Cli::flag(args, QStringLiteral("--yes"));
-    const QString destination = Cli::option(args, QStringLiteral("--destination"));
+    QString destination = Cli::option(args, QStringLiteral("--destination"));
+    if (destination == QLatin1String("own")) destination = QStringLiteral("database");
     if (!destination.isEmpty() && destination != QLatin1String("cloud") &&
         destination != QLatin1String("database")) {
-        err << "upload: --destination is cloud or database" << Qt::endl;
+        err << "upload: --destination is cloud or own (database)" << Qt::endl;
         return ExitUsage;
     }
 
@@ -76,19 +153,19 @@ int runUpload(const QStringList& args)
     const QString mode = settings.value(Keys::CloudMode);
     if (mode == QLatin1String("0") && destination.isEmpty()) {
         err << "upload: no destination chosen yet ([Cloud] mode=0); --destination cloud sends to the cloud "
-               "service,"
-               " --destination database keeps the data here"
+               "service, --destination own to the own central database"
             << Qt::endl;
         return ExitNotSent;
     }
-    if (mode != QLatin1String("0") && !destination.isEmpty())
+    const QString chosen = destination == QLatin1String("cloud") ? QStringLiteral("1") : QStringLiteral("2");
+    if (mode != QLatin1String("0") && !destination.isEmpty() && chosen != mode)
         err << "upload: the destination was chosen before ([Cloud] mode=" << mode
             << "); --destination is ignored" << Qt::endl;
-    if (mode == QLatin1String("1") || (mode == QLatin1String("0") && destination == QLatin1String("cloud"))) {
-        if (!yes) {
-            err << "upload: nothing sent; --yes sends the unsent test series" << Qt::endl;
-            return ExitNotSent;
-        }
+    const QString effective = mode == QLatin1String("0") ? chosen : mode;
+    if ((effective == QLatin1String("1") || effective == QLatin1String("2")) && !yes) {
+        err << "upload: nothing sent; --yes sends the unsent test series"
+            << (effective == QLatin1String("2") ? " to the central server" : "") << Qt::endl;
+        return ExitNotSent;
     }
 
     CliDialogs dialogs;
@@ -111,7 +188,7 @@ int runUpload(const QStringList& args)
     LineProgress progress;
     CloudUpload upload(dm, dialogs, &progress);
     upload.setQuestions(&answers);
-    out << "service: " << upload.endpoint() << Qt::endl;
+    if (effective == QLatin1String("1")) out << "service: " << upload.endpoint() << Qt::endl;
     using O = CloudUpload::Outcome;
     const O o = upload.uploadcloudClick();
     switch (o) {
@@ -128,10 +205,8 @@ int runUpload(const QStringList& args)
         }
         return ExitSent;
     }
-    case O::NotSent:
-        err << "upload: the destination is the own database ([Cloud] mode=2); nothing is transferred"
-            << Qt::endl;
-        return ExitNotSent;
+    case O::OwnDatabase:
+        return pushToCentral(dm);
     case O::Cancelled:
         err << "upload: nothing sent" << Qt::endl;
         return ExitNotSent;
@@ -144,14 +219,16 @@ int runUpload(const QStringList& args)
 }
 
 CliRegistrar
-    reg({QStringLiteral("upload"), QStringLiteral("send the unsent test series to the cloud service"),
-         QStringLiteral("--yes [--destination cloud|database]\n"
+    reg({QStringLiteral("upload"), QStringLiteral("send the unsent test series to the cloud or the own database"),
+         QStringLiteral("--yes [--destination cloud|own]\n"
                         "  --yes          send (without it nothing is sent: there is nobody to ask)\n"
                         "  --destination  answers the first-run question while [Cloud] mode is 0:\n"
-                        "                 cloud (stores mode 1) or database (stores mode 2)\n"
-                        "The service is [Cloud] endpoint of settings.ini. Exit code: 0 everything was\n"
-                        "sent (or nothing was unsent), 1 failed or a series is still unsent, 2 bad\n"
-                        "options, 3 nothing sent (no --yes, no destination, or the own database)"),
+                        "                 cloud (stores mode 1) or own (also: database; stores mode 2)\n"
+                        "The cloud service is [Cloud] endpoint of settings.ini; the own database is the\n"
+                        "central PostgreSQL server of [Central] (see \"floka-cli help central\"): every\n"
+                        "series it does not hold yet is sent, each whole in one transaction.\n"
+                        "Exit code: 0 everything was sent (or nothing was unsent), 1 failed or a series\n"
+                        "is still unsent, 2 bad options, 3 nothing sent (no --yes or no destination)"),
          runUpload});
 
 } // namespace

@@ -228,6 +228,7 @@ CentralPush::Result CentralPush::run()
         for (const Series& s : series)
             total += s.weighings;
         r.planned = int(series.size());
+        r.listed = true;
         p.planned(r.planned, total);
         log(QStringLiteral("Zentrale Datenbank %1 (Standort %2): %3 Messreihen mit %4 Wägungen zu senden")
                 .arg(c.target(), site)

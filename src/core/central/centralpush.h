@@ -68,7 +68,8 @@ class CentralPush
 public:
     struct Result
     {
-        int planned = 0; // series the server did not hold when the push began
+        bool listed = false; // connected and the series to send were listed
+        int planned = 0;     // series the server did not hold when the push began
         int sent = 0;
         int already = 0; // found on the server meanwhile, and marked
         int notSent = 0;
