@@ -43,8 +43,9 @@ QString figure(const std::optional<double>& v, bool json)
 int stats(Tdm& dm, const CentralConfig& cfg, const QStringList& args)
 {
     CentralStats::Filter f;
-    f.site = Cli::flag(args, QStringLiteral("--all-sites")) ? QString()
-                                                              : Cli::option(args, QStringLiteral("--site"), cfg.effectiveSite());
+    f.site = Cli::flag(args, QStringLiteral("--all-sites"))
+                 ? QString()
+                 : Cli::option(args, QStringLiteral("--site"), cfg.effectiveSite());
     const QString house = Cli::option(args, QStringLiteral("--house"));
     if (!house.isEmpty()) {
         bool ok = false;
@@ -78,15 +79,19 @@ int stats(Tdm& dm, const CentralConfig& cfg, const QStringList& args)
         QStringList items;
         for (const HouseDay& d : rows) {
             QString site = d.site;
-            site.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
-            items << QStringLiteral("{\"date\":\"%1\",\"site\":\"%2\",\"house\":%3,\"series\":%4,\"weighings\":%5,"
-                                    "\"count\":%6,\"min\":%7,\"max\":%8,\"avg\":%9,\"stda\":%10,\"cv\":%11,"
-                                    "\"uniformity\":%12}")
+            site.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+                .replace(QLatin1Char('"'), QStringLiteral("\\\""));
+            items << QStringLiteral(
+                         "{\"date\":\"%1\",\"site\":\"%2\",\"house\":%3,\"series\":%4,\"weighings\":%5,"
+                         "\"count\":%6,\"min\":%7,\"max\":%8,\"avg\":%9,\"stda\":%10,\"cv\":%11,"
+                         "\"uniformity\":%12}")
                          .arg(d.day.toString(Qt::ISODate), site,
-                              d.house ? QString::number(*d.house) : QStringLiteral("null"), QString::number(d.series),
-                              QString::number(d.weighings), QString::number(d.birds), figure(d.minWeight, true),
-                              figure(d.maxWeight, true), figure(d.mean, true))
-                         .arg(figure(d.sd, true), figure(d.cvPercent, true), figure(d.uniformityPercent, true));
+                              d.house ? QString::number(*d.house) : QStringLiteral("null"),
+                              QString::number(d.series), QString::number(d.weighings),
+                              QString::number(d.birds), figure(d.minWeight, true), figure(d.maxWeight, true),
+                              figure(d.mean, true))
+                         .arg(figure(d.sd, true), figure(d.cvPercent, true),
+                              figure(d.uniformityPercent, true));
         }
         o << '[' << items.join(QLatin1Char(',')) << ']' << Qt::endl;
         return ExitDone;
@@ -97,11 +102,13 @@ int stats(Tdm& dm, const CentralConfig& cfg, const QStringList& args)
     for (const HouseDay& d : rows) {
         QString site = d.site;
         if (site.contains(QLatin1Char(',')) || site.contains(QLatin1Char('"')))
-            site = QLatin1Char('"') + site.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-        o << d.day.toString(Qt::ISODate) << ',' << site << ',' << (d.house ? QString::number(*d.house) : QString())
-          << ',' << d.series << ',' << d.weighings << ',' << d.birds << ',' << figure(d.minWeight, false) << ','
-          << figure(d.maxWeight, false) << ',' << figure(d.mean, false) << ',' << figure(d.sd, false) << ','
-          << figure(d.cvPercent, false) << ',' << figure(d.uniformityPercent, false) << '\n';
+            site =
+                QLatin1Char('"') + site.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+        o << d.day.toString(Qt::ISODate) << ',' << site << ','
+          << (d.house ? QString::number(*d.house) : QString()) << ',' << d.series << ',' << d.weighings << ','
+          << d.birds << ',' << figure(d.minWeight, false) << ',' << figure(d.maxWeight, false) << ','
+          << figure(d.mean, false) << ',' << figure(d.sd, false) << ',' << figure(d.cvPercent, false) << ','
+          << figure(d.uniformityPercent, false) << '\n';
     }
     o.flush();
     return ExitDone;
@@ -127,20 +134,21 @@ int runCentral(const QStringList& args)
     }
 }
 
-CliRegistrar reg(
-    {QStringLiteral("central"), QStringLiteral("the own central database: prepare its tables, read its figures"),
-     QStringLiteral("init | stats [--site NAME | --all-sites] [--house N] [--since YYYY-MM-DD]\n"
-                    "               [--until YYYY-MM-DD] [--format csv|json]\n"
-                    "  init    creates the tables on the central PostgreSQL server, or upgrades them;\n"
-                    "          refuses tables of a newer program\n"
-                    "  stats   the figures of each house and day from the server's view\n"
-                    "          floka.house_day: series, weighings, birds, min, max, mean, SD, CV and\n"
-                    "          uniformity in grams, as the program computes them; --site defaults to\n"
-                    "          this PC's site\n"
-                    "The server is [Central] of settings.ini: host, port, database, user, sslmode\n"
-                    "(empty: verify-full over the network), sslrootcert, site (empty: the host name)\n"
-                    "and passfile (a .pgpass file only its owner may read; else PGPASSWORD,\n"
-                    "PGPASSFILE or ~/.pgpass). Exit code: 0 done, 1 failed, 2 bad options"),
-     runCentral});
+CliRegistrar
+    reg({QStringLiteral("central"),
+         QStringLiteral("the own central database: prepare its tables, read its figures"),
+         QStringLiteral("init | stats [--site NAME | --all-sites] [--house N] [--since YYYY-MM-DD]\n"
+                        "               [--until YYYY-MM-DD] [--format csv|json]\n"
+                        "  init    creates the tables on the central PostgreSQL server, or upgrades them;\n"
+                        "          refuses tables of a newer program\n"
+                        "  stats   the figures of each house and day from the server's view\n"
+                        "          floka.house_day: series, weighings, birds, min, max, mean, SD, CV and\n"
+                        "          uniformity in grams, as the program computes them; --site defaults to\n"
+                        "          this PC's site\n"
+                        "The server is [Central] of settings.ini: host, port, database, user, sslmode\n"
+                        "(empty: verify-full over the network), sslrootcert, site (empty: the host name)\n"
+                        "and passfile (a .pgpass file only its owner may read; else PGPASSWORD,\n"
+                        "PGPASSFILE or ~/.pgpass). Exit code: 0 done, 1 failed, 2 bad options"),
+         runCentral});
 
 } // namespace

@@ -77,19 +77,21 @@ class TestCentralCli : public QObject
         PrivatePg::writePassfile(passfile, FarmRole, FarmPassword);
         QFile f(dir.filePath(QStringLiteral("settings.ini")));
         if (!f.open(QIODevice::WriteOnly)) return {};
-        f.write(QStringLiteral("[General]\nlang=de\n[Cloud]\nmode=%1\n[Central]\nhost=%2\nport=%3\ndatabase=%4\n"
-                               "user=%5\npassfile=%6\nsite=%7\n")
-                    .arg(mode, m_server.pg.socketDir())
-                    .arg(m_server.pg.port())
-                    .arg(database, FarmRole, passfile, site)
-                    .toUtf8());
+        f.write(
+            QStringLiteral("[General]\nlang=de\n[Cloud]\nmode=%1\n[Central]\nhost=%2\nport=%3\ndatabase=%4\n"
+                           "user=%5\npassfile=%6\nsite=%7\n")
+                .arg(mode, m_server.pg.socketDir())
+                .arg(m_server.pg.port())
+                .arg(database, FarmRole, passfile, site)
+                .toUtf8());
         f.close();
-        const Run g = cli(dir.path(), {QStringLiteral("generate"), QStringLiteral("gaustest"), QStringLiteral("--days"),
-                                       QString::number(days), QStringLiteral("--per-day"), QStringLiteral("400"),
-                                       QStringLiteral("--house"), QString::number(house), QStringLiteral("--sn"),
-                                       QStringLiteral("2313-0124"), QStringLiteral("--mean"), QStringLiteral("1450"),
-                                       QStringLiteral("--kind"), QStringLiteral("M"), QStringLiteral("--seed"),
-                                       QStringLiteral("7")});
+        const Run g =
+            cli(dir.path(), {QStringLiteral("generate"), QStringLiteral("gaustest"), QStringLiteral("--days"),
+                             QString::number(days), QStringLiteral("--per-day"), QStringLiteral("400"),
+                             QStringLiteral("--house"), QString::number(house), QStringLiteral("--sn"),
+                             QStringLiteral("2313-0124"), QStringLiteral("--mean"), QStringLiteral("1450"),
+                             QStringLiteral("--kind"), QStringLiteral("M"), QStringLiteral("--seed"),
+                             QStringLiteral("7")});
         return g.exitCode == 0 ? dir.path() : QString();
     }
 
@@ -103,7 +105,8 @@ class TestCentralCli : public QObject
             db.setDatabaseName(folder + QStringLiteral("/floka.db"));
             if (db.open()) {
                 QSqlQuery q(db);
-                if (q.exec(QStringLiteral("SELECT count(*) FROM testseries WHERE central_server IS NULL")) && q.next())
+                if (q.exec(QStringLiteral("SELECT count(*) FROM testseries WHERE central_server IS NULL")) &&
+                    q.next())
                     n = q.value(0).toInt();
             }
         }
@@ -130,10 +133,12 @@ private Q_SLOTS:
         QVERIFY(!farm.isEmpty());
 
         Run r = cli(farm, {QStringLiteral("central"), QStringLiteral("init")});
-        QVERIFY2(r.exitCode == 0 && r.out.contains(QLatin1String("tables: created (version 1)")), qPrintable(report(r)));
+        QVERIFY2(r.exitCode == 0 && r.out.contains(QLatin1String("tables: created (version 1)")),
+                 qPrintable(report(r)));
         QVERIFY2(r.out.contains(QLatin1String("this PC's site: Nordhof")), qPrintable(report(r)));
         r = cli(farm, {QStringLiteral("central"), QStringLiteral("init")});
-        QVERIFY2(r.exitCode == 0 && r.out.contains(QLatin1String("tables: up to date (version 1)")), qPrintable(report(r)));
+        QVERIFY2(r.exitCode == 0 && r.out.contains(QLatin1String("tables: up to date (version 1)")),
+                 qPrintable(report(r)));
 
         r = cli(farm, {QStringLiteral("upload"), QStringLiteral("--destination"), QStringLiteral("own")});
         QVERIFY2(r.exitCode == 3 && r.err.contains(QLatin1String("--yes")), qPrintable(report(r)));
@@ -142,22 +147,27 @@ private Q_SLOTS:
         r = cli(farm, {QStringLiteral("upload"), QStringLiteral("--yes"), QStringLiteral("--destination"),
                        QStringLiteral("own")});
         QVERIFY2(r.exitCode == 0, qPrintable(report(r)));
-        QVERIFY2(r.out.contains(QLatin1String("to send: 4 test series with 1600 weighings")), qPrintable(report(r)));
+        QVERIFY2(r.out.contains(QLatin1String("to send: 4 test series with 1600 weighings")),
+                 qPrintable(report(r)));
         QVERIFY2(r.out.contains(QLatin1String("series 4 of 4 (2313-0124 no. ")), qPrintable(report(r)));
-        QVERIFY2(r.out.contains(QLatin1String("pushed: 4 sent, 0 already on the server, 0 not sent")), qPrintable(report(r)));
+        QVERIFY2(r.out.contains(QLatin1String("pushed: 4 sent, 0 already on the server, 0 not sent")),
+                 qPrintable(report(r)));
         QCOMPARE(unmarked(farm), 0);
         QCOMPARE(ServerContents::of(m_server, db).weighings, 1600);
 
         // The schedule's next run: the mode is kept, nothing goes twice.
         r = cli(farm, {QStringLiteral("upload"), QStringLiteral("--yes")});
-        QVERIFY2(r.exitCode == 0 && r.out.contains(QLatin1String("to send: 0 test series")), qPrintable(report(r)));
+        QVERIFY2(r.exitCode == 0 && r.out.contains(QLatin1String("to send: 0 test series")),
+                 qPrintable(report(r)));
         QCOMPARE(ServerContents::of(m_server, db).weighings, 1600);
 
         // The daily figures, read back: the program's own figures for the same day's series.
-        r = cli(farm, {QStringLiteral("central"), QStringLiteral("stats"), QStringLiteral("--house"), QStringLiteral("3")});
+        r = cli(farm, {QStringLiteral("central"), QStringLiteral("stats"), QStringLiteral("--house"),
+                       QStringLiteral("3")});
         QVERIFY2(r.exitCode == 0, qPrintable(report(r)));
         const QStringList lines = r.out.trimmed().split(QLatin1Char('\n'));
-        QCOMPARE(lines.first(), QStringLiteral("date,site,house,series,weighings,count,min,max,avg,stda,cv,uniformity"));
+        QCOMPARE(lines.first(),
+                 QStringLiteral("date,site,house,series,weighings,count,min,max,avg,stda,cv,uniformity"));
         QCOMPARE(lines.size(), 5);
         {
             TempDataDir local;
@@ -170,7 +180,9 @@ private Q_SLOTS:
                 QCOMPARE(c.size(), 12);
                 QCOMPARE(c.at(1), QStringLiteral("Nordhof"));
                 QSqlQuery q(dm.con);
-                QVERIFY(q.exec(QStringLiteral("SELECT _id FROM testseries WHERE houses_id = 3 AND date(date) = '%1'").arg(c.at(0))));
+                QVERIFY(q.exec(
+                    QStringLiteral("SELECT _id FROM testseries WHERE houses_id = 3 AND date(date) = '%1'")
+                        .arg(c.at(0))));
                 QVERIFY(q.next());
                 Selection sel;
                 sel.currentId = q.value(0).toInt();
@@ -179,23 +191,24 @@ private Q_SLOTS:
                 sel.unit = WeightUnit::fromName(QStringLiteral("g"));
                 const Figures f = figuresFor(dm, sel);
                 QCOMPARE(c.at(5).toInt(), f.Anzahl);
-                const double expected[] = {f.Auswertung.min, f.Auswertung.max, f.Auswertung.avg, f.Auswertung.stda,
-                                           f.Auswertung.varianz * 100, f.Auswertung.unif};
+                const double expected[] = {f.Auswertung.min,  f.Auswertung.max,           f.Auswertung.avg,
+                                           f.Auswertung.stda, f.Auswertung.varianz * 100, f.Auswertung.unif};
                 for (int i = 0; i < 6; ++i)
                     QVERIFY2(std::abs(c.at(6 + i).toDouble() - expected[i]) <= 0.0051,
                              qPrintable(line + QStringLiteral(" column %1: %2").arg(6 + i).arg(expected[i])));
             }
         }
         r = cli(farm, {QStringLiteral("central"), QStringLiteral("stats"), QStringLiteral("--all-sites"),
-                       QStringLiteral("--since"), lines.at(3).section(QLatin1Char(','), 0, 0), QStringLiteral("--format"),
-                       QStringLiteral("json")});
+                       QStringLiteral("--since"), lines.at(3).section(QLatin1Char(','), 0, 0),
+                       QStringLiteral("--format"), QStringLiteral("json")});
         QVERIFY2(r.exitCode == 0, qPrintable(report(r)));
         const QJsonArray a = QJsonDocument::fromJson(r.out.toUtf8()).array();
         QCOMPARE(a.size(), 2);
         QCOMPARE(a.at(0).toObject().value(QStringLiteral("count")).toInt(), 400);
         QCOMPARE(a.at(0).toObject().value(QStringLiteral("site")).toString(), QStringLiteral("Nordhof"));
 
-        r = cli(farm, {QStringLiteral("central"), QStringLiteral("stats"), QStringLiteral("--since"), QStringLiteral("5.1.")});
+        r = cli(farm, {QStringLiteral("central"), QStringLiteral("stats"), QStringLiteral("--since"),
+                       QStringLiteral("5.1.")});
         QVERIFY2(r.exitCode == 2, qPrintable(report(r)));
     }
 
@@ -227,9 +240,10 @@ private Q_SLOTS:
         startCli(p1, a, {QStringLiteral("upload"), QStringLiteral("--yes")});
         startCli(p2, a, {QStringLiteral("upload"), QStringLiteral("--yes")});
         startCli(p3, b, {QStringLiteral("upload"), QStringLiteral("--yes")});
-        const QString waiting = QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = '%1' AND "
-                                               "application_name = 'floka' AND wait_event_type = 'Lock'")
-                                    .arg(db);
+        const QString waiting =
+            QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE datname = '%1' AND "
+                           "application_name = 'floka' AND wait_event_type = 'Lock'")
+                .arg(db);
         QTRY_VERIFY_WITH_TIMEOUT(m_server.count(QStringLiteral("postgres"), waiting) == 3, 120000);
         gate.commit();
 
@@ -252,8 +266,9 @@ private Q_SLOTS:
         QCOMPARE(c.series, 17);
         QCOMPARE(c.weighings, 17 * 400);
         QCOMPARE(c.halfSeries, 0);
-        QCOMPARE(m_server.count(db, QStringLiteral("SELECT count(*) FROM (SELECT DISTINCT site_id, dev_sn, series_no, "
-                                                   "started_at FROM floka.series) k")),
+        QCOMPARE(m_server.count(
+                     db, QStringLiteral("SELECT count(*) FROM (SELECT DISTINCT site_id, dev_sn, series_no, "
+                                        "started_at FROM floka.series) k")),
                  17);
         QCOMPARE(unmarked(a), 0);
         QCOMPARE(unmarked(b), 0);
@@ -264,9 +279,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("says");
-        QTest::newRow("wrong password") << "wrong-password" << "Anmeldung abgelehnt";
-        QTest::newRow("newer server schema") << "newer" << "Version 7";
-        QTest::newRow("no tables for stats") << "no-tables" << "floka-cli central init";
+        QTest::newRow("wrong password") << "wrong-password"
+                                        << "Anmeldung abgelehnt";
+        QTest::newRow("newer server schema") << "newer"
+                                             << "Version 7";
+        QTest::newRow("no tables for stats") << "no-tables"
+                                             << "floka-cli central init";
     }
     void refused()
     {
@@ -278,10 +296,13 @@ private Q_SLOTS:
         QVERIFY(!farm.isEmpty());
         QStringList args{QStringLiteral("upload"), QStringLiteral("--yes")};
         if (fault == QLatin1String("wrong-password")) {
-            PrivatePg::writePassfile(dir.filePath(QStringLiteral("pgpass")), FarmRole, QStringLiteral("guess"));
+            PrivatePg::writePassfile(dir.filePath(QStringLiteral("pgpass")), FarmRole,
+                                     QStringLiteral("guess"));
         } else if (fault == QLatin1String("newer")) {
             QCOMPARE(cli(farm, {QStringLiteral("central"), QStringLiteral("init")}).exitCode, 0);
-            QVERIFY(m_server.pg.psql(QStringLiteral("INSERT INTO floka.schema_version (version, program) VALUES (7, 'x')"), nullptr, db));
+            QVERIFY(m_server.pg.psql(
+                QStringLiteral("INSERT INTO floka.schema_version (version, program) VALUES (7, 'x')"),
+                nullptr, db));
         } else {
             args = QStringList{QStringLiteral("central"), QStringLiteral("stats")};
         }
