@@ -62,9 +62,11 @@ QString CentralConfig::effectiveSite() const
 
 QString CentralConfig::target() const
 {
+    // Without a host, libpq's default socket folder: nothing to name before the connection
+    // says which (PgConnection::target names it then).
     QString t;
     if (!user.isEmpty()) t += user + QLatin1Char('@');
-    t += host.isEmpty() ? QStringLiteral("(local socket)") : host;
+    t += host;
     if (!port.isEmpty()) t += QLatin1Char(':') + port;
     return t + QLatin1Char('/') + database;
 }

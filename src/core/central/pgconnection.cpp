@@ -150,6 +150,14 @@ void PgConnection::connect(const CentralConfig& config, const Pump& pump)
         }
         st = PQconnectPoll(m_conn);
     }
+    // The socket folder or host libpq chose when the settings left it open.
+    if (config.host.isEmpty() && PQhost(m_conn) && *PQhost(m_conn)) {
+        CentralConfig actual = config;
+        actual.host = QString::fromLocal8Bit(PQhost(m_conn));
+        if (actual.port.isEmpty() && PQport(m_conn)) actual.port = QString::fromLatin1(PQport(m_conn));
+        if (actual.user.isEmpty() && PQuser(m_conn)) actual.user = QString::fromLocal8Bit(PQuser(m_conn));
+        m_target = actual.target();
+    }
     if (!timedOut && PQstatus(m_conn) == CONNECTION_OK) {
         // The server's notices ("already exists, skipping") are no news for the user; errors
         // come with the failing command.
