@@ -308,6 +308,46 @@ private Q_SLOTS:
         QCOMPARE(ServerContents::of(m_server, db).series, 0);
     }
 
+    // Without a password file in the settings, libpq's own sources: PGPASSWORD, or the file
+    // PGPASSFILE names, which gets the same check of its mode.
+    void passwordFromTheEnvironment_data()
+    {
+        QTest::addColumn<QString>("variable");
+        QTest::addColumn<int>("mode"); // of the file PGPASSFILE names
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("PGPASSWORD") << "PGPASSWORD" << 0 << true;
+        QTest::newRow("PGPASSFILE") << "PGPASSFILE" << 0600 << true;
+        QTest::newRow("PGPASSFILE readable by others") << "PGPASSFILE" << 0640 << false;
+    }
+    void passwordFromTheEnvironment()
+    {
+        QFETCH(QString, variable);
+        QFETCH(int, mode);
+        QFETCH(bool, sent);
+        const QString db = m_server.freshDatabase();
+        Farm farm(m_server, db, QStringLiteral("Hof E"));
+        const int id = farm.addSeries(QStringLiteral("5101-0001"), 1, 1, T0, 7);
+        CentralConfig cfg = farm.config();
+        cfg.passfile.clear();
+        cfg.save(Settings());
+        const QByteArray name = variable.toLatin1();
+        if (mode == 0) {
+            qputenv(name, FarmPassword.toUtf8());
+        } else {
+            PrivatePg::writePassfile(farm.passfile, FarmRole, FarmPassword, mode);
+            qputenv(name, QFile::encodeName(farm.passfile));
+        }
+        const CentralPush::Result r = push(farm);
+        qunsetenv(name);
+        QVERIFY2(r.complete() == sent, qPrintable(r.stopText));
+        QCOMPARE(farm.markOf(id).isEmpty(), !sent);
+        if (!sent) {
+            QCOMPARE(int(r.stopKind), int(CentralError::Kind::Settings));
+            QVERIFY2(r.stopText.contains(farm.passfile), qPrintable(r.stopText));
+        }
+        QCOMPARE(ServerContents::of(m_server, db).weighings, sent ? 7 : 0);
+    }
+
     // Over the network with verify-full and the server's own certificate: encrypted, and sent.
     void tlsVerified()
     {

@@ -97,6 +97,8 @@ void CentralConfig::check(const CentralTranslate& tr) const
 
     // libpq itself only warns about a password file that others can read and then goes on
     // without it; here such a file stops the push before anything is sent, and says why.
+    // With PGPASSWORD libpq reads no file of its own accord.
+    if (passfile.isEmpty() && !qEnvironmentVariableIsEmpty("PGPASSWORD")) return;
     const QString file = effectivePassfile();
     const QByteArray native = QFile::encodeName(file);
     struct stat st
