@@ -84,13 +84,24 @@ bool PrivatePg::run(const QString& program, const QStringList& args, bool asServ
     p.setProcessEnvironment(env.isEmpty() ? cleanEnvironment() : env);
     p.setWorkingDirectory(m_dir ? m_dir->path() : QDir::tempPath());
     if (asServerUser && !m_serverUser.isEmpty()) {
-        const QString runuser = QStandardPaths::findExecutable(
-            QStringLiteral("runuser"), {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"),
-                                        QStringLiteral("/usr/bin"), QStringLiteral("/bin")});
-        p.start(runuser,
-                QStringList{QStringLiteral("-u"), m_serverUser, QStringLiteral("--"), program} + args);
-    } else
+        const QStringList dirs{QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"),
+                               QStringLiteral("/usr/bin"), QStringLiteral("/bin")};
+        const QString runuser = QStandardPaths::findExecutable(QStringLiteral("runuser"), dirs);
+        if (!runuser.isEmpty()) {
+            p.start(runuser,
+                    QStringList{QStringLiteral("-u"), m_serverUser, QStringLiteral("--"), program} + args);
+        } else {
+            // Both come with util-linux; setpriv needs no PAM.
+            const passwd* pw = ::getpwnam(m_serverUser.toLocal8Bit().constData());
+            p.start(QStandardPaths::findExecutable(QStringLiteral("setpriv"), dirs),
+                    QStringList{QStringLiteral("--reuid=%1").arg(pw ? pw->pw_uid : 65534),
+                                QStringLiteral("--regid=%1").arg(pw ? pw->pw_gid : 65534),
+                                QStringLiteral("--clear-groups"), QStringLiteral("--"), program} +
+                        args);
+        }
+    } else {
         p.start(program, args);
+    }
     if (!p.waitForStarted(30000)) {
         m_error = program + QStringLiteral(": ") + p.errorString();
         return false;
