@@ -1,13 +1,15 @@
 #include "cli/cli.h"
 #include "core/app/settings.h"
+#include "core/central/centralpush.h"
 #include "core/db/datamodule.h"
 #include "core/exchange/cloudupload.h"
 
 #include <QSqlQuery>
 
 // "upload": the menu command "Upload" -> "Cloud" for a farm PC that sends its new test series
-// on a schedule. The run asks the same questions as in the window; the options answer them, and
-// without --yes nothing is sent (a scheduled run has nobody to ask).
+// on a schedule, to the cloud service or to the own central database. The run asks the same
+// questions as in the window; the options answer them, and without --yes nothing is sent (a
+// scheduled run has nobody to ask).
 namespace {
 
 enum Exit { ExitSent = 0, ExitFailed = 1, ExitUsage = 2, ExitNotSent = 3 };
@@ -52,6 +54,101 @@ private:
     int m_weighings = 0;
 };
 
+// The central push as lines: what is to be sent, one line per series, and the weighings sent
+// in steps of about a tenth of the whole.
+class CentralLines : public CentralProgress
+{
+public:
+    void connected(const QString& target, const QString& site, bool tls) override
+    {
+        Cli::out() << (tls ? Cli::tr(QStringLiteral("Zentraler Server: %1, Standort %2, verschlüsselt"))
+                           : Cli::tr(QStringLiteral("Zentraler Server: %1, Standort %2")))
+                              .arg(target, site)
+                   << Qt::endl;
+    }
+    void note(const QString& text) override { Cli::err() << "upload: " << text << Qt::endl; }
+    void planned(int series, qint64 weighings) override
+    {
+        m_total = weighings;
+        Cli::out() << Cli::tr(QStringLiteral("Zu senden: %1 Messreihen mit %2 Wägungen"))
+                          .arg(series)
+                          .arg(weighings)
+                   << Qt::endl;
+    }
+    void seriesStarted(int, int, const QString& sn, qint64 no, qint64 weighings) override
+    {
+        m_sn = sn;
+        m_no = no;
+        m_weighings = weighings;
+    }
+    void weighingsSent(qint64 total) override
+    {
+        if (m_total < 20000 || total < m_nextLine) return;
+        Cli::out() << Cli::tr(QStringLiteral("Wägungen gesendet: %1 von %2 (%3 %)"))
+                          .arg(total)
+                          .arg(m_total)
+                          .arg(100 * total / m_total)
+                   << Qt::endl;
+        m_nextLine = total + m_total / 10;
+    }
+    void seriesDone(int index, int of, SeriesOutcome o, const QString& reason) override
+    {
+        auto& s = o == SeriesOutcome::NotSent ? Cli::err() : Cli::out();
+        const QString head = Cli::tr(QStringLiteral("Messreihe %1 von %2 (%3 Nr. %4, %5 Wägungen):"))
+                                 .arg(index)
+                                 .arg(of)
+                                 .arg(m_sn)
+                                 .arg(m_no)
+                                 .arg(m_weighings);
+        QString what;
+        if (o == SeriesOutcome::Sent)
+            what = Cli::tr(QStringLiteral("gesendet"));
+        else if (o == SeriesOutcome::AlreadyThere)
+            what = Cli::tr(QStringLiteral("schon auf dem Server"));
+        else
+            what = Cli::tr(QStringLiteral("nicht gesendet: %1"))
+                       .arg(QString(reason).replace(QLatin1Char('\n'), QStringLiteral(" / ")));
+        s << head << ' ' << what << Qt::endl;
+    }
+
+private:
+    qint64 m_total = 0;
+    qint64 m_nextLine = 0;
+    QString m_sn;
+    qint64 m_no = 0;
+    qint64 m_weighings = 0;
+};
+
+int pushToCentral(Tdm& dm)
+{
+    auto& err = Cli::err();
+    CentralLines lines;
+    CentralPush push(dm, CentralConfig::load(Settings()));
+    push.setProgress(&lines);
+    const CentralPush::Result r = push.run();
+    if (r.listed)
+        Cli::out() << Cli::tr(QStringLiteral("Übertragen: %1 gesendet, %2 schon auf dem Server, %3 nicht gesendet"))
+                          .arg(r.sent)
+                          .arg(r.already)
+                          .arg(r.planned - r.sent - r.already)
+                   << Qt::endl;
+    if (r.stopped()) {
+        err << r.stopText << Qt::endl;
+        err << "upload: "
+            << Cli::tr(QStringLiteral("Abgebrochen; nichts ist als gesendet markiert, was der Server nicht "
+                                      "genommen hat, der Rest geht beim nächsten Upload"))
+            << Qt::endl;
+        return ExitFailed;
+    }
+    if (!r.complete()) {
+        err << "upload: "
+            << Cli::tr(QStringLiteral("%1 Messreihen nicht gesendet (siehe oben)")).arg(r.planned - r.sent - r.already)
+            << Qt::endl;
+        return ExitFailed;
+    }
+    return ExitSent;
+}
+
 // Unsent series that hold weighings: they should all be sent after a good run. A series without
 // weighings stays unsent by design, and is no failure.
 int unsentWithWeighings(Tdm& dm)
@@ -68,10 +165,12 @@ int runUpload(const QStringList& args)
     auto& out = Cli::out();
     auto& err = Cli::err();
     const bool yes = Cli::flag(args, QStringLiteral("--yes"));
-    const QString destination = Cli::option(args, QStringLiteral("--destination"));
+    QString destination = Cli::option(args, QStringLiteral("--destination"));
+    if (destination == QLatin1String("own")) destination = QStringLiteral("database");
     if (!destination.isEmpty() && destination != QLatin1String("cloud") &&
         destination != QLatin1String("database")) {
-        err << "upload: " << Cli::tr(QStringLiteral("--destination ist cloud oder database")) << Qt::endl;
+        err << "upload: " << Cli::tr(QStringLiteral("--destination ist cloud oder own (eigene Datenbank)"))
+            << Qt::endl;
         return ExitUsage;
     }
 
@@ -81,23 +180,26 @@ int runUpload(const QStringList& args)
         err << "upload: "
             << Cli::tr(QStringLiteral(
                    "Noch kein Ziel gewählt ([Cloud] mode=0); --destination cloud sendet an den "
-                   "Clouddienst, --destination database behält die Daten hier"))
+                   "Clouddienst, --destination own an die eigene zentrale Datenbank"))
             << Qt::endl;
         return ExitNotSent;
     }
-    if (mode != QLatin1String("0") && !destination.isEmpty())
+    const QString chosen = destination == QLatin1String("cloud") ? QStringLiteral("1") : QStringLiteral("2");
+    if (mode != QLatin1String("0") && !destination.isEmpty() && chosen != mode)
         err << "upload: "
             << Cli::tr(QStringLiteral(
                            "Das Ziel wurde schon gewählt ([Cloud] mode=%1); --destination wird übergangen"))
                    .arg(mode)
             << Qt::endl;
-    if (mode == QLatin1String("1") || (mode == QLatin1String("0") && destination == QLatin1String("cloud"))) {
-        if (!yes) {
-            err << "upload: "
-                << Cli::tr(QStringLiteral("Nichts gesendet; --yes sendet die ungesendeten Messreihen"))
-                << Qt::endl;
-            return ExitNotSent;
-        }
+    const QString effective = mode == QLatin1String("0") ? chosen : mode;
+    if ((effective == QLatin1String("1") || effective == QLatin1String("2")) && !yes) {
+        err << "upload: "
+            << (effective == QLatin1String("2")
+                    ? Cli::tr(QStringLiteral(
+                          "Nichts gesendet; --yes sendet die ungesendeten Messreihen an den zentralen Server"))
+                    : Cli::tr(QStringLiteral("Nichts gesendet; --yes sendet die ungesendeten Messreihen")))
+            << Qt::endl;
+        return ExitNotSent;
     }
 
     CliDialogs dialogs;
@@ -120,7 +222,8 @@ int runUpload(const QStringList& args)
     LineProgress progress;
     CloudUpload upload(dm, dialogs, &progress);
     upload.setQuestions(&answers);
-    out << Cli::tr(QStringLiteral("Clouddienst: %1")).arg(upload.endpoint()) << Qt::endl;
+    if (effective == QLatin1String("1"))
+        out << Cli::tr(QStringLiteral("Clouddienst: %1")).arg(upload.endpoint()) << Qt::endl;
     using O = CloudUpload::Outcome;
     const O o = upload.uploadcloudClick();
     switch (o) {
@@ -139,12 +242,8 @@ int runUpload(const QStringList& args)
         }
         return ExitSent;
     }
-    case O::NotSent:
-        err << "upload: "
-            << Cli::tr(QStringLiteral(
-                   "Das Ziel ist die eigene Datenbank ([Cloud] mode=2); nichts wird übertragen"))
-            << Qt::endl;
-        return ExitNotSent;
+    case O::OwnDatabase:
+        return pushToCentral(dm);
     case O::Cancelled:
         err << "upload: " << Cli::tr(QStringLiteral("Nichts gesendet")) << Qt::endl;
         return ExitNotSent;
@@ -161,14 +260,16 @@ int runUpload(const QStringList& args)
 }
 
 CliRegistrar
-    reg({QStringLiteral("upload"), QStringLiteral("send the unsent test series to the cloud service"),
-         QStringLiteral("--yes [--destination cloud|database]\n"
+    reg({QStringLiteral("upload"), QStringLiteral("send the unsent test series to the cloud or the own database"),
+         QStringLiteral("--yes [--destination cloud|own]\n"
                         "  --yes          send (without it nothing is sent: there is nobody to ask)\n"
                         "  --destination  answers the first-run question while [Cloud] mode is 0:\n"
-                        "                 cloud (stores mode 1) or database (stores mode 2)\n"
-                        "The service is [Cloud] endpoint of settings.ini. Exit code: 0 everything was\n"
-                        "sent (or nothing was unsent), 1 failed or a series is still unsent, 2 bad\n"
-                        "options, 3 nothing sent (no --yes, no destination, or the own database)"),
+                        "                 cloud (stores mode 1) or own (also: database; stores mode 2)\n"
+                        "The cloud service is [Cloud] endpoint of settings.ini; the own database is the\n"
+                        "central PostgreSQL server of [Central] (see \"floka-cli help central\"): every\n"
+                        "series it does not hold yet is sent, each whole in one transaction.\n"
+                        "Exit code: 0 everything was sent (or nothing was unsent), 1 failed or a series\n"
+                        "is still unsent, 2 bad options, 3 nothing sent (no --yes or no destination)"),
          runUpload});
 
 } // namespace

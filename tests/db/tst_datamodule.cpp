@@ -25,9 +25,48 @@ private Q_SLOTS:
         Tdm dm(dlg);
         QVERIFY(dm.isOpen());
         QCOMPARE(dm.databasePath(), dir.file(QStringLiteral("floka.db")));
-        QCOMPARE(Schema::GetDatabaseVersion(dm.con), 4);
+        QCOMPARE(Schema::GetDatabaseVersion(dm.con), Schema::CurrentVersion);
         QVERIFY(dlg.asked.isEmpty());
         QVERIFY(!dm.WaageNeu);
+    }
+
+    void version4FileIsUpgradedOnOpening()
+    {
+        // A file of the previous version, with a series that was uploaded to the cloud: opening
+        // adds the column for the central server and keeps every value.
+        TempDataDir dir;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v4"));
+            db.setDatabaseName(dir.file(QStringLiteral("floka.db")));
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("CREATE TABLE testseries (_id INTEGER PRIMARY KEY, testseries_id INTEGER, "
+                                          "dev_sn TEXT, houses_id INTEGER, farms_id INTEGER, date DATETIME, utc INTEGER, "
+                                          "timezone INTEGER, flocks_id INTEGER, send INTEGER DEFAULT 0, "
+                                          "archiv_zaehler INTEGER, comment TEXT)")));
+            QVERIFY(q.exec(QStringLiteral("CREATE TABLE measurements (_id INTEGER PRIMARY KEY, testseries_id INTEGER, "
+                                          "value INTEGER, mt INTEGER DEFAULT 1, timestamp DATETIME, number INTEGER, "
+                                          "gender1 Integer(1) DEFAULT 3, gender CHAR(1) DEFAULT 'f')")));
+            QVERIFY(q.exec(QStringLiteral("INSERT INTO testseries (testseries_id, dev_sn, send) VALUES (8, 'A-1', 1)")));
+            QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = 4")));
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("v4"));
+        FakeDialogs dlg;
+        Tdm dm(dlg);
+        QVERIFY(dm.isOpen());
+        QVERIFY(!dm.isReadOnly());
+        QVERIFY(dm.upgradeError().isEmpty());
+        QCOMPARE(Schema::GetDatabaseVersion(dm.con), 5);
+        QSqlQuery q(dm.con);
+        QVERIFY2(q.exec(QStringLiteral("SELECT testseries_id, send, central_server IS NULL FROM testseries")),
+                 qPrintable(q.lastError().text()));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 8);
+        QCOMPARE(q.value(1).toInt(), 1);
+        QCOMPARE(q.value(2).toInt(), 1);
+        QVERIFY(dlg.asked.isEmpty());
     }
 
     void sharedWithAnotherProgram()
@@ -168,7 +207,7 @@ private Q_SLOTS:
             }
             if (opens) {
                 dm.UpdateDatabase();
-                QCOMPARE(Schema::GetDatabaseVersion(dm.con), readOnly ? 7 : 4);
+                QCOMPARE(Schema::GetDatabaseVersion(dm.con), readOnly ? 7 : Schema::CurrentVersion);
                 // Reading works on every database that opened.
                 QCOMPARE(dm.TestseriesExists(5, QStringLiteral("1234-5678")), kind != QLatin1String("empty"));
             }

@@ -90,12 +90,43 @@ private Q_SLOTS:
         QVERIFY(cols.contains(QStringLiteral("mt")));
         QVERIFY(cols.contains(QStringLiteral("gender")));
         QVERIFY(cols.contains(QStringLiteral("gender1")));
-        QCOMPARE(Schema::GetDatabaseVersion(db), 4);
+        QCOMPARE(Schema::GetDatabaseVersion(db), Schema::CurrentVersion);
         QCOMPARE(column(db, QStringLiteral("SELECT gender1 FROM measurements ORDER BY _id")), gender1);
         QCOMPARE(column(db, QStringLiteral("SELECT mt FROM measurements ORDER BY _id")), mt);
         // A second run finds every column and changes nothing.
         Schema::UpdateDatabase(db);
         QCOMPARE(column(db, QStringLiteral("SELECT gender1 FROM measurements ORDER BY _id")), gender1);
+    }
+
+    // The versioned upgrade a start runs: from version 4 on, each step adds what it finds
+    // missing; older files belong to the repair and newer ones are not touched.
+    void upgradeFromVersion4_data()
+    {
+        QTest::addColumn<QStringList>("setup");
+        QTest::addColumn<int>("version");  // after the upgrade
+        QTest::addColumn<bool>("column");  // testseries.central_server exists afterwards
+        const QString v4 = QStringLiteral("CREATE TABLE testseries (_id INTEGER PRIMARY KEY, testseries_id INTEGER, "
+                                          "dev_sn TEXT, send INTEGER DEFAULT 0)");
+        const QString row = QStringLiteral("INSERT INTO testseries (testseries_id, dev_sn, send) VALUES (3, 'X', 1)");
+        QTest::newRow("version 4") << QStringList{v4, row, "PRAGMA user_version = 4"} << 5 << true;
+        QTest::newRow("version 4, column there from a run cut short")
+            << QStringList{v4, "ALTER TABLE testseries ADD COLUMN central_server TEXT", row, "PRAGMA user_version = 4"}
+            << 5 << true;
+        QTest::newRow("version 3: the repair's") << QStringList{v4, row, "PRAGMA user_version = 3"} << 3 << false;
+        QTest::newRow("newer: untouched") << QStringList{v4, row, "PRAGMA user_version = 7"} << 7 << false;
+    }
+    void upgradeFromVersion4()
+    {
+        QFETCH(QStringList, setup);
+        QFETCH(int, version);
+        QFETCH(bool, column);
+        QSqlDatabase db = fresh(setup);
+        Schema::upgrade(db);
+        QCOMPARE(Schema::GetDatabaseVersion(db), version);
+        QCOMPARE(Schema::FieldExist(db, QStringLiteral("testseries"), QStringLiteral("central_server")), column);
+        QCOMPARE(this->column(db, QStringLiteral("SELECT send FROM testseries")), (QVariantList{1}));
+        Schema::upgrade(db);
+        QCOMPARE(Schema::GetDatabaseVersion(db), version);
     }
 
     void fieldExistAndScripts()
@@ -104,7 +135,7 @@ private Q_SLOTS:
         QVERIFY(Schema::FieldExist(db, QStringLiteral("measurements"), QStringLiteral("value")));
         QVERIFY(!Schema::FieldExist(db, QStringLiteral("measurements"), QStringLiteral("mt")));
         QVERIFY(!Schema::FieldExist(db, QStringLiteral("nosuchtable"), QStringLiteral("value")));
-        QVERIFY(Schema::UpgradeScript(4).isEmpty());
+        QVERIFY(Schema::UpgradeScript(5).isEmpty());
         QVERIFY(Schema::UpgradeScript(-1).isEmpty());
         Schema::RunUpgradeScript(db, 0);
         QCOMPARE(Schema::GetDatabaseVersion(db), 1);
@@ -122,7 +153,8 @@ private Q_SLOTS:
         QSqlDatabase db = fresh({});
         QVERIFY(Schema::isEmpty(db));
         Schema::create(db);
-        QCOMPARE(Schema::GetDatabaseVersion(db), 4);
+        QCOMPARE(Schema::GetDatabaseVersion(db), Schema::CurrentVersion);
+        QVERIFY(Schema::FieldExist(db, QStringLiteral("testseries"), QStringLiteral("central_server")));
         const QVariantList tables = column(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"));
         QCOMPARE(tables, (QVariantList{"farms", "flocks", "houseslist", "measurements", "statistic", "testseries"}));
         QCOMPARE(column(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index'")).value(0).toInt(), 4);

@@ -364,14 +364,17 @@ private Q_SLOTS:
         QTest::newRow("first run, cloud") << "0" << QStringList{"--yes", "--destination", "cloud"} << QStringList() << 0
                                           << QList<int>{100, 100, 50, 3} << QList<bool>{true, true}
                                           << "Die Daten wurden erfolgreich in die Datenbank gespeichert" << "1";
-        QTest::newRow("first run, own database") << "0" << QStringList{"--yes", "--destination", "database"}
-                                                 << QStringList() << 3 << QList<int>{} << QList<bool>{false, false}
-                                                 << "nichts wird übertragen" << "2";
+        // The own database is the central server of [Central]; here nobody listens there.
+        QTest::newRow("first run, own database") << "0" << QStringList{"--yes", "--destination", "own"}
+                                                 << QStringList() << 1 << QList<int>{} << QList<bool>{false, false}
+                                                 << "ist nicht erreichbar" << "2";
         QTest::newRow("destination chosen before") << "1" << QStringList{"--yes", "--destination", "database"}
                                                    << QStringList() << 0 << QList<int>{100, 100, 50, 3}
                                                    << QList<bool>{true, true} << "--destination wird übergangen" << "1";
-        QTest::newRow("own database") << "2" << yes << QStringList() << 3 << QList<int>{} << QList<bool>{false, false}
-                                      << "nichts wird übertragen" << "2";
+        QTest::newRow("own database") << "2" << yes << QStringList() << 1 << QList<int>{} << QList<bool>{false, false}
+                                      << "ist nicht erreichbar" << "2";
+        QTest::newRow("own database, no --yes") << "2" << QStringList() << QStringList() << 3 << QList<int>{}
+                                                << QList<bool>{false, false} << "an den zentralen Server" << "2";
         QTest::newRow("last chunk refused") << "1" << yes
                                             << QStringList{"insert_measurements_array=ok", "insert_measurements_array=ok",
                                                            "insert_measurements_array=success-false"}
@@ -410,6 +413,8 @@ private Q_SLOTS:
         QFETCH(QString, storedMode);
 
         World w(mode);
+        // A socket folder where no server listens.
+        Settings().setValue(Keys::CentralHost, w.dir.path());
         if (args.removeAll(QStringLiteral("--insecure-test")) > 0)
             Settings().setValue(Keys::CloudAllowInsecure, QStringLiteral("0"));
         w.markSent(w.addSeries(9, 5)); // sent before: not offered again
@@ -445,7 +450,7 @@ private Q_SLOTS:
                 received += int(s.weighings.size());
             QCOMPARE(received, 253);
         }
-        if (exitCode == 3 && mode != QLatin1String("2") && storedMode != QLatin1String("2"))
+        if (exitCode == 3 || storedMode == QLatin1String("2"))
             QVERIFY(w.sim.requests().isEmpty());
     }
 

@@ -778,8 +778,8 @@ void TestCloudUpload::typedQuestions_data()
                                    << QStringList{"destination", "upload"} << 1;
     QTest::newRow("cloud, not now") << int(D::Cloud) << false << int(CloudUpload::Outcome::Cancelled) << "1"
                                     << QStringList{"destination", "upload"} << 0;
-    QTest::newRow("database") << int(D::Database) << true << int(CloudUpload::Outcome::NotSent) << "2"
-                              << QStringList{"destination", "upload"} << 0;
+    QTest::newRow("database") << int(D::Database) << true << int(CloudUpload::Outcome::OwnDatabase) << "2"
+                              << QStringList{"destination"} << 0;
     QTest::newRow("cancel") << int(D::Cancel) << true << int(CloudUpload::Outcome::Cancelled) << "0"
                             << QStringList{"destination"} << 0;
 }
@@ -820,11 +820,11 @@ void TestCloudUpload::destinationQuestion_data()
                                         << int(CloudUpload::Outcome::Uploaded) << "1" << 1;
     QTest::newRow("0: Ja, then Nein") << "0" << QList<int>{Dialogs::mrYes, Dialogs::mrNo}
                                       << int(CloudUpload::Outcome::Cancelled) << "1" << 0;
-    QTest::newRow("0: Datenbank") << "0" << QList<int>{Dialogs::mrNo, Dialogs::mrYes}
-                                  << int(CloudUpload::Outcome::NotSent) << "2" << 0;
+    QTest::newRow("0: Datenbank") << "0" << QList<int>{Dialogs::mrNo}
+                                  << int(CloudUpload::Outcome::OwnDatabase) << "2" << 0;
     QTest::newRow("0: Abbrechen") << "0" << QList<int>{Dialogs::mrCancel} << int(CloudUpload::Outcome::Cancelled)
                                   << "0" << 0;
-    QTest::newRow("2: sends nothing") << "2" << QList<int>{Dialogs::mrYes} << int(CloudUpload::Outcome::NotSent)
+    QTest::newRow("2: the own database") << "2" << QList<int>{} << int(CloudUpload::Outcome::OwnDatabase)
                                       << "2" << 0;
     QTest::newRow("1: Nein") << "1" << QList<int>{Dialogs::mrNo} << int(CloudUpload::Outcome::Cancelled) << "1" << 0;
 }
@@ -861,12 +861,12 @@ void TestCloudUpload::destinationQuestion()
         QCOMPARE(w.shell.opened, QStringList{"https://portal.example.net/farm"});
     }
     if (storedMode == QLatin1String("2")) {
-        // and every later run transfers nothing either, without asking for the destination again
+        // and every later run goes to the own database too, without asking again, and sends
+        // nothing to the cloud service
         w.dialogs.asked.clear();
-        w.dialogs.answer(Dialogs::mrYes);
         CloudUpload later(*w.dm, w.dialogs, &w.progress);
-        QCOMPARE(later.uploadcloudClick(), CloudUpload::Outcome::NotSent);
-        QCOMPARE(w.dialogs.messages(), QStringList{"Wollen Sie Ihre Daten hochladen?"});
+        QCOMPARE(later.uploadcloudClick(), CloudUpload::Outcome::OwnDatabase);
+        QVERIFY(w.dialogs.asked.isEmpty());
         QVERIFY(w.sim.requests().isEmpty());
     }
 }

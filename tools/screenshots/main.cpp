@@ -22,6 +22,7 @@
 #include "scalesim.h"
 #include "ui/chick/einstellungwindow.h"
 #include "ui/chick/kuckenwindow.h"
+#include "ui/exchange/centralwindow.h"
 #include "ui/exchange/cloudgeraet.h"
 #include "ui/exchange/resetscale.h"
 #include "ui/flocks/frmhorde.h"
@@ -509,10 +510,19 @@ int main(int argc, char** argv)
         TfrmLogo logo(dm);
         TfrmCloudGeraet device(dm, dialogs);
         TfrmResetScale reset(dm, dialogs);
+        // The own-database window as an integrator leaves it on a farm PC.
+        CentralConfig central;
+        central.host = QStringLiteral("db.example.com");
+        central.database = QStringLiteral("floka");
+        central.user = QStringLiteral("farm_nordhof");
+        central.site = QStringLiteral("Nordhof");
+        central.passfile = QStringLiteral("/home/farm/.config/floka/central.pgpass");
+        central.save(Settings());
+        CentralWindow centralWindow(dm, dialogs);
         QWidget manualParent;
         ManualWindow* manual = Printout::openManual(&dm, UiLanguage::German, &manualParent);
         const bool ok = shoot(translator, "translator") && shoot(about, "about") && shoot(logo, "logo") &&
-                        shoot(device, "device") && shoot(reset, "reset") && manual &&
+                        shoot(device, "device") && shoot(reset, "reset") && shoot(centralWindow, "central") && manual &&
                         shoot(*manual, "manual");
         return ok ? 0 : 1;
     }

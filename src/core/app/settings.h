@@ -36,6 +36,22 @@ inline constexpr SettingKey CloudMode{"Cloud", "mode", "0"};
 inline constexpr SettingKey CloudEndpoint{"Cloud", "endpoint", "https://cloud.example.com/android"};
 // "1" lets the upload use a plain http:// endpoint, which carries the password in the clear.
 inline constexpr SettingKey CloudAllowInsecure{"Cloud", "allow_insecure", "0"};
+// The central PostgreSQL server that upload mode "2" pushes to. Empty values leave the choice to
+// libpq (PGHOST, PGPORT, PGUSER, the local socket). The password is never kept here: it comes
+// from `passfile` (a file in the .pgpass format that only its owner may read) or from libpq's
+// own PGPASSWORD, PGPASSFILE or ~/.pgpass.
+inline constexpr SettingKey CentralHost{"Central", "host", ""};
+inline constexpr SettingKey CentralPort{"Central", "port", ""};
+inline constexpr SettingKey CentralDatabase{"Central", "database", "floka"};
+inline constexpr SettingKey CentralUser{"Central", "user", ""};
+// Empty: verify-full for a host reached over the network, libpq's default for a local socket.
+inline constexpr SettingKey CentralSslmode{"Central", "sslmode", ""};
+// The certificate of the authority that signed the server's certificate; empty: libpq's default
+// (~/.postgresql/root.crt or PGSSLROOTCERT).
+inline constexpr SettingKey CentralSslrootcert{"Central", "sslrootcert", ""};
+// The name this PC's series carry on the server; empty: the machine's host name.
+inline constexpr SettingKey CentralSite{"Central", "site", ""};
+inline constexpr SettingKey CentralPassfile{"Central", "passfile", ""};
 inline constexpr SettingKey DbPath{"DB", "path", ""};
 // The folder the last export was saved in; empty: the user's documents folder.
 inline constexpr SettingKey ExportDir{"Export", "dir", ""};

@@ -115,6 +115,14 @@ void Tdm::open()
                 Dialogs::mtWarning);
         } else if (Schema::isEmpty(con)) {
             Schema::create(con);
+        } else {
+            try {
+                Schema::upgrade(con);
+            } catch (const DbError& e) {
+                // A file that cannot be written (its folder or a copy on a read-only medium) is
+                // still read; what needs the newer columns says so when it runs.
+                m_upgradeError = e.text();
+            }
         }
         Schema::exec(con, QStringLiteral("PRAGMA foreign_keys = false"));
         enableWal();

@@ -34,6 +34,9 @@ public:
     QString databasePath() const { return m_path; }
     bool isOpen() const { return con.isOpen(); }
     QString openError() const { return m_openError; }
+    // Why the file could not be brought up to the current version at opening (empty: it was,
+    // or it needed nothing).
+    QString upgradeError() const { return m_upgradeError; }
     // True when the file was made by a newer version of the program: it is open for reading
     // only, and nothing is written to it.
     bool isReadOnly() const { return m_readOnly; }
@@ -117,6 +120,7 @@ private:
     std::unique_ptr<QSqlQuery> m_insertMeasure;
     QString m_path;
     QString m_openError;
+    QString m_upgradeError;
     bool m_readOnly = false;
     QString m_journalMode;
 };

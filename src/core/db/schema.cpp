@@ -21,7 +21,8 @@ const char* const kTables[] = {
     " flocks_id INTEGER,"
     " send INTEGER DEFAULT 0,"
     " archiv_zaehler INTEGER,"
-    " comment TEXT)",
+    " comment TEXT,"
+    " central_server TEXT)",
     "CREATE TABLE IF NOT EXISTS measurements ("
     " _id INTEGER PRIMARY KEY,"
     " testseries_id INTEGER,"
@@ -126,6 +127,8 @@ QString Schema::UpgradeScript(int fromVersion)
     case 3:
         return QStringLiteral("PRAGMA foreign_keys = false;PRAGMA ignore_check_constraints = false;"
                               "ALTER TABLE \"measurements\" ADD COLUMN \"gender1\" Integer(1) DEFAULT 3;");
+    case 4:
+        return QStringLiteral("ALTER TABLE \"testseries\" ADD COLUMN \"central_server\" TEXT;");
     default:
         return {};
     }
@@ -155,6 +158,43 @@ void Schema::CopyGender(QSqlDatabase& db)
     exec(db, QStringLiteral("UPDATE measurements SET gender1 =3  where gender='x' "));
 }
 
+bool Schema::tableExists(QSqlDatabase& db, const QString& table)
+{
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = :t"));
+    q.bindValue(QStringLiteral(":t"), table);
+    if (!q.exec()) throw DbError(q.lastError().text());
+    return q.next();
+}
+
+void Schema::addCentralServer(QSqlDatabase& db)
+{
+    // A file without test series has nothing to mark; its table gets the column when created.
+    const QString t = QStringLiteral("testseries");
+    if (tableExists(db, t) && !FieldExist(db, t, QStringLiteral("central_server")))
+        RunUpgradeScript(db, 4);
+}
+
+void Schema::upgrade(QSqlDatabase& db)
+{
+    const int from = GetDatabaseVersion(db);
+    if (from < 4 || from >= CurrentVersion) return;
+    if (!db.transaction())
+        throw DbError(db.lastError().text());
+    try {
+        // Each step checks what it adds, so a file that a failed run left half way is safe.
+        for (int v = from; v < CurrentVersion; ++v) {
+            if (v == 4) addCentralServer(db);
+            SetDatabaseVersion(db, v + 1);
+        }
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    if (!db.commit())
+        throw DbError(db.lastError().text());
+}
+
 void Schema::UpdateDatabase(QSqlDatabase& db)
 {
     // A file of a newer program is never set back to an older version.
@@ -172,4 +212,6 @@ void Schema::UpdateDatabase(QSqlDatabase& db)
         CopyGender(db);
     }
     SetDatabaseVersion(db, 4);
+    addCentralServer(db);
+    SetDatabaseVersion(db, 5);
 }

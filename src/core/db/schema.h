@@ -6,7 +6,8 @@
 // Schema, version and repair of the measurement database. Every function throws DbError with the
 // driver's text when a statement fails, except FieldExist, for which failing is the answer.
 namespace Schema {
-inline constexpr int CurrentVersion = 4;
+// 5: testseries.central_server, the central server that holds the series (empty: not pushed).
+inline constexpr int CurrentVersion = 5;
 
 // Creates every table and index of the current schema in an empty database and sets
 // user_version to the current version, in one transaction.
@@ -20,9 +21,16 @@ QString UpgradeScript(int fromVersion); // empty for an unknown version
 void RunUpgradeScript(QSqlDatabase& db, int fromVersion);
 bool FieldExist(QSqlDatabase& db, const QString& table, const QString& column);
 void CopyGender(QSqlDatabase& db);
-// The one-time repair: adds mt, gender and gender1 where missing and sets version 4. A file
-// whose version is newer than CurrentVersion is left untouched.
+// The one-time repair: adds mt, gender and gender1 where missing, then what the later versions
+// add, and sets the current version. A file whose version is newer than CurrentVersion is left
+// untouched.
 void UpdateDatabase(QSqlDatabase& db);
+// The versioned upgrade every start runs on a file of version 4 up to CurrentVersion - 1, in
+// one transaction; older files are the repair's, newer ones are not touched.
+void upgrade(QSqlDatabase& db);
+// Version 4 -> 5: the column that marks a series as held by a central server.
+void addCentralServer(QSqlDatabase& db);
+bool tableExists(QSqlDatabase& db, const QString& table);
 
 // Runs one statement, throwing DbError on failure.
 void exec(QSqlDatabase& db, const QString& sql);

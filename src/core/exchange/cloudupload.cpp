@@ -200,11 +200,7 @@ CloudUpload::Outcome CloudUpload::uploadcloudClick()
             return m_noData ? Outcome::UpToDate : Outcome::Uploaded;
         }
 
-        if (mode == QLatin1String("2")) {
-            // the own database has no transfer: the question is asked, nothing is sent
-            askUploadNow();
-            return Outcome::NotSent;
-        }
+        if (mode == QLatin1String("2")) return Outcome::OwnDatabase;
         return Outcome::Cancelled;
     } catch (const FlokaError& e) {
         m_dialogs.showError(e.text());

@@ -45,7 +45,7 @@ class CloudUpload
 public:
     enum class Outcome {
         Cancelled, // the user said no (or the destination question was cancelled)
-        NotSent,   // destination "own database": nothing is transferred
+        OwnDatabase, // destination "own database": the caller pushes to the central server (CentralPush)
         UpToDate,  // nothing was unsent
         Uploaded,  // every series was sent whole
         Failed,    // a series was not sent whole, or an error stopped the run
@@ -57,8 +57,10 @@ public:
 
     CloudUpload(Tdm& dm, Dialogs& dialogs, UploadProgress* progress = nullptr);
 
-    // The menu command: asks for the destination once, then whether to upload, uploads, reports,
-    // and opens the portal after the success message. Errors that stop the run are shown here.
+    // The menu command: asks for the destination once, then (cloud) whether to upload, uploads,
+    // reports, and opens the portal after the success message. Errors that stop the run are
+    // shown here. For the own database it asks nothing more and answers OwnDatabase: the window
+    // of the central server, or floka-cli, takes over.
     Outcome uploadcloudClick();
     // Who answers uploadcloudClick()'s questions; nullptr (the default): message boxes through
     // the Dialogs given. Not owned.

@@ -13,6 +13,7 @@
 #include "core/printout/branding.h"
 #include "ui/chick/kuckenwindow.h"
 #include "ui/common/flags.h"
+#include "ui/exchange/centralwindow.h"
 #include "ui/exchange/cloudgeraet.h"
 #include "ui/exchange/resetscale.h"
 #include "ui/exchange/uploadprogresspanel.h"
@@ -292,7 +293,10 @@ void TfrmMain::connectSettingsActions()
     connect(actCloud, &QAction::triggered, this, [this] {
         guarded([this] {
             CloudUpload upload(m_dm, m_dialogs, m_uploadPanel);
-            upload.uploadcloudClick();
+            if (upload.uploadcloudClick() == CloudUpload::Outcome::OwnDatabase) {
+                CentralWindow w(m_dm, m_dialogs, this);
+                w.exec();
+            }
         });
     });
     connect(m_menus->gramAction(), &QAction::triggered, this, [this] {

@@ -1,0 +1,211 @@
+// The push of upload mode "2" against psql's \copy of the same rows, on one private PostgreSQL
+// server with its default durability (fsync on):
+//
+//   bench_central [--data DIR] [--series N] [--per-series N] [--runs N]
+//
+// The data folder (by default 1,000,000 weighings in 400 series) is generated on the first run
+// and reused. Each run pushes the whole folder into a fresh database (its tables made before the
+// clock starts), then times "psql -c '\copy ...'" of the same weighings, as the server holds
+// them, into a table made like floka.weighings (same columns, key and reference to the series).
+// Both are wall-clock times of the whole work: the push reads the local file, sends every series
+// in its own transaction and marks it; psql reads a prepared file. Goal: the push at most 3x.
+#include "core/app/datadir.h"
+#include "core/app/dialogs.h"
+#include "core/app/settings.h"
+#include "core/central/centralpush.h"
+#include "core/central/centralschema.h"
+#include "core/central/pgconnection.h"
+#include "core/db/datamodule.h"
+#include "support/privatepg.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+class QuietDialogs : public Dialogs
+{
+public:
+    int MyMessageDlg(const QString& msg, DlgType, Buttons, const QStringList&) override
+    {
+        std::fprintf(stderr, "%s\n", qPrintable(msg));
+        return mrNo;
+    }
+    bool InputQuery(const QString&, const QString&, QString&, Reference) override { return false; }
+    bool PasswordQuery(const QString&, const QString&, QString&, Reference) override { return false; }
+    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
+    void showError(const QString& text) override { std::fprintf(stderr, "error: %s\n", qPrintable(text)); }
+    void showMessage(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
+};
+
+[[noreturn]] void die(const QString& what)
+{
+    std::fprintf(stderr, "bench_central: %s\n", qPrintable(what));
+    std::exit(1);
+}
+
+void exec(QSqlQuery& q, const QString& sql)
+{
+    if (!q.exec(sql)) die(sql + QLatin1Char('\n') + q.lastError().text());
+}
+
+qint64 scalar(Tdm& dm, const QString& sql)
+{
+    QSqlQuery q(dm.con);
+    exec(q, sql);
+    return q.next() ? q.value(0).toLongLong() : -1;
+}
+
+// Roughly normal weights around a mean that grows with the day, one weighing every 20 s, genders
+// in turn; eight houses, five scales.
+void generate(Tdm& dm, int series, int perSeries)
+{
+    std::fprintf(stderr, "generating %lld weighings in %d series...\n", qint64(series) * perSeries, series);
+    QSqlQuery q(dm.con);
+    exec(q, QStringLiteral("DELETE FROM measurements"));
+    exec(q, QStringLiteral("DELETE FROM testseries"));
+    exec(q, QStringLiteral("BEGIN"));
+    exec(q,
+         QStringLiteral(
+             "WITH RECURSIVE s(id) AS (SELECT 1 UNION ALL SELECT id + 1 FROM s WHERE id < %1) "
+             "INSERT INTO testseries (_id, testseries_id, houses_id, farms_id, dev_sn, date, utc, timezone) "
+             "SELECT id, id, 1 + id % 8, 1, printf('2313-%04d', 1 + id % 5), "
+             "datetime('2023-01-01 06:00:00', '+' || (id / 4) || ' days'), "
+             "strftime('%s', datetime('2023-01-01 06:00:00', '+' || (id / 4) || ' days')), 1 FROM s")
+             .arg(series));
+    exec(q, QStringLiteral(
+                "WITH RECURSIVE r(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM r WHERE k < %1 - 1) "
+                "INSERT INTO measurements (testseries_id, value, mt, gender1, timestamp, number) "
+                "SELECT 1 + k / %2, CAST((400 + ((1 + k / %2) % 56) * 50) * (1 + 0.35 * (((k * 2654435761) % "
+                "1000 + (k * 40503) % 1000 + (k * 69069) % 1000 + (k * 1103515245) % 1000) / 1000.0 - 2)) "
+                "AS INTEGER), 1, 1 + (k % %2) % 3, datetime('2023-01-01 06:00:00', '+' || ((1 + k / %2) / 4) "
+                "|| ' days', '+' || (20 * (k % %2)) || ' seconds'), k % %2 + 1 FROM r")
+                .arg(qint64(series) * perSeries)
+                .arg(perSeries));
+    exec(q, QStringLiteral("COMMIT"));
+}
+
+double runPsql(PrivatePg& pg, const QString& database, const QString& command)
+{
+    QProcess p;
+    QProcessEnvironment env = pg.adminEnvironment();
+    env.insert(QStringLiteral("PGDATABASE"), database);
+    p.setProcessEnvironment(env);
+    QElapsedTimer t;
+    t.start();
+    p.start(pg.psqlProgram(), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
+                               QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-c"), command});
+    if (!p.waitForFinished(600000) || p.exitCode() != 0)
+        die(QStringLiteral("psql %1: %2").arg(command, QString::fromUtf8(p.readAllStandardError())));
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+double median(QList<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const qsizetype n = v.size();
+    return n % 2 ? v.at(n / 2) : (v.at(n / 2 - 1) + v.at(n / 2)) / 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    auto opt = [&](const QString& name, const QString& def) {
+        const int i = args.indexOf(name);
+        return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : def;
+    };
+    const QString dataDir =
+        QFileInfo(opt(QStringLiteral("--data"),
+                      QCoreApplication::applicationDirPath() + QStringLiteral("/bench-data/central")))
+            .absoluteFilePath();
+    const int series = std::max(1, opt(QStringLiteral("--series"), QStringLiteral("400")).toInt());
+    const int perSeries = std::max(1, opt(QStringLiteral("--per-series"), QStringLiteral("2500")).toInt());
+    const int runs = std::max(1, opt(QStringLiteral("--runs"), QStringLiteral("3")).toInt());
+    const qint64 total = qint64(series) * perSeries;
+
+    if (PrivatePg::binDir().isEmpty())
+        die(QStringLiteral("the PostgreSQL server programs are not installed"));
+    PrivatePg pg;
+    PrivatePg::Options o;
+    o.durable = true;
+    if (!pg.start(o)) die(pg.errorString());
+    if (!pg.psql(QStringLiteral("CREATE ROLE farm LOGIN PASSWORD 'farm'"))) die(pg.errorString());
+
+    QDir().mkpath(dataDir);
+    DataDir::setPath(dataDir);
+    QTemporaryDir work;
+    const QString passfile = work.filePath(QStringLiteral("pgpass"));
+    PrivatePg::writePassfile(passfile, QStringLiteral("farm"), QStringLiteral("farm"));
+    QuietDialogs dialogs;
+    Tdm dm(dialogs);
+    if (!dm.isOpen()) return 1;
+    if (scalar(dm, QStringLiteral("SELECT count(*) FROM measurements")) != total ||
+        scalar(dm, QStringLiteral("SELECT count(*) FROM testseries")) != series)
+        generate(dm, series, perSeries);
+
+    std::printf("data: %s (%lld weighings, %d series); PostgreSQL in %s (fsync on)\n", qPrintable(dataDir),
+                total, series, qPrintable(PrivatePg::binDir()));
+    std::printf("%-4s %12s %14s %8s %14s\n", "run", "push ms", "psql \\copy ms", "ratio", "push rows/s");
+    QList<double> pushMs, copyMs;
+    for (int r = 1; r <= runs; ++r) {
+        const QString db = QStringLiteral("bench%1").arg(r);
+        if (!pg.psql(QStringLiteral("CREATE DATABASE %1 OWNER farm").arg(db))) die(pg.errorString());
+        CentralConfig cfg;
+        cfg.host = pg.socketDir();
+        cfg.port = QString::number(pg.port());
+        cfg.database = db;
+        cfg.user = QStringLiteral("farm");
+        cfg.passfile = passfile;
+        cfg.site = QStringLiteral("bench");
+        {
+            PgConnection c(cfg, {});
+            CentralSchema::ensure(c, {});
+        }
+        QSqlQuery q(dm.con);
+        exec(q, QStringLiteral("UPDATE testseries SET central_server = NULL"));
+        exec(q, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        pg.psql(QStringLiteral("CHECKPOINT"));
+
+        QElapsedTimer t;
+        t.start();
+        CentralPush push(dm, cfg);
+        const CentralPush::Result res = push.run();
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        if (!res.complete() || res.weighings != total)
+            die(QStringLiteral("push incomplete: %1 weighings; %2").arg(res.weighings).arg(res.stopText));
+
+        // The same rows as the server holds them, into a table made like floka.weighings.
+        const QString file = work.filePath(QStringLiteral("weighings.txt"));
+        runPsql(pg, db, QStringLiteral("\\copy (SELECT * FROM floka.weighings) TO '%1'").arg(file));
+        runPsql(pg, db,
+                QStringLiteral("CREATE TABLE bench_weighings (LIKE floka.weighings INCLUDING ALL, "
+                               "FOREIGN KEY (series_id) REFERENCES floka.series(id))"));
+        pg.psql(QStringLiteral("CHECKPOINT"));
+        const double copy = runPsql(pg, db, QStringLiteral("\\copy bench_weighings FROM '%1'").arg(file));
+        if (pg.value(QStringLiteral("SELECT count(*) FROM bench_weighings"), db).toLongLong() != total)
+            die(QStringLiteral("psql did not copy every row"));
+        pushMs << ms;
+        copyMs << copy;
+        std::printf("%-4d %12.0f %14.0f %8.2f %14.0f\n", r, ms, copy, ms / copy, double(total) / ms * 1000);
+        std::fflush(stdout);
+        pg.psql(QStringLiteral("DROP DATABASE %1").arg(db));
+    }
+    const double ratio = median(pushMs) / median(copyMs);
+    std::printf("median: push %.0f ms, psql \\copy %.0f ms, ratio %.2f (goal: at most 3.00) %s\n",
+                median(pushMs), median(copyMs), ratio, ratio <= 3.0 ? "met" : "MISSED");
+    return 0;
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "core/central/centralconfig.h"
+#include "core/central/centralerror.h"
+
+#include <QString>
+#include <QStringList>
+
+class Tdm;
+class PgConnection;
+
+// What a push reports while it runs. Every call has a default that does nothing.
+class CentralProgress
+{
+public:
+    virtual ~CentralProgress() = default;
+    // Connected, the server's tables checked; `tls`: the connection is encrypted.
+    virtual void connected(const QString& target, const QString& site, bool tls)
+    {
+        Q_UNUSED(target);
+        Q_UNUSED(site);
+        Q_UNUSED(tls);
+    }
+    // A remark for the user that does not stop the push (a connection without certificate check).
+    virtual void note(const QString& text) { Q_UNUSED(text); }
+    // What is to be sent: series the server does not hold yet, and their weighings.
+    virtual void planned(int series, qint64 weighings)
+    {
+        Q_UNUSED(series);
+        Q_UNUSED(weighings);
+    }
+    virtual void seriesStarted(int index, int of, const QString& devSn, qint64 seriesNo, qint64 weighings)
+    {
+        Q_UNUSED(index);
+        Q_UNUSED(of);
+        Q_UNUSED(devSn);
+        Q_UNUSED(seriesNo);
+        Q_UNUSED(weighings);
+    }
+    // Weighings of this run handed to the server so far (not yet committed).
+    virtual void weighingsSent(qint64 total) { Q_UNUSED(total); }
+    enum class SeriesOutcome {
+        Sent,         // stored on the server, committed, marked here
+        AlreadyThere, // the server held it already (an earlier push, another process): marked here
+        NotSent,      // see the reason; it is offered again at the next push
+    };
+    virtual void seriesDone(int index, int of, SeriesOutcome outcome, const QString& reason)
+    {
+        Q_UNUSED(index);
+        Q_UNUSED(of);
+        Q_UNUSED(outcome);
+        Q_UNUSED(reason);
+    }
+    // Asked between blocks of weighings: true stops the push; the series under way is thrown
+    // away on the server and offered again next time.
+    virtual bool cancelRequested() { return false; }
+    // Called often, so that a window can paint and take clicks.
+    virtual void pump() {}
+};
+
+// Upload mode "2": every test series of the local file that the central server does not hold
+// is sent with its weighings, each series in one server transaction (its weighings by COPY),
+// and marked here only after the server's commit; then the flocks and daily statistics of
+// this site replace the server's copy. A series is stored once on the server whatever happens:
+// pushed again, by two processes at once, or cut off half way.
+class CentralPush
+{
+public:
+    struct Result
+    {
+        bool listed = false; // connected and the series to send were listed
+        int planned = 0;     // series the server did not hold when the push began
+        int sent = 0;
+        int already = 0; // found on the server meanwhile, and marked
+        int notSent = 0;
+        qint64 weighings = 0; // weighings committed on the server by this run
+        bool flocksSent = false;
+        QStringList reasons; // one line per series not sent
+        // The error that ended the run early (nothing after it was sent), else empty.
+        QString stopText;
+        CentralError::Kind stopKind = CentralError::Kind::Server;
+        bool stopped() const { return !stopText.isEmpty(); }
+        // Everything that was to be sent is on the server and marked.
+        bool complete() const
+        {
+            return !stopped() && notSent == 0 && sent + already == planned && flocksSent;
+        }
+    };
+
+    CentralPush(Tdm& dm, CentralConfig config);
+    void setProgress(CentralProgress* progress) { m_progress = progress; }
+
+    // Checks the settings, connects, creates or upgrades the server's tables and pushes. Never
+    // throws: what stopped it is in the result.
+    Result run();
+
+    // Weighings collected before they go to the server in one piece.
+    static constexpr qsizetype CopyBlockBytes = 256 * 1024;
+
+private:
+    struct Series;
+    QString tr(const QString& german) const;
+    QList<Series> unsentSeries(const QString& serverId);
+    // Sends one series in its own transaction. Throws CentralError when the connection is gone
+    // or the push is cancelled; other failures of the series come back as its reason.
+    CentralProgress::SeriesOutcome pushSeries(PgConnection& c, const Series& s, int siteId, QString& reason);
+    qint64 copyWeighings(PgConnection& c, const Series& s, qint64 seriesId, qint64& birds);
+    void markPushed(int localId, const QString& serverId);
+    void mirrorFlocks(PgConnection& c, int siteId);
+    void log(const QString& text);
+
+    Tdm& m_dm;
+    CentralConfig m_config;
+    CentralProgress* m_progress = nullptr;
+    CentralProgress m_silent;
+    qint64 m_sentSoFar = 0;
+};

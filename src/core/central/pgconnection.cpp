@@ -1,0 +1,295 @@
+#include "core/central/pgconnection.h"
+
+#include "core/central/centralconfig.h"
+
+#include <QElapsedTimer>
+#include <clocale>
+#include <libpq-fe.h>
+#include <poll.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kConnectTimeoutMs = 15000;
+
+QString pqText(const char* s)
+{
+    return QString::fromUtf8(s).trimmed();
+}
+
+// libpq words its own messages in the user's language; the kind of a failed connection is told
+// from the English words, so they are asked for while connecting.
+class EnglishMessages
+{
+public:
+    EnglishMessages()
+    {
+        const char* now = std::setlocale(LC_MESSAGES, nullptr);
+        if (now) m_saved = now;
+        std::setlocale(LC_MESSAGES, "C");
+    }
+    ~EnglishMessages()
+    {
+        if (!m_saved.empty()) std::setlocale(LC_MESSAGES, m_saved.c_str());
+    }
+
+private:
+    std::string m_saved;
+};
+
+// Reads what the server still sends about the current command, ending a COPY that is still
+// open, so that the connection takes the next command (a ROLLBACK).
+void drain(PGconn* c)
+{
+    for (int guard = 0; guard < 1000; ++guard) {
+        pg_result* r = PQgetResult(c);
+        if (!r) return;
+        const ExecStatusType st = PQresultStatus(r);
+        PQclear(r);
+        if (st == PGRES_COPY_IN)
+            PQputCopyEnd(c, "abandoned");
+        else if (st == PGRES_COPY_OUT || st == PGRES_COPY_BOTH)
+            return;
+        if (PQstatus(c) == CONNECTION_BAD) return;
+    }
+}
+
+} // namespace
+
+PgResult::~PgResult()
+{
+    if (m_r) PQclear(m_r);
+}
+
+PgResult& PgResult::operator=(PgResult&& o) noexcept
+{
+    if (this != &o) {
+        if (m_r) PQclear(m_r);
+        m_r = o.m_r;
+        o.m_r = nullptr;
+    }
+    return *this;
+}
+
+int PgResult::rows() const
+{
+    return m_r ? PQntuples(m_r) : 0;
+}
+
+bool PgResult::isNull(int row, int col) const
+{
+    return !m_r || PQgetisnull(m_r, row, col);
+}
+
+QString PgResult::text(int row, int col) const
+{
+    return isNull(row, col) ? QString() : QString::fromUtf8(PQgetvalue(m_r, row, col));
+}
+
+qint64 PgResult::integer(int row, int col) const
+{
+    return isNull(row, col) ? 0 : QByteArray(PQgetvalue(m_r, row, col)).toLongLong();
+}
+
+double PgResult::real(int row, int col) const
+{
+    return isNull(row, col) ? 0 : QByteArray(PQgetvalue(m_r, row, col)).toDouble();
+}
+
+qint64 PgResult::affected() const
+{
+    return m_r ? QByteArray(PQcmdTuples(m_r)).toLongLong() : 0;
+}
+
+PgConnection::PgConnection(const CentralConfig& config, CentralTranslate tr, const Pump& pump)
+    : m_tr(std::move(tr)), m_target(config.target())
+{
+    if (!m_tr) m_tr = [](const QString& s) { return s; };
+    config.check(m_tr);
+    connect(config, pump);
+}
+
+PgConnection::~PgConnection()
+{
+    if (m_conn) PQfinish(m_conn);
+}
+
+void PgConnection::connect(const CentralConfig& config, const Pump& pump)
+{
+    using K = CentralError::Kind;
+    const auto params = config.connectionParameters();
+    std::vector<const char*> keys, values;
+    for (const auto& [k, v] : params) {
+        keys.push_back(k.constData());
+        values.push_back(v.constData());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+
+    EnglishMessages english;
+    // Made step by step, so that a window can paint while a far server takes its time.
+    m_conn = PQconnectStartParams(keys.data(), values.data(), 0);
+    if (!m_conn)
+        throw CentralError(K::Unreachable, tr(QStringLiteral("Für die Verbindung fehlt der Speicher.")));
+    QElapsedTimer clock;
+    clock.start();
+    PostgresPollingStatusType st =
+        PQstatus(m_conn) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
+    bool timedOut = false;
+    while (st != PGRES_POLLING_OK && st != PGRES_POLLING_FAILED) {
+        pollfd p{PQsocket(m_conn), short(st == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        const int ready = p.fd < 0 ? 1 : ::poll(&p, 1, 50);
+        if (pump) pump();
+        if (ready == 0) {
+            if (clock.elapsed() > kConnectTimeoutMs) {
+                timedOut = true;
+                break;
+            }
+            continue;
+        }
+        st = PQconnectPoll(m_conn);
+    }
+    // The socket folder or host libpq chose when the settings left it open.
+    if (config.host.isEmpty() && PQhost(m_conn) && *PQhost(m_conn)) {
+        CentralConfig actual = config;
+        actual.host = QString::fromLocal8Bit(PQhost(m_conn));
+        if (actual.port.isEmpty() && PQport(m_conn)) actual.port = QString::fromLatin1(PQport(m_conn));
+        if (actual.user.isEmpty() && PQuser(m_conn)) actual.user = QString::fromLocal8Bit(PQuser(m_conn));
+        m_target = actual.target();
+    }
+    if (!timedOut && PQstatus(m_conn) == CONNECTION_OK) {
+        // The server's notices ("already exists, skipping") are no news for the user; errors
+        // come with the failing command.
+        PQsetNoticeProcessor(
+            m_conn, [](void*, const char*) {}, nullptr);
+        return;
+    }
+
+    const QString detail = timedOut ? QStringLiteral("timeout expired") : pqText(PQerrorMessage(m_conn));
+    const bool needsPassword = PQconnectionNeedsPassword(m_conn);
+    PQfinish(m_conn);
+    m_conn = nullptr;
+
+    const QString lower = detail.toLower();
+    if (needsPassword)
+        throw CentralError(
+            K::Authentication,
+            tr(QStringLiteral(
+                   "Der Server %1 verlangt ein Passwort, aber es wurde keines gefunden. Es wird aus der "
+                   "Passwortdatei %2 gelesen (eine Zeile Rechner:Port:Datenbank:Benutzer:Passwort) oder "
+                   "aus PGPASSWORD, nie aus settings.ini."))
+                    .arg(m_target, config.effectivePassfile()) +
+                QLatin1Char('\n') + detail);
+    if (lower.contains(QLatin1String("authentication failed")) ||
+        lower.contains(QLatin1String("pg_hba.conf")) || lower.contains(QLatin1String("password")))
+        throw CentralError(
+            K::Authentication,
+            tr(QStringLiteral("Der Server %1 hat die Anmeldung abgelehnt (Benutzer oder Passwort)."))
+                    .arg(m_target) +
+                QLatin1Char('\n') + detail);
+    if (lower.contains(QLatin1String("ssl")) || lower.contains(QLatin1String("certificate")) ||
+        lower.contains(QLatin1String("tls")))
+        throw CentralError(
+            K::Certificate,
+            tr(QStringLiteral("Die gesicherte Verbindung zum Server %1 kam nicht zustande: sein "
+                              "Zertifikat konnte nicht geprüft werden oder passt nicht zu seinem Namen."))
+                    .arg(m_target) +
+                QLatin1Char('\n') + detail);
+    if (lower.contains(QLatin1String("does not exist")))
+        throw CentralError(
+            K::Settings,
+            tr(QStringLiteral("Der Server %1 kennt die Datenbank oder den Benutzer nicht.")).arg(m_target) +
+                QLatin1Char('\n') + detail);
+    throw CentralError(K::Unreachable,
+                       tr(QStringLiteral("Der Server %1 ist nicht erreichbar.")).arg(m_target) +
+                           QLatin1Char('\n') + detail);
+}
+
+void PgConnection::fail(pg_result* r)
+{
+    using K = CentralError::Kind;
+    QString detail;
+    QString state;
+    if (r) {
+        detail = pqText(PQresultErrorMessage(r));
+        state = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+        PQclear(r);
+    }
+    if (detail.isEmpty()) detail = pqText(PQerrorMessage(m_conn));
+    if (!isBroken() && PQtransactionStatus(m_conn) == PQTRANS_ACTIVE) drain(m_conn);
+    if (isBroken())
+        throw CentralError(K::Unreachable,
+                           tr(QStringLiteral("Die Verbindung zum Server %1 ist abgebrochen.")).arg(m_target) +
+                               QLatin1Char('\n') + detail,
+                           state);
+    throw CentralError(K::Server,
+                       tr(QStringLiteral("Der Server %1 hat einen Befehl abgelehnt.")).arg(m_target) +
+                           QLatin1Char('\n') + detail,
+                       state);
+}
+
+PgResult PgConnection::exec(const char* sql, const QList<QByteArray>& params)
+{
+    std::vector<const char*> values;
+    values.reserve(size_t(params.size()));
+    for (const QByteArray& p : params)
+        values.push_back(p.isNull() ? nullptr : p.constData());
+    pg_result* r = PQexecParams(m_conn, sql, int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
+    const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) fail(r);
+    return PgResult(r);
+}
+
+void PgConnection::rollbackQuietly()
+{
+    if (!m_conn || isBroken()) return;
+    // A COPY still open is ended first; its rows are thrown away with the transaction.
+    if (PQtransactionStatus(m_conn) == PQTRANS_ACTIVE) drain(m_conn);
+    if (!isBroken() && PQtransactionStatus(m_conn) != PQTRANS_IDLE) PQclear(PQexec(m_conn, "ROLLBACK"));
+}
+
+void PgConnection::copyIn(const char* sql)
+{
+    pg_result* r = PQexec(m_conn, sql);
+    if (!r || PQresultStatus(r) != PGRES_COPY_IN) fail(r);
+    PQclear(r);
+}
+
+void PgConnection::putCopy(const char* data, qsizetype size)
+{
+    if (PQputCopyData(m_conn, data, int(size)) != 1) fail();
+}
+
+qint64 PgConnection::endCopy()
+{
+    if (PQputCopyEnd(m_conn, nullptr) != 1) fail();
+    pg_result* r = PQgetResult(m_conn);
+    if (!r || PQresultStatus(r) != PGRES_COMMAND_OK) fail(r);
+    const qint64 n = QByteArray(PQcmdTuples(r)).toLongLong();
+    PQclear(r);
+    drain(m_conn);
+    return n;
+}
+
+void PgConnection::abortCopy(const QString& why)
+{
+    if (isBroken()) return;
+    PQputCopyEnd(m_conn, why.toUtf8().constData());
+    drain(m_conn);
+}
+
+bool PgConnection::isBroken() const
+{
+    return !m_conn || PQstatus(m_conn) == CONNECTION_BAD;
+}
+
+bool PgConnection::sslInUse() const
+{
+    return m_conn && PQsslInUse(m_conn);
+}
+
+int PgConnection::serverVersion() const
+{
+    return m_conn ? PQserverVersion(m_conn) : 0;
+}

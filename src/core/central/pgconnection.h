@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/central/centralerror.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <functional>
+
+struct pg_conn;
+struct pg_result;
+struct CentralConfig;
+
+// One result of a statement; frees itself.
+class PgResult
+{
+public:
+    PgResult() = default;
+    explicit PgResult(pg_result* r) : m_r(r) {}
+    ~PgResult();
+    PgResult(PgResult&& o) noexcept : m_r(o.m_r) { o.m_r = nullptr; }
+    PgResult& operator=(PgResult&& o) noexcept;
+    PgResult(const PgResult&) = delete;
+    PgResult& operator=(const PgResult&) = delete;
+
+    int rows() const;
+    bool isNull(int row, int col) const;
+    QString text(int row, int col) const;
+    qint64 integer(int row, int col) const;
+    double real(int row, int col) const;
+    // The number of rows a command touched (INSERT, COPY), from the command tag.
+    qint64 affected() const;
+
+private:
+    pg_result* m_r = nullptr;
+};
+
+// A connection to the central server through libpq. Everything fails with CentralError, whose
+// kind says whether the server was unreachable, refused the login or the certificate, or
+// refused a statement. Messages name the server as CentralConfig::target() does, never with a
+// password.
+class PgConnection
+{
+public:
+    // Called now and then while the connection is being made, so that a window can paint.
+    using Pump = std::function<void()>;
+
+    // Connects. The settings are checked first (CentralConfig::check). Throws CentralError.
+    PgConnection(const CentralConfig& config, CentralTranslate tr, const Pump& pump = {});
+    ~PgConnection();
+    PgConnection(const PgConnection&) = delete;
+    PgConnection& operator=(const PgConnection&) = delete;
+
+    // A statement with text parameters $1, $2, ...; a null QByteArray is SQL NULL.
+    PgResult exec(const char* sql, const QList<QByteArray>& params = {});
+    void begin() { exec("BEGIN"); }
+    void commit() { exec("COMMIT"); }
+    // Ends a transaction that failed; quiet, because the connection may already be gone.
+    void rollbackQuietly();
+
+    // COPY ... FROM STDIN: start, send data (any slicing), end. endCopy returns the rows the
+    // server took; abortCopy makes the server throw the rows away.
+    void copyIn(const char* sql);
+    void putCopy(const char* data, qsizetype size);
+    qint64 endCopy();
+    void abortCopy(const QString& why);
+
+    bool isBroken() const;
+    bool sslInUse() const;
+    // The server's version as libpq reports it, e.g. 150018.
+    int serverVersion() const;
+    QString target() const { return m_target; }
+
+private:
+    [[noreturn]] void fail(pg_result* r = nullptr);
+    void connect(const CentralConfig& config, const Pump& pump);
+    QString tr(const QString& german) const { return m_tr ? m_tr(german) : german; }
+
+    pg_conn* m_conn = nullptr;
+    CentralTranslate m_tr;
+    QString m_target;
+};

@@ -1,0 +1,258 @@
+#include "ui/exchange/centralwindow.h"
+
+#include "core/app/dialogs.h"
+#include "core/app/settings.h"
+#include "core/app/waitcursor.h"
+#include "core/central/centralschema.h"
+#include "core/central/pgconnection.h"
+#include "core/db/datamodule.h"
+#include "ui/exchange/centralsettingspanel.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+CentralWindow::CentralWindow(Tdm& dm, Dialogs& dialogs, QWidget* parent)
+    : QDialog(parent), m_dm(dm), m_dialogs(dialogs)
+{
+    setObjectName(QStringLiteral("frmCentral"));
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("lblTitle"));
+    QFont f = m_title->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * 1.2);
+    m_title->setFont(f);
+    m_settings = new CentralSettingsPanel(dm, dialogs, this);
+    m_settings->setObjectName(QStringLiteral("pnlCentralSettings"));
+    m_bar = new QProgressBar(this);
+    m_bar->setObjectName(QStringLiteral("progressCentral"));
+    m_bar->setRange(0, 1);
+    m_bar->setValue(0);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("lblStatus"));
+    m_status->setWordWrap(true);
+    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_status->setMinimumHeight(m_status->fontMetrics().lineSpacing() * 3);
+
+    auto button = [this](const char* name) {
+        auto* b = new QPushButton(this);
+        b->setObjectName(QLatin1String(name));
+        return b;
+    };
+    m_save = button("btnSave");
+    m_test = button("btnTest");
+    m_upload = button("btnUpload");
+    m_cancelButton = button("btnCancel");
+    m_close = button("btnClose");
+    m_upload->setDefault(true);
+    m_cancelButton->setEnabled(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_save);
+    buttons->addWidget(m_test);
+    buttons->addStretch(1);
+    buttons->addWidget(m_upload);
+    buttons->addWidget(m_cancelButton);
+    buttons->addWidget(m_close);
+    auto* box = new QVBoxLayout(this);
+    box->addWidget(m_title);
+    box->addWidget(m_settings);
+    box->addWidget(m_bar);
+    box->addWidget(m_status);
+    box->addLayout(buttons);
+
+    connect(m_save, &QPushButton::clicked, this, &CentralWindow::saveClick);
+    connect(m_test, &QPushButton::clicked, this, &CentralWindow::testClick);
+    connect(m_upload, &QPushButton::clicked, this, &CentralWindow::uploadClick);
+    connect(m_cancelButton, &QPushButton::clicked, this, &CentralWindow::cancelClick);
+    connect(m_close, &QPushButton::clicked, this, &CentralWindow::reject);
+
+    m_settings->load(CentralConfig::load(Settings()));
+    translate();
+}
+
+void CentralWindow::translate()
+{
+    setWindowTitle(m_dm.tr(QStringLiteral("Eigene Datenbank")));
+    m_title->setText(m_dm.tr(QStringLiteral("Zentrale PostgreSQL-Datenbank")));
+    m_save->setText(m_dm.tr(QStringLiteral("Speichern")));
+    m_test->setText(m_dm.tr(QStringLiteral("Verbindung prüfen")));
+    m_upload->setText(m_dm.tr(QStringLiteral("Hochladen")));
+    m_cancelButton->setText(m_dm.tr(QStringLiteral("Abbrechen")));
+    m_close->setText(m_dm.tr(QStringLiteral("Schließen")));
+    m_settings->translate();
+}
+
+void CentralWindow::setStatus(const QString& text)
+{
+    m_status->setText(text);
+}
+
+void CentralWindow::setRunning(bool running)
+{
+    m_running = running;
+    m_cancel = false;
+    for (QWidget* w :
+         {static_cast<QWidget*>(m_settings), static_cast<QWidget*>(m_save), static_cast<QWidget*>(m_test),
+          static_cast<QWidget*>(m_upload), static_cast<QWidget*>(m_close)})
+        w->setEnabled(!running);
+    m_cancelButton->setEnabled(running);
+}
+
+void CentralWindow::reject()
+{
+    // Closed only between pushes: a push under way is cancelled first.
+    if (m_running) {
+        cancelClick();
+        return;
+    }
+    QDialog::reject();
+}
+
+void CentralWindow::saveClick()
+{
+    try {
+        m_settings->config().save(Settings());
+        setStatus(m_dm.tr(QStringLiteral("Die Einstellungen wurden gespeichert.")));
+    } catch (const FlokaError& e) {
+        m_dialogs.showError(e.text());
+    }
+}
+
+void CentralWindow::testClick()
+{
+    saveClick();
+    const CentralConfig cfg = m_settings->config();
+    const auto tr = [this](const QString& s) { return m_dm.tr(s); };
+    setStatus(m_dm.tr(QStringLiteral("Verbinde mit %1 …")).arg(cfg.target()));
+    try {
+        WaitCursor wait;
+        PgConnection c(cfg, tr, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+        const int version = CentralSchema::version(c);
+        QString text = (c.sslInUse() ? m_dm.tr(QStringLiteral("Verbunden mit %1, verschlüsselt."))
+                                     : m_dm.tr(QStringLiteral("Verbunden mit %1, nicht verschlüsselt.")))
+                           .arg(c.target());
+        text += QLatin1Char('\n');
+        if (version == 0)
+            text += m_dm.tr(QStringLiteral("Die Tabellen werden beim ersten Hochladen angelegt."));
+        else if (version > CentralSchema::CurrentVersion)
+            text +=
+                m_dm.tr(QStringLiteral("Die Tabellen sind von einer neueren Programmversion (Version %1)."))
+                    .arg(version);
+        else
+            text += m_dm.tr(QStringLiteral("Tabellen: Version %1.")).arg(version);
+        if (cfg.weakTls())
+            text += QLatin1Char('\n') +
+                    m_dm.tr(QStringLiteral(
+                                "Die Verbindung zum Server %1 prüft sein Zertifikat nicht (sslmode=%2)."))
+                        .arg(c.target(), cfg.effectiveSslmode());
+        setStatus(text);
+    } catch (const CentralError& e) {
+        setStatus(e.text());
+        m_dialogs.showError(e.text());
+    }
+}
+
+void CentralWindow::uploadClick()
+{
+    if (m_running) return;
+    saveClick();
+    m_connection.clear();
+    m_total = 0;
+    m_bar->setRange(0, 1);
+    m_bar->setValue(0);
+    setStatus(m_dm.tr(QStringLiteral("Verbinde mit %1 …")).arg(m_settings->config().target()));
+    setRunning(true);
+    CentralPush push(m_dm, m_settings->config());
+    push.setProgress(this);
+    m_last = push.run();
+    setRunning(false);
+
+    const CentralPush::Result& r = m_last;
+    if (r.listed && r.planned == 0 && !r.stopped()) {
+        m_bar->setRange(0, 1);
+        m_bar->setValue(1);
+    }
+    setStatus(summary(r));
+    if (r.stopped()) {
+        m_dialogs.showError(r.stopText);
+    } else if (!r.complete()) {
+        m_dialogs.MyMessageDlgOK(summary(r) + QLatin1Char('\n') + r.reasons.join(QLatin1Char('\n')),
+                                 Dialogs::mtWarning);
+    } else {
+        m_dialogs.MyMessageDlgOK(r.planned == 0
+                                     ? m_dm.tr(QStringLiteral("Der Server hat schon alle Messreihen."))
+                                     : m_dm.tr(QStringLiteral("Alle Messreihen sind auf dem Server.")),
+                                 Dialogs::mtInformation);
+    }
+}
+
+QString CentralWindow::summary(const CentralPush::Result& r)
+{
+    QString text;
+    if (!m_connection.isEmpty()) text = m_connection + QLatin1Char('\n');
+    if (r.listed)
+        text += m_dm.tr(QStringLiteral(
+                            "%1 Messreihen gesendet, %2 waren schon auf dem Server, %3 nicht gesendet."))
+                    .arg(r.sent)
+                    .arg(r.already)
+                    .arg(r.planned - r.sent - r.already);
+    if (r.stopped()) {
+        if (!text.isEmpty()) text += QLatin1Char('\n');
+        text += r.stopText;
+    }
+    return text;
+}
+
+void CentralWindow::cancelClick()
+{
+    if (m_running) m_cancel = true;
+}
+
+void CentralWindow::connected(const QString& target, const QString& site, bool tls)
+{
+    m_connection = (tls ? m_dm.tr(QStringLiteral("Verbunden mit %1 als Standort %2, verschlüsselt."))
+                        : m_dm.tr(QStringLiteral("Verbunden mit %1 als Standort %2, nicht verschlüsselt.")))
+                       .arg(target, site);
+    setStatus(m_connection);
+}
+
+void CentralWindow::note(const QString& text)
+{
+    m_connection += QLatin1Char('\n') + text;
+    setStatus(m_connection);
+}
+
+void CentralWindow::planned(int series, qint64 weighings)
+{
+    m_total = weighings;
+    // The bar counts weighings; when they do not fit an int it counts thousands.
+    m_bar->setRange(0, int(std::max<qint64>(1, weighings > 2000000000 ? weighings / 1000 : weighings)));
+    m_bar->setValue(0);
+    setStatus(
+        m_connection + QLatin1Char('\n') +
+        m_dm.tr(QStringLiteral("%1 Messreihen mit %2 Wägungen werden gesendet.")).arg(series).arg(weighings));
+}
+
+void CentralWindow::seriesStarted(int index, int of, const QString& devSn, qint64 seriesNo, qint64 weighings)
+{
+    setStatus(m_connection + QLatin1Char('\n') +
+              m_dm.tr(QStringLiteral("Messreihe %1 von %2 (Seriennummer %3, Nr. %4, %5 Wägungen) …"))
+                  .arg(QString::number(index), QString::number(of), devSn, QString::number(seriesNo),
+                       QString::number(weighings)));
+}
+
+void CentralWindow::weighingsSent(qint64 total)
+{
+    m_bar->setValue(int(m_total > 2000000000 ? total / 1000 : total));
+}
+
+void CentralWindow::pump()
+{
+    // The cancel button must take clicks; everything else is disabled while the push runs.
+    QCoreApplication::processEvents();
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/central/centralpush.h"
+
+#include <QDialog>
+
+class CentralSettingsPanel;
+class Dialogs;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class Tdm;
+
+// Upload mode "2": the central server's settings, a connection check and the push, with its
+// progress. Opened from "Upload" -> "Cloud" once the own database was chosen as destination.
+class CentralWindow : public QDialog, private CentralProgress
+{
+    Q_OBJECT
+public:
+    CentralWindow(Tdm& dm, Dialogs& dialogs, QWidget* parent = nullptr);
+
+    void translate();
+    // The buttons' work, callable by tests as a click would call it.
+    void saveClick();
+    void testClick();
+    void uploadClick();
+    void cancelClick();
+
+    bool isRunning() const { return m_running; }
+    // The last push's result (empty before the first).
+    const CentralPush::Result& lastResult() const { return m_last; }
+
+protected:
+    void reject() override;
+
+private:
+    // CentralProgress: what the push reports, shown in the window.
+    void connected(const QString& target, const QString& site, bool tls) override;
+    void note(const QString& text) override;
+    void planned(int series, qint64 weighings) override;
+    void seriesStarted(int index, int of, const QString& devSn, qint64 seriesNo, qint64 weighings) override;
+    void weighingsSent(qint64 total) override;
+    bool cancelRequested() override { return m_cancel; }
+    void pump() override;
+
+    void setRunning(bool running);
+    void setStatus(const QString& text);
+    QString summary(const CentralPush::Result& r);
+
+    Tdm& m_dm;
+    Dialogs& m_dialogs;
+    CentralSettingsPanel* m_settings = nullptr;
+    QProgressBar* m_bar = nullptr;
+    QLabel* m_status = nullptr;
+    QPushButton* m_save = nullptr;
+    QPushButton* m_test = nullptr;
+    QPushButton* m_upload = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+    QPushButton* m_close = nullptr;
+    QLabel* m_title = nullptr;
+    bool m_running = false;
+    bool m_cancel = false;
+    qint64 m_total = 0;
+    QString m_connection;
+    CentralPush::Result m_last;
+};

@@ -1,0 +1,542 @@
+// The push of upload mode "2" against a real PostgreSQL server of the test's own: what arrives,
+// what is marked here, and that nothing is lost or stored twice when the push is repeated, cut
+// off, refused, or comes from two sites.
+
+#include "centralfixture.h"
+#include "core/analysis/evaluation.h"
+#include "core/central/centralpush.h"
+#include "core/central/centralschema.h"
+#include "core/central/centralstats.h"
+#include "core/central/pgconnection.h"
+#include "core/flocks/flockbook.h"
+
+#include <QFile>
+#include <cmath>
+
+namespace {
+
+const QDateTime T0(QDate(2025, 5, 12), QTime(6, 30, 0));
+
+// Records what the push reports, and can pull the plug at a chosen moment.
+class Recorder : public CentralProgress
+{
+public:
+    std::function<void()> onFirstBlockOfSeries; // called once, when series `cutSeries` has sent a block
+    int cutSeries = 0;
+    int current = 0;
+    bool cancel = false;
+    bool tls = false;
+    QStringList events;
+
+    void connected(const QString&, const QString& site, bool t) override
+    {
+        tls = t;
+        events << QStringLiteral("connected ") + site;
+    }
+    void planned(int series, qint64 weighings) override
+    {
+        events << QStringLiteral("planned %1 %2").arg(series).arg(weighings);
+    }
+    void seriesStarted(int index, int, const QString&, qint64, qint64) override { current = index; }
+    void weighingsSent(qint64) override
+    {
+        if (current == cutSeries && onFirstBlockOfSeries) {
+            auto f = std::move(onFirstBlockOfSeries);
+            onFirstBlockOfSeries = nullptr;
+            f();
+        }
+    }
+    void seriesDone(int index, int, SeriesOutcome o, const QString&) override
+    {
+        events << QStringLiteral("done %1 %2").arg(index).arg(int(o));
+    }
+    bool cancelRequested() override { return cancel; }
+};
+
+bool near(double a, double b)
+{
+    return std::abs(a - b) <= 1e-9 * std::max(1.0, std::abs(b));
+}
+
+} // namespace
+
+class TestCentralPush : public QObject
+{
+    Q_OBJECT
+    CentralServer m_server;
+
+    CentralPush::Result push(Farm& farm, Recorder* rec = nullptr)
+    {
+        CentralPush p(*farm.dm, farm.config());
+        p.setProgress(rec);
+        return p.run();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QString why;
+        bool skip = false;
+        if (!m_server.start(true, why, skip)) {
+            if (skip) QSKIP(qPrintable(why));
+            QFAIL(qPrintable(why));
+        }
+    }
+
+    void pushAndPushAgain()
+    {
+        const QString db = m_server.freshDatabase();
+        QVERIFY(!db.isEmpty());
+        Farm farm(m_server, db, QStringLiteral("Nordhof"));
+        const int a = farm.addSeries(QStringLiteral("2313-0124"), 17, 3, T0, 250);
+        const int b = farm.addSeries(QStringLiteral("2313-0124"), 18, 3, T0.addDays(1), 3, 900, 1, true);
+        const int empty = farm.addSeries(QStringLiteral("2313-0125"), 4, 5, T0.addDays(1), 0);
+
+        Recorder rec;
+        const CentralPush::Result r = push(farm, &rec);
+        QVERIFY2(r.complete(), qPrintable(r.stopText + r.reasons.join(QLatin1Char('\n'))));
+        QCOMPARE(r.planned, 3);
+        QCOMPARE(r.sent, 3);
+        QCOMPARE(r.weighings, 253);
+        QCOMPARE(rec.events.first(), QStringLiteral("connected Nordhof"));
+        QVERIFY(rec.events.contains(QStringLiteral("planned 3 253")));
+        const QString server =
+            m_server.pg.value(QStringLiteral("SELECT server_id FROM floka.installation"), db);
+        QVERIFY(!server.isEmpty());
+        for (int id : {a, b, empty})
+            QCOMPARE(farm.markOf(id), server);
+
+        ServerContents c = ServerContents::of(m_server, db);
+        QCOMPARE(c.series, 3);
+        QCOMPARE(c.weighings, 253);
+        QCOMPARE(c.halfSeries, 0);
+        // Every weighing as it is stored here: weight, birds, gender, number, time to the second.
+        for (int id : {a, b}) {
+            QSqlQuery q(farm.dm->con);
+            QVERIFY(
+                q.exec(QStringLiteral(
+                           "SELECT group_concat(v, ';') FROM (SELECT printf('%d|%.2f|%d|%d|%s', number, "
+                           "value, mt, gender1, timestamp) AS v FROM measurements WHERE testseries_id = %1 "
+                           "ORDER BY _id)")
+                           .arg(id)));
+            QVERIFY(q.next());
+            const QString there = m_server.pg.value(
+                QStringLiteral(
+                    "SELECT string_agg(format('%s|%s|%s|%s|%s', w.number, to_char(w.value, 'FM999990.00'), "
+                    "w.mt, w.gender, to_char(w.taken_at, 'YYYY-MM-DD HH24:MI:SS')), ';' ORDER BY w.local_id) "
+                    "FROM floka.weighings w JOIN floka.series s ON s.id = w.series_id WHERE s.local_id = %1")
+                    .arg(id),
+                db);
+            QCOMPARE(there, q.value(0).toString());
+        }
+        QCOMPARE(m_server.pg.value(
+                     QStringLiteral("SELECT format('%s|%s|%s|%s|%s', dev_sn, series_no, house, started_at, "
+                                    "weighings) FROM floka.series WHERE local_id = %1")
+                         .arg(a),
+                     db),
+                 QStringLiteral("2313-0124|17|3|2025-05-12 06:30:00|250"));
+
+        // Again: nothing is planned, nothing arrives twice.
+        const CentralPush::Result again = push(farm);
+        QVERIFY(again.complete());
+        QCOMPARE(again.planned, 0);
+        QCOMPARE(ServerContents::of(m_server, db).weighings, 253);
+
+        // The marks lost (a copy of an old backup): every series is found on the server, marked
+        // again, and still stored once.
+        farm.forgetMarks();
+        const CentralPush::Result found = push(farm);
+        QVERIFY(found.complete());
+        QCOMPARE(found.planned, 3);
+        QCOMPARE(found.already, 3);
+        QCOMPARE(found.sent, 0);
+        QCOMPARE(farm.markedCount(), 3);
+        c = ServerContents::of(m_server, db);
+        QCOMPARE(c.series, 3);
+        QCOMPARE(c.weighings, 253);
+    }
+
+    // The connection goes while the second series is half sent: the server keeps no half
+    // series, nothing of it is marked here, and the next push sends it whole.
+    void interrupted_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("server stopped") << "stop" << int(CentralError::Kind::Unreachable);
+        QTest::newRow("connection killed") << "terminate" << int(CentralError::Kind::Unreachable);
+        QTest::newRow("cancelled by the user") << "cancel" << int(CentralError::Kind::Cancelled);
+    }
+    void interrupted()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, kind);
+        const QString db = m_server.freshDatabase();
+        Farm farm(m_server, db, QStringLiteral("Suedhof"));
+        const int first = farm.addSeries(QStringLiteral("4001-0001"), 1, 1, T0, 500);
+        const int cut = farm.addSeries(QStringLiteral("4001-0001"), 2, 1, T0.addDays(1), 60000);
+        const int last = farm.addSeries(QStringLiteral("4001-0001"), 3, 1, T0.addDays(2), 700);
+
+        Recorder rec;
+        rec.cutSeries = 2;
+        rec.onFirstBlockOfSeries = [&] {
+            if (how == QLatin1String("stop"))
+                QVERIFY(m_server.pg.stop(true));
+            else if (how == QLatin1String("terminate"))
+                QVERIFY(
+                    m_server.pg.psql(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                                    "WHERE datname = '%1' AND application_name = 'floka'")
+                                         .arg(db)));
+            else
+                rec.cancel = true;
+        };
+        const CentralPush::Result r = push(farm, &rec);
+        QVERIFY(r.stopped());
+        QCOMPARE(int(r.stopKind), kind);
+        QCOMPARE(r.sent, 1);
+        QVERIFY(!farm.markOf(first).isEmpty());
+        QVERIFY(farm.markOf(cut).isEmpty());
+        QVERIFY(farm.markOf(last).isEmpty());
+        if (!m_server.pg.isRunning()) QVERIFY2(m_server.pg.start(), qPrintable(m_server.pg.errorString()));
+        ServerContents c = ServerContents::of(m_server, db);
+        QCOMPARE(c.series, 1);
+        QCOMPARE(c.weighings, 500);
+        QCOMPARE(c.halfSeries, 0);
+
+        rec.cancel = false;
+        const CentralPush::Result again = push(farm, &rec);
+        QVERIFY2(again.complete(), qPrintable(again.stopText));
+        QCOMPARE(again.sent, 2);
+        c = ServerContents::of(m_server, db);
+        QCOMPARE(c.series, 3);
+        QCOMPARE(c.weighings, 500 + 60000 + 700);
+        QCOMPARE(c.halfSeries, 0);
+        QCOMPARE(farm.markedCount(), 3);
+    }
+
+    // Two farms whose scales happen to give the same serial numbers, series numbers and
+    // starts: each keeps its own series on the server.
+    void twoSites()
+    {
+        const QString db = m_server.freshDatabase();
+        for (const QString& site : {QStringLiteral("Hof A"), QStringLiteral("Hof B")}) {
+            Farm farm(m_server, db, site);
+            farm.addSeries(QStringLiteral("2313-0001"), 1, 2, T0, 100,
+                           site == QLatin1String("Hof A") ? 1000 : 2000);
+            farm.addSeries(QStringLiteral("2313-0001"), 2, 2, T0.addDays(1), 120);
+            const CentralPush::Result r = push(farm);
+            QVERIFY2(r.complete(), qPrintable(r.stopText));
+            QCOMPARE(r.sent, 2);
+        }
+        const ServerContents c = ServerContents::of(m_server, db);
+        QCOMPARE(c.series, 4);
+        QCOMPARE(c.weighings, 440);
+        QCOMPARE(
+            m_server.pg.value(
+                QStringLiteral(
+                    "SELECT string_agg(format('%s:%s', site, round(mean::numeric, -2)), ',' ORDER BY site) "
+                    "FROM floka.house_day WHERE day = '2025-05-12'"),
+                db),
+            QStringLiteral("Hof A:1000,Hof B:2000"));
+    }
+
+    // Refused before a weighing goes out: a clear kind of failure, nothing marked here, nothing
+    // on the server, and never a password in the text.
+    void refused_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("says"); // a piece of the message
+        using K = CentralError::Kind;
+        QTest::newRow("wrong password")
+            << "wrong-password" << int(K::Authentication) << "Anmeldung abgelehnt";
+        QTest::newRow("no password for the user") << "no-password" << int(K::Authentication) << "Passwort";
+        QTest::newRow("password file readable by others")
+            << "open-passfile" << int(K::Settings) << "chmod 600";
+        QTest::newRow("password file missing") << "missing-passfile" << int(K::Settings) << "gibt es nicht";
+        QTest::newRow("unknown sslmode") << "bad-sslmode" << int(K::Settings) << "verify-full";
+        QTest::newRow("nobody at the port") << "unreachable" << int(K::Unreachable) << "nicht erreichbar";
+        QTest::newRow("certificate of a stranger") << "stranger-cert" << int(K::Certificate) << "Zertifikat";
+        QTest::newRow("certificate for another name") << "wrong-name" << int(K::Certificate) << "Zertifikat";
+        QTest::newRow("no certificate to check against")
+            << "no-root-cert" << int(K::Certificate) << "Zertifikat";
+        QTest::newRow("server schema newer") << "newer-schema" << int(K::SchemaNewer) << "Version 99";
+    }
+    void refused()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, kind);
+        QFETCH(QString, says);
+        const QString db = m_server.freshDatabase();
+        Farm farm(m_server, db, QStringLiteral("Westhof"));
+        const int id = farm.addSeries(QStringLiteral("5001-0001"), 1, 1, T0, 40);
+        CentralConfig cfg = farm.config();
+        if (fault == QLatin1String("wrong-password")) {
+            PrivatePg::writePassfile(farm.passfile, FarmRole, QStringLiteral("not-the-password"));
+        } else if (fault == QLatin1String("no-password")) {
+            PrivatePg::writePassfile(farm.passfile, QStringLiteral("someone-else"), FarmPassword);
+        } else if (fault == QLatin1String("open-passfile")) {
+            PrivatePg::writePassfile(farm.passfile, FarmRole, FarmPassword, 0644);
+        } else if (fault == QLatin1String("missing-passfile")) {
+            QFile::remove(farm.passfile);
+        } else if (fault == QLatin1String("bad-sslmode")) {
+            cfg.sslmode = QStringLiteral("verify-everything");
+        } else if (fault == QLatin1String("unreachable")) {
+            cfg.port = QString::number(m_server.pg.port() + 1);
+        } else if (fault == QLatin1String("stranger-cert") || fault == QLatin1String("wrong-name") ||
+                   fault == QLatin1String("no-root-cert")) {
+            // Over the network with the default mode, verify-full.
+            cfg.host = fault == QLatin1String("wrong-name") ? QStringLiteral("127.0.0.1")
+                                                            : QStringLiteral("localhost");
+            cfg.sslrootcert = fault == QLatin1String("stranger-cert") ? m_server.pg.strangerCaFile()
+                              : fault == QLatin1String("wrong-name")
+                                  ? m_server.pg.caFile()
+                                  : farm.dir.file(QStringLiteral("none.crt"));
+        } else if (fault == QLatin1String("newer-schema")) {
+            PgConnection c(cfg, {});
+            CentralSchema::ensure(c, {});
+            c.exec("INSERT INTO floka.schema_version (version, program) VALUES (99, 'floka 9')");
+        }
+        cfg.save(Settings());
+
+        const CentralPush::Result r = push(farm);
+        QVERIFY(r.stopped());
+        QCOMPARE(int(r.stopKind), kind);
+        QVERIFY2(r.stopText.contains(says), qPrintable(r.stopText));
+        QVERIFY(!r.stopText.contains(FarmPassword));
+        QCOMPARE(r.sent, 0);
+        QVERIFY(farm.markOf(id).isEmpty());
+        QCOMPARE(ServerContents::of(m_server, db).series, 0);
+    }
+
+    // Without a password file in the settings, libpq's own sources: PGPASSWORD, or the file
+    // PGPASSFILE names, which gets the same check of its mode.
+    void passwordFromTheEnvironment_data()
+    {
+        QTest::addColumn<QString>("variable");
+        QTest::addColumn<int>("mode"); // of the file PGPASSFILE names
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("PGPASSWORD") << "PGPASSWORD" << 0 << true;
+        QTest::newRow("PGPASSFILE") << "PGPASSFILE" << 0600 << true;
+        QTest::newRow("PGPASSFILE readable by others") << "PGPASSFILE" << 0640 << false;
+    }
+    void passwordFromTheEnvironment()
+    {
+        QFETCH(QString, variable);
+        QFETCH(int, mode);
+        QFETCH(bool, sent);
+        const QString db = m_server.freshDatabase();
+        Farm farm(m_server, db, QStringLiteral("Hof E"));
+        const int id = farm.addSeries(QStringLiteral("5101-0001"), 1, 1, T0, 7);
+        CentralConfig cfg = farm.config();
+        cfg.passfile.clear();
+        cfg.save(Settings());
+        const QByteArray name = variable.toLatin1();
+        if (mode == 0) {
+            qputenv(name, FarmPassword.toUtf8());
+        } else {
+            PrivatePg::writePassfile(farm.passfile, FarmRole, FarmPassword, mode);
+            qputenv(name, QFile::encodeName(farm.passfile));
+        }
+        const CentralPush::Result r = push(farm);
+        qunsetenv(name);
+        QVERIFY2(r.complete() == sent, qPrintable(r.stopText));
+        QCOMPARE(farm.markOf(id).isEmpty(), !sent);
+        if (!sent) {
+            QCOMPARE(int(r.stopKind), int(CentralError::Kind::Settings));
+            QVERIFY2(r.stopText.contains(farm.passfile), qPrintable(r.stopText));
+        }
+        QCOMPARE(ServerContents::of(m_server, db).weighings, sent ? 7 : 0);
+    }
+
+    // Over the network with verify-full and the server's own certificate: encrypted, and sent.
+    void tlsVerified()
+    {
+        const QString db = m_server.freshDatabase();
+        Farm farm(m_server, db, QStringLiteral("Osthof"));
+        farm.addSeries(QStringLiteral("6001-0001"), 1, 1, T0, 30);
+        CentralConfig cfg = farm.config();
+        cfg.host = QStringLiteral("localhost");
+        cfg.sslrootcert = m_server.pg.caFile();
+        QCOMPARE(cfg.effectiveSslmode(), QStringLiteral("verify-full"));
+        cfg.save(Settings());
+        Recorder rec;
+        const CentralPush::Result r = push(farm, &rec);
+        QVERIFY2(r.complete(), qPrintable(r.stopText));
+        QVERIFY(rec.tls);
+        QCOMPARE(ServerContents::of(m_server, db).weighings, 30);
+    }
+
+    // The server holds another series under the same key: this one is not marked and says why;
+    // the others go on.
+    void sameKeyOtherContents()
+    {
+        const QString db = m_server.freshDatabase();
+        {
+            Farm before(m_server, db, QStringLiteral("Hof K"));
+            before.addSeries(QStringLiteral("7001-0001"), 1, 1, T0, 10);
+            QVERIFY(push(before).complete());
+        }
+        Farm farm(m_server, db, QStringLiteral("Hof K"));
+        const int clash = farm.addSeries(QStringLiteral("7001-0001"), 1, 1, T0, 12);
+        const int other = farm.addSeries(QStringLiteral("7001-0001"), 2, 1, T0.addDays(1), 5);
+        const CentralPush::Result r = push(farm);
+        QVERIFY(!r.stopped());
+        QVERIFY(!r.complete());
+        QCOMPARE(r.notSent, 1);
+        QCOMPARE(r.sent, 1);
+        QVERIFY2(r.reasons.value(0).contains(QLatin1String("10")), qPrintable(r.reasons.value(0)));
+        QVERIFY(farm.markOf(clash).isEmpty());
+        QVERIFY(!farm.markOf(other).isEmpty());
+        QCOMPARE(ServerContents::of(m_server, db).weighings, 15);
+    }
+
+    // The server's daily figures are the program's: figuresFor() over the same series gives the
+    // same count, mean, extremes, SD, CV and uniformity, and leaves out the same ones.
+    void viewsMatchFigures()
+    {
+        const QString db = m_server.freshDatabase();
+        Farm farm(m_server, db, QStringLiteral("Hof V"));
+        QMap<QPair<int, QDate>, QList<int>> days;
+        auto add = [&](int house, const QDateTime& start, int count, int mean, int mt, bool decimals) {
+            days[{house, start.date()}]
+                << farm.addSeries(QStringLiteral("8001-%1").arg(house), days.size() * 10 + count, house,
+                                  start, count, mean, mt, decimals);
+        };
+        add(1, T0, 400, 1200, 1, false);
+        add(1, T0.addSecs(3600), 350, 1260, 1, false); // a second series on the same day
+        add(1, T0.addDays(1), 300, 1400, 1, true);     // chick weighing: two decimals
+        add(2, T0, 50, 2600, 3, false);                // group weighings: no SD, no uniformity
+        add(3, T0, 1, 800, 1, false);                  // a single bird: no SD
+        QVERIFY(push(farm).complete());
+
+        PgConnection c(farm.config(), {});
+        CentralStats::Filter f;
+        f.site = QStringLiteral("Hof V");
+        const QList<HouseDay> rows = CentralStats::houseDays(c, f, {});
+        QCOMPARE(rows.size(), days.size());
+        for (const HouseDay& d : rows) {
+            const QList<int> ids = days.value({d.house.value_or(-1), d.day});
+            QVERIFY(!ids.isEmpty());
+            Selection sel;
+            sel.selectedIds = ids;
+            sel.currentId = ids.first();
+            sel.gender = 3;
+            sel.unit = WeightUnit::fromName(QStringLiteral("g"));
+            const Figures fig = figuresFor(*farm.dm, sel);
+            const TAuswertung& a = fig.Auswertung;
+            const QString where =
+                QStringLiteral("house %1 on %2").arg(*d.house).arg(d.day.toString(Qt::ISODate));
+            QVERIFY2(d.series == ids.size(), qPrintable(where));
+            QVERIFY2(d.birds == fig.Anzahl && d.weighings == fig.weighings, qPrintable(where));
+            QVERIFY2(near(*d.mean, a.avg) && near(*d.minWeight, a.min) && near(*d.maxWeight, a.max),
+                     qPrintable(where));
+            QVERIFY2(d.sd.has_value() == a.stdaComputed, qPrintable(where));
+            if (a.stdaComputed) {
+                QVERIFY2(near(*d.sd, a.stda),
+                         qPrintable(where + QStringLiteral(" sd %1 / %2").arg(*d.sd).arg(a.stda)));
+                QVERIFY2(near(*d.cvPercent, a.varianz * 100), qPrintable(where));
+            }
+            QVERIFY2(d.uniformityPercent.has_value() == a.unifComputed, qPrintable(where));
+            if (a.unifComputed) QVERIFY2(near(*d.uniformityPercent, a.unif), qPrintable(where));
+        }
+        // The cases the table is made of are all there.
+        QVERIFY(std::any_of(rows.begin(), rows.end(), [](const HouseDay& d) { return d.series == 2; }));
+        QVERIFY(
+            std::any_of(rows.begin(), rows.end(), [](const HouseDay& d) { return !d.uniformityPercent; }));
+        QVERIFY(std::any_of(rows.begin(), rows.end(),
+                            [](const HouseDay& d) { return d.uniformityPercent && !d.sd; }));
+    }
+
+    // Flocks and the stored daily statistics follow the farm: a second push replaces them.
+    void flocksAndDailyStatistics()
+    {
+        const QString db = m_server.freshDatabase();
+        Farm farm(m_server, db, QStringLiteral("Hof F"));
+        for (int day = 0; day < 3; ++day)
+            farm.addSeries(QStringLiteral("9001-0001"), day + 1, 4, T0.addDays(day), 100, 300 + 40 * day);
+        struct Yes : FlockQuestions
+        {
+            bool confirmUpdate() override { return true; }
+            std::optional<QString> checkOutDate(const QString& preset) override { return preset; }
+        } yes;
+        FlockBook book(*farm.dm);
+        FlockInput in;
+        in.house = 4;
+        in.name = QStringLiteral("Durchgang 1");
+        in.breed = QStringLiteral("Ross 308");
+        in.origin = QStringLiteral("Brüterei");
+        in.hatch = T0.date().addDays(-1);
+        in.checkIn = T0.date();
+        QCOMPARE(book.save(in, yes), FlockBook::SaveResult::CheckedIn);
+        QVERIFY(push(farm).complete());
+        QCOMPARE(m_server.count(db, QStringLiteral("SELECT count(*) FROM floka.flocks")), 1);
+        QCOMPARE(
+            m_server.pg.value(
+                QStringLiteral("SELECT format('%s|%s|%s', name, breed, check_in) FROM floka.flocks"), db),
+            QStringLiteral("Durchgang 1|Ross 308|2025-05-12"));
+        QCOMPARE(m_server.count(db, QStringLiteral("SELECT count(*) FROM floka.daily_statistics")), 3);
+        QSqlQuery q(farm.dm->con);
+        QVERIFY(
+            q.exec(QStringLiteral("SELECT group_concat(printf('%s:%d:%.2f', date, scount, savg), ',') FROM "
+                                  "(SELECT * FROM statistic ORDER BY date)")));
+        QVERIFY(q.next());
+        QCOMPARE(
+            m_server.pg.value(
+                QStringLiteral("SELECT string_agg(format('%s:%s:%s', day, birds, "
+                               "to_char(mean, 'FM99990.00')), ',' ORDER BY day) FROM floka.daily_statistics"),
+                db),
+            q.value(0).toString());
+
+        // A fourth day, the flock saved again (its days computed again) and checked out: the
+        // server's copy is replaced, not added to.
+        farm.addSeries(QStringLiteral("9001-0001"), 4, 4, T0.addDays(3), 100, 420);
+        in.checkOut = T0.date().addDays(4);
+        QCOMPARE(book.save(in, yes), FlockBook::SaveResult::Updated);
+        QVERIFY(push(farm).complete());
+        QCOMPARE(m_server.count(db, QStringLiteral("SELECT count(*) FROM floka.flocks")), 1);
+        QCOMPARE(m_server.pg.value(QStringLiteral("SELECT check_out FROM floka.flocks"), db),
+                 QStringLiteral("2025-05-16"));
+        QCOMPARE(m_server.count(db, QStringLiteral("SELECT count(*) FROM floka.daily_statistics")),
+                 qint64(book.statisticRows(4).size()));
+        QCOMPARE(m_server.count(db, QStringLiteral("SELECT count(*) FROM floka.daily_statistics")), 4);
+    }
+
+    // Creating and upgrading the server's tables: once, by whoever comes first; a second run
+    // changes nothing and keeps the server's id.
+    void schemaIsCreatedOnce()
+    {
+        const QString db = m_server.freshDatabase();
+        Farm farm(m_server, db, QStringLiteral("Hof S"));
+        PgConnection c(farm.config(), {});
+        QCOMPARE(CentralSchema::version(c), 0);
+        const CentralSchema::Ensured first = CentralSchema::ensure(c, {});
+        QCOMPARE(first.before, 0);
+        QCOMPARE(first.after, CentralSchema::CurrentVersion);
+        const CentralSchema::Ensured second = CentralSchema::ensure(c, {});
+        QCOMPARE(second.before, CentralSchema::CurrentVersion);
+        QCOMPARE(second.serverId, first.serverId);
+        QCOMPARE(m_server.count(db, QStringLiteral("SELECT count(*) FROM floka.schema_version")), 1);
+        c.exec("INSERT INTO floka.schema_version (version, program) VALUES (2, 'floka 2')");
+        QVERIFY_THROWS_EXCEPTION(CentralError, CentralSchema::ensure(c, {}));
+    }
+
+    // A local file that cannot be written takes no part: nothing could be marked.
+    void readOnlyLocalFile()
+    {
+        const QString db = m_server.freshDatabase();
+        Farm farm(m_server, db, QStringLiteral("Hof R"));
+        farm.addSeries(QStringLiteral("9101-0001"), 1, 1, T0, 5);
+        QSqlQuery q(farm.dm->con);
+        QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = 9")));
+        q.finish();
+        farm.dm.reset();
+        farm.dm = std::make_unique<Tdm>(farm.dialogs);
+        QVERIFY(farm.dm->isReadOnly());
+        const CentralPush::Result r = push(farm);
+        QCOMPARE(int(r.stopKind), int(CentralError::Kind::Local));
+        QCOMPARE(ServerContents::of(m_server, db).series, 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCentralPush)
+#include "tst_push.moc"
