@@ -133,11 +133,11 @@ private Q_SLOTS:
         QVERIFY(!farm.isEmpty());
 
         Run r = cli(farm, {QStringLiteral("central"), QStringLiteral("init")});
-        QVERIFY2(r.exitCode == 0 && r.out.contains(QLatin1String("tables: created (version 1)")),
+        QVERIFY2(r.exitCode == 0 && r.out.contains(QLatin1String("Tabellen: angelegt (Version 1)")),
                  qPrintable(report(r)));
-        QVERIFY2(r.out.contains(QLatin1String("this PC's site: Nordhof")), qPrintable(report(r)));
+        QVERIFY2(r.out.contains(QLatin1String("Standort dieses PCs: Nordhof")), qPrintable(report(r)));
         r = cli(farm, {QStringLiteral("central"), QStringLiteral("init")});
-        QVERIFY2(r.exitCode == 0 && r.out.contains(QLatin1String("tables: up to date (version 1)")),
+        QVERIFY2(r.exitCode == 0 && r.out.contains(QLatin1String("Tabellen: aktuell (Version 1)")),
                  qPrintable(report(r)));
 
         r = cli(farm, {QStringLiteral("upload"), QStringLiteral("--destination"), QStringLiteral("own")});
@@ -147,17 +147,17 @@ private Q_SLOTS:
         r = cli(farm, {QStringLiteral("upload"), QStringLiteral("--yes"), QStringLiteral("--destination"),
                        QStringLiteral("own")});
         QVERIFY2(r.exitCode == 0, qPrintable(report(r)));
-        QVERIFY2(r.out.contains(QLatin1String("to send: 4 test series with 1600 weighings")),
+        QVERIFY2(r.out.contains(QStringLiteral("Zu senden: 4 Messreihen mit 1600 Wägungen")),
                  qPrintable(report(r)));
-        QVERIFY2(r.out.contains(QLatin1String("series 4 of 4 (2313-0124 no. ")), qPrintable(report(r)));
-        QVERIFY2(r.out.contains(QLatin1String("pushed: 4 sent, 0 already on the server, 0 not sent")),
+        QVERIFY2(r.out.contains(QLatin1String("Messreihe 4 von 4 (2313-0124 Nr. ")), qPrintable(report(r)));
+        QVERIFY2(r.out.contains(QStringLiteral("Übertragen: 4 gesendet, 0 schon auf dem Server, 0 nicht gesendet")),
                  qPrintable(report(r)));
         QCOMPARE(unmarked(farm), 0);
         QCOMPARE(ServerContents::of(m_server, db).weighings, 1600);
 
         // The schedule's next run: the mode is kept, nothing goes twice.
         r = cli(farm, {QStringLiteral("upload"), QStringLiteral("--yes")});
-        QVERIFY2(r.exitCode == 0 && r.out.contains(QLatin1String("to send: 0 test series")),
+        QVERIFY2(r.exitCode == 0 && r.out.contains(QLatin1String("Zu senden: 0 Messreihen")),
                  qPrintable(report(r)));
         QCOMPARE(ServerContents::of(m_server, db).weighings, 1600);
 
@@ -252,7 +252,7 @@ private Q_SLOTS:
         for (QProcess* p : {&p1, &p2, &p3}) {
             const Run r = finish(*p);
             QVERIFY2(r.exitCode == 0, qPrintable(report(r)));
-            static const QRegularExpression pushed(QStringLiteral("pushed: (\\d+) sent, (\\d+) already"));
+            static const QRegularExpression pushed(QStringLiteral("Übertragen: (\\d+) gesendet, (\\d+) schon"));
             const QRegularExpressionMatch m = pushed.match(r.out);
             QVERIFY2(m.hasMatch(), qPrintable(report(r)));
             if (p != &p3) {

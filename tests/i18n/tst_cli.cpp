@@ -1,6 +1,7 @@
 // floka-cli speaks one language per run: the data folder's, or the one --lang names, in its own
 // lines as in the texts that come from the core. The real program on a data folder with the
 // shipped translations.
+#include "core/db/schema.h"
 #include "core/i18n/translator.h"
 #include "support/testenv.h"
 #include "tsv.h"
@@ -137,7 +138,7 @@ private Q_SLOTS:
         const QString db = QDir(m_dir->path()).filePath(QStringLiteral("floka.db"));
         QCOMPARE(r.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
                  (QStringList{text("Datenordner: %1").arg(m_dir->path()), text("Datenbankdatei: %1").arg(db),
-                              text("Datenbankversion: %1").arg(4), text("Messreihen: %1").arg(0),
+                              text("Datenbankversion: %1").arg(Schema::CurrentVersion), text("Messreihen: %1").arg(0),
                               text("Wägungen: %1").arg(0)}));
 
         // Refused before the database is opened.

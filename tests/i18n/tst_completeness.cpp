@@ -332,6 +332,7 @@ const QSet<QString>& machineReadable()
         QStringLiteral("id,house,name,hatch,origin,breed,checkin,checkout\n"),
         QStringLiteral("date,house,count,min,max,avg,stda,cv,uniformity,sumUp\n"),
         QStringLiteral("house,flock,date,age,count,mean,target,deviation_pct,cv,alert\n"),
+        QStringLiteral("date,site,house,series,weighings,count,min,max,avg,stda,cv,uniformity\n"),
     };
     return s;
 }
