@@ -872,12 +872,13 @@ void TfrmMain::schriftgr_anpassen()
     m_histoPanel->setCaptionPointSize(ruEs ? 14 : 15);
     m_stats->setTimesPointSize(ruEs ? 13 : (enLbs ? 14 : 15));
     for (QTableView* v : {static_cast<QTableView*>(m_series), m_weighings->view()}) {
+        // A font set again, even an equal one, makes the view lay out every row anew.
         QFont body = v->font();
         body.setPointSize(ruEs ? 10 : 11);
-        v->setFont(body);
+        if (body != v->font()) v->setFont(body);
         QFont head = v->horizontalHeader()->font();
         head.setPointSize(ruEs ? 13 : 16);
-        v->horizontalHeader()->setFont(head);
+        if (head != v->horizontalHeader()->font()) v->horizontalHeader()->setFont(head);
         // Setting the row height walks every row even when it stays: the weighing list of a
         // large selection would pay for that on every click.
         const int rowHeight = QFontMetrics(v->font()).height() + 8;

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSet>
+#include <algorithm>
 
 SeriesList::SeriesList(QAbstractItemModel* source, QWidget* parent) : QTableView(parent)
 {
@@ -176,10 +178,21 @@ void SeriesList::applyColumnLayout()
         2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader()) + 4;
     m_columnsWidth = 0;
     for (int col = 0; col < 6 && col < m_titles.size(); ++col) {
-        int data = fm.horizontalAdvance(samples[col]);
+        // Measuring text is slow (shaping): only the 16 longest distinct texts are measured,
+        // which in these columns of digits, dates and names hold the widest.
+        QStringList texts;
         for (int row = 0; row < m_model->rowCount(); ++row)
-            data = qMax(data, fm.horizontalAdvance(
-                                  m_model->data(m_model->index(row, col), Qt::DisplayRole).toString()));
+            texts << m_model->data(m_model->index(row, col), Qt::DisplayRole).toString();
+        std::sort(texts.begin(), texts.end(),
+                  [](const QString& a, const QString& b) { return a.size() > b.size(); });
+        QSet<QString> measured;
+        int data = fm.horizontalAdvance(samples[col]);
+        for (const QString& t : std::as_const(texts)) {
+            if (measured.size() >= 16) break;
+            if (measured.contains(t)) continue;
+            measured.insert(t);
+            data = qMax(data, fm.horizontalAdvance(t));
+        }
         // The flock keeps the width it always had, however short its names.
         if (col == 1) data = qMax(data, 80 - padding);
         const QString title = ColumnTitles::fitted(hm, m_titles.at(col), data + padding - titlePadding);
