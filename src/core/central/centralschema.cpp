@@ -149,6 +149,17 @@ int CentralSchema::version(PgConnection& c)
     return int(v.integer(0, 0));
 }
 
+CentralError CentralSchema::newerSchema(const PgConnection& c, int version, const CentralTranslate& translate)
+{
+    const QString text = QStringLiteral("Die Tabellen auf dem Server %1 haben die Version %2, dieses Programm "
+                                        "kennt nur Version %3. Bitte installieren Sie die neuere "
+                                        "Programmversion; es wird nichts gesendet.");
+    return CentralError(CentralError::Kind::SchemaNewer, (translate ? translate(text) : text)
+                                                             .arg(c.target())
+                                                             .arg(version)
+                                                             .arg(CurrentVersion));
+}
+
 CentralSchema::Ensured CentralSchema::ensure(PgConnection& c, const CentralTranslate& translate)
 {
     const auto tr = [&translate](const QString& s) { return translate ? translate(s) : s; };
@@ -159,15 +170,7 @@ CentralSchema::Ensured CentralSchema::ensure(PgConnection& c, const CentralTrans
         // waits here and then finds the tables.
         c.exec("SELECT pg_advisory_xact_lock($1)", {QByteArray::number(SchemaLockKey)});
         e.before = version(c);
-        if (e.before > CurrentVersion)
-            throw CentralError(
-                CentralError::Kind::SchemaNewer,
-                tr(QStringLiteral("Die Tabellen auf dem Server %1 haben die Version %2, dieses Programm "
-                                  "kennt nur Version %3. Bitte installieren Sie die neuere "
-                                  "Programmversion; es wird nichts gesendet."))
-                    .arg(c.target())
-                    .arg(e.before)
-                    .arg(CurrentVersion));
+        if (e.before > CurrentVersion) throw newerSchema(c, e.before, translate);
         for (int v = e.before + 1; v <= CurrentVersion; ++v) {
             for (const QString& sql : script(v))
                 c.exec(sql.toUtf8().constData());

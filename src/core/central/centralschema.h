@@ -28,6 +28,9 @@ struct Ensured
     int after = 0;  // the version now
     QString serverId;
 };
+// The error for a server whose schema version is newer than this program's.
+CentralError newerSchema(const PgConnection& c, int version, const CentralTranslate& tr);
+
 // Creates or upgrades the schema in one transaction, while other PCs doing the same wait.
 // Throws CentralError: SchemaNewer for a newer schema, Server when the user may not create it.
 Ensured ensure(PgConnection& c, const CentralTranslate& tr);

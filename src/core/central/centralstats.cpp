@@ -12,15 +12,7 @@ QList<HouseDay> CentralStats::houseDays(PgConnection& c, const Filter& f, const 
                            tr(QStringLiteral("Auf dem Server %1 gibt es noch keine Tabellen dieses Programms "
                                              "(\"floka-cli central init\" legt sie an)."))
                                .arg(c.target()));
-    if (version > CentralSchema::CurrentVersion)
-        throw CentralError(
-            CentralError::Kind::SchemaNewer,
-            tr(QStringLiteral("Die Tabellen auf dem Server %1 haben die Version %2, dieses Programm "
-                              "kennt nur Version %3. Bitte installieren Sie die neuere "
-                              "Programmversion; es wird nichts gesendet."))
-                .arg(c.target())
-                .arg(version)
-                .arg(CentralSchema::CurrentVersion));
+    if (version > CentralSchema::CurrentVersion) throw CentralSchema::newerSchema(c, version, translate);
     auto opt = [](bool has, const QByteArray& v) { return has ? v : QByteArray(); };
     const PgResult r = c.exec(
         "SELECT site, house, day, series, weighings, birds, mean, min_weight, max_weight, sd, cv_percent,"
