@@ -9,6 +9,7 @@
 // them, into a table made like floka.weighings (same columns, key and reference to the series).
 // Both are wall-clock times of the whole work: the push reads the local file, sends every series
 // in its own transaction and marks it; psql reads a prepared file. Goal: the push at most 3x.
+#include "../common/benchdata.h"
 #include "core/app/datadir.h"
 #include "core/app/dialogs.h"
 #include "core/app/settings.h"
@@ -32,67 +33,12 @@
 
 namespace {
 
-class QuietDialogs : public Dialogs
-{
-public:
-    int MyMessageDlg(const QString& msg, DlgType, Buttons, const QStringList&) override
-    {
-        std::fprintf(stderr, "%s\n", qPrintable(msg));
-        return mrNo;
-    }
-    bool InputQuery(const QString&, const QString&, QString&, Reference) override { return false; }
-    bool PasswordQuery(const QString&, const QString&, QString&, Reference) override { return false; }
-    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
-    void showError(const QString& text) override { std::fprintf(stderr, "error: %s\n", qPrintable(text)); }
-    void showMessage(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-};
+using namespace Bench;
 
 [[noreturn]] void die(const QString& what)
 {
     std::fprintf(stderr, "bench_central: %s\n", qPrintable(what));
     std::exit(1);
-}
-
-void exec(QSqlQuery& q, const QString& sql)
-{
-    if (!q.exec(sql)) die(sql + QLatin1Char('\n') + q.lastError().text());
-}
-
-qint64 scalar(Tdm& dm, const QString& sql)
-{
-    QSqlQuery q(dm.con);
-    exec(q, sql);
-    return q.next() ? q.value(0).toLongLong() : -1;
-}
-
-// Roughly normal weights around a mean that grows with the day, one weighing every 20 s, genders
-// in turn; eight houses, five scales.
-void generate(Tdm& dm, int series, int perSeries)
-{
-    std::fprintf(stderr, "generating %lld weighings in %d series...\n", qint64(series) * perSeries, series);
-    QSqlQuery q(dm.con);
-    exec(q, QStringLiteral("DELETE FROM measurements"));
-    exec(q, QStringLiteral("DELETE FROM testseries"));
-    exec(q, QStringLiteral("BEGIN"));
-    exec(q,
-         QStringLiteral(
-             "WITH RECURSIVE s(id) AS (SELECT 1 UNION ALL SELECT id + 1 FROM s WHERE id < %1) "
-             "INSERT INTO testseries (_id, testseries_id, houses_id, farms_id, dev_sn, date, utc, timezone) "
-             "SELECT id, id, 1 + id % 8, 1, printf('2313-%04d', 1 + id % 5), "
-             "datetime('2023-01-01 06:00:00', '+' || (id / 4) || ' days'), "
-             "strftime('%s', datetime('2023-01-01 06:00:00', '+' || (id / 4) || ' days')), 1 FROM s")
-             .arg(series));
-    exec(q, QStringLiteral(
-                "WITH RECURSIVE r(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM r WHERE k < %1 - 1) "
-                "INSERT INTO measurements (testseries_id, value, mt, gender1, timestamp, number) "
-                "SELECT 1 + k / %2, CAST((400 + ((1 + k / %2) % 56) * 50) * (1 + 0.35 * (((k * 2654435761) % "
-                "1000 + (k * 40503) % 1000 + (k * 69069) % 1000 + (k * 1103515245) % 1000) / 1000.0 - 2)) "
-                "AS INTEGER), 1, 1 + (k % %2) % 3, datetime('2023-01-01 06:00:00', '+' || ((1 + k / %2) / 4) "
-                "|| ' days', '+' || (20 * (k % %2)) || ' seconds'), k % %2 + 1 FROM r")
-                .arg(qint64(series) * perSeries)
-                .arg(perSeries));
-    exec(q, QStringLiteral("COMMIT"));
 }
 
 double runPsql(PrivatePg& pg, const QString& database, const QString& command)
@@ -108,13 +54,6 @@ double runPsql(PrivatePg& pg, const QString& database, const QString& command)
     if (!p.waitForFinished(600000) || p.exitCode() != 0)
         die(QStringLiteral("psql %1: %2").arg(command, QString::fromUtf8(p.readAllStandardError())));
     return double(t.nsecsElapsed()) / 1e6;
-}
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const qsizetype n = v.size();
-    return n % 2 ? v.at(n / 2) : (v.at(n / 2 - 1) + v.at(n / 2)) / 2;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 //     against the shell's CPU time minus the CPU time of a shell that runs nothing;
 //   whole processes: "floka-cli stats" against "sqlite3", CPU (user+sys) and wall time, each
 //     from start to exit.
+#include "../common/benchdata.h"
 #include "core/analysis/evaluation.h"
 #include "core/app/datadir.h"
 #include "core/app/dialogs.h"
@@ -32,68 +33,7 @@
 
 namespace {
 
-class QuietDialogs : public Dialogs
-{
-public:
-    int MyMessageDlg(const QString& msg, DlgType, Buttons, const QStringList&) override
-    {
-        std::fprintf(stderr, "%s\n", qPrintable(msg));
-        return mrNo;
-    }
-    bool InputQuery(const QString&, const QString&, QString&, Reference) override { return false; }
-    bool PasswordQuery(const QString&, const QString&, QString&, Reference) override { return false; }
-    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
-    void showError(const QString& text) override { std::fprintf(stderr, "error: %s\n", qPrintable(text)); }
-    void showMessage(const QString& text) override { std::fprintf(stderr, "%s\n", qPrintable(text)); }
-};
-
-void exec(QSqlQuery& q, const QString& sql)
-{
-    if (!q.exec(sql)) {
-        std::fprintf(stderr, "%s\n%s\n", qPrintable(sql), qPrintable(q.lastError().text()));
-        std::exit(1);
-    }
-}
-
-qint64 scalar(Tdm& dm, const QString& sql)
-{
-    QSqlQuery q(dm.con);
-    exec(q, sql);
-    return q.next() ? q.value(0).toLongLong() : -1;
-}
-
-// Roughly normal weights (the sum of four spread draws around a series' mean), one weighing
-// every 20 s from the series' start, genders in turn.
-void generate(Tdm& dm, int series, int perSeries)
-{
-    std::fprintf(stderr, "generating %lld weighings in %d series...\n", qint64(series) * perSeries, series);
-    QSqlQuery q(dm.con);
-    exec(q, QStringLiteral("DELETE FROM measurements"));
-    exec(q, QStringLiteral("DELETE FROM testseries"));
-    exec(q, QStringLiteral("BEGIN"));
-    exec(q,
-         QStringLiteral(
-             "WITH RECURSIVE s(id) AS (SELECT 1 UNION ALL SELECT id + 1 FROM s WHERE id < %1) "
-             "INSERT INTO testseries (_id, testseries_id, houses_id, farms_id, dev_sn, date, utc, timezone) "
-             "SELECT id, id, 1 + id % 8, 1, printf('2313-%04d', 1 + id % 5), "
-             "datetime('2023-01-01 06:00:00', '+' || (id / 4) || ' days'), "
-             "strftime('%s', datetime('2023-01-01 06:00:00', '+' || (id / 4) || ' days')), 1 FROM s")
-             .arg(series));
-    exec(q, QStringLiteral(
-                "WITH RECURSIVE r(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM r WHERE k < %1 - 1) "
-                "INSERT INTO measurements (testseries_id, value, mt, gender1, timestamp, number) "
-                "SELECT 1 + k / %2, CAST((400 + ((1 + k / %2) % 56) * 50) * (1 + 0.35 * (((k * 2654435761) % "
-                "1000 "
-                "+ (k * 40503) % 1000 + (k * 69069) % 1000 + (k * 1103515245) % 1000) / 1000.0 - 2)) AS "
-                "INTEGER), "
-                "1, 1 + (k % %2) % 3, datetime('2023-01-01 06:00:00', '+' || ((1 + k / %2) / 4) || ' days', "
-                "'+' || (20 * (k % %2)) || ' seconds'), k % %2 + 1 FROM r")
-                .arg(qint64(series) * perSeries)
-                .arg(perSeries));
-    exec(q, QStringLiteral("COMMIT"));
-    exec(q, QStringLiteral("ANALYZE"));
-}
+using namespace Bench;
 
 double cpuNow()
 {
@@ -155,12 +95,6 @@ Run runProcess(const QStringList& argv, const QByteArray& input, const QByteArra
         std::exit(1);
     }
     return r;
-}
-
-double median(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
 }
 
 QString shellAggregate(const QString& where)
