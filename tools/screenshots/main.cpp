@@ -189,6 +189,23 @@ bool shootReportPage(ScriptedDialogs& dialogs, const QString& out)
     return true;
 }
 
+// Opens the flock overview in German and then English, in grams, and hands it to shoot.
+bool eachFlockOverview(ScriptedDialogs& dialogs, const std::function<bool(TfrmHorde&, const QString&)>& shoot)
+{
+    for (const QString lang : {QStringLiteral("de"), QStringLiteral("en")}) {
+        Settings().setValue(Keys::Lang, lang);
+        Settings().setValue(Keys::Unit, QStringLiteral("g"));
+        Tdm dm(dialogs);
+        dm.Translator1.SpracheStarten(lang);
+        TfrmHorde w(dm);
+        w.resize(1200, 760);
+        w.show();
+        settle();
+        if (!shoot(w, lang)) return false;
+    }
+    return true;
+}
+
 // A broiler flock of house 3 weighed on 50 days and checked in before its first weighing; its
 // overview in German and English.
 bool shootFlocks(ScriptedDialogs& dialogs, const QString& out)
@@ -212,20 +229,12 @@ bool shootFlocks(ScriptedDialogs& dialogs, const QString& out)
         DialogFlockQuestions questions(dialogs);
         if (FlockBook(dm).save(in, questions) != FlockBook::SaveResult::CheckedIn) return false;
     }
-    for (const char* lang : {"de", "en"}) {
-        Settings().setValue(Keys::Lang, QString::fromLatin1(lang));
-        Settings().setValue(Keys::Unit, QStringLiteral("g"));
-        Tdm dm(dialogs);
-        dm.Translator1.SpracheStarten(QString::fromLatin1(lang));
-        TfrmHorde w(dm);
-        w.resize(1200, 760);
-        w.show();
-        settle();
-        const QString file = QDir(out).filePath(QStringLiteral("flocks-%1.png").arg(QLatin1String(lang)));
+    return eachFlockOverview(dialogs, [&out](TfrmHorde& w, const QString& lang) {
+        const QString file = QDir(out).filePath(QStringLiteral("flocks-%1.png").arg(lang));
         if (!w.grab().save(file)) return false;
         QTextStream(stdout) << file << '\n';
-    }
-    return true;
+        return true;
+    });
 }
 
 // A flock of house 5 weighed daily from day 3 to day 35 that keeps near the made-up example
@@ -283,26 +292,17 @@ bool shootTargets(ScriptedDialogs& dialogs, const QString& out)
         DialogFlockQuestions questions(dialogs);
         if (FlockBook(dm).save(in, questions) != FlockBook::SaveResult::CheckedIn) return false;
     }
-    for (const char* lang : {"de", "en"}) {
-        Settings().setValue(Keys::Lang, QString::fromLatin1(lang));
-        Settings().setValue(Keys::Unit, QStringLiteral("g"));
-        Tdm dm(dialogs);
-        dm.Translator1.SpracheStarten(QString::fromLatin1(lang));
-        TfrmHorde w(dm);
-        w.resize(1200, 760);
-        w.show();
-        settle();
+    return eachFlockOverview(dialogs, [&out](TfrmHorde& w, const QString& lang) {
         for (int tab = 0; tab < 2; ++tab) {
             w.tabs()->setCurrentIndex(tab);
             settle();
-            const QString file =
-                QDir(out).filePath(QStringLiteral("targets-%1-%2.png")
-                                       .arg(QLatin1String(tab == 0 ? "chart" : "days"), QLatin1String(lang)));
+            const QString file = QDir(out).filePath(
+                QStringLiteral("targets-%1-%2.png").arg(QLatin1String(tab == 0 ? "chart" : "days"), lang));
             if (!w.grab().save(file)) return false;
             QTextStream(stdout) << file << '\n';
         }
-    }
-    return true;
+        return true;
+    });
 }
 
 // The two maintenance windows filled from the simulated scale: the "Parameter" window with its
