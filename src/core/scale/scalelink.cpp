@@ -196,6 +196,8 @@ void ScaleLink::AktivateBluetooth(const QByteArray& eingabe)
 
 void ScaleLink::setClock(int tz)
 {
+    // The scale answers with its clock: an earlier reading must not pass for that answer.
+    m_clockAnswered = false;
     QByteArray p("U");
     p.append(char(0x01));
     p.append(char(qint8(tz)));

@@ -113,7 +113,7 @@ public:
     bool blockWait();
     void AktivateBluetooth(const QByteArray& eingabe);
     bool versionsabgleich() const { return Telegram::versionOlder(m_version, m_referenceVersion); }
-    // "U" 0x01 with the PC's current UTC and the given time zone.
+    // "U" 0x01 with the PC's current UTC and the given time zone; clockAnswered() once confirmed.
     void setClock(int tz);
     // The maintenance commands. Each clears what its answer will set, so that a wait for the
     // answer cannot be ended by an earlier one.
