@@ -275,6 +275,47 @@ private Q_SLOTS:
         QCOMPARE(w.evaluation().I_Histo.width(), chart->chartWidth());
     }
 
+    // The series list's columns follow what it shows while the window stays open: a longer flock
+    // name listed later widens its column, and another language retitles the columns and
+    // writes its dates, with no text cut.
+    void columnsFollowChanges()
+    {
+        AnalysisDb db;
+        QVERIFY(TranslatorFile::installShipped(db.dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
+        Settings().setValue(Keys::Lang, QStringLiteral("de"));
+        const int id = db.addSeries(12, 3, QStringLiteral("2313-0124"), QStringLiteral("2026-12-24 07:59:00"));
+        db.addWeighings(id, {{1000}, {1200}});
+        TfrmMain w(*db.dm);
+        w.resize(1280, 800);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.FormActivate();
+        QApplication::processEvents();
+        auto* list = w.findChild<QTableView*>(QStringLiteral("dbtestseries"));
+        QVERIFY(list && list->model()->rowCount() == 1);
+        const int before = list->columnWidth(1);
+
+        const QString name = QStringLiteral("Nordstall Abteil drei, Junghennen aus Brüterei Lindenhof");
+        db.exec(QStringLiteral("INSERT INTO flocks (description) VALUES ('%1')").arg(name));
+        db.exec(QStringLiteral("UPDATE testseries SET flocks_id = last_insert_rowid() WHERE _id = %1").arg(id));
+        w.FormActivate();
+        QApplication::processEvents();
+        QCOMPARE(list->model()->index(0, 1).data().toString(), name);
+        QVERIFY2(list->columnWidth(1) > before && list->columnWidth(1) >= list->fontMetrics().horizontalAdvance(name),
+                 qPrintable(QString::number(list->columnWidth(1))));
+
+        QCOMPARE(list->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Datum"));
+        const QString germanDate = list->model()->index(0, 0).data().toString();
+        w.SpracheSetzen(UiLanguage::English);
+        QApplication::processEvents();
+        QCOMPARE(list->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Date"));
+        const QString englishDate = list->model()->index(0, 0).data().toString();
+        QVERIFY2(englishDate != germanDate && englishDate.contains(QStringLiteral("2026")), qPrintable(englishDate));
+        QVERIFY(list->columnWidth(0) >= list->fontMetrics().horizontalAdvance(englishDate));
+        const QStringList cut = cutTexts(&w);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.value(0)));
+    }
+
     // An empty database shows a hint with the two ways to data in the list; a list that is empty
     // because of a filter, or a list with rows, shows none.
     void firstStartHint()

@@ -5,6 +5,7 @@
 #include "ui/main/fieldtablemodel.h"
 #include "ui/main/listdates.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -64,6 +65,12 @@ SeriesList::SeriesList(QAbstractItemModel* source, QWidget* parent) : QTableView
     m_emptyHint->setAlignment(Qt::AlignCenter);
     m_emptyHint->setMargin(16);
     m_emptyHint->hide();
+    const auto rowsChanged = [this] { m_layoutValid = false; };
+    connect(m_model, &QAbstractItemModel::modelReset, this, rowsChanged);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, rowsChanged);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, rowsChanged);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, rowsChanged);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, rowsChanged);
     connect(m_model, &QAbstractItemModel::modelReset, this, &SeriesList::updateEmptyHint);
     connect(m_model, &QAbstractItemModel::layoutChanged, this, &SeriesList::updateEmptyHint);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &SeriesList::updateEmptyHint);
@@ -75,6 +82,12 @@ void SeriesList::updateEmptyHint()
     const bool show = m_model->rowCount() == 0 && databaseEmpty && databaseEmpty();
     m_emptyHint->setGeometry(viewport()->rect());
     m_emptyHint->setVisible(show);
+}
+
+void SeriesList::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::StyleChange) m_layoutValid = false;
+    QTableView::changeEvent(e);
 }
 
 void SeriesList::resizeEvent(QResizeEvent* e)
@@ -162,11 +175,32 @@ void SeriesList::settleCurrentRow()
 
 void SeriesList::applyColumnLayout()
 {
+    const QFont body = font();
+    const QFont header = horizontalHeader()->font();
+    // The date column's width follows the language's date format.
+    const QString dateSample = ListDates::shortDate(QDate(2088, 12, 28));
+    if (!m_layoutValid || m_layout.titles != m_titles || m_layout.body != body ||
+        m_layout.header != header || m_layout.dateSample != dateSample) {
+        m_layout = {m_titles, body, header, dateSample, {}, {}};
+        measureColumns();
+        m_layoutValid = true;
+    }
+    m_columnsWidth = 0;
+    for (int col = 0; col < m_layout.widths.size(); ++col) {
+        if (m_model->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString() != m_layout.fitted.at(col))
+            m_model->setTitle(col, m_layout.fitted.at(col));
+        setColumnWidth(col, m_layout.widths.at(col));
+        m_columnsWidth += m_layout.widths.at(col);
+    }
+}
+
+void SeriesList::measureColumns()
+{
     // Each column as wide as its data (at least the longest date, serial and series number that
     // occur) or its title, whichever is wider; a title much wider than its data takes two lines.
-    const QFontMetrics fm(font());
-    const QFontMetrics hm(horizontalHeader()->font());
-    const QString samples[] = {ListDates::shortDate(QDate(2088, 12, 28)),
+    const QFontMetrics fm(m_layout.body);
+    const QFontMetrics hm(m_layout.header);
+    const QString samples[] = {m_layout.dateSample,
                                QString(),
                                QStringLiteral("8888-8888"),
                                QStringLiteral("8888"),
@@ -176,7 +210,6 @@ void SeriesList::applyColumnLayout()
     // The header's margins on both sides and a little air.
     const int titlePadding =
         2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader()) + 4;
-    m_columnsWidth = 0;
     for (int col = 0; col < 6 && col < m_titles.size(); ++col) {
         // Measuring text is slow (shaping): only the 16 longest distinct texts are measured,
         // which in these columns of digits, dates and names hold the widest.
@@ -196,10 +229,8 @@ void SeriesList::applyColumnLayout()
         // The flock keeps the width it always had, however short its names.
         if (col == 1) data = qMax(data, 80 - padding);
         const QString title = ColumnTitles::fitted(hm, m_titles.at(col), data + padding - titlePadding);
-        m_model->setTitle(col, title);
-        const int width = qMax(data + padding, ColumnTitles::width(hm, title) + titlePadding);
-        setColumnWidth(col, width);
-        m_columnsWidth += width;
+        m_layout.fitted << title;
+        m_layout.widths << qMax(data + padding, ColumnTitles::width(hm, title) + titlePadding);
     }
 }
 

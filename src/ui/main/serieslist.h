@@ -56,8 +56,11 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
+    // Measures the columns for m_layout's titles and fonts into its fitted titles and widths.
+    void measureColumns();
     void trackSelectionOrder(const QItemSelection& selected, const QItemSelection& deselected);
     void selectRowUnder(const QPoint& pos);
 
@@ -65,6 +68,18 @@ private:
     QList<int> m_selectionOrder;
     QStringList m_titles; // translated, on one line
     int m_columnsWidth = 0;
+    // What the last layout was measured for, and its result: the layout runs after every click
+    // and language or font step, but the rows seldom change in between.
+    struct Layout
+    {
+        QStringList titles;
+        QFont body, header;
+        QString dateSample;
+        QStringList fitted;
+        QList<int> widths;
+    };
+    Layout m_layout;
+    bool m_layoutValid = false;
     QMenu* m_menu = nullptr;
     QAction* m_actDelete = nullptr;
     QAction* m_actDeleteAll = nullptr;

@@ -73,16 +73,26 @@ void StatisticsPanel::showBlock(const StatBlock& block)
             m_grid->setItem(r, c, item);
         }
     // The narrowest arrangement sets how narrow the panel may get.
-    const QList<Arrangement> all = arrangements();
+    const QList<Arrangement>& all = arrangements();
     m_grid->setMinimumWidth(all.isEmpty() ? 0 : all.last().width);
     arrangeGrid();
 }
 
-QList<StatisticsPanel::Arrangement> StatisticsPanel::arrangements() const
+const QList<StatisticsPanel::Arrangement>& StatisticsPanel::arrangements()
 {
+    // Measuring is text shaping, the panel's largest cost: a resize or the same figures again
+    // reuse what was measured.
+    QFont base = m_grid->font();
+    base.setPointSize(qMax(1, m_block.fontSize));
+    if (m_arrangedSize == m_block.fontSize && m_arrangedCells == m_block.cells && m_arrangedFont == base)
+        return m_arrangements;
+    m_arrangedSize = m_block.fontSize;
+    m_arrangedCells = m_block.cells;
+    m_arrangedFont = base;
     // The block in its own font size on one line per cell first; where that is too wide, the
     // labels take two lines, then the font gets smaller, a point at a time, by up to three.
-    QList<Arrangement> r;
+    QList<Arrangement>& r = m_arrangements;
+    r.clear();
     if (m_block.rows == 0) return r;
     for (int points = m_block.fontSize; points >= qMax(6, m_block.fontSize - 3); --points)
         for (bool wrap : {false, true}) {
@@ -119,7 +129,7 @@ QList<StatisticsPanel::Arrangement> StatisticsPanel::arrangements() const
 
 void StatisticsPanel::arrangeGrid()
 {
-    const QList<Arrangement> all = arrangements();
+    const QList<Arrangement>& all = arrangements();
     if (all.isEmpty()) return;
     const QMargins m = layout()->contentsMargins();
     const int room = contentsRect().width() - m.left() - m.right();

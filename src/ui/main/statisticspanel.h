@@ -33,12 +33,17 @@ private:
         QList<int> lines;   // per row
         int width = 0;      // of the whole grid
     };
-    // The ways to show the block, widest first.
-    QList<Arrangement> arrangements() const;
+    // The ways to show the block, widest first; measured again only when the block's texts or
+    // the grid's font change (a resize of the panel only chooses among them).
+    const QList<Arrangement>& arrangements();
     // Shows the block in the widest arrangement that fits the panel.
     void arrangeGrid();
 
     StatBlock m_block;
+    QList<Arrangement> m_arrangements;
+    QList<QStringList> m_arrangedCells;
+    QFont m_arrangedFont;
+    int m_arrangedSize = -1;
     QLabel* m_title = nullptr;
     QTableWidget* m_grid = nullptr;
     QLabel* m_date = nullptr;
