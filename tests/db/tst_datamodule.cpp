@@ -317,6 +317,59 @@ private Q_SLOTS:
         QCOMPARE(q.value(0).toInt(), 0);
     }
 
+    // A weighing is stored with every value as given and its time in the stored form, whatever
+    // the year; one the database refuses is reported and ends nothing else; a rolled-back
+    // series leaves no row.
+    void storedWeighingRows_data()
+    {
+        QTest::addColumn<QDateTime>("stamp");
+        QTest::addColumn<QVariant>("text");
+        QTest::newRow("ordinary") << dt("2024-03-05 07:08:09") << QVariant(QStringLiteral("2024-03-05 07:08:09"));
+        QTest::newRow("end of year") << dt("1999-12-31 23:59:59") << QVariant(QStringLiteral("1999-12-31 23:59:59"));
+        QTest::newRow("midnight") << dt("2030-01-01 00:00:00") << QVariant(QStringLiteral("2030-01-01 00:00:00"));
+        const QDateTime early(QDate(999, 2, 3), QTime(4, 5, 6));
+        QTest::newRow("three-digit year") << early << QVariant(early.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        const QDateTime late(QDate(12345, 6, 7), QTime(8, 9, 10));
+        QTest::newRow("five-digit year") << late << QVariant(late.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        QTest::newRow("no time") << QDateTime() << QVariant();
+    }
+    void storedWeighingRows()
+    {
+        QFETCH(QDateTime, stamp);
+        QFETCH(QVariant, text);
+        TempDataDir dir;
+        FakeDialogs dlg;
+        Tdm dm(dlg);
+        const int id = dm.insert_testseries(1, 3, dt("2024-03-05 10:00:00"), QStringLiteral("1234-5678"), 1, 1, 0);
+        QVERIFY(id > 0);
+        QVERIFY(dm.insert_measure(id, 2147483647, 2, 65535, 7, stamp));
+        QSqlQuery q(dm.con);
+        QVERIFY(q.exec(QStringLiteral("SELECT testseries_id, value, gender1, number, mt, timestamp FROM measurements")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), id);
+        QCOMPARE(q.value(1).toLongLong(), 2147483647LL);
+        QCOMPARE(q.value(2).toInt(), 2);
+        QCOMPARE(q.value(3).toInt(), 65535);
+        QCOMPARE(q.value(4).toInt(), 7);
+        QCOMPARE(q.value(5).isNull(), text.isNull());
+        if (!text.isNull()) QCOMPARE(q.value(5).toString(), text.toString());
+        QVERIFY(!q.next());
+        q.finish();
+
+        QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER nope BEFORE INSERT ON measurements WHEN NEW.value < 0 "
+                                      "BEGIN SELECT RAISE(ABORT, 'no negative weights'); END")));
+        dm.beginTransaction();
+        QVERIFY(dm.insert_measure(id, 1500, 1, 2, 1, stamp));
+        QVERIFY(!dm.insert_measure(id, -1, 1, 3, 1, stamp));
+        QCOMPARE(dlg.errors().size(), 1);
+        QVERIFY(dlg.errors().first().contains(QStringLiteral("no negative weights")));
+        QVERIFY(dm.insert_measure(id, 1600, 1, 4, 1, stamp));
+        dm.rollback();
+        QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM measurements")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+    }
+
     void seriesListAndFlags()
     {
         TempDataDir dir;

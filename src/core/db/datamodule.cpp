@@ -255,26 +255,24 @@ bool Tdm::insert_measure(int id_, int value, int gender, int number, int mt, con
 {
     // Prepared once and bound again for every row: a readout stores thousands per series.
     if (!m_insertMeasure) {
-        auto q = std::make_unique<QSqlQuery>(con);
-        if (!q->prepare(SqlText::lines(
-                {"INSERT INTO measurements (testseries_id, value, timestamp, number,mt, gender1) VALUES ",
-                 "(?, ?, ?, ?, ?, ?)"}))) {
-            m_dialogs.showMessage(q->lastError().text());
+        try {
+            m_insertMeasure = std::make_unique<RowWrite>(
+                con, SqlText::lines({"INSERT INTO measurements (testseries_id, value, timestamp, number,mt, gender1) VALUES ",
+                                     "(?, ?, ?, ?, ?, ?)"}));
+        } catch (const DbError& e) {
+            m_dialogs.showMessage(e.text());
             return false;
         }
-        m_insertMeasure = std::move(q);
     }
-    QSqlQuery& q = *m_insertMeasure;
-    q.bindValue(0, id_);
-    q.bindValue(1, value);
-    q.bindValue(2, SqlDate::toText(timestamp));
-    q.bindValue(3, number);
-    q.bindValue(4, mt);
-    q.bindValue(5, gender);
+    RowWrite& q = *m_insertMeasure;
+    q.bind(0, id_);
+    q.bind(1, value);
+    q.bind(2, SqlDate::toText(timestamp));
+    q.bind(3, number);
+    q.bind(4, mt);
+    q.bind(5, gender);
     const bool ok = q.exec();
-    if (!ok) m_dialogs.showMessage(q.lastError().text());
-    // Done with the row: the statement holds nothing open between rows.
-    q.finish();
+    if (!ok) m_dialogs.showMessage(q.error());
     return ok;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app/protokoll.h"
+#include "core/db/rowscan.h"
 #include "core/db/storedweighingsmodel.h"
 #include "core/i18n/translator.h"
 
@@ -117,7 +118,7 @@ private:
     void enableWal();
 
     Dialogs& m_dialogs;
-    std::unique_ptr<QSqlQuery> m_insertMeasure;
+    std::unique_ptr<RowWrite> m_insertMeasure;
     QString m_path;
     QString m_openError;
     QString m_upgradeError;

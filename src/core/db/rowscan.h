@@ -33,3 +33,29 @@ private:
     sqlite3* m_db = nullptr;
     sqlite3_stmt* m_stmt = nullptr;
 };
+
+// A statement that writes a row per exec(), prepared once and run again with new values on the
+// connection's own SQLite handle, without a variant per value: a readout stores thousands of
+// rows per series. It takes part in the connection's transaction; exec() resets it, so it keeps
+// nothing open between rows. Positions count from 0.
+class RowWrite
+{
+public:
+    // Prepares `sql` on the connection. Throws DbError.
+    RowWrite(QSqlDatabase& db, const QString& sql);
+    ~RowWrite();
+    RowWrite(const RowWrite&) = delete;
+    RowWrite& operator=(const RowWrite&) = delete;
+
+    void bind(int pos, std::int64_t value);
+    // A null text binds NULL.
+    void bind(int pos, const QString& text);
+    // Runs the statement with the values bound; false with error() set when SQLite refused it.
+    bool exec();
+    QString error() const { return m_error; }
+
+private:
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_stmt = nullptr;
+    QString m_error;
+};

@@ -2,7 +2,29 @@
 
 QString SqlDate::toText(const QDateTime& dt)
 {
-    return dt.isValid() ? dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString();
+    if (!dt.isValid()) return {};
+    const QDate d = dt.date();
+    const QTime t = dt.time();
+    // The stored form written digit by digit: the locale's formatter is the larger part of
+    // storing a readout's rows. Years outside four digits take the formatter's way.
+    if (d.year() < 1000 || d.year() > 9999) return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    char16_t out[19];
+    const auto put = [&out](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            out[at + i] = char16_t(u'0' + value % 10);
+    };
+    put(0, d.year(), 4);
+    out[4] = u'-';
+    put(5, d.month(), 2);
+    out[7] = u'-';
+    put(8, d.day(), 2);
+    out[10] = u' ';
+    put(11, t.hour(), 2);
+    out[13] = u':';
+    put(14, t.minute(), 2);
+    out[16] = u':';
+    put(17, t.second(), 2);
+    return QString(reinterpret_cast<const QChar*>(out), 19);
 }
 
 QString SqlDate::toText(const QDate& d)
