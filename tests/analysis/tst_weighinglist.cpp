@@ -3,6 +3,7 @@
 // transaction left open while it is shown.
 #include "analysisdb.h"
 #include "core/analysis/evaluation.h"
+#include "core/analysis/weighingpass.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -202,6 +203,86 @@ private Q_SLOTS:
         // As anyone else asks for it.
         db.dm->Measurements(s.whereClause(), s.unit.factor);
         compareWithOneQuery(*db.dm, s.whereClause(), s.unit.factor);
+    }
+
+    // The pass series by series gives the figures of the one statement over the same rows, bit
+    // for bit, and the list's keys in key order, whether a series' keys run without a gap, have
+    // holes, interleave with another series' or are filtered by gender; ids may come unsorted
+    // and twice.
+    void passBySeriesAsOneStatement_data()
+    {
+        QTest::addColumn<QList<int>>("series"); // 0 gapless, 1 with a hole, 2 and 3 interleaved, 4 empty
+        QTest::addColumn<int>("gender");
+        QTest::newRow("gapless over pages") << QList<int>{0} << 3;
+        QTest::newRow("gapless, females") << QList<int>{0} << 1;
+        QTest::newRow("a deleted row") << QList<int>{1} << 3;
+        QTest::newRow("interleaved") << QList<int>{3, 2} << 3;
+        QTest::newRow("all, males") << QList<int>{4, 3, 2, 1, 0} << 2;
+        QTest::newRow("all, twice and unsorted") << QList<int>{1, 0, 4, 1, 3, 2, 0} << 3;
+        QTest::newRow("empty series") << QList<int>{4} << 3;
+        QTest::newRow("unknown gender code") << QList<int>{0, 2} << 9;
+    }
+    void passBySeriesAsOneStatement()
+    {
+        QFETCH(QList<int>, series);
+        QFETCH(int, gender);
+        AnalysisDb db;
+        int ids[5];
+        for (int& id : ids)
+            id = db.addSeries();
+        db.dm->beginTransaction();
+        QList<W> gapless, holed;
+        for (int i = 0; i < 3 * StoredWeighingsModel::PageRows + 40; ++i)
+            gapless << W{900 + (i * 53) % 1700, i % 40 == 3 ? 3 : 1, 1 + i % 3,
+                         QStringLiteral("2024-03-%1 0%2:%3:00").arg(5 + i % 3).arg(i % 10).arg(i % 60, 2, 10, QLatin1Char('0'))};
+        db.addWeighings(ids[0], gapless);
+        for (int i = 0; i < 400; ++i)
+            holed << W{1000 + i, 1, 1 + i % 2};
+        db.addWeighings(ids[1], holed);
+        for (int i = 0; i < 300; ++i) {
+            db.addWeighings(ids[2], {{1500 + i, 1, 1 + i % 3}});
+            db.addWeighings(ids[3], {{2500 - i, 1 + i % 2, 2}});
+        }
+        db.dm->commit();
+        db.exec(QStringLiteral("DELETE FROM measurements WHERE _id = (SELECT min(_id) + 150 FROM measurements "
+                               "WHERE testseries_id = %1)").arg(ids[1]));
+        // A stored value that is no whole number takes the other way through the counts.
+        db.exec(QStringLiteral("UPDATE measurements SET value = 1234.5 WHERE _id = (SELECT min(_id) + 7 FROM "
+                               "measurements WHERE testseries_id = %1)").arg(ids[0]));
+
+        QList<int> chosen;
+        for (int i : series)
+            chosen << ids[i];
+        const QString where = Selection::Filterparameter(
+            QStringLiteral("m.testseries_id in %1 and").arg(Selection::idList(chosen)), gender);
+        RowKeys expectedKeys, keys;
+        const WeighingPass one = scanWeighings(db.dm->con, where, &expectedKeys);
+        const WeighingPass each = scanWeighings(db.dm->con, chosen, gender, &keys);
+        QCOMPARE(each.rows, one.rows);
+        QCOMPARE(each.birds, one.birds);
+        QCOMPARE(each.sum, one.sum);
+        QCOMPARE(each.minBird, one.minBird);
+        QCOMPARE(each.maxBird, one.maxBird);
+        QCOMPARE(each.anyGroup, one.anyGroup);
+        QCOMPARE(each.minTime, one.minTime);
+        QCOMPARE(each.maxTime, one.maxTime);
+        QCOMPARE(each.earliestDate, one.earliestDate);
+        QCOMPARE(each.earliestTime, one.earliestTime);
+        QCOMPARE(each.latestDate, one.latestDate);
+        QCOMPARE(each.latestTime, one.latestTime);
+        QVERIFY(each.values == one.values);
+        QVERIFY(each.perBird == one.perBird);
+        QCOMPARE(keys.size(), one.rows);
+        QSqlQuery q = db.exec(QStringLiteral("SELECT m._id FROM measurements m ") + where +
+                              QStringLiteral(" ORDER BY m._id"));
+        for (qint64 i = 0; i < keys.size(); ++i) {
+            QVERIFY(q.next());
+            QCOMPARE(keys.at(i), q.value(0).toLongLong());
+            QCOMPARE(expectedKeys.at(i), keys.at(i));
+        }
+        QVERIFY(!q.next());
+        q.finish();
+        checkNoReaderLeft(db, "after the pass");
     }
 
     void rowsAppearWhereverTheListIsScrolled()

@@ -57,6 +57,39 @@ private Q_SLOTS:
         QCOMPARE(keys.listedBlocks(), listedBlocks);
     }
 
+    // Runs handed over whole (a series without gaps) give the same keys as one key at a time,
+    // wherever they start in a block and in whatever order the series come.
+    void runsAsKeysOneByOne_data()
+    {
+        QTest::addColumn<QList<QPair<qint64, qint64>>>("runs"); // first, count
+        QTest::addColumn<qint64>("listedBlocks");
+        using R = QList<QPair<qint64, qint64>>;
+        QTest::newRow("empty run") << R{{5, 0}} << qint64(0);
+        QTest::newRow("shorter than a block") << R{{5, 17}} << qint64(0);
+        QTest::newRow("exactly two blocks") << R{{1, 2 * RowKeys::BlockRows}} << qint64(0);
+        QTest::newRow("starts inside a block") << R{{1, 100}, {101, 3 * RowKeys::BlockRows + 5}} << qint64(0);
+        QTest::newRow("with a gap") << R{{1, 100}, {500, 3 * RowKeys::BlockRows}} << qint64(1);
+        QTest::newRow("later series first") << R{{5000, 2 * RowKeys::BlockRows}, {1, 300}} << qint64(1);
+    }
+    void runsAsKeysOneByOne()
+    {
+        using R = QList<QPair<qint64, qint64>>;
+        QFETCH(R, runs);
+        QFETCH(qint64, listedBlocks);
+        RowKeys whole, single;
+        for (const auto& [first, n] : runs) {
+            whole.appendRun(first, n);
+            for (qint64 k : run(first, int(n)))
+                single.append(k);
+        }
+        whole.finish();
+        single.finish();
+        QCOMPARE(whole.size(), single.size());
+        for (qint64 i = 0; i < whole.size(); ++i)
+            QCOMPARE(whole.at(i), single.at(i));
+        QCOMPARE(whole.listedBlocks(), listedBlocks);
+    }
+
     void clearStartsAgain()
     {
         RowKeys keys;

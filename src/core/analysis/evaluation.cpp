@@ -94,7 +94,7 @@ void Evaluation::loadDBData(bool fillWeighingList)
 Figures figuresFor(Tdm& dm, const Selection& sel, int t, RowKeys* keys)
 {
     Figures fig;
-    WeighingPass p = scanWeighings(dm.con, sel.whereFor(t), keys);
+    WeighingPass p = scanWeighings(dm.con, sel.idsFor(t, true), sel.gender, keys);
     // Whether the spread can be told is decided by every series the figures cover, not by the
     // one under the cursor: a group weight among single birds would pass for a heavy bird. The
     // pass sees only the chosen gender, so another gender needs a look of its own.

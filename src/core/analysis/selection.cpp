@@ -41,12 +41,15 @@ QString Selection::buildWhereString() const
     return selectedIds.isEmpty() ? QString() : idList(selectedIds);
 }
 
+QList<int> Selection::idsFor(int t, bool honourSingle) const
+{
+    if (!selectedIds.isEmpty() && !(honourSingle && singleSeries)) return selectedIds;
+    return {t};
+}
+
 QString Selection::fragment(int t, bool honourSingle) const
 {
-    const QString l = buildWhereString();
-    if (!l.isEmpty() && !(honourSingle && singleSeries))
-        return QStringLiteral("m.testseries_id in %1 and").arg(l);
-    return QStringLiteral("m.testseries_id in (%1) and").arg(t);
+    return QStringLiteral("m.testseries_id in %1 and").arg(idList(idsFor(t, honourSingle)));
 }
 
 QString Selection::Filterparameter(const QString& where1, int gender)

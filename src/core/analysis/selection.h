@@ -47,6 +47,9 @@ struct Selection
 
     // The selected _ids as "(5,7)"; empty when no row is selected.
     QString buildWhereString() const;
+    // The series the restriction fragment for t names: the selection, or t alone when nothing is
+    // selected or honourSingle and the single-series flag is set.
+    QList<int> idsFor(int t, bool honourSingle) const;
     // The restriction fragment for series t: "m.testseries_id in (5,7) and", or with t alone
     // when nothing is selected or honourSingle and the single-series flag is set.
     QString fragment(int t, bool honourSingle) const;

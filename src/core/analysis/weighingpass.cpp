@@ -4,8 +4,10 @@
 #include "core/db/sqldate.h"
 
 #include <QDateTime>
+#include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 
 namespace {
@@ -48,20 +50,14 @@ private:
 
 } // namespace
 
-WeighingPass scanWeighings(QSqlDatabase& db, const QString& whereClause, RowKeys* keys)
+namespace {
+
+// The figures of a pass, row by row: value, mt and timestamp in columns 0, 1 and 2.
+class PassBuilder
 {
-    WeighingPass p;
-    RowScan q(db, (keys ? QStringLiteral("SELECT m.value, m.mt, m.timestamp, m._id FROM measurements m\n")
-                        : QStringLiteral("SELECT m.value, m.mt, m.timestamp FROM measurements m\n")) +
-                      whereClause);
-    if (keys) keys->clear();
-    Counter ints, birds;
-    std::vector<double> otherValues;
-    SqlDate::StampReader stamps;
-    int minSecs = -1, maxSecs = -1;
-    QDate earliestDate, latestDate;
-    int earliestSecs = 0, latestSecs = 0;
-    while (q.next()) {
+public:
+    void add(const RowScan& q)
+    {
         const RowScan::Type vt = q.type(0);
         const bool integral = vt == RowScan::Type::Integer || vt == RowScan::Type::Null;
         const qint64 iv = vt == RowScan::Type::Integer ? q.integer(0) : 0;
@@ -75,7 +71,6 @@ WeighingPass scanWeighings(QSqlDatabase& db, const QString& whereClause, RowKeys
             p.maxBird = std::max(p.maxBird, perBird);
         }
         ++p.rows;
-        if (keys) keys->append(q.integer(3));
         p.sum += v;
         p.birds += mt;
         if (mt > 1) p.anyGroup = true;
@@ -107,27 +102,127 @@ WeighingPass scanWeighings(QSqlDatabase& db, const QString& whereClause, RowKeys
             }
         }
     }
-    if (minSecs >= 0) p.minTime = QTime::fromMSecsSinceStartOfDay(minSecs * 1000);
-    if (maxSecs >= 0) p.maxTime = QTime::fromMSecsSinceStartOfDay(maxSecs * 1000);
-    p.earliestDate = earliestDate;
-    p.latestDate = latestDate;
-    if (earliestDate.isValid()) p.earliestTime = QTime::fromMSecsSinceStartOfDay(earliestSecs * 1000);
-    if (latestDate.isValid()) p.latestTime = QTime::fromMSecsSinceStartOfDay(latestSecs * 1000);
+    qint64 rows() const { return p.rows; }
 
-    p.values = ints.sorted<double>();
-    if (!otherValues.empty()) {
-        std::sort(otherValues.begin(), otherValues.end());
-        for (double v : otherValues) {
-            if (!p.values.empty() && p.values.back().first == v)
-                ++p.values.back().second;
-            else
-                p.values.emplace_back(v, 1);
+    WeighingPass finish()
+    {
+        if (minSecs >= 0) p.minTime = QTime::fromMSecsSinceStartOfDay(minSecs * 1000);
+        if (maxSecs >= 0) p.maxTime = QTime::fromMSecsSinceStartOfDay(maxSecs * 1000);
+        p.earliestDate = earliestDate;
+        p.latestDate = latestDate;
+        if (earliestDate.isValid()) p.earliestTime = QTime::fromMSecsSinceStartOfDay(earliestSecs * 1000);
+        if (latestDate.isValid()) p.latestTime = QTime::fromMSecsSinceStartOfDay(latestSecs * 1000);
+
+        p.values = ints.sorted<double>();
+        if (!otherValues.empty()) {
+            std::sort(otherValues.begin(), otherValues.end());
+            for (double v : otherValues) {
+                if (!p.values.empty() && p.values.back().first == v)
+                    ++p.values.back().second;
+                else
+                    p.values.emplace_back(v, 1);
+            }
+            std::sort(p.values.begin(), p.values.end());
         }
-        std::sort(p.values.begin(), p.values.end());
+        p.perBird = birds.sorted<qint64>();
+        return std::move(p);
     }
-    p.perBird = birds.sorted<qint64>();
+
+private:
+    WeighingPass p;
+    Counter ints, birds;
+    std::vector<double> otherValues;
+    SqlDate::StampReader stamps;
+    int minSecs = -1, maxSecs = -1;
+    QDate earliestDate, latestDate;
+    int earliestSecs = 0, latestSecs = 0;
+};
+
+// One read transaction (a savepoint, so that it also nests in a transaction of the caller) over
+// the queries of a pass: they all see the database as it was at its start, as one statement
+// would. Released when the pass ends or throws.
+class ReadSnapshot
+{
+public:
+    explicit ReadSnapshot(QSqlDatabase& db) : m_db(db)
+    {
+        m_open = QSqlQuery(m_db).exec(QStringLiteral("SAVEPOINT weighing_pass"));
+    }
+    ~ReadSnapshot()
+    {
+        if (m_open) QSqlQuery(m_db).exec(QStringLiteral("RELEASE weighing_pass"));
+    }
+    ReadSnapshot(const ReadSnapshot&) = delete;
+    ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+private:
+    QSqlDatabase& m_db;
+    bool m_open = false;
+};
+
+} // namespace
+
+WeighingPass scanWeighings(QSqlDatabase& db, const QString& whereClause, RowKeys* keys)
+{
+    RowScan q(db, (keys ? QStringLiteral("SELECT m.value, m.mt, m.timestamp, m._id FROM measurements m\n")
+                        : QStringLiteral("SELECT m.value, m.mt, m.timestamp FROM measurements m\n")) +
+                      whereClause);
+    if (keys) keys->clear();
+    PassBuilder b;
+    while (q.next()) {
+        b.add(q);
+        if (keys) keys->append(q.integer(3));
+    }
     if (keys) keys->finish();
-    return p;
+    return b.finish();
+}
+
+WeighingPass scanWeighings(QSqlDatabase& db, QList<int> seriesIds, int gender, RowKeys* keys)
+{
+    // Series by series in ascending order, as an IN list is run: the rows come in the same order
+    // and the sums are the same to the last bit. A series' rows of one readout have keys without
+    // a gap, which two look-ups of its smallest and largest key confirm; then its keys cost
+    // nothing per row. Only a series with gaps (a gender filter, rows stored in parts) has its
+    // keys read one by one.
+    std::sort(seriesIds.begin(), seriesIds.end());
+    seriesIds.erase(std::unique(seriesIds.begin(), seriesIds.end()), seriesIds.end());
+    const QString genderCondition = gender != 3 ? QStringLiteral(" AND m.gender1 = %1").arg(gender) : QString();
+    ReadSnapshot snapshot(db);
+    RowScan q(db, QStringLiteral("SELECT m.value, m.mt, m.timestamp FROM measurements m\n"
+                                 "WHERE m.testseries_id = ?") +
+                      genderCondition);
+    std::optional<RowScan> bounds, listed;
+    if (keys) {
+        keys->clear();
+        bounds.emplace(db, QStringLiteral("SELECT (SELECT min(_id) FROM measurements WHERE testseries_id = ?1), "
+                                          "(SELECT max(_id) FROM measurements WHERE testseries_id = ?1)"));
+        listed.emplace(db, QStringLiteral("SELECT m._id FROM measurements m WHERE m.testseries_id = ?") +
+                               genderCondition);
+    }
+    PassBuilder b;
+    for (int id : std::as_const(seriesIds)) {
+        const qint64 before = b.rows();
+        q.bind(0, id);
+        while (q.next())
+            b.add(q);
+        const qint64 n = b.rows() - before;
+        if (!keys || n == 0) continue;
+        bounds->bind(0, id);
+        const bool found = bounds->next();
+        const qint64 first = found ? bounds->integer(0) : 0;
+        const qint64 last = found ? bounds->integer(1) : -1;
+        while (bounds->next()) {
+        }
+        if (last - first + 1 == n) {
+            keys->appendRun(first, n);
+            continue;
+        }
+        listed->bind(0, id);
+        while (listed->next())
+            keys->append(listed->integer(0));
+    }
+    if (keys) keys->finish();
+    return b.finish();
 }
 
 double WeighingPass::squaresAround(double m) const

@@ -4,6 +4,7 @@
 #include "core/db/rowkeys.h"
 
 #include <QDate>
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QTime>
@@ -39,3 +40,7 @@ struct WeighingPass
 // One pass over "SELECT value, mt, timestamp FROM measurements m <whereClause>". With `keys`, the
 // same pass also collects the keys (m._id) of the rows for the weighing list. Throws DbError.
 WeighingPass scanWeighings(QSqlDatabase& db, const QString& whereClause, RowKeys* keys = nullptr);
+// The same pass over the weighings of the given series (gender 3: all, else that gender1 only),
+// with the same figures as the WHERE clause "m.testseries_id in (ids) [and m.gender1 = gender]".
+// Collecting the keys costs little for series whose rows follow each other without a gap.
+WeighingPass scanWeighings(QSqlDatabase& db, QList<int> seriesIds, int gender, RowKeys* keys = nullptr);

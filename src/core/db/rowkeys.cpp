@@ -18,6 +18,20 @@ void RowKeys::closeBlock()
     m_blocks.push_back(b);
 }
 
+void RowKeys::appendRun(qint64 first, qint64 n)
+{
+    for (; n > 0 && m_size % BlockRows != 0; --n)
+        append(first++);
+    for (; n >= BlockRows; n -= BlockRows, first += BlockRows) {
+        if (m_size > 0 && first <= m_last) m_ascending = false;
+        m_blocks.push_back(Block{first, -1});
+        m_size += BlockRows;
+        m_last = first + BlockRows - 1;
+    }
+    for (; n > 0; --n)
+        append(first++);
+}
+
 void RowKeys::finish()
 {
     if (qint64(m_blocks.size()) * BlockRows < m_size) closeBlock();

@@ -22,6 +22,9 @@ public:
         ++m_size;
         if (i == BlockRows - 1) closeBlock();
     }
+    // Appends first, first + 1, ..., first + n - 1: whole blocks of such a run cost one number
+    // and no work per key.
+    void appendRun(qint64 first, qint64 n);
     // Ends the pass: closes the last block and sorts keys that came out of order.
     void finish();
     void clear();

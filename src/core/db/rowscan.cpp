@@ -35,6 +35,12 @@ RowScan::~RowScan()
     sqlite3_finalize(m_stmt);
 }
 
+void RowScan::bind(int pos, std::int64_t value)
+{
+    sqlite3_reset(m_stmt);
+    sqlite3_bind_int64(m_stmt, pos + 1, value);
+}
+
 bool RowScan::next()
 {
     if (!m_stmt) return false;

@@ -19,6 +19,8 @@ public:
     RowScan(const RowScan&) = delete;
     RowScan& operator=(const RowScan&) = delete;
 
+    // Binds a parameter (from 0) for the next run; the statement starts again from its first row.
+    void bind(int pos, std::int64_t value);
     // The next row; false at the end. Throws DbError.
     bool next();
 
