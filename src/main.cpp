@@ -67,6 +67,22 @@ int main(int argc, char** argv)
     for (int i = 0; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
 
+    // Asked from a terminal, these answer there and start nothing: no data folder, no window.
+    if (args.contains(QStringLiteral("--version")) || args.contains(QStringLiteral("-v"))) {
+        std::printf("floka %s\n", FLOKA_VERSION_TEXT);
+        return 0;
+    }
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+        std::printf("Usage: floka [--data-dir DIR] [REPORT.qdx]\n"
+                    "Evaluates the weighings of battery platform scales for poultry.\n\n"
+                    "  --data-dir DIR  use DIR as the data folder (else $FLOKA_HOME, else\n"
+                    "                  ~/.local/share/floka)\n"
+                    "  --version       print the version and end\n"
+                    "  --help          print this help and end\n\n"
+                    "floka-cli reads, evaluates and exports from a terminal; see floka(1).\n");
+        return 0;
+    }
+
     const QString dataDir = DataDir::resolve(args.mid(1), executableDir());
     QString startError;
     try {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -32,6 +33,33 @@ private:
     }
 
 private Q_SLOTS:
+    // Asked from a terminal for its version or help, the program answers and ends: no data
+    // folder is made and no window opens.
+    void versionAndHelpStartNothing_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("--version") << QStringLiteral("--version") << QStringLiteral("floka 1");
+        QTest::newRow("-v") << QStringLiteral("-v") << QStringLiteral("floka 1");
+        QTest::newRow("--help") << QStringLiteral("--help") << QStringLiteral("--data-dir DIR");
+        QTest::newRow("-h after the folder") << QStringLiteral("-h") << QStringLiteral("Usage: floka");
+    }
+    void versionAndHelpStartNothing()
+    {
+        QFETCH(QString, option);
+        QFETCH(QString, says);
+        QTemporaryDir tmp;
+        const QString data = tmp.filePath(QStringLiteral("never"));
+        QProcess p;
+        p.start(binary(QStringLiteral("floka")), {QStringLiteral("--data-dir"), data, option});
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        QVERIFY2(out.contains(says), qPrintable(out));
+        QVERIFY(!QFileInfo::exists(data));
+    }
+
     void secondInstanceEndsSilently()
     {
         QTemporaryDir tmp;
