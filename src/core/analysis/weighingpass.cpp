@@ -179,34 +179,39 @@ WeighingPass scanWeighings(QSqlDatabase& db, const QString& whereClause, RowKeys
 
 WeighingPass scanWeighings(QSqlDatabase& db, QList<int> seriesIds, int gender, RowKeys* keys)
 {
-    // Series by series in ascending order, as an IN list is run: the rows come in the same order
-    // and the sums are the same to the last bit. A series' rows of one readout have keys without
-    // a gap, which two look-ups of its smallest and largest key confirm; then its keys cost
-    // nothing per row. Only a series with gaps (a gender filter, rows stored in parts) has its
-    // keys read one by one.
+    // Series by series in ascending order, as the IN list runs over its index: the rows come in
+    // the same order. A series stored in one readout has keys without a gap, which two look-ups
+    // of its smallest and largest key confirm; then its keys cost nothing per row. A series with
+    // gaps (rows deleted or stored in parts) has its keys read from the index afterwards; under a
+    // gender filter, where every series has gaps, the pass reads them with the rows.
     std::sort(seriesIds.begin(), seriesIds.end());
     seriesIds.erase(std::unique(seriesIds.begin(), seriesIds.end()), seriesIds.end());
-    const QString genderCondition = gender != 3 ? QStringLiteral(" AND m.gender1 = %1").arg(gender) : QString();
+    const bool filtered = gender != 3;
+    const bool keysWithRows = keys && filtered;
     ReadSnapshot snapshot(db);
-    RowScan q(db, QStringLiteral("SELECT m.value, m.mt, m.timestamp FROM measurements m\n"
-                                 "WHERE m.testseries_id = ?") +
-                      genderCondition);
+    RowScan q(db, QStringLiteral("SELECT m.value, m.mt, m.timestamp%1 FROM measurements m\n"
+                                 "WHERE m.testseries_id = ?%2")
+                      .arg(keysWithRows ? QStringLiteral(", m._id") : QString(),
+                           filtered ? QStringLiteral(" AND m.gender1 = %1").arg(gender) : QString()));
     std::optional<RowScan> bounds, listed;
     if (keys) {
         keys->clear();
-        bounds.emplace(db, QStringLiteral("SELECT (SELECT min(_id) FROM measurements WHERE testseries_id = ?1), "
-                                          "(SELECT max(_id) FROM measurements WHERE testseries_id = ?1)"));
-        listed.emplace(db, QStringLiteral("SELECT m._id FROM measurements m WHERE m.testseries_id = ?") +
-                               genderCondition);
+        if (!keysWithRows) {
+            bounds.emplace(db, QStringLiteral("SELECT (SELECT min(_id) FROM measurements WHERE testseries_id = ?1), "
+                                              "(SELECT max(_id) FROM measurements WHERE testseries_id = ?1)"));
+            listed.emplace(db, QStringLiteral("SELECT _id FROM measurements WHERE testseries_id = ?"));
+        }
     }
     PassBuilder b;
     for (int id : std::as_const(seriesIds)) {
         const qint64 before = b.rows();
         q.bind(0, id);
-        while (q.next())
+        while (q.next()) {
             b.add(q);
+            if (keysWithRows) keys->append(q.integer(3));
+        }
         const qint64 n = b.rows() - before;
-        if (!keys || n == 0) continue;
+        if (!bounds || n == 0) continue;
         bounds->bind(0, id);
         const bool found = bounds->next();
         const qint64 first = found ? bounds->integer(0) : 0;
