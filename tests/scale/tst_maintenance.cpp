@@ -394,6 +394,10 @@ private Q_SLOTS:
                                         << "was not accepted" << kSn << 200 << 1;
         QTest::newRow("set-clock with a time zone") << QStringList{"set-clock", "--tz", "-5"} << "" << 0
                                                     << "(time zone -5)" << kSn << 200 << -5;
+        // The third answer (after the serial number and the clock read first) is the one that
+        // confirms the new clock: lost, the clock counts as not set.
+        QTest::newRow("set-clock unconfirmed") << QStringList{"set-clock"} << "lose-third-answer" << 1
+                                               << "did not confirm the clock" << kSn << 200 << 1;
         QTest::newRow("set-clock, bad time zone") << QStringList{"set-clock", "--tz", "-"} << "" << 2
                                                   << "'-' is not a valid whole number" << kSn << 200 << 1;
         QTest::newRow("bluetooth init needs the code") << QStringList{"bluetooth", "init"} << "" << 1
@@ -415,6 +419,7 @@ private Q_SLOTS:
         sc.faults.noParamsAnswer = fault == QLatin1String("no-params");
         sc.faults.refuseSerial = fault == QLatin1String("refuse-serial");
         sc.faults.silent = fault == QLatin1String("silent");
+        if (fault == QLatin1String("lose-third-answer")) sc.faults.dropAnswerAt = 3;
         startScale(sc);
         m_dir->writeSettings(QStringLiteral("[General]\ncomport=COM7\n"));
         QCOMPARE(runCli(args), exitCode);
