@@ -501,6 +501,57 @@ private Q_SLOTS:
         QCOMPARE(m_server.count(db, QStringLiteral("SELECT count(*) FROM floka.daily_statistics")), 4);
     }
 
+    // Series pushed before their flock was checked in: the check-in ties them to the flock here,
+    // and the next push gives the server's series the flock too, without sending a weighing
+    // twice. Series of another house keep their mark.
+    void flockCheckedInAfterThePush()
+    {
+        const QString db = m_server.freshDatabase();
+        Farm farm(m_server, db, QStringLiteral("Hof G"));
+        const int a = farm.addSeries(QStringLiteral("9001-0002"), 1, 4, T0, 30);
+        const int b = farm.addSeries(QStringLiteral("9001-0002"), 2, 4, T0.addDays(1), 30);
+        const int other = farm.addSeries(QStringLiteral("9001-0002"), 3, 5, T0.addDays(1), 30);
+        QVERIFY(push(farm).complete());
+        QCOMPARE(m_server.count(db, QStringLiteral("SELECT count(*) FROM floka.series WHERE flock_local_id IS NULL")), 3);
+
+        struct Yes : FlockQuestions
+        {
+            bool confirmUpdate() override { return true; }
+            std::optional<QString> checkOutDate(const QString& preset) override { return preset; }
+        } yes;
+        FlockBook book(*farm.dm);
+        FlockInput in;
+        in.house = 4;
+        in.name = QStringLiteral("Durchgang 2");
+        in.breed = QStringLiteral("Ross 308");
+        in.origin = QStringLiteral("Brüterei");
+        in.hatch = T0.date().addDays(-1);
+        in.checkIn = T0.date();
+        QCOMPARE(book.save(in, yes), FlockBook::SaveResult::CheckedIn);
+        QVERIFY(farm.markOf(a).isEmpty() && farm.markOf(b).isEmpty());
+        QVERIFY(!farm.markOf(other).isEmpty());
+
+        const CentralPush::Result r = push(farm);
+        QVERIFY2(r.complete(), qPrintable(r.stopText + r.reasons.join(QLatin1Char('\n'))));
+        QCOMPARE(r.planned, 2);
+        QCOMPARE(r.already, 2);
+        QCOMPARE(r.sent, 0);
+        QCOMPARE(farm.markedCount(), 3);
+        QSqlQuery q(farm.dm->con);
+        QVERIFY(q.exec(QStringLiteral("SELECT DISTINCT flocks_id FROM testseries WHERE houses_id = 4")));
+        QVERIFY(q.next());
+        const QString flock = q.value(0).toString();
+        QVERIFY(!flock.isEmpty() && !q.next());
+        QCOMPARE(m_server.pg.value(QStringLiteral("SELECT string_agg(coalesce(flock_local_id::text, '-'), ',' "
+                                                  "ORDER BY series_no) FROM floka.series"),
+                                   db),
+                 QStringLiteral("%1,%1,-").arg(flock));
+        QCOMPARE(ServerContents::of(m_server, db).weighings, 90);
+        // Saving the flock again changes no series: nothing to push.
+        QCOMPARE(book.save(in, yes), FlockBook::SaveResult::Updated);
+        QCOMPARE(farm.markedCount(), 3);
+    }
+
     // Creating and upgrading the server's tables: once, by whoever comes first; a second run
     // changes nothing and keeps the server's id.
     void schemaIsCreatedOnce()

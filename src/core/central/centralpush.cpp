@@ -335,9 +335,19 @@ CentralProgress::SeriesOutcome CentralPush::pushSeries(PgConnection& c, const Se
                 "SELECT weighings FROM floka.series WHERE site_id = $1 AND dev_sn = $2 AND series_no = $3"
                 " AND coalesce(started_at, '-infinity'::timestamp) = coalesce($4::timestamp, '-infinity')",
                 {site, sn, no, started});
-            c.rollbackQuietly();
             const qint64 held = there.rows() ? there.integer(0, 0) : -1;
-            if (held == s.weighings) return Outcome::AlreadyThere;
+            if (held == s.weighings) {
+                // The weighings are there; what may have changed here since is the header (a flock
+                // checked in later, a comment): the server takes it as it is here.
+                c.exec("UPDATE floka.series SET house = $5, farm = $6, flock_local_id = $7, comment = $8"
+                       " WHERE site_id = $1 AND dev_sn = $2 AND series_no = $3"
+                       " AND coalesce(started_at, '-infinity'::timestamp) = coalesce($4::timestamp, '-infinity')",
+                       {site, sn, no, started, intOrNull(s.house), intOrNull(s.farm), intOrNull(s.flock),
+                        orNull(s.comment)});
+                c.commit();
+                return Outcome::AlreadyThere;
+            }
+            c.rollbackQuietly();
             reason = tr(QStringLiteral(
                             "Auf dem Server steht von diesem Standort schon eine Messreihe mit derselben "
                             "Seriennummer, Nummer und Startzeit, aber mit %1 statt %2 Wägungen."))

@@ -146,8 +146,10 @@ void FlockBook::InsertStats(int houseID, const QDate& checkin, const std::option
         // The house's own newest flock takes the house's series since its check-in.
         const int flockId = newestFlock(houseID);
         if (flockId > 0) {
-            QSqlQuery tie = prepared(m_dm, SqlText::lines({"UPDATE testseries", "SET flocks_id = :d",
-                                                  "WHERE houses_id = :t and date >= :c"}));
+            // A series that changes its flock is no longer on the central server as it is here:
+            // its mark goes, and the next push brings the server's copy up to date.
+            QSqlQuery tie = prepared(m_dm, SqlText::lines({"UPDATE testseries", "SET flocks_id = :d, central_server = NULL",
+                                                  "WHERE houses_id = :t and date >= :c and flocks_id IS NOT :d"}));
             tie.bindValue(QStringLiteral(":d"), flockId);
             tie.bindValue(QStringLiteral(":t"), houseID);
             tie.bindValue(QStringLiteral(":c"), since);
