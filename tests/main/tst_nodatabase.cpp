@@ -97,6 +97,15 @@ private Q_SLOTS:
         QCOMPARE(w.currentSeriesId(), 1);
         QCOMPARE(Schema::GetDatabaseVersion(dm.con), 7);
         QCOMPARE(dialogs.asked.size(), 1);
+        // What would store or delete is not offered, and the status bar says why.
+        for (const char* name : {"scale_wage", "loeschen1", "AlleLschen1"}) {
+            auto* a = w.findChild<QAction*>(QLatin1String(name));
+            QVERIFY2(a && !a->isEnabled(), name);
+        }
+        auto* info = w.findChild<QLabel*>(QStringLiteral("statusInfo"));
+        QVERIFY(info);
+        QVERIFY2(info->text().contains(QDir::toNativeSeparators(dm.databasePath())), qPrintable(info->text()));
+        QVERIFY(!info->toolTip().isEmpty());
     }
 };
 
