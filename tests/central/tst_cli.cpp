@@ -5,6 +5,7 @@
 #include "centralfixture.h"
 #include "core/analysis/evaluation.h"
 #include "core/central/pgconnection.h"
+#include "support/cliprocess.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,11 +22,6 @@ struct Run
     QString out, err;
     QString all() const { return out + err; }
 };
-
-QString cliPath()
-{
-    return qEnvironmentVariable("FLOKA_BINARY_DIR") + QStringLiteral("/floka-cli");
-}
 
 void startCli(QProcess& p, const QString& dataDir, const QStringList& args)
 {

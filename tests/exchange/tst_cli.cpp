@@ -6,14 +6,13 @@
 #include "core/db/datamodule.h"
 #include "core/exchange/csvexport.h"
 #include "core/i18n/translator.h"
+#include "support/cliprocess.h"
 #include "support/fakedialogs.h"
 #include "support/testenv.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
-#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -23,12 +22,7 @@
 
 namespace {
 
-struct Result
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Result = CliRun;
 
 // A data folder with settings.ini, the shipped translations and a database; the command line
 // program runs in it while the cloud service of this process answers.
@@ -100,30 +94,11 @@ struct World
     // wrapper: a program and its arguments that run floka-cli (as another user, in a namespace).
     Result run(const QString& command, const QStringList& args, const QStringList& wrapper = {}) const
     {
-        QProcess p;
-        const QString cli = qEnvironmentVariable("FLOKA_BINARY_DIR") + QStringLiteral("/floka-cli");
-        const QStringList cliArgs = QStringList{QStringLiteral("--data-dir"), dir.path(), command} + args;
-        if (wrapper.isEmpty()) {
-            p.setProgram(cli);
-            p.setArguments(cliArgs);
-        } else {
-            p.setProgram(wrapper.first());
-            p.setArguments(wrapper.mid(1) + QStringList{cli} + cliArgs);
-        }
-        QSignalSpy finished(&p, &QProcess::finished);
-        p.start();
-        Result r;
-        if (!p.waitForStarted(20000))
-            return r;
-        if (!finished.wait(50000)) {
-            p.kill();
-            p.waitForFinished();
-            return r;
-        }
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        return r;
+        CliOptions o;
+        o.wrapper = wrapper;
+        o.timeoutMs = 50000;
+        o.keepEventLoop = true;
+        return runCli(QStringList{QStringLiteral("--data-dir"), dir.path(), command} + args, o);
     }
 
     // The files the export of the program's core writes for this selection and answers.

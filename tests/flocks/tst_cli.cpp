@@ -5,6 +5,7 @@
 #include "core/flocks/flockoverview.h"
 #include "core/flocks/growthcompare.h"
 #include "core/i18n/translator.h"
+#include "support/cliprocess.h"
 #include "support/fakedialogs.h"
 #include "support/testenv.h"
 
@@ -12,17 +13,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QtTest>
 
 namespace {
 
-struct Result
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using Result = CliRun;
 
 } // namespace
 
@@ -34,16 +29,7 @@ class TestFlockCli : public QObject
 
     Result run(const QStringList& args) const
     {
-        QProcess p;
-        p.setProgram(qEnvironmentVariable("FLOKA_BINARY_DIR") + QStringLiteral("/floka-cli"));
-        p.setArguments(QStringList{QStringLiteral("--data-dir"), dir->path()} + args);
-        p.start();
-        Result r;
-        if (!p.waitForFinished(60000)) return r;
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = QString::fromUtf8(p.readAllStandardError());
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        return r;
+        return runCli(QStringList{QStringLiteral("--data-dir"), dir->path()} + args);
     }
     Result flock(const QString& sub, const QStringList& args = {}) const
     {

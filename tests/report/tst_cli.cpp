@@ -3,19 +3,14 @@
 #include "core/report/demoreport.h"
 #include "core/report/layoutfile.h"
 #include "core/report/pagestore.h"
+#include "support/cliprocess.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-
-QString cli()
-{
-    return qEnvironmentVariable("FLOKA_BINARY_DIR") + QStringLiteral("/floka-cli");
-}
 
 struct Run
 {
@@ -25,20 +20,11 @@ struct Run
 
 Run run(const QTemporaryDir& home, const QStringList& args)
 {
-    QProcess p;
-    p.setProgram(cli());
     // The lines asserted below are the English ones.
-    p.setArguments(QStringList{QStringLiteral("--data-dir"), home.filePath(QStringLiteral("data")),
-                               QStringLiteral("--lang"), QStringLiteral("en")} +
-                   args);
-    p.start();
-    Run r;
-    if (!p.waitForFinished(60000))
-        return r;
-    r.code = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    const CliRun c = runCli(QStringList{QStringLiteral("--data-dir"), home.filePath(QStringLiteral("data")),
+                                        QStringLiteral("--lang"), QStringLiteral("en")} +
+                            args);
+    return Run{c.exitCode, c.out, c.err};
 }
 
 QByteArray pdfBytes(const QString& path)

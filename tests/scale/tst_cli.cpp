@@ -5,11 +5,11 @@
 #include "core/scale/telegram.h"
 #include "fakedialogs.h"
 #include "scalesim.h"
+#include "cliprocess.h"
 #include "testenv.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QSqlQuery>
 #include <QtTest>
@@ -61,29 +61,17 @@ class TstCli : public QObject
 
     int runCli(const QStringList& args)
     {
-        QProcess p;
-        const QString cli = qEnvironmentVariable("FLOKA_BINARY_DIR") + QStringLiteral("/floka-cli");
         // The messages asserted below are the German ones.
-        const QStringList cliArgs =
-            QStringList{QStringLiteral("--data-dir"), m_dir->path(), QStringLiteral("--lang"),
-                        QStringLiteral("de"), QStringLiteral("readout")} +
-            args;
-        if (m_runAs.isEmpty()) {
-            p.setProgram(cli);
-            p.setArguments(cliArgs);
-        } else {
-            p.setProgram(m_runAs.first());
-            p.setArguments(m_runAs.mid(1) + QStringList{cli} + cliArgs);
-        }
-        p.start();
-        if (!p.waitForFinished(120000)) {
-            p.kill();
-            p.waitForFinished();
-            return -1;
-        }
-        m_out = QString::fromUtf8(p.readAllStandardOutput());
-        m_err = QString::fromUtf8(p.readAllStandardError());
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        CliOptions o;
+        o.wrapper = m_runAs;
+        o.timeoutMs = 120000;
+        const CliRun r = ::runCli(QStringList{QStringLiteral("--data-dir"), m_dir->path(), QStringLiteral("--lang"),
+                                              QStringLiteral("de"), QStringLiteral("readout")} +
+                                      args,
+                                  o);
+        m_out = r.out;
+        m_err = r.err;
+        return r.exitCode;
     }
 
     // The scale's numbers of the stored series, and their weighing counts.

@@ -9,10 +9,10 @@
 #include "core/scale/telegram.h"
 #include "fakedialogs.h"
 #include "scalesim.h"
+#include "cliprocess.h"
 #include "testenv.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QtTest>
 #include <memory>
 
@@ -98,20 +98,12 @@ class TstMaintenance : public QObject
 
     int runCli(const QStringList& args)
     {
-        QProcess p;
-        p.setProgram(qEnvironmentVariable("FLOKA_BINARY_DIR") + QStringLiteral("/floka-cli"));
-        p.setArguments(QStringList{QStringLiteral("--data-dir"), m_dir->path(), QStringLiteral("--lang"),
-                                   QStringLiteral("en"), QStringLiteral("scale")} +
-                       args);
-        p.start();
-        if (!p.waitForFinished(60000)) {
-            p.kill();
-            p.waitForFinished();
-            return -1;
-        }
-        m_out = QString::fromUtf8(p.readAllStandardOutput());
-        m_err = QString::fromUtf8(p.readAllStandardError());
-        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        const CliRun r = ::runCli(QStringList{QStringLiteral("--data-dir"), m_dir->path(), QStringLiteral("--lang"),
+                                              QStringLiteral("en"), QStringLiteral("scale")} +
+                                  args);
+        m_out = r.out;
+        m_err = r.err;
+        return r.exitCode;
     }
 
 private Q_SLOTS:

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+// floka-cli as a test runs it: a process of the built program with its output and exit code.
+struct CliRun
+{
+    int exitCode = -1; // -1: it crashed, or did not end in time (and was killed)
+    QString out;
+    QString err;
+};
+
+struct CliOptions
+{
+    // A program and its arguments that run floka-cli (as another user, in a namespace).
+    QStringList wrapper;
+    int timeoutMs = 60000;
+    // Keeps this process's event loop turning while waiting, so that a service the test itself
+    // runs (the cloud simulator) can answer.
+    bool keepEventLoop = false;
+    // The environment (empty: this process's own).
+    QProcessEnvironment environment;
+};
+
+// The floka-cli of this build.
+QString cliPath();
+// Runs floka-cli with `args` and waits for its end.
+CliRun runCli(const QStringList& args, const CliOptions& options = {});
