@@ -46,6 +46,16 @@ struct ChickFixture
         return true;
     }
 
+    // Appends steps to the balance's script, which plays them from now on: a scene started
+    // once the window reads the balance does not run ahead of a slow start.
+    void play(const QString& script)
+    {
+        QString why;
+        const BalanceScript sc = BalanceScript::parse(script, &why);
+        if (!why.isEmpty()) qFatal("%s", qPrintable(why));
+        sim->append(sc.steps);
+    }
+
     ~ChickFixture()
     {
         window.reset();

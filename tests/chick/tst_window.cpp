@@ -39,9 +39,7 @@ private Q_SLOTS:
     {
         ChickFixture f;
         QString error;
-        const QString script = QStringLiteral("settle 0.3\nclear 1.2\nput 41.62 2\nclear 1.2\nput 38.95 2\n"
-                                              "clear 1.2\nput 44.10 2\nclear 60\n");
-        QVERIFY2(f.start(QStringLiteral("comport=9\nstabilkonst=0\nscale=ewj\nmode=0\n"), script,
+        QVERIFY2(f.start(QStringLiteral("comport=9\nstabilkonst=0\nscale=ewj\nmode=0\n"), QStringLiteral("settle 0.3\n"),
                          BalanceSimulator::Format::Ewj, &error),
                  qPrintable(error));
         TfrmKucken& w = *f.window;
@@ -49,6 +47,8 @@ private Q_SLOTS:
         QTest::keyClicks(child<QLineEdit>(&w, "etara"), QStringLiteral("0"));
         QTest::keyClicks(child<QLineEdit>(&w, "estall"), QStringLiteral("7"));
         QCOMPARE(child<QPushButton>(&w, "btnmode")->text(), QStringLiteral("0"));
+        QTRY_VERIFY_WITH_TIMEOUT(w.session().dataReceived(), 10000);
+        f.play(QStringLiteral("clear 1.2\nput 41.62 2\nclear 1.2\nput 38.95 2\nclear 1.2\nput 44.10 2\nclear 60\n"));
 
         QTRY_COMPARE_WITH_TIMEOUT(w.session().animalCount(), 3, 20000);
         // The last chick is off the pan again and nothing more is counted.
@@ -86,15 +86,15 @@ private Q_SLOTS:
     {
         ChickFixture f;
         QString error;
-        const QString script = QStringLiteral("settle 0.3\nclear 2\nput 165.0 2.5\nlift 41.5 2.5\nclear 3\n"
-                                              "put 123.5 2.5\nlift 39.8 2.5\nclear 60\n");
-        QVERIFY2(f.start(QStringLiteral("comport=9\nstabilkonst=10\nscale=ds8\nmode=1\n"), script,
+        QVERIFY2(f.start(QStringLiteral("comport=9\nstabilkonst=10\nscale=ds8\nmode=1\n"), QStringLiteral("settle 0.3\n"),
                          BalanceSimulator::Format::Ds8, &error),
                  qPrintable(error));
         TfrmKucken& w = *f.window;
         w.show();
         QTest::keyClicks(child<QLineEdit>(&w, "etara"), QStringLiteral("0"));
         QTest::keyClicks(child<QLineEdit>(&w, "estall"), QStringLiteral("3"));
+        QTRY_VERIFY_WITH_TIMEOUT(w.session().dataReceived(), 10000);
+        f.play(QStringLiteral("clear 2\nput 165.0 2.5\nlift 41.5 2.5\nclear 3\nput 123.5 2.5\nlift 39.8 2.5\nclear 60\n"));
 
         QTRY_COMPARE_WITH_TIMEOUT(f.stored().size(), 2, 25000);
         const QList<ChickFixture::Series> s = f.stored();
