@@ -51,10 +51,21 @@ QString commandName(int argc, char** argv)
     return {};
 }
 
+QtMessageHandler g_qtHandler = nullptr;
+
+// Scripts and scheduled jobs read floka-cli's standard error: Qt's note that a session has no
+// runtime folder (usual under cron or ssh) is not the program's word and says nothing wrong.
+void withoutSessionNotes(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtWarningMsg && text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))) return;
+    if (g_qtHandler) g_qtHandler(type, context, text);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    g_qtHandler = qInstallMessageHandler(withoutSessionNotes);
     // Drawing code of the core (histogram, report pages) needs a GUI application object, but
     // never a display. The commands that draw nothing do without: the GUI object's font
     // database costs a tenth of a second at exit even when no font was used, on every

@@ -429,6 +429,26 @@ private Q_SLOTS:
             QVERIFY(w.sim.requests().isEmpty());
     }
 
+    // Standard error holds the program's own words only, also in a session without a runtime
+    // folder (cron, ssh): nothing for a figure read, one line for a failure.
+    void standardErrorIsTheProgramsOwn()
+    {
+        World w;
+        const int id = w.addSeries(3, 3000);
+        CliOptions o;
+        o.environment = QProcessEnvironment::systemEnvironment();
+        o.environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        const QStringList data{QStringLiteral("--data-dir"), w.dir.path(), QStringLiteral("stats"), QStringLiteral("--series")};
+        CliRun r = runCli(data + QStringList{QString::number(id)}, o);
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.err.isEmpty(), qPrintable(r.err));
+        QVERIFY(!r.out.isEmpty());
+        r = runCli(data + QStringList{QStringLiteral("999")}, o);
+        QCOMPARE(r.exitCode, 2);
+        QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
+        QVERIFY2(r.err.startsWith(QLatin1String("stats: ")), qPrintable(r.err));
+    }
+
     // Commands that cannot do what they were asked: a non-zero exit code, the reason on standard
     // error, and nothing half written.
     void commandsThatFail_data()
