@@ -17,6 +17,32 @@ class TstTranslator : public QObject
 
 private:
     // A data folder whose Translator.sqlite holds two small languages.
+    static void setVersion(const QString& path, int version)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("versioner"));
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version = %1").arg(version)));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("versioner"));
+    }
+    static void removeRow(const QString& path, const QString& table, const QString& key)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("remover"));
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            q.prepare(QStringLiteral("DELETE FROM ") + fixtureQuoted(table) + QStringLiteral(" WHERE Bezeichnung = ?"));
+            q.addBindValue(key);
+            QVERIFY(q.exec());
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("remover"));
+    }
+
     static FixtureTables twoLanguages()
     {
         return {
@@ -490,6 +516,41 @@ private Q_SLOTS:
         QVERIFY(!TranslatorFile::installShipped(data.path(), program.path()));
         QCOMPARE(storedRowCount(copy, QStringLiteral("Mine")), 0);
         QCOMPARE(storedRowCount(copy, QStringLiteral("English")), -1);
+    }
+
+    // After an update the user's file gets the texts and languages the new shipped copy adds;
+    // what the user has, edited or not, stays. Once per shipped copy: a text the user deletes
+    // later is not brought back by the next start.
+    void newerShippedTextsAreAdded()
+    {
+        QTemporaryDir program;
+        QTemporaryDir data;
+        const QString shipped = program.filePath(TranslatorFile::FileName);
+        const QString mine = data.filePath(TranslatorFile::FileName);
+        writeTranslatorFile(shipped, twoLanguages());
+        setVersion(shipped, 7);
+        FixtureTables older{{QStringLiteral("English"),
+                             {{QStringLiteral("Datei"), QStringLiteral("Datei"), QStringLiteral("My file")},
+                              {QStringLiteral("Abbrechen"), QStringLiteral("Abbrechen"), QStringLiteral("Cancel")}}}};
+        writeTranslatorFile(mine, older);
+        setVersion(mine, 3);
+
+        QVERIFY(!TranslatorFile::installShipped(data.path(), program.path()));
+        QCOMPARE(readStoredRow(mine, QStringLiteral("English"), QStringLiteral("Datei")).translation,
+                 QStringLiteral("My file"));
+        QCOMPARE(readStoredRow(mine, QStringLiteral("English"), QStringLiteral("Gewicht")).translation,
+                 QStringLiteral("Weight"));
+        QCOMPARE(storedRowCount(mine, QStringLiteral("English")), 4);
+        QCOMPARE(readStoredRow(mine, QStringLiteral("Spanish Español"), QStringLiteral("Datei")).translation,
+                 QStringLiteral("Archivo"));
+
+        removeRow(mine, QStringLiteral("English"), QStringLiteral("Gewicht"));
+        QCOMPARE(TranslatorFile::addShippedTexts(data.path(), program.path()), 0);
+        QCOMPARE(storedRowCount(mine, QStringLiteral("English")), 3);
+        // A later shipped copy adds again what is missing.
+        setVersion(shipped, 8);
+        QCOMPARE(TranslatorFile::addShippedTexts(data.path(), program.path()), 1);
+        QCOMPARE(storedRowCount(mine, QStringLiteral("English")), 4);
     }
 
     void emptyFileIsReplacedMissingSourceIsNot()

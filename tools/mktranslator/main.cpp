@@ -10,6 +10,8 @@
 #include "tsv.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QtEndian>
 #include <QFile>
 #include <QHash>
 #include <QSqlDatabase>
@@ -120,6 +122,15 @@ int build(const QString& output, const QStringList& sources)
                 }
             }
         }
+        // A digest of every text: a data folder's copy learns from it that this one is newer
+        // and takes the texts it lacks.
+        QByteArray all;
+        for (const TranslationTsv::Row& r : std::as_const(rows))
+            for (const Language& lang : languages())
+                all += (r.key + QLatin1Char('\t') + lang.text(r) + QLatin1Char('\n')).toUtf8();
+        const QByteArray sha = QCryptographicHash::hash(all, QCryptographicHash::Sha256);
+        const qint64 digest = qint64(qFromBigEndian<quint32>(sha.constData()) & 0x7fffffffu);
+        ok = ok && run(db, QStringLiteral("PRAGMA user_version = %1").arg(qMax<qint64>(1, digest)), err);
         ok = ok && db.commit();
         db.close();
     }

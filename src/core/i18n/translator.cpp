@@ -224,8 +224,10 @@ bool TranslatorFile::installShipped(const QString& dataDir, const QString& progr
     const QString source = QDir(programDir).filePath(FileName);
     const QFileInfo ti(target);
     // An empty file holds nothing of the user's: it may be replaced.
-    if (ti.exists() && !(ti.isFile() && ti.size() == 0))
+    if (ti.exists() && !(ti.isFile() && ti.size() == 0)) {
+        addShippedTexts(dataDir, programDir);
         return false;
+    }
     const QFileInfo si(source);
     if (!si.isFile() || si.canonicalFilePath() == ti.canonicalFilePath())
         return false;
@@ -243,6 +245,94 @@ bool TranslatorFile::installShipped(const QString& dataDir, const QString& progr
         return false;
     }
     return true;
+}
+
+namespace {
+
+// PRAGMA user_version of a translation file; -1 when it cannot be read.
+int fileVersion(const QString& path)
+{
+    static QAtomicInt counter;
+    const QString name = QStringLiteral("floka-translator-version-%1").arg(counter.fetchAndAddRelaxed(1));
+    int version = -1;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("PRAGMA user_version")) && q.next()) version = q.value(0).toInt();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return version;
+}
+
+} // namespace
+
+int TranslatorFile::addShippedTexts(const QString& dataDir, const QString& programDir)
+{
+    const QString target = QDir(dataDir).filePath(FileName);
+    const QString source = QDir(programDir).filePath(FileName);
+    if (!QFileInfo(target).isFile() || !QFileInfo(source).isFile() ||
+        QFileInfo(source).canonicalFilePath() == QFileInfo(target).canonicalFilePath())
+        return 0;
+    // Read at every start, so the usual case costs two file headers.
+    const int shipped = fileVersion(source);
+    if (shipped <= 0 || fileVersion(target) == shipped) return 0;
+
+    static QAtomicInt counter;
+    const QString name = QStringLiteral("floka-translator-merge-%1").arg(counter.fetchAndAddRelaxed(1));
+    int added = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(target);
+        if (db.open()) {
+            QSqlQuery q(db);
+            const auto run = [&q](const QString& sql) {
+                if (!q.exec(sql)) throw DbError(q.lastError().text());
+            };
+            bool attached = false;
+            try {
+                q.prepare(QStringLiteral("ATTACH DATABASE ? AS shipped"));
+                q.addBindValue(source);
+                if (!q.exec()) throw DbError(q.lastError().text());
+                attached = true;
+                run(QStringLiteral("BEGIN IMMEDIATE"));
+                QStringList tables;
+                QStringList created;
+                run(QStringLiteral("SELECT s.name, s.sql, (SELECT count(*) FROM main.sqlite_master m "
+                                   "WHERE m.type = 'table' AND m.name = s.name) FROM shipped.sqlite_master s "
+                                   "WHERE s.type = 'table' ORDER BY s.name"));
+                while (q.next()) {
+                    tables << q.value(0).toString();
+                    if (q.value(2).toInt() == 0) created << q.value(1).toString();
+                }
+                // A language the file lacks comes whole, in the shipped table's form.
+                for (const QString& ddl : std::as_const(created))
+                    run(ddl);
+                for (const QString& t : std::as_const(tables)) {
+                    const QString quotedName = QLatin1Char('"') + QString(t).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+                    run(QStringLiteral("INSERT INTO main.%1 (Bezeichnung, Original, Translation, Information) "
+                                       "SELECT s.Bezeichnung, s.Original, s.Translation, s.Information FROM shipped.%1 s "
+                                       "WHERE NOT EXISTS (SELECT 1 FROM main.%1 m WHERE m.Bezeichnung = s.Bezeichnung)")
+                            .arg(quotedName));
+                    added += q.numRowsAffected();
+                }
+                run(QStringLiteral("PRAGMA user_version = %1").arg(shipped));
+                run(QStringLiteral("COMMIT"));
+            } catch (const DbError&) {
+                // A file that cannot take them (read-only, damaged, a table of its own form)
+                // stays as it was; its missing texts show in German.
+                q.exec(QStringLiteral("ROLLBACK"));
+                added = 0;
+            }
+            q.finish();
+            if (attached) q.exec(QStringLiteral("DETACH DATABASE shipped"));
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return added;
 }
 
 // --- the language list ---

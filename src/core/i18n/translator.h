@@ -22,9 +22,16 @@ inline const QString FileName = QStringLiteral("Translator.sqlite");
 QString path();
 
 // Copies programDir/Translator.sqlite into dataDir when dataDir has no such file (or only an
-// empty one). An existing file is never touched: users edit their translations. Returns true
-// when a copy was made.
+// empty one). An existing file keeps every text the user has (users edit their translations)
+// and gets the texts of a newer shipped copy that it lacks (addShippedTexts). Returns true when
+// a copy was made.
 bool installShipped(const QString& dataDir, const QString& programDir);
+
+// Adds to the file in dataDir the texts (and languages) of programDir's shipped copy that it
+// does not have; texts it has stay as they are. Runs only when the shipped copy differs from the
+// one last added from (its user_version, a digest of its texts, is kept in the file). Returns
+// the number of texts added; 0 also when the file could not be written (it is left unchanged).
+int addShippedTexts(const QString& dataDir, const QString& programDir);
 
 // The folder that holds the shipped copy (set by installShipped); where a damaged file is
 // replaced from.
