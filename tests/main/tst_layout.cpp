@@ -100,6 +100,25 @@ QStringList cutTexts(QWidget* window)
     return cut;
 }
 
+// The shipped translations in the test's data folder, and the language the window starts in.
+bool useLanguage(AnalysisDb& db, const QString& lang)
+{
+    if (!TranslatorFile::installShipped(db.dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR"))) return false;
+    Settings().setValue(Keys::Lang, lang);
+    return true;
+}
+
+// The window at a size, shown and activated as at a start.
+bool showActivated(TfrmMain& w, const QSize& size)
+{
+    w.resize(size);
+    w.show();
+    if (!QTest::qWaitForWindowExposed(&w)) return false;
+    w.FormActivate();
+    QApplication::processEvents();
+    return true;
+}
+
 } // namespace
 
 class TstLayout : public QObject
@@ -120,8 +139,7 @@ private Q_SLOTS:
         QFETCH(QString, lang);
         QFETCH(QSize, size);
         AnalysisDb db;
-        QVERIFY(TranslatorFile::installShipped(db.dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
-        Settings().setValue(Keys::Lang, lang);
+        QVERIFY(useLanguage(db, lang));
         // Long values in the columns: a serial number, large house, farm and series numbers, dates
         // with two-digit days.
         QList<int> ids;
@@ -139,11 +157,7 @@ private Q_SLOTS:
             ids << id;
         }
         TfrmMain w(*db.dm);
-        w.resize(size);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.FormActivate();
-        QApplication::processEvents();
+        QVERIFY(showActivated(w, size));
         auto* list = w.findChild<QTableView*>(QStringLiteral("dbtestseries"));
         QVERIFY(list && list->model()->rowCount() == 12);
         QItemSelectionModel* sm = list->selectionModel();
@@ -191,17 +205,12 @@ private Q_SLOTS:
     {
         QFETCH(QString, lang);
         AnalysisDb db;
-        QVERIFY(TranslatorFile::installShipped(db.dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
-        Settings().setValue(Keys::Lang, lang);
+        QVERIFY(useLanguage(db, lang));
         const int id =
             db.addSeries(12, 3, QStringLiteral("2313-0124"), QStringLiteral("2026-12-24 07:59:00"));
         db.addWeighings(id, {{1000}, {1200}});
         TfrmMain w(*db.dm);
-        w.resize(1280, 800);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.FormActivate();
-        QApplication::processEvents();
+        QVERIFY(showActivated(w, QSize(1280, 800)));
         auto* panel = w.findChild<QWidget*>(QStringLiteral("pnlDebug"));
         auto* button = w.findChild<QToolButton*>(QStringLiteral("btnDebug"));
         auto* hello = w.findChild<QAction*>(QStringLiteral("HelloWorld1"));
@@ -244,17 +253,12 @@ private Q_SLOTS:
     void printFromANarrowWindow()
     {
         AnalysisDb db;
-        QVERIFY(TranslatorFile::installShipped(db.dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
-        Settings().setValue(Keys::Lang, QStringLiteral("en"));
+        QVERIFY(useLanguage(db, QStringLiteral("en")));
         const int id = db.addSeries();
         db.addWeighings(id, {{1200}, {1500}, {1800}});
         TfrmMain w(*db.dm);
         // Narrow, but high enough that the chart need not be reduced for its height.
-        w.resize(900, 900);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.FormActivate();
-        QApplication::processEvents();
+        QVERIFY(showActivated(w, QSize(900, 900)));
         auto* chart = w.findChild<HistogramView*>(QStringLiteral("Pnl_Grafik"));
         QVERIFY(chart && chart->isVisible());
         QVERIFY(chart->chartWidth() < Histogram::MinChartWidth);
@@ -281,16 +285,11 @@ private Q_SLOTS:
     void columnsFollowChanges()
     {
         AnalysisDb db;
-        QVERIFY(TranslatorFile::installShipped(db.dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
-        Settings().setValue(Keys::Lang, QStringLiteral("de"));
+        QVERIFY(useLanguage(db, QStringLiteral("de")));
         const int id = db.addSeries(12, 3, QStringLiteral("2313-0124"), QStringLiteral("2026-12-24 07:59:00"));
         db.addWeighings(id, {{1000}, {1200}});
         TfrmMain w(*db.dm);
-        w.resize(1280, 800);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.FormActivate();
-        QApplication::processEvents();
+        QVERIFY(showActivated(w, QSize(1280, 800)));
         auto* list = w.findChild<QTableView*>(QStringLiteral("dbtestseries"));
         QVERIFY(list && list->model()->rowCount() == 1);
         const int before = list->columnWidth(1);
@@ -321,14 +320,9 @@ private Q_SLOTS:
     void firstStartHint()
     {
         AnalysisDb db;
-        QVERIFY(TranslatorFile::installShipped(db.dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
-        Settings().setValue(Keys::Lang, QStringLiteral("en"));
+        QVERIFY(useLanguage(db, QStringLiteral("en")));
         TfrmMain w(*db.dm);
-        w.resize(1280, 800);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.FormActivate();
-        QApplication::processEvents();
+        QVERIFY(showActivated(w, QSize(1280, 800)));
         auto* hint = w.findChild<QLabel*>(QStringLiteral("emptyHint"));
         QVERIFY(hint);
         QVERIFY(hint->isVisible());
