@@ -58,6 +58,26 @@ bool near(double a, double b)
     return std::abs(a - b) <= 1e-9 * std::max(1.0, std::abs(b));
 }
 
+// Confirms every question of saving a flock, the check-out date as proposed.
+struct YesToAll : FlockQuestions
+{
+    bool confirmUpdate() override { return true; }
+    std::optional<QString> checkOutDate(const QString& preset) override { return preset; }
+};
+
+// A flock for house 4, hatched the day before T0 and checked in on T0's day.
+FlockInput flockInHouse4(const QString& name)
+{
+    FlockInput in;
+    in.house = 4;
+    in.name = name;
+    in.breed = QStringLiteral("Ross 308");
+    in.origin = QStringLiteral("Brüterei");
+    in.hatch = T0.date().addDays(-1);
+    in.checkIn = T0.date();
+    return in;
+}
+
 } // namespace
 
 class TestCentralPush : public QObject
@@ -454,19 +474,9 @@ private Q_SLOTS:
         Farm farm(m_server, db, QStringLiteral("Hof F"));
         for (int day = 0; day < 3; ++day)
             farm.addSeries(QStringLiteral("9001-0001"), day + 1, 4, T0.addDays(day), 100, 300 + 40 * day);
-        struct Yes : FlockQuestions
-        {
-            bool confirmUpdate() override { return true; }
-            std::optional<QString> checkOutDate(const QString& preset) override { return preset; }
-        } yes;
+        YesToAll yes;
         FlockBook book(*farm.dm);
-        FlockInput in;
-        in.house = 4;
-        in.name = QStringLiteral("Durchgang 1");
-        in.breed = QStringLiteral("Ross 308");
-        in.origin = QStringLiteral("Brüterei");
-        in.hatch = T0.date().addDays(-1);
-        in.checkIn = T0.date();
+        FlockInput in = flockInHouse4(QStringLiteral("Durchgang 1"));
         QCOMPARE(book.save(in, yes), FlockBook::SaveResult::CheckedIn);
         QVERIFY(push(farm).complete());
         QCOMPARE(m_server.count(db, QStringLiteral("SELECT count(*) FROM floka.flocks")), 1);
@@ -514,19 +524,9 @@ private Q_SLOTS:
         QVERIFY(push(farm).complete());
         QCOMPARE(m_server.count(db, QStringLiteral("SELECT count(*) FROM floka.series WHERE flock_local_id IS NULL")), 3);
 
-        struct Yes : FlockQuestions
-        {
-            bool confirmUpdate() override { return true; }
-            std::optional<QString> checkOutDate(const QString& preset) override { return preset; }
-        } yes;
+        YesToAll yes;
         FlockBook book(*farm.dm);
-        FlockInput in;
-        in.house = 4;
-        in.name = QStringLiteral("Durchgang 2");
-        in.breed = QStringLiteral("Ross 308");
-        in.origin = QStringLiteral("Brüterei");
-        in.hatch = T0.date().addDays(-1);
-        in.checkIn = T0.date();
+        FlockInput in = flockInHouse4(QStringLiteral("Durchgang 2"));
         QCOMPARE(book.save(in, yes), FlockBook::SaveResult::CheckedIn);
         QVERIFY(farm.markOf(a).isEmpty() && farm.markOf(b).isEmpty());
         QVERIFY(!farm.markOf(other).isEmpty());
