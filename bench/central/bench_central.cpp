@@ -63,17 +63,10 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
-    auto opt = [&](const QString& name, const QString& def) {
-        const int i = args.indexOf(name);
-        return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : def;
-    };
-    const QString dataDir =
-        QFileInfo(opt(QStringLiteral("--data"),
-                      QCoreApplication::applicationDirPath() + QStringLiteral("/bench-data/central")))
-            .absoluteFilePath();
-    const int series = std::max(1, opt(QStringLiteral("--series"), QStringLiteral("400")).toInt());
-    const int perSeries = std::max(1, opt(QStringLiteral("--per-series"), QStringLiteral("2500")).toInt());
-    const int runs = std::max(1, opt(QStringLiteral("--runs"), QStringLiteral("3")).toInt());
+    const QString dataDir = Bench::dataFolder(args, QStringLiteral("central"));
+    const int series = Bench::count(args, QStringLiteral("--series"), 400);
+    const int perSeries = Bench::count(args, QStringLiteral("--per-series"), 2500);
+    const int runs = Bench::count(args, QStringLiteral("--runs"), 3);
     const qint64 total = qint64(series) * perSeries;
 
     if (PrivatePg::binDir().isEmpty())

@@ -1,11 +1,14 @@
 #pragma once
 
-// What the benchmarks share: a data module without boxes, the generated farm data they measure
-// on, and the median of their runs.
+// What the benchmarks share: their options, a data module without boxes, the generated farm
+// data they measure on, and the median of their runs.
 #include "core/app/dialogs.h"
 #include "core/db/datamodule.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QList>
+#include <QStringList>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
@@ -13,6 +16,27 @@
 #include <cstdlib>
 
 namespace Bench {
+
+// The value after `name` on the command line, or `def`.
+inline QString option(const QStringList& args, const QString& name, const QString& def)
+{
+    const int i = args.indexOf(name);
+    return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : def;
+}
+
+// A whole number of at least 1 after `name`, or `def`.
+inline int count(const QStringList& args, const QString& name, int def)
+{
+    return std::max(1, option(args, name, QString::number(def)).toInt());
+}
+
+// The data folder: --data DIR, else bench-data/<name> beside the benchmark.
+inline QString dataFolder(const QStringList& args, const QString& name)
+{
+    return QFileInfo(option(args, QStringLiteral("--data"),
+                            QCoreApplication::applicationDirPath() + QStringLiteral("/bench-data/") + name))
+        .absoluteFilePath();
+}
 
 // Messages go to stderr; every question is answered No.
 class QuietDialogs : public Dialogs

@@ -6,9 +6,8 @@
 //
 // DIR holds floka.db; by default the million-weighing folder bench_stats generates
 // (run bench_stats first). Compare the CPU time with "floka-cli stats" on all series.
+#include "../common/benchdata.h"
 #include "core/app/datadir.h"
-#include "core/app/dialogs.h"
-#include "core/db/datamodule.h"
 #include "ui/main/mainwindow.h"
 
 #include <QAbstractItemView>
@@ -21,21 +20,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-struct SilentDialogs : Dialogs
-{
-    int MyMessageDlg(const QString& m, DlgType, Buttons, const QStringList&) override
-    {
-        std::fprintf(stderr, "box: %s\n", qPrintable(m));
-        return mrNo;
-    }
-    bool InputQuery(const QString&, const QString&, QString&, Reference) override { return false; }
-    bool PasswordQuery(const QString&, const QString&, QString&, Reference) override { return false; }
-    QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
-    void showError(const QString& t) override { std::fprintf(stderr, "error: %s\n", qPrintable(t)); }
-    void showMessage(const QString& t) override { std::fprintf(stderr, "%s\n", qPrintable(t)); }
-};
 
 double cpuSeconds()
 {
@@ -51,18 +35,14 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const int i = args.indexOf(QStringLiteral("--data"));
-    const QString dir =
-        QFileInfo(i > 0 ? args.value(i + 1)
-                        : QCoreApplication::applicationDirPath() + QStringLiteral("/bench-data/stats"))
-            .absoluteFilePath();
+    const QString dir = Bench::dataFolder(args, QStringLiteral("stats"));
     if (!QFileInfo::exists(dir + QStringLiteral("/floka.db"))) {
         std::fprintf(stderr, "bench_mainwindow: no floka.db in %s (run bench_stats first)\n",
                      qPrintable(dir));
         return 1;
     }
     DataDir::setPath(dir);
-    SilentDialogs dialogs;
+    Bench::QuietDialogs dialogs;
     Tdm dm(dialogs);
     if (!dm.isOpen()) return 1;
     TfrmMain w(dm);

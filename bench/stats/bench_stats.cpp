@@ -113,17 +113,11 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
-    auto opt = [&](const QString& name, const QString& def) {
-        const int i = args.indexOf(name);
-        return i >= 0 && i + 1 < args.size() ? args.at(i + 1) : def;
-    };
-    const QString dataDir = QFileInfo(opt(QStringLiteral("--data"), QCoreApplication::applicationDirPath() +
-                                                                        QStringLiteral("/bench-data/stats")))
-                                .absoluteFilePath();
-    const int series = std::max(1, opt(QStringLiteral("--series"), QStringLiteral("400")).toInt());
-    const int perSeries = std::max(1, opt(QStringLiteral("--per-series"), QStringLiteral("2500")).toInt());
-    const int runs = std::max(1, opt(QStringLiteral("--runs"), QStringLiteral("5")).toInt());
-    const QString cli = opt(QStringLiteral("--cli"), QStringLiteral(FLOKA_CLI));
+    const QString dataDir = Bench::dataFolder(args, QStringLiteral("stats"));
+    const int series = Bench::count(args, QStringLiteral("--series"), 400);
+    const int perSeries = Bench::count(args, QStringLiteral("--per-series"), 2500);
+    const int runs = Bench::count(args, QStringLiteral("--runs"), 5);
+    const QString cli = Bench::option(args, QStringLiteral("--cli"), QStringLiteral(FLOKA_CLI));
     QDir().mkpath(dataDir);
     DataDir::setPath(dataDir);
     const QString dbPath = dataDir + QStringLiteral("/floka.db");
