@@ -17,6 +17,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString VersionText = QStringLiteral("3.0 (12.02.2020)");
@@ -444,14 +446,43 @@ QString TTranslator::AutoTranslate(const QString& ss, const QString& lng)
     return {};
 }
 
+namespace {
+
+// The file as the last whole-file check of this process found it sound: every translator of the
+// process (the command line has two) reads the file in full only once while it stays unchanged.
+struct SoundFile
+{
+    QString path;
+    struct stat st {};
+    bool same(const QString& p, const struct stat& now) const
+    {
+        return p == path && now.st_dev == st.st_dev && now.st_ino == st.st_ino && now.st_size == st.st_size &&
+               now.st_mtim.tv_sec == st.st_mtim.tv_sec && now.st_mtim.tv_nsec == st.st_mtim.tv_nsec &&
+               now.st_ctim.tv_sec == st.st_ctim.tv_sec && now.st_ctim.tv_nsec == st.st_ctim.tv_nsec;
+    }
+};
+SoundFile& soundFile()
+{
+    static SoundFile s;
+    return s;
+}
+
+} // namespace
+
 bool TTranslator::ensureFileUsable()
 {
     const QString path = TranslatorFile::path();
     if (m_checkedPath == path || !QFileInfo(path).isFile()) return false;
     m_checkedPath = path;
     m_fileUnusable = false;
+    struct stat now {};
+    const bool stated = ::stat(QFile::encodeName(path).constData(), &now) == 0;
+    if (stated && soundFile().same(path, now)) return false;
     const QString reason = TranslatorFile::damage(path);
-    if (reason.isEmpty()) return false;
+    if (reason.isEmpty()) {
+        if (stated) soundFile() = SoundFile{path, now};
+        return false;
+    }
     Damage d;
     d.path = path;
     d.reason = reason;
@@ -480,6 +511,7 @@ template <typename F> void TTranslator::readingFile(F&& op)
         // A read that fails half-way may be the first sign of damage: check again, and read the
         // replacement once when the file was replaced.
         m_checkedPath.clear();
+        soundFile() = {};
         if (!ensureFileUsable()) throw;
         if (!m_fileUnusable) op();
     }
