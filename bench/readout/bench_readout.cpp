@@ -19,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -33,8 +34,7 @@ class BenchDialogs : public Dialogs
 public:
     int MyMessageDlg(const QString& msg, DlgType, Buttons buttons, const QStringList&) override
     {
-        if (buttons & mbAll)
-            return mrAll;
+        if (buttons & mbAll) return mrAll;
         std::fprintf(stderr, "  box: %s\n", qPrintable(msg));
         return (buttons & mbYes) ? mrYes : mrOk;
     }
@@ -87,8 +87,8 @@ int wholeProcess(const QStringList& args, int n, int baud)
         p.setProcessChannelMode(QProcess::MergedChannels);
         QElapsedTimer clock;
         clock.start();
-        p.start(cli, {QStringLiteral("--data-dir"), dir.path(), QStringLiteral("readout"), QStringLiteral("--port"),
-                      QStringLiteral("COM5"), QStringLiteral("--all")});
+        p.start(cli, {QStringLiteral("--data-dir"), dir.path(), QStringLiteral("readout"),
+                      QStringLiteral("--port"), QStringLiteral("COM5"), QStringLiteral("--all")});
         const bool finished = p.waitForFinished(600000);
         const double seconds = double(clock.nsecsElapsed()) / 1e9;
         const quint64 wire = sim.bytesSent() + sim.bytesReceived();
@@ -131,7 +131,7 @@ int main(int argc, char** argv)
 
     BenchDialogs dialogs;
     Tdm dm(dialogs);
-    ScaleLink link(dm, dialogs);
+    ScaleLink link(dm);
     ReadoutSession session(dm, dialogs, link);
 
     QElapsedTimer clock;
@@ -157,7 +157,10 @@ int main(int argc, char** argv)
     });
 
     std::printf("one series of %d weighings at %d baud\n", n, baud);
-    session.run();
+    QEventLoop loop;
+    QObject::connect(&session, &ReadoutSession::finished, &loop, &QEventLoop::quit);
+    session.start();
+    if (session.running()) loop.exec();
     session.sessionClosed();
     sim.stop();
 
@@ -174,8 +177,9 @@ int main(int argc, char** argv)
     const double lineTime = double(wire) / bytesPerSecond;
     std::printf("blocks:          %d\n", blocks);
     std::printf("seconds:         %.3f\n", seconds);
-    std::printf("bytes on wire:   %llu (scale to PC %llu, PC to scale %llu)\n", static_cast<unsigned long long>(wire),
-                static_cast<unsigned long long>(rx), static_cast<unsigned long long>(tx));
+    std::printf("bytes on wire:   %llu (scale to PC %llu, PC to scale %llu)\n",
+                static_cast<unsigned long long>(wire), static_cast<unsigned long long>(rx),
+                static_cast<unsigned long long>(tx));
     std::printf("line time:       %.3f s (%.0f B/s)\n", lineTime, bytesPerSecond);
     std::printf("ratio:           %.2fx (goal at most 1.10x)\n", seconds / lineTime);
     return 0;

@@ -52,10 +52,8 @@ QString Cli::option(const QStringList& args, const QString& name, const QString&
 {
     const QString eq = name + QLatin1Char('=');
     for (int i = 0; i < args.size(); ++i) {
-        if (args.at(i) == name && i + 1 < args.size())
-            return args.at(i + 1);
-        if (args.at(i).startsWith(eq))
-            return args.at(i).mid(eq.size());
+        if (args.at(i) == name && i + 1 < args.size()) return args.at(i + 1);
+        if (args.at(i).startsWith(eq)) return args.at(i).mid(eq.size());
     }
     return def;
 }
@@ -63,6 +61,39 @@ QString Cli::option(const QStringList& args, const QString& name, const QString&
 bool Cli::flag(const QStringList& args, const QString& name)
 {
     return args.contains(name);
+}
+
+bool Cli::parse(QCommandLineParser& p, const QString& command, const QStringList& args, int maxPositional)
+{
+    p.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+    if (!p.parse(QStringList{command} + args)) {
+        err() << command << ": " << p.errorText() << Qt::endl;
+        return false;
+    }
+    if (p.positionalArguments().size() > maxPositional) {
+        err() << command << ": "
+              << tr(QStringLiteral("unerwartetes Argument: %1"))
+                     .arg(p.positionalArguments().value(maxPositional))
+              << Qt::endl;
+        return false;
+    }
+    return true;
+}
+
+bool Cli::intValue(const QCommandLineParser& p, const QString& option, const QString& command, int& value)
+{
+    if (!p.isSet(option)) return true;
+    bool ok = false;
+    const int v = p.value(option).toInt(&ok);
+    if (!ok) {
+        err() << command << ": "
+              << tr(QStringLiteral("%1 nimmt eine ganze Zahl, nicht '%2'"))
+                     .arg(QStringLiteral("--") + option, p.value(option))
+              << Qt::endl;
+        return false;
+    }
+    value = v;
+    return true;
 }
 
 QString Cli::language()
@@ -115,23 +146,18 @@ QString Cli::tr(const QString& german)
 
 int CliDialogs::MyMessageDlg(const QString& msg, DlgType type, Buttons buttons, const QStringList&)
 {
-    if (answer)
-        return answer(msg, type, buttons);
+    if (answer) return answer(msg, type, buttons);
     const QString caption = typeCaption(type);
     Cli::err() << (caption.isEmpty() ? msg : Cli::tr(QStringLiteral("%1: %2")).arg(caption, msg)) << Qt::endl;
-    if (buttons.testFlag(mbOK) && !buttons.testFlag(mbCancel))
-        return mrOk;
-    if (buttons.testFlag(mbCancel))
-        return mrCancel;
-    if (buttons.testFlag(mbNo))
-        return mrNo;
+    if (buttons.testFlag(mbOK) && !buttons.testFlag(mbCancel)) return mrOk;
+    if (buttons.testFlag(mbCancel)) return mrCancel;
+    if (buttons.testFlag(mbNo)) return mrNo;
     return mrNone;
 }
 
 bool CliDialogs::InputQuery(const QString& caption, const QString& prompt, QString& value, Reference)
 {
-    if (input)
-        return input(caption, prompt, value);
+    if (input) return input(caption, prompt, value);
     Cli::err() << Cli::tr(QStringLiteral("%1: %2 (keine Antwort gegeben)")).arg(caption, prompt) << Qt::endl;
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include "core/app/dialogs.h"
 
+#include <QCommandLineParser>
 #include <QStringList>
 #include <QTextStream>
 #include <functional>
@@ -33,6 +34,13 @@ QTextStream& err();
 // The value of --name VALUE or --name=VALUE in args; def when absent.
 QString option(const QStringList& args, const QString& name, const QString& def = QString());
 bool flag(const QStringList& args, const QString& name);
+
+// Parses a command's arguments (what follows its name) against the options set up in p; an
+// unknown option, a missing value or more than maxPositional further words prints the reason
+// and returns false, and the command exits with 2.
+bool parse(QCommandLineParser& p, const QString& command, const QStringList& args, int maxPositional = 0);
+// The whole number an option was given; false with a message when it is none.
+bool intValue(const QCommandLineParser& p, const QString& option, const QString& command, int& value);
 
 // The language code given with --lang; empty when none was given.
 QString language();

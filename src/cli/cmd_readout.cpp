@@ -6,7 +6,9 @@
 #include "core/scale/readoutsession.h"
 #include "core/scale/scalelink.h"
 
+#include <QCoreApplication>
 #include <QDate>
+#include <QEventLoop>
 
 // "readout": reads a scale into the database without a window, for technicians and for a farm
 // PC that reads a permanently connected scale on a schedule. The session asks the same
@@ -23,7 +25,7 @@ void printMessage(const QString& msg, Dialogs::DlgType type)
 
 // The session's questions answered from the command's options; each question is printed as
 // the window would show it, so that a log of the run reads like the boxes.
-class ReadoutAnswers : public DialogReadoutQuestions
+class ReadoutAnswers : public ReadoutQuestions
 {
 public:
     struct Options
@@ -32,74 +34,108 @@ public:
         bool all = false;
         QString since;
         bool setClock = false;
-        bool mayRetryNotFound = true; // no port given: one more try, with a search
         int retries = 1;
     };
-    using DialogReadoutQuestions::DialogReadoutQuestions;
+    ReadoutAnswers(Tdm& dm, const Options& o) : m_dm(dm), m_o(o) {}
 
-    Options options;
     bool neededYes = false;    // new series were not stored for want of --yes
     bool neededChoice = false; // a new scale's series were not stored for want of --all or --since
 
-protected:
-    int ask(Question q, const QString& msg, Dialogs::DlgType type, Dialogs::Buttons,
-            const QStringList&) override
+    bool retryNotFound(const QString& portProblem, const QStringList& triedPorts) override
     {
-        printMessage(msg, type);
-        switch (q) {
-        case Question::StoreNew: {
-            // After an interrupted download the scale is known by its first stored series;
-            // the retry stores the rest of what --all or --since asked for.
-            const bool store = options.yes || options.all || !options.since.isEmpty();
-            neededYes = !store;
-            return store ? Dialogs::mrYes : Dialogs::mrNo;
-        }
-        case Question::NewScale:
-            if (options.all) return Dialogs::mrAll;
-            if (!options.since.isEmpty()) return Dialogs::mrYes;
-            neededChoice = true;
-            return Dialogs::mrCancel;
-        case Question::SetClock:
-            return options.setClock ? Dialogs::mrYes : Dialogs::mrNo;
-        case Question::NotFound:
-        case Question::NoSerial:
-            // Not found or no serial number: one more try (a search when no port was given), then stop.
-            return m_notFoundAnswers++ < 1 && options.mayRetryNotFound ? Dialogs::mrOk : Dialogs::mrCancel;
-        case Question::Interrupted:
-            return m_interruptions++ < options.retries ? Dialogs::mrOk : Dialogs::mrCancel;
-        case Question::SearchPorts:
-        case Question::OldScale:
-            return Dialogs::mrOk;
-        case Question::StartDate:
-            break;
-        }
-        return Dialogs::mrCancel;
+        printMessage(ReadoutTexts::notFound(m_dm, portProblem, triedPorts), Dialogs::mtWarning);
+        // One more try: the same port when one was given, else after a search.
+        return m_notFound++ < 1;
     }
-    bool askText(Question, const QString&, const QString&, QString& value) override
+    bool searchPorts() override
+    {
+        printMessage(ReadoutTexts::searchPorts(m_dm), Dialogs::mtInformation);
+        return true;
+    }
+    bool retryWithoutSerial() override
+    {
+        printMessage(ReadoutTexts::noSerial(m_dm), Dialogs::mtWarning);
+        return m_notFound++ < 1;
+    }
+    bool retryLineFault(LineFault what) override
+    {
+        printMessage(ReadoutTexts::lineFault(m_dm, what), Dialogs::mtWarning);
+        return m_retries++ < m_o.retries;
+    }
+    bool readOldScale() override
+    {
+        printMessage(ReadoutTexts::oldScale(m_dm), Dialogs::mtWarning);
+        return true;
+    }
+    bool storeNewSeries() override
+    {
+        printMessage(ReadoutTexts::storeNew(m_dm), Dialogs::mtConfirmation);
+        // After an interrupted download the scale is known by its first stored series; the
+        // retry stores the rest of what --all or --since asked for.
+        const bool store = m_o.yes || m_o.all || !m_o.since.isEmpty();
+        neededYes = !store;
+        return store;
+    }
+    NewScaleChoice storeFromNewScale() override
+    {
+        printMessage(ReadoutTexts::newScale(m_dm), Dialogs::mtConfirmation);
+        if (m_o.all) return NewScaleChoice::All;
+        if (!m_o.since.isEmpty()) return NewScaleChoice::FromDate;
+        neededChoice = true;
+        return NewScaleChoice::Cancel;
+    }
+    bool startDate(QString& value) override
     {
         // A date after the newest series is asked again: the same answer would not change.
-        if (options.since.isEmpty() || m_sinceAsked) return false;
+        if (m_o.since.isEmpty() || m_sinceAsked) return false;
         m_sinceAsked = true;
-        value = options.since;
+        value = m_o.since;
         return true;
+    }
+    bool setScaleClock(qint64) override
+    {
+        printMessage(ReadoutTexts::setClock(m_dm), Dialogs::mtConfirmation);
+        return m_o.setClock;
+    }
+    bool retryAfterInterruption() override
+    {
+        printMessage(ReadoutTexts::interrupted(m_dm), Dialogs::mtWarning);
+        return m_retries++ < m_o.retries;
     }
 
 private:
-    int m_notFoundAnswers = 0;
-    int m_interruptions = 0;
+    Tdm& m_dm;
+    Options m_o;
+    int m_notFound = 0;
+    int m_retries = 0;
     bool m_sinceAsked = false;
 };
 
 int runReadout(const QStringList& args)
 {
-    const QString port = Cli::option(args, QStringLiteral("--port"));
-    const bool all = Cli::flag(args, QStringLiteral("--all"));
-    const QString since = Cli::option(args, QStringLiteral("--since"));
-    const bool yes = Cli::flag(args, QStringLiteral("--yes"));
-    const bool setClock = Cli::flag(args, QStringLiteral("--set-clock"));
-    const bool rescan = Cli::flag(args, QStringLiteral("--rescan"));
-    const int retries = Cli::option(args, QStringLiteral("--retries"), QStringLiteral("1")).toInt();
-    if (!port.isEmpty() && ComPorts::numberOf(port) <= 0) {
+    QCommandLineParser p;
+    p.addOptions({{QStringLiteral("port"), QString(), QStringLiteral("COMn")},
+                  {QStringLiteral("all"), QString()},
+                  {QStringLiteral("since"), QString(), QStringLiteral("DATE")},
+                  {QStringLiteral("yes"), QString()},
+                  {QStringLiteral("set-clock"), QString()},
+                  {QStringLiteral("rescan"), QString()},
+                  {QStringLiteral("retries"), QString(), QStringLiteral("N")}});
+    const QString cmd = QStringLiteral("readout");
+    if (!Cli::parse(p, cmd, args)) return ExitUsage;
+    const QString port = p.value(QStringLiteral("port"));
+    const bool all = p.isSet(QStringLiteral("all"));
+    const QString since = p.value(QStringLiteral("since"));
+    int retries = 1;
+    if (!Cli::intValue(p, QStringLiteral("retries"), cmd, retries)) return ExitUsage;
+    if (retries < 0) {
+        Cli::err() << "readout: "
+                   << Cli::tr(QStringLiteral("%1 nimmt eine ganze Zahl, nicht '%2'"))
+                          .arg(QStringLiteral("--retries"), p.value(QStringLiteral("retries")))
+                   << Qt::endl;
+        return ExitUsage;
+    }
+    if (p.isSet(QStringLiteral("port")) && ComPorts::numberOf(port) <= 0) {
         Cli::err() << "readout: " << Cli::tr(QStringLiteral("--port nimmt eine Schnittstelle wie COM7"))
                    << Qt::endl;
         return ExitUsage;
@@ -126,29 +162,26 @@ int runReadout(const QStringList& args)
 
     auto& out = Cli::out();
     auto& err = Cli::err();
-    ReadoutAnswers questions(dm, dialogs);
-    questions.options = {yes, all, since, setClock, port.isEmpty(), retries};
-    // News without a question (success, nothing new, errors) are printed; a box that still
-    // offers a choice gets the cautious answer.
+    ReadoutAnswers questions(
+        dm, {p.isSet(QStringLiteral("yes")), all, since, p.isSet(QStringLiteral("set-clock")), retries});
+    // News without a question (success, nothing new, errors) are printed.
     dialogs.answer = [&](const QString& msg, Dialogs::DlgType type, Dialogs::Buttons buttons) -> int {
         printMessage(msg, type);
         if (buttons.testFlag(Dialogs::mbOK) && !buttons.testFlag(Dialogs::mbCancel)) return Dialogs::mrOk;
         return buttons.testFlag(Dialogs::mbNo) ? Dialogs::mrNo : Dialogs::mrCancel;
     };
 
-    ScaleLink link(dm, dialogs);
+    ScaleLink link(dm);
     ReadoutSession session(dm, dialogs, link);
     session.setQuestions(&questions);
-    session.rescan = rescan;
-    session.portOverride =
+    ReadoutSession::Options options;
+    options.rescan = p.isSet(QStringLiteral("rescan"));
+    options.portOverride =
         port.isEmpty() ? QString() : QStringLiteral("COM") + QString::number(ComPorts::numberOf(port));
+    session.setOptions(options);
 
     QString lastStatus;
     QObject::connect(&session, &ReadoutSession::statusText, [&](const QString& t) {
-        if (!t.isEmpty() && t != lastStatus) out << t << Qt::endl;
-        lastStatus = t;
-    });
-    QObject::connect(&link, &ScaleLink::statusText, [&](const QString& t) {
         if (!t.isEmpty() && t != lastStatus) out << t << Qt::endl;
         lastStatus = t;
     });
@@ -157,8 +190,8 @@ int runReadout(const QStringList& args)
     });
     QObject::connect(&session, &ReadoutSession::progress,
                      [&](int k, int n, int parsed, int expected, int blocks) {
-                         // A line when a series starts, every 25 blocks and when it is complete.
-                         // The lines of the window's progress panel.
+                         // A line when a series starts, every 25 blocks and when it is complete: the lines of
+                         // the window's progress panel.
                          if (blocks == 0 || blocks % 25 == 0 || parsed >= expected)
                              out << dm.tr(QStringLiteral("Messreihe %1 von %2: %3"))
                                         .arg(QString::number(k), QString::number(n),
@@ -171,7 +204,11 @@ int runReadout(const QStringList& args)
         out << Cli::tr(QStringLiteral("Gespeichert als Messreihe %1")).arg(id) << Qt::endl;
     });
 
-    session.run();
+    // The session runs from the event loop until it ends.
+    QEventLoop loop;
+    QObject::connect(&session, &ReadoutSession::finished, &loop, &QEventLoop::quit);
+    session.start();
+    if (session.running()) loop.exec();
     session.sessionClosed();
 
     using O = ReadoutSession::Outcome;
@@ -211,7 +248,9 @@ CliRegistrar reg(
                     "                 newest stored one, and list every one the database lacks\n"
                     "                 (store them with --yes)\n"
                     "  --set-clock    set the scale's clock when it is more than 5 minutes off\n"
-                    "  --retries N    start over N times after an interrupted download (1)\n"
+                    "  --retries N    start over N times after an interrupted download or a series\n"
+                    "                 list that did not arrive whole (1); a scale not found is tried\n"
+                    "                 once more (on --port, else after a search of every port)\n"
                     "Exit code: 0 everything listed was stored (or nothing was new), 1 failed or\n"
                     "interrupted, 2 bad options, 3 not stored because no option allowed it"),
      runReadout});

@@ -12,6 +12,8 @@
 #include "core/scale/telegram.h"
 
 #include <QDateTime>
+#include <QEventLoop>
+#include <QTimer>
 
 // "scale": the maintenance of a connected scale for technicians and scripts: its identity,
 // clock and weighing parameters, and the writes that change them.
@@ -19,42 +21,66 @@ namespace {
 
 enum Exit { ExitOk = 0, ExitFailed = 1, ExitUsage = 2 };
 
-// The clock question of a "U" answer is left to the command: info only reports the difference.
+// The clock question of a clock answer is left to the command: info only reports the difference.
 class NoClockQuestion : public DialogReadoutQuestions
 {
 public:
     using DialogReadoutQuestions::DialogReadoutQuestions;
-
-protected:
-    int ask(Question, const QString&, Dialogs::DlgType, Dialogs::Buttons, const QStringList&) override
-    {
-        return Dialogs::mrNo;
-    }
+    bool setScaleClock(qint64) override { return false; }
 };
 
 const QStringList kModes{QStringLiteral("normal"), QStringLiteral("flash")};
 const QStringList kTares{QStringLiteral("none"), QStringLiteral("ask"), QStringLiteral("auto")};
+const QStringList kBeeps{QStringLiteral("off"), QStringLiteral("on")};
 
-// A connected scale: the port open and the serial number asked for.
+// A connected scale: the port open and the serial number asked for. Each operation runs the
+// event loop until the scale answered or its time ran out.
 struct Connection
 {
     CliDialogs dialogs;
     Tdm dm{dialogs};
     NoClockQuestion questions{dm, dialogs};
-    ScaleLink link{dm, dialogs};
-    ReadoutSession session{dm, dialogs, link};
+    ScaleLink link{dm};
     ScaleMaintenance mt{dm, link};
     QString port;
+    QString serial;
+    qint64 scaleClock = 0;
+    int scaleTz = 0;
 
     Connection()
     {
         // The scale's answers (taken over, refused, module answers) are printed as they come.
         dialogs.answer = [](const QString& msg, Dialogs::DlgType type, Dialogs::Buttons buttons) -> int {
-            (type == Dialogs::mtError || type == Dialogs::mtWarning ? Cli::err() : Cli::out()) << msg << Qt::endl;
+            (type == Dialogs::mtError || type == Dialogs::mtWarning ? Cli::err() : Cli::out())
+                << msg << Qt::endl;
             if (buttons.testFlag(Dialogs::mbOK) && !buttons.testFlag(Dialogs::mbCancel)) return Dialogs::mrOk;
             return buttons.testFlag(Dialogs::mbNo) ? Dialogs::mrNo : Dialogs::mrCancel;
         };
-        link.setQuestions(&questions);
+        mt.setQuestions(&questions);
+        QObject::connect(&mt, &ScaleMaintenance::serialRead, [this](const QString& sn) { serial = sn; });
+        auto clock = [this](int tz, qint64 t) {
+            scaleTz = tz;
+            scaleClock = t;
+        };
+        QObject::connect(&mt, &ScaleMaintenance::clockRead,
+                         [clock](int tz, qint64 t, qint64) { clock(tz, t); });
+        QObject::connect(&mt, &ScaleMaintenance::clockSet, clock);
+    }
+
+    // Starts an operation and waits for its end; true when the scale answered.
+    template <typename F> bool run(F&& start)
+    {
+        QEventLoop loop;
+        bool answered = false;
+        const auto c =
+            QObject::connect(&mt, &ScaleMaintenance::ended, &loop, [&](ScaleMaintenance::Operation, bool ok) {
+                answered = ok;
+                loop.quit();
+            });
+        start();
+        if (mt.running() != ScaleMaintenance::Operation::None) loop.exec();
+        QObject::disconnect(c);
+        return answered;
     }
 
     // Opens the port and asks for the serial number; false with the reason printed.
@@ -64,19 +90,26 @@ struct Connection
         AppInfo::setDebugMode(false);
         port = portOption.isEmpty() ? Settings().value(Keys::Comport) : portOption;
         port = QStringLiteral("COM") + QString::number(ComPorts::numberOf(port));
-        link.beginSession();
-        if (!session.opencomport(port)) {
-            Cli::err() << "scale: "
-                       << (session.portProblem().isEmpty()
-                               ? Cli::tr(QStringLiteral("%1 kann nicht geöffnet werden")).arg(port)
-                               : Cli::tr(QStringLiteral("%1 kann nicht geöffnet werden: %2"))
-                                     .arg(port, session.portProblem()))
-                       << Qt::endl;
+        link.resetProtocol();
+        const ScaleLink::PortAttempt a = link.openPort(ComPorts::numberOf(port));
+        if (!link.portReady()) {
+            const QString problem = a.listed && !a.opened
+                                        ? ReadoutSession::portProblemText(dm, a, ComPorts::displayName(port))
+                                        : QString();
+            Cli::err()
+                << "scale: "
+                << (problem.isEmpty()
+                        ? Cli::tr(QStringLiteral("%1 kann nicht geöffnet werden")).arg(port)
+                        : Cli::tr(QStringLiteral("%1 kann nicht geöffnet werden: %2")).arg(port, problem))
+                << Qt::endl;
             return false;
         }
         link.startTimer();
-        mt.readSerial();
-        if (!link.serialAnswered()) {
+        // Real adapters need a moment after opening before they pass bytes on.
+        QEventLoop settle;
+        QTimer::singleShot(100, &settle, &QEventLoop::quit);
+        settle.exec();
+        if (!run([this] { mt.readSerial(); })) {
             Cli::err() << "scale: "
                        << Cli::tr(QStringLiteral("Keine Antwort von einer Waage an %1")).arg(port)
                        << Qt::endl;
@@ -85,7 +118,7 @@ struct Connection
         return true;
     }
 
-    ~Connection() { session.sessionClosed(); }
+    ~Connection() { link.closePort(); }
 };
 
 QString localText(qint64 ut, int tz)
@@ -94,9 +127,9 @@ QString localText(qint64 ut, int tz)
 }
 
 // what: the change that needs the code, a whole sentence of its own.
-bool accessGranted(const QStringList& args, const QString& what)
+bool accessGranted(const QCommandLineParser& args, const QString& what)
 {
-    const QString code = Cli::option(args, QStringLiteral("--access-code"));
+    const QString code = args.value(QStringLiteral("access-code"));
     if (code.isEmpty()) {
         Cli::err() << "scale: " << what << Qt::endl;
         return false;
@@ -133,24 +166,40 @@ int info(Connection& c)
 {
     auto& out = Cli::out();
     out << Cli::tr(QStringLiteral("Schnittstelle: %1")).arg(c.port) << '\n'
-        << Cli::tr(QStringLiteral("Seriennummer: %1")).arg(c.link.serialNumber()) << Qt::endl;
-    if (c.link.GetVersion())
-        out << c.dm.tr(QStringLiteral("Versionsnummer Waage: %1")).arg(c.link.version()) << Qt::endl;
-    if (!c.mt.readClock()) {
+        << Cli::tr(QStringLiteral("Seriennummer: %1")).arg(c.serial) << Qt::endl;
+    QString version;
+    const auto v = QObject::connect(&c.link, &ScaleLink::answered, [&](const ScaleAnswer& a) {
+        if (a.kind == ScaleAnswer::Kind::Version) version = a.text;
+    });
+    QEventLoop wait;
+    QObject::connect(&c.link, &ScaleLink::answered, &wait, [&](const ScaleAnswer& a) {
+        if (a.kind == ScaleAnswer::Kind::Version) wait.quit();
+    });
+    QTimer::singleShot(2000, &wait, &QEventLoop::quit);
+    c.link.send_command(QByteArray("V"));
+    wait.exec();
+    QObject::disconnect(v);
+    if (!version.isEmpty())
+        out << c.dm.tr(QStringLiteral("Versionsnummer Waage: %1")).arg(version) << Qt::endl;
+    if (!c.run([&] { c.mt.readClock(); })) {
         Cli::err() << "scale: " << Cli::tr(QStringLiteral("Die Waage hat ihre Uhrzeit nicht gemeldet"))
                    << Qt::endl;
         return ExitFailed;
     }
     const qint64 pc = Clock::instance().now().toSecsSinceEpoch();
-    const qint64 t = c.link.scaleClock();
-    const int tz = c.link.scaleTimeZone();
+    const qint64 t = c.scaleClock;
+    const int tz = c.scaleTz;
     out << Cli::tr(QStringLiteral("Zeitzone: %1")).arg(tz) << '\n'
         << Cli::tr(QStringLiteral("Uhrzeit: %1 (Ortszeit der Waage)")).arg(localText(t, tz)) << '\n'
         << (qAbs(t - pc) > 300 ? Cli::tr(QStringLiteral("Uhrzeit - PC: %1 s (set-clock stellt sie)"))
                                : Cli::tr(QStringLiteral("Uhrzeit - PC: %1 s")))
                .arg(t - pc)
         << Qt::endl;
-    const auto p = c.mt.readParams();
+    std::optional<ScaleParams> p;
+    const auto pc2 =
+        QObject::connect(&c.mt, &ScaleMaintenance::paramsRead, [&](const ScaleParams& r) { p = r; });
+    c.run([&] { c.mt.readParams(); });
+    QObject::disconnect(pc2);
     if (!p) {
         Cli::err() << "scale: " << Cli::tr(QStringLiteral("Die Waage hat ihre Parameter nicht gemeldet"))
                    << Qt::endl;
@@ -160,65 +209,47 @@ int info(Connection& c)
     return ExitOk;
 }
 
-int setClock(Connection& c, const QStringList& args)
+int setClock(Connection& c, const QCommandLineParser& args)
 {
-    QString tz = Cli::option(args, QStringLiteral("--tz"));
+    QString tz = args.value(QStringLiteral("tz"));
     if (tz.isEmpty()) {
         // Without --tz the scale keeps its own time zone.
-        if (!c.mt.readClock()) {
+        if (!c.run([&] { c.mt.readClock(); })) {
             Cli::err() << "scale: " << Cli::tr(QStringLiteral("Die Waage hat ihre Uhrzeit nicht gemeldet"))
                        << Qt::endl;
             return ExitFailed;
         }
-        tz = QString::number(c.link.scaleTimeZone());
+        tz = QString::number(c.scaleTz);
     }
+    bool confirmed = false;
     try {
-        c.mt.setClock(tz);
+        // The scale answers a set clock with its clock: only that answer confirms it.
+        confirmed = c.run([&] { c.mt.setClock(tz); });
     } catch (const FlokaError& e) {
         Cli::err() << "scale: " << e.text() << Qt::endl;
         return ExitUsage;
     }
-    // Read back: the scale answers a set clock with its clock.
-    if (!c.link.waitUntil([&] { return c.link.clockAnswered(); }, 10, 101)) {
+    if (!confirmed) {
         Cli::err() << "scale: " << Cli::tr(QStringLiteral("Die Waage hat die Uhrzeit nicht bestätigt"))
                    << Qt::endl;
         return ExitFailed;
     }
     Cli::out() << Cli::tr(QStringLiteral("Uhrzeit gestellt: %1 (Zeitzone %2)"))
-                      .arg(localText(c.link.scaleClock(), c.link.scaleTimeZone()),
-                           QString::number(c.link.scaleTimeZone()))
+                      .arg(localText(c.scaleClock, c.scaleTz), QString::number(c.scaleTz))
                << Qt::endl;
     return ExitOk;
 }
 
-// Reads an option into target; false (and a message) when it is given but not a number.
-bool numberOption(const QStringList& args, const char* name, int& target, bool& given)
+bool choiceOption(const QCommandLineParser& args, const QString& name, const QStringList& choices,
+                  int& target, bool& given)
 {
-    const QString v = Cli::option(args, QLatin1String(name));
-    if (v.isEmpty()) return true;
-    bool ok = false;
-    const int n = v.toInt(&ok);
-    if (!ok) {
-        Cli::err()
-            << "scale: "
-            << Cli::tr(QStringLiteral("%1 nimmt eine ganze Zahl, nicht '%2'")).arg(QLatin1String(name), v)
-            << Qt::endl;
-        return false;
-    }
-    target = n;
-    given = true;
-    return true;
-}
-
-bool choiceOption(const QStringList& args, const char* name, const QStringList& choices, int& target, bool& given)
-{
-    const QString v = Cli::option(args, QLatin1String(name));
-    if (v.isEmpty()) return true;
+    if (!args.isSet(name)) return true;
+    const QString v = args.value(name);
     const int i = int(choices.indexOf(v));
     if (i < 0) {
         Cli::err() << "scale: "
                    << Cli::tr(QStringLiteral("%1 nimmt %2"))
-                          .arg(QLatin1String(name), choices.join(QStringLiteral(" | ")))
+                          .arg(QStringLiteral("--") + name, choices.join(QStringLiteral(" | ")))
                    << Qt::endl;
         return false;
     }
@@ -227,9 +258,32 @@ bool choiceOption(const QStringList& args, const char* name, const QStringList& 
     return true;
 }
 
-int params(Connection& c, const QStringList& args)
+bool numberOption(const QCommandLineParser& args, const QString& name, int& target, bool& given)
 {
-    const auto read = c.mt.readParams();
+    if (!args.isSet(name)) return true;
+    if (!Cli::intValue(args, name, QStringLiteral("scale"), target)) return false;
+    given = true;
+    return true;
+}
+
+// The changes asked for, checked before the scale is opened; false: bad options.
+bool paramChanges(const QCommandLineParser& args, ScaleParams& p, bool& change)
+{
+    return numberOption(args, QStringLiteral("deviation"), p.deviation, change) &&
+           numberOption(args, QStringLiteral("min-weight"), p.minWeight, change) &&
+           numberOption(args, QStringLiteral("timeout"), p.timeout, change) &&
+           choiceOption(args, QStringLiteral("beep"), kBeeps, p.beep, change) &&
+           choiceOption(args, QStringLiteral("mode"), kModes, p.mode, change) &&
+           numberOption(args, QStringLiteral("debug"), p.debug, change) &&
+           choiceOption(args, QStringLiteral("tare"), kTares, p.tare, change);
+}
+
+int params(Connection& c, const QCommandLineParser& args)
+{
+    std::optional<ScaleParams> read;
+    const auto conn =
+        QObject::connect(&c.mt, &ScaleMaintenance::paramsRead, [&](const ScaleParams& r) { read = r; });
+    c.run([&] { c.mt.readParams(); });
     if (!read) {
         Cli::err() << "scale: " << Cli::tr(QStringLiteral("Die Waage hat ihre Parameter nicht gemeldet"))
                    << Qt::endl;
@@ -237,13 +291,7 @@ int params(Connection& c, const QStringList& args)
     }
     ScaleParams p = *read;
     bool change = false;
-    if (!numberOption(args, "--deviation", p.deviation, change) ||
-        !numberOption(args, "--min-weight", p.minWeight, change) ||
-        !numberOption(args, "--timeout", p.timeout, change) ||
-        !choiceOption(args, "--beep", {QStringLiteral("off"), QStringLiteral("on")}, p.beep, change) ||
-        !choiceOption(args, "--mode", kModes, p.mode, change) ||
-        !numberOption(args, "--debug", p.debug, change) || !choiceOption(args, "--tare", kTares, p.tare, change))
-        return ExitUsage;
+    paramChanges(args, p, change); // checked before the port was opened
     if (!change) {
         printParams(p);
         return ExitOk;
@@ -254,40 +302,37 @@ int params(Connection& c, const QStringList& args)
     }
     if (!accessGranted(args, Cli::tr(QStringLiteral("Parameter ändern braucht --access-code"))))
         return ExitFailed;
-    if (!c.mt.writeParams(p)) {
+    if (!c.run([&] { c.mt.writeParams(p); })) {
         Cli::err() << "scale: " << Cli::tr(QStringLiteral("Die Waage hat die Parameter nicht bestätigt"))
                    << Qt::endl;
         return ExitFailed;
     }
-    const auto after = c.mt.readParams();
-    if (!after || after->writeRecord() != p.writeRecord()) {
+    read.reset();
+    c.run([&] { c.mt.readParams(); });
+    QObject::disconnect(conn);
+    if (!read || read->writeRecord() != p.writeRecord()) {
         Cli::err() << "scale: "
                    << Cli::tr(QStringLiteral("Die Waage meldet andere Parameter als geschrieben wurden"))
                    << Qt::endl;
         return ExitFailed;
     }
-    printParams(*after);
+    printParams(*read);
     return ExitOk;
 }
 
-int serial(Connection& c, const QStringList& args)
+int serial(Connection& c, const QCommandLineParser& args)
 {
-    const QString sn = Cli::option(args, QStringLiteral("--write"));
+    const QString sn = args.value(QStringLiteral("write"));
     if (sn.isEmpty()) {
-        Cli::out() << c.link.serialNumber() << Qt::endl;
-        return c.link.serialNumber().isEmpty() ? ExitFailed : ExitOk;
-    }
-    // The scale takes one length byte and Latin-1 characters.
-    if (sn.size() > 250 || sn.toLatin1() != sn.toUtf8()) {
-        Cli::err() << "scale: "
-                   << Cli::tr(QStringLiteral("Eine Seriennummer hat höchstens 250 einfache ASCII-Zeichen"))
-                   << Qt::endl;
-        return ExitUsage;
+        Cli::out() << c.serial << Qt::endl;
+        return c.serial.isEmpty() ? ExitFailed : ExitOk;
     }
     if (!accessGranted(args, Cli::tr(QStringLiteral("Seriennummer schreiben braucht --access-code"))))
         return ExitFailed;
-    c.mt.writeSerial(sn);
-    const auto taken = c.mt.waitSerialAnswer();
+    std::optional<bool> taken;
+    const auto conn = QObject::connect(&c.mt, &ScaleMaintenance::serialWritten, [&](bool ok) { taken = ok; });
+    c.run([&] { c.mt.writeSerial(sn); });
+    QObject::disconnect(conn);
     if (!taken) {
         Cli::err() << "scale: "
                    << Cli::tr(QStringLiteral("Die Waage hat auf die Seriennummer nicht geantwortet"))
@@ -297,82 +342,121 @@ int serial(Connection& c, const QStringList& args)
     return *taken ? ExitOk : ExitFailed;
 }
 
-int bluetooth(Connection& c, const QStringList& args)
+int bluetooth(Connection& c, const QString& what, const QCommandLineParser& args)
 {
-    const QString what = args.value(0);
     if (what == QLatin1String("on") || what == QLatin1String("off")) {
-        c.mt.switchBluetooth(what == QLatin1String("on"));
-        if (!c.link.waitUntil([&] { return !c.link.lastModuleAnswer().isEmpty(); }, 10, 101)) {
+        QString answer;
+        const auto conn =
+            QObject::connect(&c.mt, &ScaleMaintenance::moduleAnswered, [&](const QString& t) { answer = t; });
+        const bool ok = c.run([&] { c.mt.switchBluetooth(what == QLatin1String("on")); });
+        QObject::disconnect(conn);
+        if (!ok) {
             Cli::err() << "scale: " << Cli::tr(QStringLiteral("Das Bluetooth-Modul hat nicht geantwortet"))
                        << Qt::endl;
             return ExitFailed;
         }
         return ExitOk;
     }
-    if (what == QLatin1String("init")) {
-        if (!accessGranted(args,
-                           Cli::tr(QStringLiteral("Bluetooth-Modul initialisieren braucht --access-code"))))
-            return ExitFailed;
-        if (!c.mt.initBluetooth()) {
-            Cli::err() << "scale: " << Cli::tr(QStringLiteral("Das Bluetooth-Modul hat nicht geantwortet"))
-                       << Qt::endl;
-            return ExitFailed;
-        }
-        return ExitOk;
+    if (!accessGranted(args, Cli::tr(QStringLiteral("Bluetooth-Modul initialisieren braucht --access-code"))))
+        return ExitFailed;
+    if (!c.run([&] { c.mt.initBluetooth(); })) {
+        Cli::err() << "scale: " << Cli::tr(QStringLiteral("Das Bluetooth-Modul hat nicht geantwortet"))
+                   << Qt::endl;
+        return ExitFailed;
     }
-    Cli::err() << "scale: " << Cli::tr(QStringLiteral("bluetooth nimmt on | off | init")) << Qt::endl;
-    return ExitUsage;
+    return ExitOk;
 }
 
 int runScale(const QStringList& args)
 {
-    const QString sub = args.value(0);
-    static const QStringList subs{QStringLiteral("info"), QStringLiteral("set-clock"), QStringLiteral("params"),
-                                  QStringLiteral("serial"), QStringLiteral("bluetooth")};
+    QCommandLineParser p;
+    p.addOptions({{QStringLiteral("port"), QString(), QStringLiteral("COMn")},
+                  {QStringLiteral("access-code"), QString(), QStringLiteral("CODE")},
+                  {QStringLiteral("tz"), QString(), QStringLiteral("N")},
+                  {QStringLiteral("write"), QString(), QStringLiteral("SN")},
+                  {QStringLiteral("deviation"), QString(), QStringLiteral("N")},
+                  {QStringLiteral("min-weight"), QString(), QStringLiteral("N")},
+                  {QStringLiteral("timeout"), QString(), QStringLiteral("N")},
+                  {QStringLiteral("beep"), QString(), QStringLiteral("on|off")},
+                  {QStringLiteral("mode"), QString(), QStringLiteral("normal|flash")},
+                  {QStringLiteral("debug"), QString(), QStringLiteral("0|1")},
+                  {QStringLiteral("tare"), QString(), QStringLiteral("none|ask|auto")}});
+    const QString cmd = QStringLiteral("scale");
+    if (!Cli::parse(p, cmd, args, 2)) return ExitUsage;
+    const QStringList words = p.positionalArguments();
+    const QString sub = words.value(0);
+    static const QStringList subs{QStringLiteral("info"), QStringLiteral("set-clock"),
+                                  QStringLiteral("params"), QStringLiteral("serial"),
+                                  QStringLiteral("bluetooth")};
     if (!subs.contains(sub)) {
         Cli::err() << "scale: "
                    << Cli::tr(QStringLiteral("Eines angeben von: %1")).arg(subs.join(QStringLiteral(", ")))
                    << Qt::endl;
         return ExitUsage;
     }
-    const QString port = Cli::option(args, QStringLiteral("--port"));
-    if (!port.isEmpty() && ComPorts::numberOf(port) <= 0) {
+    const QString btWhat = words.value(1);
+    static const QStringList btWords{QStringLiteral("on"), QStringLiteral("off"), QStringLiteral("init")};
+    if ((sub == QLatin1String("bluetooth") && !btWords.contains(btWhat)) ||
+        (sub != QLatin1String("bluetooth") && words.size() > 1)) {
+        Cli::err() << "scale: " << Cli::tr(QStringLiteral("bluetooth nimmt on | off | init")) << Qt::endl;
+        return ExitUsage;
+    }
+    const QString port = p.value(QStringLiteral("port"));
+    if (p.isSet(QStringLiteral("port")) && ComPorts::numberOf(port) <= 0) {
         Cli::err() << "scale: " << Cli::tr(QStringLiteral("--port nimmt eine Schnittstelle wie COM7"))
                    << Qt::endl;
         return ExitUsage;
     }
-    if (sub == QLatin1String("bluetooth") && args.size() < 2) {
-        Cli::err() << "scale: " << Cli::tr(QStringLiteral("bluetooth nimmt on | off | init")) << Qt::endl;
-        return ExitUsage;
+    // Everything that can be checked without a scale is checked before its port is opened.
+    if (sub == QLatin1String("params")) {
+        ScaleParams probe;
+        bool change = false;
+        if (!paramChanges(p, probe, change)) return ExitUsage;
+    }
+    if (sub == QLatin1String("set-clock") && p.isSet(QStringLiteral("tz"))) {
+        int tz = 0;
+        if (!Cli::intValue(p, QStringLiteral("tz"), cmd, tz)) return ExitUsage;
+    }
+    if (sub == QLatin1String("serial")) {
+        const QString sn = p.value(QStringLiteral("write"));
+        // The scale takes one length byte and Latin-1 characters.
+        if (sn.size() > 250 || sn.toLatin1() != sn.toUtf8()) {
+            Cli::err() << "scale: "
+                       << Cli::tr(
+                              QStringLiteral("Eine Seriennummer hat höchstens 250 einfache ASCII-Zeichen"))
+                       << Qt::endl;
+            return ExitUsage;
+        }
     }
     Connection c;
     if (!c.dm.isOpen()) return ExitFailed;
     if (!c.open(port)) return ExitFailed;
     if (sub == QLatin1String("info")) return info(c);
-    if (sub == QLatin1String("set-clock")) return setClock(c, args);
-    if (sub == QLatin1String("params")) return params(c, args);
-    if (sub == QLatin1String("serial")) return serial(c, args);
-    return bluetooth(c, args.mid(1));
+    if (sub == QLatin1String("set-clock")) return setClock(c, p);
+    if (sub == QLatin1String("params")) return params(c, p);
+    if (sub == QLatin1String("serial")) return serial(c, p);
+    return bluetooth(c, btWhat, p);
 }
 
-CliRegistrar reg(
-    {QStringLiteral("scale"), QStringLiteral("show and maintain a connected scale: clock, parameters, serial number"),
-     QStringLiteral(
-         "info | set-clock [--tz N] | params [changes] | serial [--write SN] | bluetooth on|off|init\n"
-         "  [--port COMn] [--access-code CODE]\n"
-         "  info           serial number, version, clock and its difference to the PC, time zone\n"
-         "                 and the weighing parameters\n"
-         "  set-clock      set the scale's clock to the PC's time; --tz N (-12..12) sets the time\n"
-         "                 zone too (else the scale keeps its own)\n"
-         "  params         show the weighing parameters, or change them with --deviation 1..20,\n"
-         "                 --min-weight 0..9999, --timeout 0..99, --beep on|off,\n"
-         "                 --mode normal|flash, --debug 0|1, --tare none|ask|auto\n"
-         "  serial         show the serial number, or write it with --write SN\n"
-         "  bluetooth      switch the Bluetooth module on or off, or initialise it (init)\n"
-         "  --port COMn    the scale's port (else [General] comport)\n"
-         "  --access-code  the service code ([Debug] accesscode) needed to change parameters,\n"
-         "                 write the serial number and initialise the Bluetooth module\n"
-         "Exit code: 0 done, 1 no scale, no answer, refused or wrong access code, 2 bad options"),
-     runScale});
+CliRegistrar
+    reg({QStringLiteral("scale"),
+         QStringLiteral("show and maintain a connected scale: clock, parameters, serial number"),
+         QStringLiteral(
+             "info | set-clock [--tz N] | params [changes] | serial [--write SN] | bluetooth on|off|init\n"
+             "  [--port COMn] [--access-code CODE]\n"
+             "  info           serial number, version, clock and its difference to the PC, time zone\n"
+             "                 and the weighing parameters\n"
+             "  set-clock      set the scale's clock to the PC's time; --tz N (-12..12) sets the time\n"
+             "                 zone too (else the scale keeps its own)\n"
+             "  params         show the weighing parameters, or change them with --deviation 1..20,\n"
+             "                 --min-weight 0..9999, --timeout 0..99, --beep on|off,\n"
+             "                 --mode normal|flash, --debug 0|1, --tare none|ask|auto\n"
+             "  serial         show the serial number, or write it with --write SN\n"
+             "  bluetooth      switch the Bluetooth module on or off, or initialise it (init)\n"
+             "  --port COMn    the scale's port (else [General] comport)\n"
+             "  --access-code  the service code ([Debug] accesscode) needed to change parameters,\n"
+             "                 write the serial number and initialise the Bluetooth module\n"
+             "Exit code: 0 done, 1 no scale, no answer, refused or wrong access code, 2 bad options"),
+         runScale});
 
 } // namespace

@@ -57,7 +57,8 @@ QtMessageHandler g_qtHandler = nullptr;
 // runtime folder (usual under cron or ssh) is not the program's word and says nothing wrong.
 void withoutSessionNotes(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
-    if (type == QtWarningMsg && text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))) return;
+    if (type == QtWarningMsg && text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set")))
+        return;
     if (g_qtHandler) g_qtHandler(type, context, text);
 }
 
@@ -70,8 +71,7 @@ int main(int argc, char** argv)
     // never a display. The commands that draw nothing do without: the GUI object's font
     // database costs a tenth of a second at exit even when no font was used, on every
     // scheduled readout.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static const QStringList drawsNothing{QStringLiteral("readout"), QStringLiteral("scale"),
                                           QStringLiteral("info")};
     std::unique_ptr<QCoreApplication> app;
@@ -114,17 +114,28 @@ int main(int argc, char** argv)
         Cli::out() << kVersion << Qt::endl;
         return 0;
     }
-    if (rest.first() == QLatin1String("help") && rest.size() > 1) {
+    // Help is answered before anything is opened or created: "help COMMAND", "help" alone,
+    // and "COMMAND --help".
+    const bool helpWord = rest.first() == QLatin1String("help");
+    const bool helpOption =
+        rest.size() > 1 && (rest.contains(QLatin1String("--help")) || rest.contains(QLatin1String("-h")));
+    if (helpWord || helpOption) {
+        const QString wanted = helpWord ? rest.value(1) : rest.first();
+        if (helpWord && wanted.isEmpty()) {
+            printHelp();
+            return 0;
+        }
         for (const CliCommand& c : Cli::commands())
-            if (c.name == rest.at(1)) {
+            if (c.name == wanted) {
                 Cli::out() << kUsagePrefix << c.name << ' ' << c.usage << '\n' << c.summary << Qt::endl;
                 return 0;
             }
+        Cli::err() << "floka-cli: unknown command \"" << wanted << "\"; see floka-cli --help" << Qt::endl;
+        return 2;
     }
 
     QStringList dirArgs;
-    if (!dataDirArg.isEmpty())
-        dirArgs << QStringLiteral("--data-dir") << dataDirArg;
+    if (!dataDirArg.isEmpty()) dirArgs << QStringLiteral("--data-dir") << dataDirArg;
     const QString exeDir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
     const QString dir = DataDir::resolve(dirArgs, exeDir);
     try {

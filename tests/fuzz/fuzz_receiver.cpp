@@ -1,14 +1,14 @@
-// The scale's byte stream into the scale link's receiver while it waits for a header list:
-// every answer handler runs on whatever the line delivers. Properties: a list that ends
-// complete lists no series twice, and the same bytes after a session reset give the same list
-// (nothing of the previous session leaks into the next).
+// The scale's byte stream into the scale link's receiver and decoder, with a header list asked
+// for: every answer the line delivers reaches the list. Properties: a list that ends complete
+// lists no series twice, and the same bytes after a reset give the same list (nothing of the
+// previous run leaks into the next).
 #include "core/app/datadir.h"
 #include "core/db/datamodule.h"
+#include "core/scale/headerlist.h"
 #include "core/scale/scalelink.h"
 #include "fakedialogs.h"
 #include "fuzzcheck.h"
 
-#include <QAbstractItemModel>
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QSet>
@@ -19,25 +19,38 @@ namespace {
 
 struct Listed
 {
-    ScaleLink::HeaderList state;
-    QStringList ids;
+    HeaderListReceiver::Phase phase;
+    QList<qint64> ids;
 };
 
-Listed feed(ScaleLink& link, QBuffer& device, const QByteArray& bytes)
+Listed feed(ScaleLink& link, const QByteArray& bytes)
 {
-    link.beginSession();
     link.resetProtocol();
-    device.buffer().clear();
-    device.seek(0);
-    link.requestHeaders(0);
+    HeaderListReceiver list;
+    list.request(link.droppedTelegrams());
+    const auto c = QObject::connect(&link, &ScaleLink::answered, [&](const ScaleAnswer& a) {
+        switch (a.kind) {
+        case ScaleAnswer::Kind::ListStart:
+            list.start();
+            break;
+        case ScaleAnswer::Kind::ListRecords:
+            list.records(a, 0, {});
+            break;
+        case ScaleAnswer::Kind::ListEnd:
+            list.end(link.droppedTelegrams());
+            break;
+        default:
+            break;
+        }
+    });
     QBuffer in;
     in.setData(bytes);
     in.open(QIODevice::ReadOnly);
     link.readFrom(in);
-    Listed l{link.headerList(), {}};
-    QAbstractItemModel* m = link.headerItemModel();
-    for (int r = 0; r < m->rowCount(); ++r)
-        l.ids << m->index(r, 0).data().toString();
+    QObject::disconnect(c);
+    Listed l{list.phase(), {}};
+    for (const HeaderRow& r : list.rows())
+        l.ids << r.id;
     return l;
 }
 
@@ -54,17 +67,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)init;
     static FakeDialogs dialogs;
     static Tdm dm(dialogs);
-    static ScaleLink link(dm, dialogs);
+    static ScaleLink link(dm);
     static QBuffer device;
     if (!device.isOpen()) {
         device.open(QIODevice::ReadWrite);
         link.setDevice(&device);
     }
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    const Listed first = feed(link, device, bytes);
-    if (first.state == ScaleLink::HeaderList::Complete)
-        FUZZ_CHECK(QSet<QString>(first.ids.begin(), first.ids.end()).size() == first.ids.size());
-    const Listed second = feed(link, device, bytes);
-    FUZZ_CHECK(second.state == first.state && second.ids == first.ids);
+    const Listed first = feed(link, bytes);
+    if (first.phase == HeaderListReceiver::Phase::Complete)
+        FUZZ_CHECK(QSet<qint64>(first.ids.begin(), first.ids.end()).size() == first.ids.size());
+    const Listed second = feed(link, bytes);
+    FUZZ_CHECK(second.phase == first.phase && second.ids == first.ids);
     return 0;
 }

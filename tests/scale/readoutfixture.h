@@ -12,8 +12,10 @@
 #include "testenv.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -93,16 +95,29 @@ protected:
         QVERIFY2(m_sim->start(m_dir->path(), com, &error), qPrintable(error));
     }
 
-    int runSession(ReadoutSession::Outcome* outcome = nullptr,
-                   const std::function<void(ReadoutSession&)>& configure = {})
+    // Runs one session from the event loop until it ends; its end state (WindowOpen or Close).
+    ReadoutState runSession(ReadoutSession::Outcome* outcome = nullptr,
+                            const std::function<void(ReadoutSession&)>& configure = {})
     {
-        ScaleLink link(*m_dm, *m_dialogs);
+        ScaleLink link(*m_dm);
         ReadoutSession s(*m_dm, *m_dialogs, link);
         if (configure) configure(s);
-        const int end = int(s.run()); // the state's number: 31 window open, 99 closed
+        QEventLoop loop;
+        QObject::connect(&s, &ReadoutSession::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(180000, &loop, &QEventLoop::quit); // a session that never ends fails below
+        s.start();
+        if (s.running()) loop.exec();
+        const bool ended = !s.running();
+        const ReadoutState end = s.state();
         if (outcome) *outcome = s.outcome();
         s.sessionClosed();
-        return end;
+        return ended ? end : ReadoutState::FindPort;
+    }
+    static void rescan(ReadoutSession& s)
+    {
+        ReadoutSession::Options o = s.options();
+        o.rescan = true;
+        s.setOptions(o);
     }
 
     QList<StoredSeries> stored()

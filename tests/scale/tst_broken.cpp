@@ -18,17 +18,20 @@ private Q_SLOTS:
         QTest::addColumn<QList<int>>("answers");
         QTest::addColumn<QString>("box");     // the box the farmer sees for it
         QTest::addColumn<QString>("logLine"); // what the technician finds in the log
-        const QString notFound = QStringLiteral("Waage konnte nicht gefunden werden!");
         const QString interrupted =
             QStringLiteral("Die Waage wurde beim Einspeichern der Messreihen unterbrochen.");
         QTest::newRow("half serial number")
             << true << 1 << QList<int>{Dialogs::mrOk, Dialogs::mrAll}
             << QStringLiteral("Seriennummer nicht gefunden!")
             << QStringLiteral("Keine Seriennummer von der Waage erhalten COM7");
-        QTest::newRow("half version") << true << 3 << QList<int>{Dialogs::mrOk, Dialogs::mrAll} << notFound
-                                      << QStringLiteral("Keine Versionsnummer von der Waage erhalten");
+        QTest::newRow("half version")
+            << true << 3 << QList<int>{Dialogs::mrOk, Dialogs::mrAll}
+            << QStringLiteral("Die Waage hat geantwortet, aber ihre Versionsnummer kam nicht an.")
+            << QStringLiteral("Keine Versionsnummer von der Waage erhalten");
         QTest::newRow("half header list")
-            << true << 6 << QList<int>{Dialogs::mrOk, Dialogs::mrAll} << notFound
+            << true << 6 << QList<int>{Dialogs::mrOk, Dialogs::mrAll}
+            << QStringLiteral(
+                   "Die Waage hat geantwortet, aber die Liste ihrer Messreihen kam nicht vollständig an.")
             << QStringLiteral("Liste der Messreihen nicht vollständig erhalten");
         // The second block of the first series: not a single row of that series may be stored.
         QTest::newRow("half block") << true << 9 << QList<int>{Dialogs::mrAll, Dialogs::mrOk, Dialogs::mrAll}
@@ -62,7 +65,7 @@ private Q_SLOTS:
         m_dialogs->hookOn = box;
         m_dialogs->hook = [&] { storedAtBox = storedIds(); };
         ReadoutSession::Outcome outcome{};
-        QCOMPARE(runSession(&outcome), 99);
+        QCOMPARE(runSession(&outcome), ReadoutState::Close);
         QCOMPARE(storedAtBox, QList<int>{});
         QVERIFY2(m_dialogs->messages().filter(box).size() == 1,
                  qPrintable(m_dialogs->messages().join(QLatin1Char('|'))));

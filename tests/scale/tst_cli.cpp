@@ -1,17 +1,18 @@
 // floka-cli readout as a farm PC runs it: a real process against the simulated scale on a pty,
 // with a real database file in its data folder.
-#include "core/db/datamodule.h"
+#include "cliprocess.h"
 #include "core/app/settings.h"
+#include "core/db/datamodule.h"
 #include "core/scale/telegram.h"
 #include "fakedialogs.h"
 #include "scalesim.h"
-#include "cliprocess.h"
 #include "testenv.h"
 
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
 #include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <grp.h>
 #include <memory>
@@ -65,10 +66,11 @@ class TstCli : public QObject
         CliOptions o;
         o.wrapper = m_runAs;
         o.timeoutMs = 120000;
-        const CliRun r = ::runCli(QStringList{QStringLiteral("--data-dir"), m_dir->path(), QStringLiteral("--lang"),
-                                              QStringLiteral("de"), QStringLiteral("readout")} +
-                                      args,
-                                  o);
+        const CliRun r =
+            ::runCli(QStringList{QStringLiteral("--data-dir"), m_dir->path(), QStringLiteral("--lang"),
+                                 QStringLiteral("de"), QStringLiteral("readout")} +
+                         args,
+                     o);
         m_out = r.out;
         m_err = r.err;
         return r.exitCode;
@@ -81,18 +83,16 @@ class TstCli : public QObject
         Tdm dm(d);
         QList<QPair<int, int>> r;
         QSqlQuery q(dm.con);
-        q.exec(QStringLiteral("SELECT t.testseries_id, (SELECT count(*) FROM measurements m WHERE m.testseries_id = t._id)"
-                              " FROM testseries t ORDER BY t.testseries_id"));
+        q.exec(QStringLiteral(
+            "SELECT t.testseries_id, (SELECT count(*) FROM measurements m WHERE m.testseries_id = t._id)"
+            " FROM testseries t ORDER BY t.testseries_id"));
         while (q.next())
             r << qMakePair(q.value(0).toInt() - 1, q.value(1).toInt());
         return r;
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        m_dir = std::make_unique<TempDataDir>();
-    }
+    void init() { m_dir = std::make_unique<TempDataDir>(); }
     void cleanup()
     {
         m_runAs.clear();
@@ -110,17 +110,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("said"); // on stdout or stderr
         QTest::newRow("new scale, no choice") << QStringList{} << 0 << 3 << QList<int>{}
                                               << QStringLiteral("--all speichert alle ihre Messreihen");
-        QTest::newRow("new scale, --all") << QStringList{QStringLiteral("--all")} << 0 << 0 << QList<int>{1, 2, 3}
-                                          << QStringLiteral("Messreihe 3 von 3: 30 von 30 Wägungen");
+        QTest::newRow("new scale, --all")
+            << QStringList{QStringLiteral("--all")} << 0 << 0 << QList<int>{1, 2, 3}
+            << QStringLiteral("Messreihe 3 von 3: 30 von 30 Wägungen");
         QTest::newRow("new scale, --since") << QStringList{QStringLiteral("--since"), dayOf(sc, 1)} << 0 << 0
                                             << QList<int>{2, 3} << QStringLiteral("Messreihe 2 von 2");
         QTest::newRow("new scale, --since after the newest")
-            << QStringList{QStringLiteral("--since"), QDate::currentDate().addDays(5).toString(Qt::ISODate)} << 0 << 3
-            << QList<int>{} << QStringLiteral("Gespeicherte Messreihen: 0");
-        QTest::newRow("known scale, no --yes") << QStringList{} << 1 << 3 << QList<int>{1}
-                                               << QStringLiteral("--yes speichert sie");
-        QTest::newRow("known scale, --yes") << QStringList{QStringLiteral("--yes")} << 1 << 0 << QList<int>{1, 2, 3}
-                                            << QStringLiteral("Gespeicherte Messreihen: 2");
+            << QStringList{QStringLiteral("--since"), QDate::currentDate().addDays(5).toString(Qt::ISODate)}
+            << 0 << 3 << QList<int>{} << QStringLiteral("Gespeicherte Messreihen: 0");
+        QTest::newRow("known scale, no --yes")
+            << QStringList{} << 1 << 3 << QList<int>{1} << QStringLiteral("--yes speichert sie");
+        QTest::newRow("known scale, --yes")
+            << QStringList{QStringLiteral("--yes")} << 1 << 0 << QList<int>{1, 2, 3}
+            << QStringLiteral("Gespeicherte Messreihen: 2");
         QTest::newRow("all stored") << QStringList{QStringLiteral("--yes")} << 3 << 0 << QList<int>{1, 2, 3}
                                     << QStringLiteral("Keine neuen Messdaten verfügbar!");
     }
@@ -137,7 +139,8 @@ private Q_SLOTS:
             Tdm dm(d);
             for (int i = 0; i < knownUpTo; ++i) {
                 const SimSeries& s = sc.series.at(i);
-                QVERIFY(dm.insert_testseries(s.id + 1, 1, Telegram::localTime(s.ut, s.tz), kSn, s.ut, s.tz, 1) > 0);
+                QVERIFY(dm.insert_testseries(s.id + 1, 1, Telegram::localTime(s.ut, s.tz), kSn, s.ut, s.tz,
+                                             1) > 0);
             }
         }
         m_sim = std::make_unique<ScaleSimulator>(sc);
@@ -150,8 +153,7 @@ private Q_SLOTS:
         for (const auto& s : stored()) {
             ids << s.first;
             // Series read by this run carry all their weighings.
-            if (s.first > knownUpTo)
-                QCOMPARE(s.second, sc.series.at(s.first - 1).weighings.size());
+            if (s.first > knownUpTo) QCOMPARE(s.second, sc.series.at(s.first - 1).weighings.size());
         }
         QCOMPARE(ids, expected);
     }
@@ -164,7 +166,8 @@ private Q_SLOTS:
             FakeDialogs d;
             Tdm dm(d);
             const SimSeries& s = sc.series.at(2);
-            QVERIFY(dm.insert_testseries(s.id + 1, 1, Telegram::localTime(s.ut, s.tz), kSn, s.ut, s.tz, 1) > 0);
+            QVERIFY(dm.insert_testseries(s.id + 1, 1, Telegram::localTime(s.ut, s.tz), kSn, s.ut, s.tz, 1) >
+                    0);
         }
         m_sim = std::make_unique<ScaleSimulator>(sc);
         QString error;
@@ -173,7 +176,8 @@ private Q_SLOTS:
         QVERIFY2(m_out.contains(QStringLiteral("Keine neuen Messdaten verfügbar!")), qPrintable(m_out));
         QCOMPARE(stored().size(), 1);
 
-        QCOMPARE(runCli({QStringLiteral("--port"), QStringLiteral("COM7"), QStringLiteral("--rescan"), QStringLiteral("--yes")}),
+        QCOMPARE(runCli({QStringLiteral("--port"), QStringLiteral("COM7"), QStringLiteral("--rescan"),
+                         QStringLiteral("--yes")}),
                  0);
         QVERIFY2(m_out.contains(QStringLiteral("Gespeicherte Messreihen: 2")), qPrintable(m_out + m_err));
         const auto all = stored();
@@ -200,7 +204,8 @@ private Q_SLOTS:
     {
         // The scenario the README shows: all three series arrive with every weighing.
         QString error;
-        const ScaleScenario sc = ScaleScenario::load(sourcePath(QStringLiteral("tools/devsim/examples/barn.scenario")), &error);
+        const ScaleScenario sc =
+            ScaleScenario::load(sourcePath(QStringLiteral("tools/devsim/examples/barn.scenario")), &error);
         QVERIFY2(error.isEmpty(), qPrintable(error));
         m_sim = std::make_unique<ScaleSimulator>(sc);
         QVERIFY2(m_sim->start(m_dir->path(), 7, &error), qPrintable(error));
@@ -221,10 +226,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("group"); // handed the device (empty: left as it is)
         QTest::addColumn<QString>("advice");
-        QTest::newRow("nobody may use it") << 0 << QString()
-                                           << QStringLiteral("Der Administrator muss den Zugriff auf die Schnittstelle freigeben.");
-        QTest::newRow("its group may use it") << 0660 << QStringLiteral("dialout")
-                                              << QStringLiteral("Der Benutzer muss Mitglied dieser Gruppe sein: dialout");
+        QTest::newRow("nobody may use it")
+            << 0 << QString()
+            << QStringLiteral("Der Administrator muss den Zugriff auf die Schnittstelle freigeben.");
+        QTest::newRow("its group may use it")
+            << 0660 << QStringLiteral("dialout")
+            << QStringLiteral("Der Benutzer muss Mitglied dieser Gruppe sein: dialout");
     }
     void portWithoutRights()
     {
@@ -234,16 +241,14 @@ private Q_SLOTS:
         QFETCH(QString, group);
         QFETCH(QString, advice);
         const bool root = ::geteuid() == 0;
-        if (!group.isEmpty() && !root)
-            QSKIP("handing the device to another group needs root");
+        if (!group.isEmpty() && !root) QSKIP("handing the device to another group needs root");
         m_sim = std::make_unique<ScaleSimulator>(threeSeries());
         QString error;
         QVERIFY2(m_sim->start(m_dir->path(), 7, &error), qPrintable(error));
         const QByteArray dev = QFile::encodeName(m_sim->devicePath());
         if (!group.isEmpty()) {
             const struct group* g = ::getgrnam(group.toLocal8Bit().constData());
-            if (!g)
-                QSKIP("this system has no such group");
+            if (!g) QSKIP("this system has no such group");
             QCOMPARE(::chown(dev.constData(), 0, g->gr_gid), 0);
         }
         QCOMPARE(::chmod(dev.constData(), mode_t(mode)), 0);
@@ -252,14 +257,15 @@ private Q_SLOTS:
             if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
                 QSKIP("setpriv is needed to run without root rights");
             QVERIFY(QFile::setPermissions(m_dir->path(), QFileDevice::Permissions(0x7777)));
-            m_runAs = QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                  QStringLiteral("--clear-groups")};
+            m_runAs = QStringList{QStringLiteral("setpriv"), QStringLiteral("--reuid=65534"),
+                                  QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups")};
         }
         QCOMPARE(runCli({QStringLiteral("--port"), QStringLiteral("COM7"), QStringLiteral("--all")}), 1);
         const QString said = QStringLiteral("Keine Berechtigung für die Schnittstelle: COM7 (") +
                              m_sim->devicePath().mid(5) + QStringLiteral(").\n") + advice;
-        // In the box and in the closing line, both on standard error.
-        QVERIFY2(m_err.count(said) == 2, qPrintable(m_err));
+        // In the box of the first try, of the one retry on the given port, and in the closing
+        // line, all on standard error.
+        QVERIFY2(m_err.count(said) == 3, qPrintable(m_err));
         QDir logs(m_dir->path() + QStringLiteral("/Protokoll"));
         QString log;
         for (const QString& f : logs.entryList(QDir::Files)) {
@@ -267,9 +273,11 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::ReadOnly));
             log += QString::fromUtf8(file.readAll());
         }
-        QVERIFY2(log.contains(QStringLiteral("Comport kann nicht geöffnet werden COM7 (keine Rechte, %1): Permission denied")
-                                  .arg(m_sim->devicePath())),
-                 qPrintable(log));
+        QVERIFY2(
+            log.contains(QStringLiteral(
+                             "Comport kann nicht geöffnet werden COM7 (keine Rechte, %1): Permission denied")
+                             .arg(m_sim->devicePath())),
+            qPrintable(log));
         QVERIFY(stored().isEmpty());
         QVERIFY(m_sim->commands().isEmpty());
     }
@@ -278,15 +286,72 @@ private Q_SLOTS:
     {
         QTest::addColumn<QStringList>("args");
         QTest::newRow("port without number") << QStringList{QStringLiteral("--port"), QStringLiteral("COMX")};
-        QTest::newRow("both choices") << QStringList{QStringLiteral("--all"), QStringLiteral("--since"),
-                                                     QStringLiteral("2024-01-01")};
+        QTest::newRow("both choices")
+            << QStringList{QStringLiteral("--all"), QStringLiteral("--since"), QStringLiteral("2024-01-01")};
         QTest::newRow("not a date") << QStringList{QStringLiteral("--since"), QStringLiteral("yesterday")};
+        QTest::newRow("retries not a number")
+            << QStringList{QStringLiteral("--retries"), QStringLiteral("abc")};
+        QTest::newRow("unknown option") << QStringList{QStringLiteral("--every-series")};
+        QTest::newRow("stray word") << QStringList{QStringLiteral("now")};
+        QTest::newRow("value missing") << QStringList{QStringLiteral("--port")};
     }
     void badOptions()
     {
+        // Checked before any port is opened: the scale hears nothing.
         QFETCH(QStringList, args);
+        m_sim = std::make_unique<ScaleSimulator>(threeSeries());
+        QString error;
+        QVERIFY2(m_sim->start(m_dir->path(), 7, &error), qPrintable(error));
         QCOMPARE(runCli(args), 2);
         QVERIFY(!m_err.isEmpty());
+        QVERIFY(m_sim->commands().isEmpty());
+    }
+
+    void helpOpensNothing_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("readout --help") << QStringList{"readout", "--help"} << 0 << "Usage: floka-cli";
+        QTest::newRow("help readout") << QStringList{"help", "readout"} << 0 << "--retries N";
+        QTest::newRow("help scale") << QStringList{"help", "scale"} << 0 << "bluetooth on|off|init";
+        QTest::newRow("help alone") << QStringList{"help"} << 0 << "Commands:";
+        QTest::newRow("help of no command") << QStringList{"help", "weigh"} << 2 << "unknown command";
+        // A value that can be checked without a scale is checked before its port is opened.
+        // (with the data folder whose COM7 is the scale).
+        QTest::newRow("scale params --mode turbo")
+            << QStringList{"--data-dir", "", "scale", "params", "--port", "COM7", "--mode", "turbo"} << 2
+            << "--mode";
+        QTest::newRow("scale bluetooth maybe")
+            << QStringList{"--data-dir", "", "scale", "bluetooth", "maybe", "--port", "COM7"} << 2
+            << "bluetooth";
+        QTest::newRow("readout --retries abc")
+            << QStringList{"--data-dir", "", "readout", "--port", "COM7", "--retries", "abc"} << 2
+            << "--retries";
+    }
+    void helpOpensNothing()
+    {
+        // Help and options refused up front touch nothing: no data folder in an empty home,
+        // no port opened (the scale hears nothing).
+        QFETCH(QStringList, args);
+        QFETCH(int, exitCode);
+        QFETCH(QString, said);
+        if (args.first() == QLatin1String("--data-dir")) args[1] = m_dir->path();
+        QTemporaryDir home;
+        m_sim = std::make_unique<ScaleSimulator>(threeSeries());
+        QString error;
+        QVERIFY2(m_sim->start(m_dir->path(), 7, &error), qPrintable(error));
+        CliOptions o;
+        o.environment = QProcessEnvironment::systemEnvironment();
+        o.environment.insert(QStringLiteral("HOME"), home.path());
+        o.environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/.local/share"));
+        o.environment.remove(QStringLiteral("FLOKA_HOME"));
+        const CliRun r = ::runCli(args, o);
+        QCOMPARE(r.exitCode, exitCode);
+        QVERIFY2(QString(r.out + r.err).contains(said), qPrintable(r.out + r.err));
+        QCOMPARE(QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{});
+        QVERIFY(m_sim->commands().isEmpty());
     }
 
     void connectionLost_data()
@@ -304,7 +369,8 @@ private Q_SLOTS:
         // the scale is known by then.
         QTest::newRow("one retry, --all") << 1 << false << all << 0 << QList<int>{1, 2, 3};
         QTest::newRow("one retry, --since")
-            << 1 << false << QStringList{QStringLiteral("--since"), dayOf(threeSeries(), 0)} << 0 << QList<int>{1, 2, 3};
+            << 1 << false << QStringList{QStringLiteral("--since"), dayOf(threeSeries(), 0)} << 0
+            << QList<int>{1, 2, 3};
     }
     void connectionLost()
     {
@@ -321,12 +387,13 @@ private Q_SLOTS:
         m_sim = std::make_unique<ScaleSimulator>(sc);
         QString error;
         QVERIFY2(m_sim->start(m_dir->path(), 7, &error), qPrintable(error));
-        QCOMPARE(runCli(QStringList{QStringLiteral("--port"), QStringLiteral("COM7"), QStringLiteral("--retries"),
-                                    QString::number(retries)}
-                        + choice),
+        QCOMPARE(runCli(QStringList{QStringLiteral("--port"), QStringLiteral("COM7"),
+                                    QStringLiteral("--retries"), QString::number(retries)} +
+                        choice),
                  exitCode);
-        QVERIFY2(m_err.contains(QStringLiteral("Die Waage wurde beim Einspeichern der Messreihen unterbrochen.")),
-                 qPrintable(m_err));
+        QVERIFY2(
+            m_err.contains(QStringLiteral("Die Waage wurde beim Einspeichern der Messreihen unterbrochen.")),
+            qPrintable(m_err));
         QList<int> ids;
         for (const auto& s : stored())
             ids << s.first;

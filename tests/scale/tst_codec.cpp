@@ -1,12 +1,17 @@
-// The telegram codec and the receiver: framing, answer handling and block parsing, fed from
-// buffers so that every byte is under the test's control.
+// The telegram codec, the decoder, the header list, the block parsing and the maintenance
+// commands, fed from buffers so that every byte is under the test's control.
 #include "core/db/datamodule.h"
+#include "core/db/readoutledger.h"
+#include "core/scale/headerlist.h"
 #include "core/scale/scalelink.h"
+#include "core/scale/scalemaintenance.h"
+#include "core/scale/seriesdownload.h"
 #include "core/scale/telegram.h"
 #include "fakedialogs.h"
 #include "testenv.h"
 
 #include <QBuffer>
+#include <QSignalSpy>
 #include <QtTest>
 
 using namespace Telegram;
@@ -28,35 +33,65 @@ QByteArray block(quint32 addr, const QByteArray& words)
     return p + d;
 }
 
-} // namespace
-
-// Puts the link into the state a connected scale would leave it in, without a scale.
-class ScaleLinkTestAccess
+HeaderRecord record(quint16 id, quint16 anzahl, quint32 ut = 0)
 {
-public:
-    static void setStatus(ScaleLink& link, ScaleLink::LinkStatus status) { link.m_linkStatus = status; }
-    static void setSerialNumber(ScaleLink& link, const QString& sn) { link.m_serialNumber = sn; }
-    static void setOffset(ScaleLink& link, const QString& offset) { link.m_offset = offset; }
-};
+    HeaderRecord h;
+    h.id = id;
+    h.ut = ut ? ut : 1700000000 + id;
+    h.tz = 1;
+    h.addr = 0x400 * id;
+    h.anzahl = anzahl;
+    h.stall = 120034;
+    return h;
+}
+
+ScaleAnswer decoded(const QByteArray& payload)
+{
+    const auto a = ScaleAnswer::decode(payload);
+    return a ? *a : ScaleAnswer();
+}
+
+ScaleAnswer records(const QList<HeaderRecord>& recs)
+{
+    QByteArray p("G\x01", 2);
+    p.append(char(recs.size()));
+    for (const HeaderRecord& h : recs)
+        p.append(encodeHeader(h));
+    return decoded(p);
+}
+
+// A series listed with these values, as the header list gives it to a download.
+HeaderRow listed(qint64 id, qint64 ut, int tz, quint32 addr, int anzahl)
+{
+    HeaderRow r;
+    r.id = id;
+    r.ut = ut;
+    r.tz = tz;
+    r.addr = addr;
+    r.anzahl = anzahl;
+    return r;
+}
+
+} // namespace
 
 class TstCodec : public QObject
 {
     Q_OBJECT
 
+    // A link on a buffer instead of a port: what it sends lands in `out`, answers are fed in.
     struct Env
     {
         TempDataDir dir;
         FakeDialogs dialogs;
         Tdm dm{dialogs};
-        ScaleLink link{dm, dialogs};
+        ScaleLink link{dm};
         QBuffer out;
+        QList<ScaleAnswer> answers;
         Env()
         {
             out.open(QIODevice::WriteOnly);
             link.setDevice(&out);
-            ScaleLinkTestAccess::setStatus(link, ScaleLink::LinkFull);
-            ScaleLinkTestAccess::setSerialNumber(link, QStringLiteral("SN1"));
-            ScaleLinkTestAccess::setOffset(link, QStringLiteral("0"));
+            QObject::connect(&link, &ScaleLink::answered, [this](const ScaleAnswer& a) { answers << a; });
         }
         void feed(const QByteArray& stream)
         {
@@ -66,23 +101,6 @@ class TstCodec : public QObject
             link.readFrom(in);
         }
         void answer(const QByteArray& payload) { feed(frame(payload)); }
-        // Lists one series and starts its download.
-        void startSeries(int id, quint32 ut, int tz, quint32 addr, int anzahl)
-        {
-            HeaderRecord h;
-            h.id = quint16(id);
-            h.ut = ut;
-            h.tz = qint8(tz);
-            h.addr = addr;
-            h.anzahl = quint16(anzahl);
-            h.stall = 10001;
-            answer(QByteArray("G\x00", 2));
-            answer(QByteArray("G\x01\x01", 3) + encodeHeader(h));
-            answer(QByteArray("G\x02", 2));
-            out.buffer().clear();
-            out.seek(0);
-            link.GetMessdaten(0);
-        }
         QByteArray sent()
         {
             const QByteArray b = out.buffer();
@@ -185,144 +203,210 @@ private Q_SLOTS:
         QCOMPARE(versionOlder(version), older);
     }
 
-    void maintenanceCommands()
+    void decoder_data()
     {
-        // Each command is sent as framed, and clears what its answer sets: an answer to an
-        // earlier request cannot pass for the new one.
-        Env e;
-        const QByteArray record = QByteArray("P\x00", 2) + QByteArray(25, char(0x11));
-        e.answer(record);
-        QVERIFY(e.link.paramsReceived());
-        e.sent();
-        e.link.requestParams();
-        QCOMPARE(e.sent(), bytes("02025000AC"));
-        QVERIFY(!e.link.paramsReceived());
-        QVERIFY(e.link.params().isEmpty());
-        e.answer(record);
-        QVERIFY(e.link.paramsReceived());
-        QCOMPARE(e.link.params(), record);
-
-        e.answer(QByteArray("S\x01\x01", 3));
-        QVERIFY(e.link.snAccepted());
-        e.sent();
-        e.link.writeSerialNumber(QStringLiteral("2315002"));
-        QCOMPARE(e.sent(), frame(QByteArray("S\x01\x07", 3) + "2315002"));
-        QVERIFY(!e.link.snAccepted());
-        e.answer(QByteArray("S\x01\x01", 3));
-        QVERIFY(e.link.snAccepted());
-
-        e.sent();
-        e.link.writeParams(bytes("0A1E010100000064"));
-        QCOMPARE(e.sent(), frame(bytes("50010A1E010100000064")));
-        e.link.readClock();
-        QCOMPARE(e.sent(), frame(QByteArray("U")));
-        e.link.initBluetooth();
-        QCOMPARE(e.sent(), frame(QByteArray("B")));
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<bool>("known");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qint64>("number"); // offset, or the clock's seconds
+        using K = ScaleAnswer::Kind;
+        QTest::newRow("version") << QByteArray("V1.8.2") << true << int(K::Version) << "V1.8.2" << qint64(0);
+        // k = 99: the PC numbers from 100 on.
+        QTest::newRow("offset") << bytes("6F00000063") << true << int(K::Offset) << "" << qint64(100);
+        QTest::newRow("largest offset")
+            << bytes("6FFFFFFFFF") << true << int(K::Offset) << "" << qint64(4294967296LL);
+        QTest::newRow("serial number")
+            << QByteArray("S\x00\x07", 3) + "2315001" << true << int(K::Serial) << "2315001" << qint64(0);
+        // Three characters or fewer: the scale has no serial number.
+        QTest::newRow("no serial number")
+            << QByteArray("S\x00\x03", 3) + "ABC" << true << int(K::Serial) << "" << qint64(0);
+        QTest::newRow("clock") << bytes("55FE6553F100") << true << int(K::Clock) << "" << qint64(1700000000);
+        // A module answer with a NUL byte reads as text.
+        QTest::newRow("module answer")
+            << QByteArray("A\x00\x01", 3) << true << int(K::ModuleAnswer) << "A 0x00 0x01 " << qint64(0);
+        QTest::newRow("module OK") << QByteArray("AOK") << true << int(K::ModuleAnswer) << "A O K "
+                                   << qint64(0);
+        QTest::newRow("unknown letter") << QByteArray("Zxy") << false << 0 << "" << qint64(0);
+        QTest::newRow("clock too short") << bytes("5501") << false << 0 << "" << qint64(0);
+        QTest::newRow("block too short") << bytes("69000400") << false << 0 << "" << qint64(0);
+    }
+    void decoder()
+    {
+        QFETCH(QByteArray, payload);
+        QFETCH(bool, known);
+        QFETCH(int, kind);
+        QFETCH(QString, text);
+        QFETCH(qint64, number);
+        const auto a = ScaleAnswer::decode(payload);
+        QCOMPARE(a.has_value(), known);
+        if (!known) return;
+        QCOMPARE(int(a->kind), kind);
+        QCOMPARE(a->text, text);
+        if (a->kind == ScaleAnswer::Kind::Offset) QCOMPARE(a->offset, number);
+        if (a->kind == ScaleAnswer::Kind::Clock) {
+            QCOMPARE(a->seconds, number);
+            QCOMPARE(a->tz, -2);
+        }
     }
 
-    void answersSetState()
+    void linkSetsWhatItKnows()
     {
         Env e;
-        e.answer(QByteArray("V1.8.2"));
-        QCOMPARE(e.link.version(), QStringLiteral("V1.8.2"));
-        e.answer(bytes("6F00000063")); // o, k = 99: the PC uses 100
-        QCOMPARE(e.link.offset(), QStringLiteral("100"));
-        ScaleLinkTestAccess::setStatus(e.link, ScaleLink::LinkListed | ScaleLink::LinkOpen);
         e.answer(QByteArray("S\x00\x07", 3) + "2315001");
         QCOMPARE(e.link.serialNumber(), QStringLiteral("2315001"));
-        QCOMPARE(int(e.link.linkStatus()), 15);
-        // Three characters or fewer: the scale has no serial number.
-        e.answer(QByteArray("S\x00\x03", 3) + "ABC");
-        QVERIFY(e.link.serialNumber().isEmpty());
+        QVERIFY(e.link.serialAnswered());
+        QVERIFY(e.link.scaleHeard());
+        // An unknown letter is no answer, and nothing garbled is passed on.
+        e.answer(QByteArray("Zzz"));
+        e.feed(bytes("020156A8")); // a bad checksum
+        QCOMPARE(e.answers.size(), 1);
+        QCOMPARE(e.link.droppedTelegrams(), 1);
     }
 
     void headerList()
     {
         Env e;
         // Series 5 of this scale (offset 100 -> 105) is stored already.
-        ScaleLinkTestAccess::setOffset(e.link, QStringLiteral("100"));
+        const qint64 t5 = 1700000005;
         QVERIFY(e.dm.insert_testseries(105, 1, QDateTime(QDate(2024, 1, 1), QTime(8, 0)),
-                                       QStringLiteral("SN1"), 1, 1, 1) > 0);
+                                       QStringLiteral("SN1"), t5, 1, 1) > 0);
         // The same number of another scale does not count.
         QVERIFY(e.dm.insert_testseries(106, 1, QDateTime(QDate(2024, 1, 1), QTime(8, 0)),
                                        QStringLiteral("SN2"), 1, 1, 1) > 0);
-        auto rec = [](quint16 id, quint16 anzahl) {
-            HeaderRecord h;
-            h.id = id;
-            h.ut = 1700000000 + id;
-            h.tz = 1;
-            h.addr = 0x400 * id;
-            h.anzahl = anzahl;
-            h.stall = 120034;
-            return encodeHeader(h);
-        };
-        e.answer(QByteArray("G\x00", 2));
-        e.answer(QByteArray("G\x01\x04", 3) + rec(4, 0) + rec(5, 10) + rec(6, 12) + rec(7, 3));
-        QVERIFY(!e.link.headerComplete());
-        e.answer(QByteArray("G\x02", 2));
-        QVERIFY(e.link.headerComplete());
-        QCOMPARE(e.link.headers().size(), 2);
-        QCOMPARE(e.link.headers().row(0).id, 106);
-        QCOMPARE(e.link.headers().row(1).id, 107);
-        QCOMPARE(e.link.newDataCount(), 3);
-        QCOMPARE(e.link.headers()
-                     .data(e.link.headers().index(0, HeaderListModel::ColAddr), Qt::DisplayRole)
-                     .toString(),
+        ReadoutLedger ledger(e.dm);
+        const auto stored = HeaderListReceiver::storedIn(ledger, QStringLiteral("SN1"));
+        HeaderListReceiver l;
+        l.request(0);
+        QCOMPARE(l.start(), HeaderListReceiver::Effect::Taken);
+        l.records(records({record(4, 0), record(5, 10), record(6, 12), record(7, 3)}), 100, stored);
+        QVERIFY(!l.complete());
+        QCOMPARE(l.end(0), HeaderListReceiver::Effect::Taken);
+        QVERIFY(l.complete());
+        QCOMPARE(l.rows().size(), 2);
+        QCOMPARE(l.rows().at(0).id, 106);
+        QCOMPARE(l.rows().at(1).id, 107);
+        QCOMPARE(l.newDataCount(), 3);
+        QCOMPARE(timeText(l.rows().at(0).zeit), QStringLiteral("2023-11-14 23:13:26"));
+        HeaderListModel m;
+        for (const HeaderRow& r : l.rows())
+            m.append(r);
+        QCOMPARE(m.data(m.index(0, HeaderListModel::ColAddr), Qt::DisplayRole).toString(),
                  QStringLiteral("1800"));
-        QCOMPARE(e.link.headers()
-                     .data(e.link.headers().index(0, HeaderListModel::ColZeit), Qt::DisplayRole)
-                     .toString(),
-                 QStringLiteral("2023-11-14 23:13:26"));
     }
 
-    void newRequestForgetsTheOldList()
+    // What the list does with each telegram in each phase: only the list asked for changes it.
+    void listPhases_data()
     {
-        // A first request lists a new series; the answer to the next one loses its start
-        // telegram on the line and lists only a stored series: nothing old may remain.
-        Env e;
-        QVERIFY(e.dm.insert_testseries(9, 1, QDateTime(QDate(2024, 1, 1), QTime(8, 0)), QStringLiteral("SN1"),
-                                       1, 1, 1) > 0);
-        HeaderRecord h;
-        h.id = 8;
-        h.ut = 1700000000;
-        h.anzahl = 40;
-        e.answer(QByteArray("G\x00", 2));
-        e.answer(QByteArray("G\x01\x01", 3) + encodeHeader(h));
-        e.answer(QByteArray("G\x02", 2));
-        QCOMPARE(e.link.headers().size(), 1);
-        QCOMPARE(e.link.newDataCount(), 40);
+        QTest::addColumn<QStringList>(
+            "telegrams"); // R: request, S: start, 1/2: records of series 1/2, E: end
+        QTest::addColumn<int>("phase");
+        QTest::addColumn<QList<qint64>>("rows");
+        using P = HeaderListReceiver::Phase;
+        QTest::newRow("whole list") << QStringList{"R", "S", "1", "2", "E"} << int(P::Complete)
+                                    << QList<qint64>{1, 2};
+        // Once complete, the list is a value: its whole self again, or a lone start, changes nothing.
+        QTest::newRow("list again afterwards")
+            << QStringList{"R", "S", "1", "E", "S", "2", "E"} << int(P::Complete) << QList<qint64>{1};
+        QTest::newRow("lone start afterwards")
+            << QStringList{"R", "S", "1", "2", "E", "S"} << int(P::Complete) << QList<qint64>{1, 2};
+        // Before the request nothing counts; a start lost on the line leaves no list.
+        QTest::newRow("telegrams before the request")
+            << QStringList{"S", "1", "E", "R"} << int(P::Requested) << QList<qint64>{};
+        QTest::newRow("start lost") << QStringList{"R", "1", "E"} << int(P::Requested) << QList<qint64>{};
+        // A second start inside one list: its end or part went missing.
+        QTest::newRow("start twice") << QStringList{"R", "S", "1", "S", "2", "E"} << int(P::Incomplete)
+                                     << QList<qint64>{};
+        // A new request forgets the old list.
+        QTest::newRow("new request") << QStringList{"R", "S", "1", "E", "R", "S", "2", "E"}
+                                     << int(P::Complete) << QList<qint64>{2};
+        // The same record twice is listed once.
+        QTest::newRow("record repeated")
+            << QStringList{"R", "S", "1", "1", "E"} << int(P::Complete) << QList<qint64>{1};
+    }
+    void listPhases()
+    {
+        QFETCH(QStringList, telegrams);
+        QFETCH(int, phase);
+        QFETCH(QList<qint64>, rows);
+        HeaderListReceiver l;
+        for (const QString& t : telegrams) {
+            if (t == QLatin1String("R")) l.request(0);
+            if (t == QLatin1String("S")) l.start();
+            if (t == QLatin1String("E")) l.end(0);
+            if (t == QLatin1String("1") || t == QLatin1String("2"))
+                l.records(records({record(quint16(t.toInt()), 5)}), 0, {});
+        }
+        QCOMPARE(int(l.phase()), phase);
+        QList<qint64> ids;
+        for (const HeaderRow& r : l.rows())
+            ids << r.id;
+        QCOMPARE(ids, rows);
+    }
 
-        e.link.requestHeaders(1);
-        h.id = 9;
-        e.answer(QByteArray("G\x01\x01", 3) + encodeHeader(h));
-        e.answer(QByteArray("G\x02", 2));
-        QVERIFY(e.link.headerComplete());
-        QCOMPARE(e.link.headers().size(), 0);
-        QCOMPARE(e.link.newDataCount(), 0);
+    void listDamage_data()
+    {
+        QTest::addColumn<bool>("cutShort");     // a records telegram with fewer bytes than announced
+        QTest::addColumn<int>("droppedDuring"); // telegrams the frame parser dropped meanwhile
+        QTest::newRow("records cut short") << true << 0;
+        QTest::newRow("a telegram dropped") << false << 1;
+    }
+    void listDamage()
+    {
+        QFETCH(bool, cutShort);
+        QFETCH(int, droppedDuring);
+        HeaderListReceiver l;
+        l.request(3);
+        l.start();
+        ScaleAnswer a = records({record(1, 5), record(2, 5)});
+        if (cutShort) a = decoded(a.payload.left(a.payload.size() - 4));
+        l.records(a, 0, {});
+        QCOMPARE(l.end(3 + droppedDuring), HeaderListReceiver::Effect::Damaged);
+        QCOMPARE(l.phase(), HeaderListReceiver::Phase::Incomplete);
+        QVERIFY(l.rows().isEmpty());
+        QVERIFY(!l.damage().isEmpty());
+    }
+
+    void otherStartIsKeptApart()
+    {
+        // A number the database holds with another start, or listed twice with two starts, is
+        // not listed to be stored: it is reported.
+        const auto stored = [](qint64 id, qint64 ut) {
+            if (id != 2) return HeaderListReceiver::Stored::No;
+            return ut == 1700000002 ? HeaderListReceiver::Stored::Same
+                                    : HeaderListReceiver::Stored::OtherStart;
+        };
+        HeaderListReceiver l;
+        l.request(0);
+        l.start();
+        l.records(records({record(1, 5), record(2, 5, 1600000000), record(3, 5), record(3, 5, 1600000000)}),
+                  0, stored);
+        l.end(0);
+        QVERIFY(l.complete());
+        QCOMPARE(l.rows().size(), 2);
+        QCOMPARE(l.otherStarts(), (QList<qint64>{2, 3}));
     }
 
     void dayMarkerExample()
     {
-        Env e;
-        e.startSeries(1, 1706745600, 1, 0x400, 1);
-        QCOMPARE(e.sent(), frame(bytes("69000400")));
-        e.answer(block(0x400, bytes("F0000001"
-                                    "F1014D2A"
-                                    "000A07D0")));
-        QVERIFY(e.link.seriesComplete());
-        QCOMPARE(e.link.weighings().size(), 1);
-        const WeighingRow& w = e.link.weighings().rows().at(0);
+        SeriesDownload d(listed(1, 1706745600, 1, 0x400, 1), 0);
+        QCOMPARE(d.nextAddress(), 0x400u);
+        QCOMPARE(d.take(0x400, block(0x400, bytes("F0000001"
+                                                  "F1014D2A"
+                                                  "000A07D0"))
+                                   .mid(4)),
+                 SeriesDownload::Taken::Complete);
+        QCOMPARE(d.rows().size(), 1);
+        const WeighingRow& w = d.rows().at(0);
         QCOMPARE(w.zeit, 20);
         QCOMPARE(w.gewicht, 2000);
         QCOMPARE(w.ut, 1706745620);
         QCOMPARE(timeText(w.stamp), QStringLiteral("2024-02-01 01:00:20"));
         QCOMPARE(w.addr, 0x408u);
-        QCOMPARE(e.link.weighings()
-                     .data(e.link.weighings().index(0, WeighingListModel::ColData), Qt::DisplayRole)
-                     .toString(),
+        WeighingListModel m;
+        m.append(d.rows());
+        QCOMPARE(m.data(m.index(0, WeighingListModel::ColData), Qt::DisplayRole).toString(),
                  QStringLiteral("A07D0"));
-        // Anzahl reached: no further block is asked for.
-        QVERIFY(e.sent().isEmpty());
     }
 
     // Markers, letters and where a series ends; each row is a whole series of one or two blocks.
@@ -420,101 +504,173 @@ private Q_SLOTS:
         QFETCH(QString, multitier);
         QFETCH(QString, letters);
         QFETCH(bool, secondRequested);
-        Env e;
-        e.startSeries(1, 1706745600, 1, 0x400, anzahl);
-        e.sent();
-        e.answer(block(0x400, block1));
-        QCOMPARE(e.sent(), secondRequested ? frame(bytes("69000480")) : QByteArray());
+        SeriesDownload d(listed(1, 1706745600, 1, 0x400, anzahl), 0);
+        const SeriesDownload::Taken first = d.take(0x400, block(0x400, block1).mid(4));
+        QCOMPARE(first, secondRequested ? SeriesDownload::Taken::NextBlock : SeriesDownload::Taken::Complete);
+        if (secondRequested) QCOMPARE(d.nextAddress(), 0x480u);
         if (!block2.isEmpty()) {
-            QVERIFY(!e.link.seriesComplete());
-            e.answer(block(0x480, block2));
-            QVERIFY(e.sent().isEmpty());
+            QCOMPARE(d.phase(), SeriesDownload::Phase::Reading);
+            QCOMPARE(d.take(0x480, block(0x480, block2).mid(4)), SeriesDownload::Taken::Complete);
         }
-        QVERIFY(e.link.seriesComplete());
+        QCOMPARE(d.phase(), SeriesDownload::Phase::Complete);
         QStringList mt, gl;
-        for (const WeighingRow& w : e.link.weighings().rows()) {
+        for (const WeighingRow& w : d.rows()) {
             mt << QString::number(w.multitier);
             gl << QString(w.geschlecht);
         }
         QCOMPARE(mt.join(QLatin1Char(',')), multitier);
         QCOMPARE(gl.join(QLatin1Char(',')), letters);
         // Numbers run on across blocks.
-        for (int i = 0; i < e.link.weighings().size(); ++i)
-            QCOMPARE(e.link.weighings().rows().at(i).nr, i + 1);
+        for (int i = 0; i < d.rows().size(); ++i)
+            QCOMPARE(d.rows().at(i).nr, i + 1);
     }
 
     void badStartBlock_data()
     {
         QTest::addColumn<QByteArray>("words");
-        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("taken");
         QTest::newRow("no start word") << bytes("F1014D2A"
                                                 "000A07D0")
-                                       << QStringLiteral("Fehler: Startblock nicht gefunden");
+                                       << int(SeriesDownload::Taken::NoStart);
         QTest::newRow("another series") << bytes("F0000002"
                                                  "000A07D0")
-                                        << QStringLiteral("Fehler: Messreihen-ID des Startblocks falsch");
+                                        << int(SeriesDownload::Taken::WrongStart);
     }
     void badStartBlock()
     {
         QFETCH(QByteArray, words);
-        QFETCH(QString, box);
-        Env e;
-        e.startSeries(1, 1706745600, 1, 0x400, 1);
-        e.sent();
-        e.answer(block(0x400, words));
-        QCOMPARE(e.dialogs.messages(), QStringList{box});
-        QVERIFY(!e.link.seriesComplete());
-        QCOMPARE(e.link.block().mode, 0);
-        QCOMPARE(e.link.weighings().size(), 0);
-        QVERIFY(e.sent().isEmpty());
+        QFETCH(int, taken);
+        SeriesDownload d(listed(1, 1706745600, 1, 0x400, 1), 0);
+        QCOMPARE(int(d.take(0x400, block(0x400, words).mid(4))), taken);
+        QCOMPARE(d.phase(), SeriesDownload::Phase::BadStart);
+        QVERIFY(d.rows().isEmpty());
+        // Nothing more is taken for it.
+        QCOMPARE(d.take(0x400, block(0x400, bytes("F0000001"
+                                                  "000A07D0"))
+                                   .mid(4)),
+                 SeriesDownload::Taken::WrongBlock);
     }
 
     void startBlockWithOffset()
     {
+        // Listed as 101 with offset 100: the start block carries the scale's own 1.
+        SeriesDownload d(listed(101, 1706745600, 1, 0x400, 1), 100);
+        QCOMPARE(d.scaleNumber(), quint16(1));
+        QCOMPARE(d.take(0x400, block(0x400, bytes("F0000001"
+                                                  "F1014D2A"
+                                                  "000A07D0"))
+                                   .mid(4)),
+                 SeriesDownload::Taken::Complete);
+    }
+
+    void wrongBlockIsIgnored()
+    {
+        // A repeated or late block answer is not taken for the block asked for.
+        SeriesDownload d(listed(1, 1706745600, 1, 0x400, 40), 0);
+        const QByteArray first = block(0x400, bytes("F0000001"
+                                                    "F1014D2A"
+                                                    "000A07D0"))
+                                     .mid(4);
+        QCOMPARE(d.take(0x400, first), SeriesDownload::Taken::NextBlock);
+        QCOMPARE(d.take(0x400, first), SeriesDownload::Taken::WrongBlock);
+        QCOMPARE(d.rows().size(), 1);
+        QCOMPARE(d.blocks(), 1);
+    }
+
+    void maintenanceCommands()
+    {
+        // Each command goes out framed; an answer that comes when nothing was asked changes
+        // nothing, and the one asked for ends the operation once.
         Env e;
-        ScaleLinkTestAccess::setOffset(e.link,
-                                       QStringLiteral("100")); // listed as 101, the start block carries 1
-        e.startSeries(1, 1706745600, 1, 0x400, 1);
-        QCOMPARE(e.link.headers().row(0).id, 101);
-        e.answer(block(0x400, bytes("F0000001"
-                                    "F1014D2A"
-                                    "000A07D0")));
-        QVERIFY(e.link.seriesComplete());
-        QVERIFY(e.dialogs.messages().isEmpty());
+        ScaleMaintenance mt(e.dm, e.link);
+        QSignalSpy params(&mt, &ScaleMaintenance::paramsRead);
+        QSignalSpy ended(&mt, &ScaleMaintenance::ended);
+        const QByteArray record = QByteArray("P\x00", 2) + QByteArray(25, char(0x11));
+        e.answer(record);
+        QCOMPARE(params.size(), 0);
+        mt.readParams();
+        QCOMPARE(e.sent(), bytes("02025000AC"));
+        e.answer(record);
+        e.answer(record);
+        QCOMPARE(params.size(), 1);
+        QCOMPARE(params.at(0).at(0).value<ScaleParams>().calXMax, quint16(0x1111));
+        QCOMPARE(ended.size(), 1);
+
+        QSignalSpy written(&mt, &ScaleMaintenance::serialWritten);
+        mt.writeSerial(QStringLiteral("2315002"));
+        QCOMPARE(e.sent(), frame(QByteArray("S\x01\x07", 3) + "2315002"));
+        e.answer(QByteArray("S\x01\x01", 3));
+        QCOMPARE(written.size(), 1);
+        QCOMPARE(written.at(0).at(0).toBool(), true);
+        QCOMPARE(e.dialogs.messages().last(),
+                 QStringLiteral("Serienummer wurde übernommen! Bitte starten Sie die Waage neu."));
+
+        ScaleParams p;
+        p.deviation = 10;
+        p.timeout = 30;
+        p.mode = 1;
+        p.beep = 1;
+        p.minWeight = 100;
+        mt.writeParams(p);
+        QCOMPARE(e.sent(), frame(bytes("50010A1E010100000064")));
+        mt.readClock();
+        QCOMPARE(e.sent(), frame(QByteArray("U\x00", 2)));
+        mt.initBluetooth();
+        QCOMPARE(e.sent(), frame(QByteArray("B")));
+    }
+
+    void maintenanceTimesOut()
+    {
+        Env e;
+        ScaleMaintenance mt(e.dm, e.link);
+        QSignalSpy failed(&mt, &ScaleMaintenance::failed);
+        mt.readClock();
+        QVERIFY(failed.wait(3000));
+        QCOMPARE(failed.at(0).at(0).value<ScaleMaintenance::Operation>(),
+                 ScaleMaintenance::Operation::ReadClock);
+        QCOMPARE(mt.running(), ScaleMaintenance::Operation::None);
     }
 
     void answerCountdown()
     {
         Env e;
+        e.answer(QByteArray("S\x00\x07", 3) + "2315001");
+        QVERIFY(e.link.scaleHeard());
         e.link.send_command(QByteArray("V"));
         QCOMPARE(e.sent(), bytes("020156A7"));
         QCOMPARE(e.link.answerCountdown(), 50);
         for (int i = 0; i < 48; ++i)
             e.link.Timer1Timer();
-        QCOMPARE(int(e.link.linkStatus()), 15);
+        QVERIFY(e.link.scaleHeard());
         e.link.Timer1Timer(); // 4.9 s overdue
         QCOMPARE(int(e.link.linkStatus()), 0);
-        e.link.stopTimer();
     }
 
     void anyByteStopsTheAnswerCountdown()
     {
         Env e;
+        e.answer(QByteArray("S\x00\x07", 3) + "2315001");
         e.link.send_command(QByteArray("V"));
         e.feed(bytes("55"));
         QCOMPARE(e.link.answerCountdown(), 0);
         for (int i = 0; i < 60; ++i)
             e.link.Timer1Timer();
-        QCOMPARE(int(e.link.linkStatus()), 15);
-        e.link.stopTimer();
+        QVERIFY(e.link.scaleHeard());
     }
 
     void closedLinkReadsNothing()
     {
-        Env e;
-        ScaleLinkTestAccess::setStatus(e.link, ScaleLink::LinkListed); // listed but not open
-        e.answer(QByteArray("V1.9.0"));
-        QVERIFY(e.link.version().isEmpty());
+        // Without a device, a port that is not open reads nothing.
+        TempDataDir dir;
+        FakeDialogs dialogs;
+        Tdm dm(dialogs);
+        ScaleLink link(dm);
+        QSignalSpy answered(&link, &ScaleLink::answered);
+        QBuffer in;
+        in.setData(frame(QByteArray("V1.9.0")));
+        in.open(QIODevice::ReadOnly);
+        link.readFrom(in);
+        QCOMPARE(answered.size(), 0);
     }
 };
 

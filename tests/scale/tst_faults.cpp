@@ -5,6 +5,14 @@
 #include "readoutfixture.h"
 
 #include <QSerialPort>
+#include <QSqlDatabase>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+// What goes wrong in the first readout of everyListedSeriesIsStored.
+enum class Fault { ListAgain, LoneListStart, OutOfOrderStarts, DatabaseLocked };
 
 class TstFaults : public ReadoutFixture
 {
@@ -33,7 +41,7 @@ private Q_SLOTS:
             startScale(again);
         };
         ReadoutSession::Outcome outcome{};
-        QCOMPARE(runSession(&outcome), 99);
+        QCOMPARE(runSession(&outcome), ReadoutState::Close);
         QCOMPARE(storedAtInterruption, (QList<int>{1}));
         // The retry finds the scale again although the lost port left half a telegram behind.
         QCOMPARE(m_dialogs->messages().mid(1),
@@ -68,7 +76,7 @@ private Q_SLOTS:
         m_dialogs->answer(Dialogs::mrOk); // "Seriennummer nicht gefunden!": Ok searches
         m_dialogs->answer(Dialogs::mrAll);
         ReadoutSession::Outcome outcome{};
-        QCOMPARE(runSession(&outcome), 99);
+        QCOMPARE(runSession(&outcome), ReadoutState::Close);
         QCOMPARE(outcome, ReadoutSession::Outcome::Stored);
         QVERIFY(m_dialogs->messages().at(0).startsWith(QStringLiteral("Seriennummer nicht gefunden!")));
         QCOMPARE(storedIds(), (QList<int>{1, 2, 3}));
@@ -84,7 +92,7 @@ private Q_SLOTS:
         m_dialogs->answer(Dialogs::mrAll);
         m_dialogs->answer(Dialogs::mrCancel);
         ReadoutSession::Outcome outcome{};
-        QCOMPARE(runSession(&outcome), 99);
+        QCOMPARE(runSession(&outcome), ReadoutState::Close);
         QCOMPARE(outcome, ReadoutSession::Outcome::Interrupted);
         QCOMPARE(storedIds(), (QList<int>{1}));
         QVERIFY2(m_dialogs->messages().last().startsWith(QStringLiteral("Die Waage wurde beim Einspeichern")),
@@ -113,7 +121,7 @@ private Q_SLOTS:
         startScale(sc);
         m_dialogs->answer(Dialogs::mrAll);
         ReadoutSession::Outcome outcome{};
-        QCOMPARE(runSession(&outcome), 99);
+        QCOMPARE(runSession(&outcome), ReadoutState::Close);
         QCOMPARE(outcome, ReadoutSession::Outcome::Stored);
         QCOMPARE(storedIds(), (QList<int>{1, 2, 3}));
         verifyAgainstScale(sc);
@@ -132,17 +140,169 @@ private Q_SLOTS:
         startScale(sc);
         m_dialogs->answer(Dialogs::mrAll);
         ReadoutSession::Outcome outcome{};
-        QCOMPARE(runSession(&outcome), 99);
+        QCOMPARE(runSession(&outcome), ReadoutState::Close);
         QCOMPARE(outcome, ReadoutSession::Outcome::Failed);
         QCOMPARE(storedIds(), (QList<int>{1, 3}));
         verifyAgainstScale(sc);
         QVERIFY2(m_dialogs->errors().join(QLatin1Char('|')).contains(QStringLiteral("series refused")),
                  qPrintable(m_dialogs->errors().join(QLatin1Char('|'))));
+        // Which series is missing, and that it is not lost.
         QCOMPARE(m_dialogs->messages().last(),
-                 QStringLiteral("Nicht alle Messreihen konnten gespeichert werden: 2 von 3 gespeichert."));
+                 QStringLiteral(
+                     "Nicht alle Messreihen konnten gespeichert werden: 2 von 3 gespeichert.\n"
+                     "Nicht gespeicherte Messreihen: 102. Die nächste Auslesung versucht es noch einmal."));
         QVERIFY(
             !m_dialogs->messages().contains(QStringLiteral("Sie haben die Daten erfolgreich eingelesen!")));
         QVERIFY(logText().contains(QStringLiteral("Messreihe nicht gespeichert 102")));
+
+        // The database takes it again: the next ordinary readout offers series 2, although it
+        // started before series 3, the newest stored one.
+        QVERIFY(q.exec(QStringLiteral("DROP TRIGGER refuse")));
+        m_dialogs->answer(Dialogs::mrYes);
+        QCOMPARE(runSession(&outcome), ReadoutState::Close);
+        QCOMPARE(outcome, ReadoutSession::Outcome::Stored);
+        QCOMPARE(storedIds(), (QList<int>{1, 2, 3}));
+        verifyAgainstScale(sc);
+    }
+
+    // Faults after which every series the scale listed must end up stored exactly once: the
+    // first readout as far as it gets, then one ordinary readout on a clean line.
+    void everyListedSeriesIsStored_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<QList<int>>("afterFirst");
+        QTest::addColumn<int>("firstOutcome");
+        QTest::addColumn<QString>("logLine");
+        using O = ReadoutSession::Outcome;
+        // The scale sends its whole list, or only a list start, again in the middle of series 2.
+        QTest::newRow("list again after block 3")
+            << int(Fault::ListAgain) << QList<int>{1, 2, 3, 4} << int(O::Stored)
+            << QStringLiteral("Listentelegramm außerhalb der angeforderten Liste ignoriert: G 00");
+        QTest::newRow("lone list start after block 3")
+            << int(Fault::LoneListStart) << QList<int>{1, 2, 3, 4} << int(O::Stored)
+            << QStringLiteral("Listentelegramm außerhalb der angeforderten Liste ignoriert: G 00");
+        // Series 3 started before series 2 (the clock was set back) and fails to download: the
+        // next readout must ask back far enough to list it.
+        QTest::newRow("out-of-order starts, one series not read")
+            << int(Fault::OutOfOrderStarts) << QList<int>{1, 2} << int(O::Interrupted)
+            << QStringLiteral("Messreihe 103 nicht gespeichert (Startblock falsch)");
+        // Another program holds the database longer than the busy timeout while series 2 is stored.
+        QTest::newRow("database locked past the busy timeout")
+            << int(Fault::DatabaseLocked) << QList<int>{1, 3, 4} << int(O::Failed)
+            << QStringLiteral("Messreihe nicht gespeichert 102");
+    }
+    void everyListedSeriesIsStored()
+    {
+        QFETCH(int, fault);
+        QFETCH(QList<int>, afterFirst);
+        QFETCH(int, firstOutcome);
+        QFETCH(QString, logLine);
+        const Fault f = Fault(fault);
+        ScaleScenario sc = threeSeries();
+        SimSeries fourth = sc.series.at(2);
+        fourth.id = 4;
+        fourth.ut = (QDateTime::currentSecsSinceEpoch() / kDay - 1) * kDay + 6 * 3600;
+        for (SimWeighing& w : fourth.weighings)
+            w.at += fourth.ut - sc.series.at(2).ut;
+        sc.series << fourth;
+        if (f == Fault::OutOfOrderStarts) {
+            const qint64 back = 12 * kDay; // series 3 started before series 1 and 2
+            sc.series[2].ut -= back;
+            for (SimWeighing& w : sc.series[2].weighings)
+                w.at -= back;
+        }
+        ScaleScenario first = sc;
+        if (f == Fault::ListAgain) first.faults.listAgainAfterBlocks = 3;
+        if (f == Fault::LoneListStart) first.faults.listStartAfterBlocks = 3;
+        if (f == Fault::OutOfOrderStarts) first.series[2].start = SimSeries::Start::WrongId;
+        startScale(first);
+
+        std::thread locker;
+        std::atomic<bool> lockTaken{false};
+        auto configure = [&](ReadoutSession& s) {
+            if (f != Fault::DatabaseLocked) return;
+            QObject::connect(&s, &ReadoutSession::seriesStored, [&] {
+                if (locker.joinable()) return;
+                const QString path = m_dm->databasePath();
+                locker = std::thread([path, &lockTaken] {
+                    {
+                        QSqlDatabase db =
+                            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
+                        db.setDatabaseName(path);
+                        db.open();
+                        QSqlQuery q(db);
+                        q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+                        lockTaken = true;
+                        // Longer than the program waits for a lock, shorter than two such waits.
+                        std::this_thread::sleep_for(std::chrono::milliseconds(Tdm::BusyTimeoutMs + 1500));
+                        q.exec(QStringLiteral("ROLLBACK"));
+                        db.close();
+                    }
+                    QSqlDatabase::removeDatabase(QStringLiteral("locker"));
+                });
+                while (!lockTaken)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            });
+        };
+        m_dialogs->answer(Dialogs::mrAll);
+        if (f == Fault::OutOfOrderStarts) {
+            m_dialogs->answer(Dialogs::mrOk);     // "Fehler: Messreihen-ID des Startblocks falsch"
+            m_dialogs->answer(Dialogs::mrCancel); // interrupted: no retry now
+        }
+        ReadoutSession::Outcome outcome{};
+        QCOMPARE(runSession(&outcome, configure), ReadoutState::Close);
+        if (locker.joinable()) locker.join();
+        QCOMPARE(int(outcome), firstOutcome);
+        QCOMPARE(storedIds(), afterFirst);
+        verifyAgainstScale(sc);
+        QVERIFY2(logText().contains(logLine), qPrintable(logText().right(3000)));
+        const QString success = QStringLiteral("Sie haben die Daten erfolgreich eingelesen!");
+        if (afterFirst.size() < 4) {
+            // No word of success while a listed series is missing; a refused one is named.
+            QVERIFY(!m_dialogs->messages().contains(success));
+            if (f == Fault::DatabaseLocked)
+                QVERIFY2(m_dialogs->messages().last().contains(QStringLiteral(
+                             "Nicht gespeicherte Messreihen: 102. Die nächste Auslesung versucht es "
+                             "noch einmal.")),
+                         qPrintable(m_dialogs->messages().last()));
+        }
+
+        // An ordinary readout on a clean line: what is missing is offered and stored once.
+        startScale(sc);
+        m_dialogs->asked.clear();
+        if (afterFirst.size() < 4) m_dialogs->answer(Dialogs::mrYes);
+        QCOMPARE(runSession(&outcome), ReadoutState::Close);
+        QCOMPARE(outcome, afterFirst.size() < 4 ? ReadoutSession::Outcome::Stored
+                                                : ReadoutSession::Outcome::NothingNew);
+        QCOMPARE(storedIds(), (QList<int>{1, 2, 3, 4}));
+        verifyAgainstScale(sc);
+        QSqlQuery q(m_dm->con);
+        q.exec(QStringLiteral("SELECT count(*) FROM measurements"));
+        q.next();
+        QCOMPARE(q.value(0).toInt(), 220);
+        QVERIFY(!m_dialogs->unansweredQuestion);
+    }
+
+    void repeatedStartWithAnotherStartIsReported()
+    {
+        // Series 2 stored earlier with another start than the scale lists now under its number
+        // (its memory was cleared and numbering began again): not stored twice, and said so.
+        const ScaleScenario sc = threeSeries();
+        QVERIFY(m_dm->insert_testseries(kOffset + 1, 1, Telegram::localTime(sc.series[0].ut, 1), kSn,
+                                        sc.series[0].ut, 1, 1) > 0);
+        QVERIFY(m_dm->insert_testseries(kOffset + 2, 1, Telegram::localTime(sc.series[1].ut - 3 * kDay, 1),
+                                        kSn, sc.series[1].ut - 3 * kDay, 1, 1) > 0);
+        startScale(sc);
+        m_dialogs->answer(Dialogs::mrYes);
+        ReadoutSession::Outcome outcome{};
+        QCOMPARE(runSession(&outcome), ReadoutState::Close);
+        QCOMPARE(outcome, ReadoutSession::Outcome::Stored);
+        QCOMPARE(storedIds(), (QList<int>{1, 2, 3}));
+        QVERIFY2(m_dialogs->messages().last().contains(
+                     QStringLiteral("Die Waage meldet Messreihen unter einer Nummer, die schon mit einem "
+                                    "anderen Beginn gespeichert "
+                                    "ist; sie wurden nicht gespeichert: 102")),
+                 qPrintable(m_dialogs->messages().last()));
     }
 
     void portBusy()
@@ -155,7 +315,7 @@ private Q_SLOTS:
         QVERIFY(other.open(QIODevice::ReadWrite));
         m_dialogs->answer(Dialogs::mrCancel);
         ReadoutSession::Outcome outcome{};
-        QCOMPARE(runSession(&outcome), 99);
+        QCOMPARE(runSession(&outcome), ReadoutState::Close);
         QCOMPARE(outcome, ReadoutSession::Outcome::Cancelled);
         QVERIFY2(m_dialogs->messages().at(0).contains(
                      QStringLiteral("Die Schnittstelle wird von einem anderen Programm benutzt: COM7")),

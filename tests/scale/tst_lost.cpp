@@ -60,24 +60,31 @@ private Q_SLOTS:
 
     void lostOnTheLine_data()
     {
-        QTest::addColumn<int>("series");      // the scale holds 1..series
-        QTest::addColumn<int>("known");       // of these, 1..known are stored already
+        QTest::addColumn<int>("series"); // the scale holds 1..series
+        QTest::addColumn<int>("known");  // of these, 1..known are stored already
         // Which answer has a bad checksum, is lost, is said twice: 1 S, 2 U, 3 V, 4 o, 5 G start, 6... G
         QTest::addColumn<int>("badChecksum");
         QTest::addColumn<int>("dropped");
         QTest::addColumn<int>("repeated");
         QTest::addColumn<QString>("logLine");
+        QTest::addColumn<QString>("box"); // what the farmer is told: the scale answered, but...
+        const QString damagedList = QStringLiteral(
+            "Die Waage hat geantwortet, aber die Liste ihrer Messreihen kam nicht vollständig an.");
+        const QString noNumbering =
+            QStringLiteral("Die Waage hat geantwortet, aber die Nummerierung ihrer Messreihen kam nicht an.");
         const QString listLost =
             QStringLiteral("Liste der Messreihen unvollständig: 1 Telegramm(e) verworfen");
         const QString noOffset = QStringLiteral("Kein Nummern-Offset von der Waage erhalten");
         // 18 new series come in two list telegrams of 15 and 3; the first one is spoilt.
-        QTest::newRow("list telegram with a bad checksum, known scale") << 20 << 2 << 6 << 0 << 0 << listLost;
+        QTest::newRow("list telegram with a bad checksum, known scale")
+            << 20 << 2 << 6 << 0 << 0 << listLost << damagedList;
         // The only list telegram is spoilt: the list would look empty.
-        QTest::newRow("only list telegram with a bad checksum, new scale") << 3 << 0 << 6 << 0 << 0 << listLost;
-        QTest::newRow("list start said twice, known scale") << 20 << 2 << 0 << 0 << 5
-                                                            << QStringLiteral("Listenanfang doppelt erhalten");
-        QTest::newRow("offset answer lost, known scale") << 3 << 1 << 0 << 4 << 0 << noOffset;
-        QTest::newRow("offset answer lost, new scale") << 3 << 0 << 0 << 4 << 0 << noOffset;
+        QTest::newRow("only list telegram with a bad checksum, new scale")
+            << 3 << 0 << 6 << 0 << 0 << listLost << damagedList;
+        QTest::newRow("list start said twice, known scale")
+            << 20 << 2 << 0 << 0 << 5 << QStringLiteral("Listenanfang doppelt erhalten") << damagedList;
+        QTest::newRow("offset answer lost, known scale") << 3 << 1 << 0 << 4 << 0 << noOffset << noNumbering;
+        QTest::newRow("offset answer lost, new scale") << 3 << 0 << 0 << 4 << 0 << noOffset << noNumbering;
     }
     void lostOnTheLine()
     {
@@ -87,6 +94,7 @@ private Q_SLOTS:
         QFETCH(int, dropped);
         QFETCH(int, repeated);
         QFETCH(QString, logLine);
+        QFETCH(QString, box);
         ScaleScenario sc = manySeries(series);
         storeAsKnown(sc, known);
         sc.faults.badChecksumAt = badChecksum;
@@ -94,13 +102,13 @@ private Q_SLOTS:
         sc.faults.repeatAnswerAt = repeated;
         startScale(sc);
 
-        // The faulty readout: the farmer is told the scale could not be read, and gives up.
+        // The faulty readout: the farmer is told the scale answered but something did not
+        // arrive whole (not that it was not found), and gives up.
         m_dialogs->answer(Dialogs::mrCancel);
         ReadoutSession::Outcome outcome{};
-        QCOMPARE(runSession(&outcome), 99);
+        QCOMPARE(runSession(&outcome), ReadoutState::Close);
         QCOMPARE(outcome, ReadoutSession::Outcome::Cancelled);
-        QVERIFY2(m_dialogs->messages().size() == 1 && m_dialogs->messages().first().startsWith(QStringLiteral(
-                                                          "Waage konnte nicht gefunden werden!")),
+        QVERIFY2(m_dialogs->messages().size() == 1 && m_dialogs->messages().first().startsWith(box),
                  qPrintable(m_dialogs->messages().join(QLatin1Char('|'))));
         QCOMPARE(storedIds(), upTo(known));
         QVERIFY2(logText().contains(logLine), qPrintable(logText().right(3000)));
@@ -109,7 +117,7 @@ private Q_SLOTS:
         m_sim->setFaults(SimFaults());
         m_dialogs->asked.clear();
         m_dialogs->answer(known > 0 ? Dialogs::mrYes : Dialogs::mrAll);
-        QCOMPARE(runSession(&outcome), 99);
+        QCOMPARE(runSession(&outcome), ReadoutState::Close);
         QCOMPARE(outcome, ReadoutSession::Outcome::Stored);
         QCOMPARE(m_dialogs->messages().last(), QStringLiteral("Sie haben die Daten erfolgreich eingelesen!"));
         QCOMPARE(storedIds(), upTo(series));
@@ -130,13 +138,13 @@ private Q_SLOTS:
         startScale(sc);
         m_dialogs->answer(Dialogs::mrAll);
         ReadoutSession::Outcome outcome{};
-        QCOMPARE(runSession(&outcome), 99);
+        QCOMPARE(runSession(&outcome), ReadoutState::Close);
         QCOMPARE(outcome, ReadoutSession::Outcome::Stored);
         const qint64 first = qint64(offset) + 2;
         QCOMPARE(storedNumbers(), (QList<qint64>{first, first + 1, first + 2}));
         verifyAgainstScale(sc, first - 1);
         // The scale is known by those numbers: a second readout finds nothing new.
-        QCOMPARE(runSession(&outcome), 99);
+        QCOMPARE(runSession(&outcome), ReadoutState::Close);
         QCOMPARE(outcome, ReadoutSession::Outcome::NothingNew);
         QCOMPARE(storedNumbers().size(), 3);
     }
@@ -150,17 +158,17 @@ private Q_SLOTS:
         startScale(sc);
         m_dialogs->answer(Dialogs::mrYes);
         ReadoutSession::Outcome outcome{};
-        QCOMPARE(runSession(&outcome), 99);
+        QCOMPARE(runSession(&outcome), ReadoutState::Close);
         QCOMPARE(outcome, ReadoutSession::Outcome::Stored);
         QCOMPARE(storedIds(), (QList<int>{3, 4}));
 
         m_dialogs->answer(Dialogs::mrYes);
-        QCOMPARE(runSession(&outcome, [](ReadoutSession& s) { s.rescan = true; }), 99);
+        QCOMPARE(runSession(&outcome, rescan), ReadoutState::Close);
         QCOMPARE(outcome, ReadoutSession::Outcome::Stored);
         QCOMPARE(storedIds(), upTo(4));
         verifyAgainstScale(sc, kOffset, {3});
         // Everything stored: the whole list offers nothing more.
-        QCOMPARE(runSession(&outcome, [](ReadoutSession& s) { s.rescan = true; }), 99);
+        QCOMPARE(runSession(&outcome, rescan), ReadoutState::Close);
         QCOMPARE(outcome, ReadoutSession::Outcome::NothingNew);
         QCOMPARE(storedIds(), upTo(4));
     }

@@ -1,20 +1,21 @@
 // The maintenance of a connected scale: parameters, clock, serial number and Bluetooth, through
 // the core against the simulated scale on a pty, and through floka-cli scale as a technician
 // runs it.
+#include "cliprocess.h"
 #include "core/app/errors.h"
 #include "core/db/datamodule.h"
-#include "core/scale/readoutsession.h"
 #include "core/scale/scalelink.h"
 #include "core/scale/scalemaintenance.h"
 #include "core/scale/telegram.h"
 #include "fakedialogs.h"
 #include "scalesim.h"
-#include "cliprocess.h"
 #include "testenv.h"
 
 #include <QFile>
 #include <QtTest>
+#include <functional>
 #include <memory>
+#include <optional>
 
 using namespace Telegram;
 
@@ -58,7 +59,6 @@ class TstMaintenance : public QObject
     std::unique_ptr<Tdm> m_dm;
     std::unique_ptr<ScaleSimulator> m_sim;
     std::unique_ptr<ScaleLink> m_link;
-    std::unique_ptr<ReadoutSession> m_session;
     std::unique_ptr<ScaleMaintenance> m_mt;
 
     void startScale(const ScaleScenario& sc)
@@ -72,13 +72,29 @@ class TstMaintenance : public QObject
     void connectScale(const ScaleScenario& sc = scale())
     {
         startScale(sc);
-        m_link = std::make_unique<ScaleLink>(*m_dm, *m_dialogs);
-        m_session = std::make_unique<ReadoutSession>(*m_dm, *m_dialogs, *m_link);
-        m_link->beginSession();
-        QVERIFY(m_session->opencomport(QStringLiteral("COM7")));
+        m_link = std::make_unique<ScaleLink>(*m_dm);
+        m_link->resetProtocol();
+        m_link->openPort(7);
+        QVERIFY(m_link->portReady());
         m_link->startTimer();
         m_mt = std::make_unique<ScaleMaintenance>(*m_dm, *m_link);
-        QVERIFY(m_mt->readSerial());
+        QVERIFY(await([&] { m_mt->readSerial(); }));
+        QCOMPARE(m_link->serialNumber(), sc.serial);
+    }
+
+    // Starts an operation and waits for its end; true when the scale answered.
+    bool await(const std::function<void()>& start)
+    {
+        QSignalSpy ended(m_mt.get(), &ScaleMaintenance::ended);
+        start();
+        if (ended.isEmpty() && !ended.wait(3000)) return false;
+        return ended.first().at(1).toBool();
+    }
+    std::optional<ScaleParams> readParams()
+    {
+        QSignalSpy read(m_mt.get(), &ScaleMaintenance::paramsRead);
+        if (!await([&] { m_mt->readParams(); }) || read.isEmpty()) return std::nullopt;
+        return read.first().first().value<ScaleParams>();
     }
 
     // Commands the scale received that start with these bytes.
@@ -91,16 +107,17 @@ class TstMaintenance : public QObject
     }
 
     // Lets the scale's answer to the last command arrive.
-    void settle() { m_link->pause(150); }
+    void settle() { QTest::qWait(150); }
 
     QString m_out;
     QString m_err;
 
     int runCli(const QStringList& args)
     {
-        const CliRun r = ::runCli(QStringList{QStringLiteral("--data-dir"), m_dir->path(), QStringLiteral("--lang"),
-                                              QStringLiteral("en"), QStringLiteral("scale")} +
-                                  args);
+        const CliRun r =
+            ::runCli(QStringList{QStringLiteral("--data-dir"), m_dir->path(), QStringLiteral("--lang"),
+                                 QStringLiteral("en"), QStringLiteral("scale")} +
+                     args);
         m_out = r.out;
         m_err = r.err;
         return r.exitCode;
@@ -116,8 +133,6 @@ private Q_SLOTS:
     void cleanup()
     {
         m_mt.reset();
-        if (m_session) m_session->sessionClosed();
-        m_session.reset();
         m_link.reset();
         m_sim.reset();
         m_dm.reset();
@@ -141,7 +156,7 @@ private Q_SLOTS:
     void writeParams()
     {
         connectScale();
-        auto p = m_mt->readParams();
+        auto p = readParams();
         QVERIFY(p);
         QCOMPARE(p->answerRecord(), scale().params);
         p->deviation = 7;
@@ -151,11 +166,11 @@ private Q_SLOTS:
         p->debug = 0;
         p->tare = 2;
         p->minWeight = 1500;
-        QVERIFY(m_mt->writeParams(*p));
+        QVERIFY(await([&] { m_mt->writeParams(*p); }));
         QCOMPARE(received(QByteArray("P\x01", 2)), QList<QByteArray>{hexBytes("5001071E0101000205DC")});
         QVERIFY(m_dialogs->messages().contains(QStringLiteral("Parameter übermittelt")));
         // The scale keeps them: a new read shows the written values and the old calibration.
-        const auto again = m_mt->readParams();
+        const auto again = readParams();
         QVERIFY(again);
         QCOMPARE(*again, *p);
     }
@@ -175,7 +190,7 @@ private Q_SLOTS:
         QFETCH(QString, field);
         QFETCH(int, value);
         connectScale();
-        ScaleParams p = *m_mt->readParams();
+        ScaleParams p = *readParams();
         if (field == QLatin1String("minWeight")) p.minWeight = value;
         if (field == QLatin1String("timeout")) p.timeout = value;
         if (field == QLatin1String("deviation")) p.deviation = value;
@@ -191,7 +206,7 @@ private Q_SLOTS:
         ScaleScenario sc = scale();
         sc.faults.noParamsAnswer = true;
         connectScale(sc);
-        QVERIFY(!m_mt->readParams());
+        QVERIFY(!readParams());
         QCOMPARE(received(QByteArray("P\x00", 2)).size(), 1);
     }
 
@@ -199,13 +214,20 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("kept");
-        QTest::newRow("13") << "13" << "1";
-        QTest::newRow("-12") << "-12" << "-12";
-        QTest::newRow("-13") << "-13" << "-1";
-        QTest::newRow("12") << "12" << "12";
-        QTest::newRow("minus alone") << "-" << "-";
-        QTest::newRow("letters count as 0") << "x" << "x";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("13") << "13"
+                            << "1";
+        QTest::newRow("-12") << "-12"
+                             << "-12";
+        QTest::newRow("-13") << "-13"
+                             << "-1";
+        QTest::newRow("12") << "12"
+                            << "12";
+        QTest::newRow("minus alone") << "-"
+                                     << "-";
+        QTest::newRow("letters count as 0") << "x"
+                                            << "x";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void timeZoneField()
     {
@@ -258,12 +280,12 @@ private Q_SLOTS:
         sc.timezone = -3;
         sc.clock = QDateTime::currentSecsSinceEpoch() - 100; // within five minutes: no question
         connectScale(sc);
-        QSignalSpy tz(m_link.get(), &ScaleLink::timeZoneRead);
-        QVERIFY(m_mt->readClock());
+        QSignalSpy clock(m_mt.get(), &ScaleMaintenance::clockRead);
+        QVERIFY(await([&] { m_mt->readClock(); }));
         QCOMPARE(received(QByteArray("U\x00", 2)).size(), 1);
-        QCOMPARE(tz.size(), 1);
-        QCOMPARE(tz.first().first().toInt(), -3);
-        QVERIFY(qAbs(m_link->clockDiff() - 100) <= 2);
+        QCOMPARE(clock.size(), 1);
+        QCOMPARE(clock.first().at(0).toInt(), -3);
+        QVERIFY(qAbs(clock.first().at(2).toLongLong() - 100) <= 2);
         QVERIFY(m_dialogs->messages().isEmpty());
     }
 
@@ -279,12 +301,13 @@ private Q_SLOTS:
         ScaleScenario sc = scale();
         sc.faults.refuseSerial = refuse;
         connectScale(sc);
-        QCOMPARE(m_mt->writeSerialAndInitBluetooth(QStringLiteral("2315777")), !refuse);
+        QSignalSpy initialised(m_mt.get(), &ScaleMaintenance::bluetoothInitialised);
+        QCOMPARE(await([&] { m_mt->writeSerialAndInitBluetooth(QStringLiteral("2315777")); }), !refuse);
         settle();
         QCOMPARE(received(QByteArray("S\x01", 2)).size(), 1);
         QCOMPARE(received(QByteArray("B")).size(), refuse ? 0 : 1);
         QCOMPARE(m_sim->serial(), refuse ? kSn : QStringLiteral("2315777"));
-        QCOMPARE(m_link->btInitDone(), !refuse);
+        QCOMPARE(initialised.size(), refuse ? 0 : 1);
         const QString box = refuse ? QStringLiteral("Fehler: Serienummer wurde nicht übernommen!")
                                    : QStringLiteral("BT Init ok => Waage neustarten");
         QVERIFY2(m_dialogs->messages().contains(box), qPrintable(m_dialogs->messages().join('|')));
@@ -302,8 +325,9 @@ private Q_SLOTS:
         QFETCH(bool, on);
         QFETCH(QByteArray, command);
         connectScale();
-        m_mt->switchBluetooth(on);
-        QVERIFY(m_link->waitUntil([&] { return !m_link->lastModuleAnswer().isEmpty(); }, 10, 101));
+        QSignalSpy answer(m_mt.get(), &ScaleMaintenance::moduleAnswered);
+        QVERIFY(await([&] { m_mt->switchBluetooth(on); }));
+        QCOMPARE(answer.first().first().toString(), QStringLiteral("A O K "));
         QCOMPARE(received(QByteArray("A")), QList<QByteArray>{command});
     }
 
@@ -312,12 +336,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("settings");
         QTest::addColumn<QString>("entry");
         QTest::addColumn<bool>("opens");
-        QTest::newRow("default") << "" << "kolbenwerk" << true;
-        QTest::newRow("case matters") << "" << "Kolbenwerk" << false;
-        QTest::newRow("not trimmed") << "" << "kolbenwerk " << false;
-        QTest::newRow("empty") << "" << "" << false;
-        QTest::newRow("own code") << "[Debug]\naccesscode=Hof-7\n" << "Hof-7" << true;
-        QTest::newRow("own code replaces the default") << "[Debug]\naccesscode=Hof-7\n" << "kolbenwerk" << false;
+        QTest::newRow("default") << ""
+                                 << "kolbenwerk" << true;
+        QTest::newRow("case matters") << ""
+                                      << "Kolbenwerk" << false;
+        QTest::newRow("not trimmed") << ""
+                                     << "kolbenwerk " << false;
+        QTest::newRow("empty") << ""
+                               << "" << false;
+        QTest::newRow("own code") << "[Debug]\naccesscode=Hof-7\n"
+                                  << "Hof-7" << true;
+        QTest::newRow("own code replaces the default") << "[Debug]\naccesscode=Hof-7\n"
+                                                       << "kolbenwerk" << false;
     }
     void accessCode()
     {
@@ -368,35 +398,39 @@ private Q_SLOTS:
         QTest::addColumn<int>("tz");
         const QString code = QStringLiteral("--access-code=kolbenwerk");
         QTest::newRow("info") << QStringList{"info"} << "" << 0 << "Minimum weight: 200" << kSn << 200 << 1;
-        QTest::newRow("params changed") << QStringList{"params", "--min-weight", "1500", "--tare", "auto", code} << ""
-                                        << 0 << "Forced tare: auto" << kSn << 1500 << 1;
+        QTest::newRow("params changed")
+            << QStringList{"params", "--min-weight", "1500", "--tare", "auto", code} << "" << 0
+            << "Forced tare: auto" << kSn << 1500 << 1;
         QTest::newRow("params without the code") << QStringList{"params", "--min-weight", "1500"} << "" << 1
                                                  << "needs --access-code" << kSn << 200 << 1;
-        QTest::newRow("params with a wrong code") << QStringList{"params", "--min-weight", "1500", "--access-code", "x"}
-                                                  << "" << 1 << "access code is wrong" << kSn << 200 << 1;
-        QTest::newRow("minimum weight out of range") << QStringList{"params", "--min-weight", "10000", code} << "" << 2
-                                                     << "between 0 and 9999" << kSn << 200 << 1;
+        QTest::newRow("params with a wrong code")
+            << QStringList{"params", "--min-weight", "1500", "--access-code", "x"} << "" << 1
+            << "access code is wrong" << kSn << 200 << 1;
+        QTest::newRow("minimum weight out of range") << QStringList{"params", "--min-weight", "10000", code}
+                                                     << "" << 2 << "between 0 and 9999" << kSn << 200 << 1;
         QTest::newRow("time-out not a number") << QStringList{"params", "--timeout", "ab", code} << "" << 2
                                                << "--timeout takes a whole number" << kSn << 200 << 1;
-        QTest::newRow("no answer to P") << QStringList{"info"} << "no-params" << 1
-                                        << "did not report its parameters" << kSn << 200 << 1;
-        QTest::newRow("serial written") << QStringList{"serial", "--write", "2315002", code} << "" << 0
-                                        << "Please restart" << "2315002" << 200 << 1;
-        QTest::newRow("serial refused") << QStringList{"serial", "--write", "2315002", code} << "refuse-serial" << 1
-                                        << "was not accepted" << kSn << 200 << 1;
-        QTest::newRow("set-clock with a time zone") << QStringList{"set-clock", "--tz", "-5"} << "" << 0
-                                                    << "(time zone -5)" << kSn << 200 << -5;
+        QTest::newRow("no answer to P")
+            << QStringList{"info"} << "no-params" << 1 << "did not report its parameters" << kSn << 200 << 1;
+        QTest::newRow("serial written")
+            << QStringList{"serial", "--write", "2315002", code} << "" << 0 << "Please restart"
+            << "2315002" << 200 << 1;
+        QTest::newRow("serial refused") << QStringList{"serial", "--write", "2315002", code}
+                                        << "refuse-serial" << 1 << "was not accepted" << kSn << 200 << 1;
+        QTest::newRow("set-clock with a time zone")
+            << QStringList{"set-clock", "--tz", "-5"} << "" << 0 << "(time zone -5)" << kSn << 200 << -5;
         // The third answer (after the serial number and the clock read first) is the one that
         // confirms the new clock: lost, the clock counts as not set.
         QTest::newRow("set-clock unconfirmed") << QStringList{"set-clock"} << "lose-third-answer" << 1
                                                << "did not confirm the clock" << kSn << 200 << 1;
         QTest::newRow("set-clock, bad time zone") << QStringList{"set-clock", "--tz", "-"} << "" << 2
-                                                  << "'-' is not a valid whole number" << kSn << 200 << 1;
-        QTest::newRow("bluetooth init needs the code") << QStringList{"bluetooth", "init"} << "" << 1
-                                                       << "needs --access-code" << kSn << 200 << 1;
-        QTest::newRow("bluetooth on") << QStringList{"bluetooth", "on"} << "" << 0 << "A O K" << kSn << 200 << 1;
-        QTest::newRow("no scale") << QStringList{"info"} << "silent" << 1 << "No answer from a scale at COM7" << kSn
-                                  << 200 << 1;
+                                                  << "--tz takes a whole number, not '-'" << kSn << 200 << 1;
+        QTest::newRow("bluetooth init needs the code")
+            << QStringList{"bluetooth", "init"} << "" << 1 << "needs --access-code" << kSn << 200 << 1;
+        QTest::newRow("bluetooth on")
+            << QStringList{"bluetooth", "on"} << "" << 0 << "A O K" << kSn << 200 << 1;
+        QTest::newRow("no scale") << QStringList{"info"} << "silent" << 1 << "No answer from a scale at COM7"
+                                  << kSn << 200 << 1;
     }
     void cli()
     {

@@ -178,6 +178,8 @@ class TstMaintenanceWindows : public QObject
         if (!menu || !menu->isVisible() || !action || !action->isVisible() || !action->isEnabled())
             return false;
         action->trigger();
+        // The window opens once the scale has sent its parameters (or says it did not).
+        QTest::qWaitFor([&] { return shown; }, 2500);
         // A window that did not open leaves its watcher behind: it must not fire in a later step.
         for (QTimer* t : findChildren<QTimer*>())
             delete t;
@@ -239,12 +241,12 @@ private Q_SLOTS:
         QFETCH(QString, window);
         QFETCH(QString, typed);
         QFETCH(QString, left);
-        ScaleLink link(*m_dm, *m_dialogs);
+        ScaleLink link(*m_dm);
         std::unique_ptr<QDialog> w;
         if (window == QLatin1String("frmSN"))
-            w = std::make_unique<TfrmSN>(*m_dm, link);
+            w = std::make_unique<TfrmSN>(*m_dm, link, std::nullopt);
         else
-            w = std::make_unique<TfrmSettings>(*m_dm, link);
+            w = std::make_unique<TfrmSettings>(*m_dm, link, std::nullopt);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         auto* tz = child<QLineEdit>(w.get(), "edTimezone");
@@ -268,8 +270,8 @@ private Q_SLOTS:
         QVERIFY(TranslatorFile::installShipped(m_dir->path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
         m_dm->Translator1.SpracheStarten(lang);
         Settings().setValue(Keys::Distributor, QStringLiteral("zu"));
-        ScaleLink link(*m_dm, *m_dialogs);
-        TfrmSN w(*m_dm, link);
+        ScaleLink link(*m_dm);
+        TfrmSN w(*m_dm, link, std::nullopt);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QApplication::setActiveWindow(&w);
@@ -579,7 +581,7 @@ private Q_SLOTS:
             if (!clear.isEmpty()) retype(child<QLineEdit>(s, qPrintable(clear)), QString());
             child<QPushButton>(s, "btnDatenAendern")->click();
             // Whatever the scale would say has arrived.
-            w->link().pause(200);
+            QTest::qWait(200);
         }));
         QCOMPARE(m_dialogs->errors(), QStringList{error});
         QVERIFY(received(QByteArray("P\x01", 2)).isEmpty());
@@ -619,7 +621,7 @@ private Q_SLOTS:
             caption = b->text();
             retype(child<QLineEdit>(s, "edSeriennummer"), QStringLiteral("NEU-4711"));
             b->click();
-            w->link().pause(300);
+            QTest::qWait(300);
         }));
         QCOMPARE(caption, QStringLiteral("SN Schreiben && BT INIT"));
         QCOMPARE(received(QByteArray("S\x01", 2)), QList<QByteArray>{QByteArray("S\x01\x08NEU-4711", 11)});
@@ -659,10 +661,12 @@ private Q_SLOTS:
             tzChanged = QTest::qWaitFor([&] { return m_sim->timeZone() == -5; }, 5000);
             retype(tz, QStringLiteral("7"));
             child<QPushButton>(s, "btnUhrzeitAuslesen")->click();
+            QTest::qWaitFor([&] { return tz->text() == QLatin1String("-5"); }, 3000);
             tzShown = tz->text();
 
             sn->clear();
             child<QPushButton>(s, "btnSeriennummerLesen")->click();
+            QTest::qWaitFor([&] { return !sn->text().isEmpty(); }, 3000);
             serialShown = sn->text();
             retype(sn, QStringLiteral("B-2024-001"));
             child<QPushButton>(s, "btnSeriennummerSchreiben")->click();
@@ -670,6 +674,11 @@ private Q_SLOTS:
                 QTest::qWaitFor([&] { return m_sim->serial() == QLatin1String("B-2024-001"); }, 5000);
 
             child<QToolButton>(s, "btnBluetooth")->click();
+            QTest::qWaitFor(
+                [&] {
+                    return m_dialogs->messages().contains(QStringLiteral("BT Init ok => Waage neustarten"));
+                },
+                5000);
         }));
         QCOMPARE(conversionError, QStringLiteral("'-' ist kein gültiger ganzzahliger Wert"));
         QVERIFY(tzChanged);

@@ -16,6 +16,7 @@ public:
     bool retryNotFound(const QString&, const QStringList&) override { return note("retryNotFound", false); }
     bool searchPorts() override { return note("searchPorts", false); }
     bool retryWithoutSerial() override { return note("retryWithoutSerial", false); }
+    bool retryLineFault(LineFault) override { return note("retryLineFault", false); }
     bool readOldScale() override { return note("readOldScale", true); }
     bool storeNewSeries() override { return note("storeNewSeries", store); }
     NewScaleChoice storeFromNewScale() override
@@ -55,7 +56,7 @@ private Q_SLOTS:
         startScale(sc);
         m_dialogs->answer(Dialogs::mrYes); // "Neue Messdaten! Wollen Sie diese speichern?"
         ReadoutSession::Outcome outcome{};
-        QCOMPARE(runSession(&outcome), 99);
+        QCOMPARE(runSession(&outcome), ReadoutState::Close);
         QCOMPARE(outcome, ReadoutSession::Outcome::Stored);
         QCOMPARE(m_dialogs->messages(),
                  (QStringList{QStringLiteral("Neue Messdaten! Wollen Sie diese speichern?"),
@@ -81,7 +82,7 @@ private Q_SLOTS:
         storeAsKnown(sc, 3);
         startScale(sc);
         ReadoutSession::Outcome outcome{};
-        QCOMPARE(runSession(&outcome), 99);
+        QCOMPARE(runSession(&outcome), ReadoutState::Close);
         QCOMPARE(outcome, ReadoutSession::Outcome::NothingNew);
         QCOMPARE(m_dialogs->messages().size(), 1);
         QVERIFY(m_dialogs->messages().at(0).startsWith(
@@ -134,7 +135,7 @@ private Q_SLOTS:
         for (const QString& d : dates)
             m_dialogs->answerText(d);
         ReadoutSession::Outcome outcome{};
-        QCOMPARE(runSession(&outcome), 99);
+        QCOMPARE(runSession(&outcome), ReadoutState::Close);
         QCOMPARE(storedIds(), expected);
         verifyAgainstScale(sc);
         int inputs = 0;
@@ -198,7 +199,7 @@ private Q_SLOTS:
         q.store = store;
         q.choice = ReadoutQuestions::NewScaleChoice(choice);
         if (daysAgo > 0) q.date = QDate::currentDate().addDays(-daysAgo).toString(Qt::ISODate);
-        QCOMPARE(runSession(nullptr, [&q](ReadoutSession& s) { s.setQuestions(&q); }), 99);
+        QCOMPARE(runSession(nullptr, [&q](ReadoutSession& s) { s.setQuestions(&q); }), ReadoutState::Close);
         QCOMPARE(q.asked, asked);
         if (daysAgo > 0)
             QCOMPARE(q.datePreset,
@@ -228,7 +229,7 @@ private Q_SLOTS:
         }
         startScale(sc);
         ReadoutSession::Outcome outcome{};
-        QCOMPARE(runSession(&outcome), 99);
+        QCOMPARE(runSession(&outcome), ReadoutState::Close);
         QCOMPARE(outcome, ReadoutSession::Outcome::NoSeries);
         QCOMPARE(m_dialogs->messages(), QStringList{QStringLiteral("Keine Messreihen Verfügbar!")});
         QCOMPARE(storedIds(), QList<int>{});
@@ -243,7 +244,7 @@ private Q_SLOTS:
         m_dialogs->answer(Dialogs::mrYes);
         m_dialogs->answerText(QStringLiteral("gestern"));
         ReadoutSession::Outcome outcome{};
-        QCOMPARE(runSession(&outcome), 31);
+        QCOMPARE(runSession(&outcome), ReadoutState::WindowOpen);
         QCOMPARE(outcome, ReadoutSession::Outcome::Failed);
         QCOMPARE(m_dialogs->errors(), QStringList{QStringLiteral("Kein gültiges Datum: gestern")});
         QCOMPARE(storedIds(), QList<int>{});
@@ -273,7 +274,7 @@ private Q_SLOTS:
         storeAsKnown(sc, 3);
         startScale(sc);
         if (asked) m_dialogs->answer(answer);
-        QCOMPARE(runSession(), 99);
+        QCOMPARE(runSession(), ReadoutState::Close);
         const QString question = QStringLiteral("Differenz größer als 5 Min, Zeit neustellen?");
         QCOMPARE(m_dialogs->messages().contains(question), asked);
         QVERIFY(m_dialogs->messages().last().startsWith(QStringLiteral("Keine neuen Messdaten verfügbar!")));
@@ -296,7 +297,7 @@ private Q_SLOTS:
         startScale(sc);
         m_dialogs->answer(Dialogs::mrOk);  // the update warning
         m_dialogs->answer(Dialogs::mrAll); // new scale: all
-        QCOMPARE(runSession(), 99);
+        QCOMPARE(runSession(), ReadoutState::Close);
         // An old scale has no number offset.
         QCOMPARE(storedIds(0), (QList<int>{2, 3}));
         verifyAgainstScale(sc, 0);
@@ -310,7 +311,7 @@ private Q_SLOTS:
 
         // The second readout in the same run does not warn again.
         m_dialogs->asked.clear();
-        QCOMPARE(runSession(), 99);
+        QCOMPARE(runSession(), ReadoutState::Close);
         QCOMPARE(m_dialogs->messages().count(warning), 0);
         QVERIFY(
             m_dialogs->messages().value(0).startsWith(QStringLiteral("Keine neuen Messdaten verfügbar!")));
@@ -318,23 +319,39 @@ private Q_SLOTS:
 
     void scaleOnAnotherPortIsFound()
     {
+        // The configured port is not there (a fresh PC): every port is searched before anyone
+        // is asked, and the port where the scale answered is remembered.
         const ScaleScenario sc = threeSeries();
         storeAsKnown(sc, 3);
-        startScale(sc, 9);                // configured: COM7
-        m_dialogs->answer(Dialogs::mrOk); // "Waage konnte nicht gefunden werden!": Ok
-        // "Die Waage wird gesucht!" has one button and is confirmed.
+        startScale(sc, 9); // configured: COM7
         ReadoutSession::Outcome outcome{};
-        QCOMPARE(runSession(&outcome), 99);
+        QCOMPARE(runSession(&outcome), ReadoutState::Close);
         QCOMPARE(outcome, ReadoutSession::Outcome::NothingNew);
         QCOMPARE(Settings().value(Keys::Comport), QStringLiteral("9"));
-        QVERIFY(
-            m_dialogs->messages().at(0).startsWith(QStringLiteral("Waage konnte nicht gefunden werden!")));
-        QCOMPARE(m_dialogs->messages().at(1), QStringLiteral("Die Waage wird gesucht!"));
-        // The box and the log name where the scale was looked for.
-        QVERIFY2(m_dialogs->messages().at(0).contains(QStringLiteral("\nGesucht an: COM7")),
-                 qPrintable(m_dialogs->messages().at(0)));
-        QVERIFY(logText().contains(QStringLiteral("Waage nicht gefunden, gesucht an: COM7")));
+        QCOMPARE(m_dialogs->messages().size(), 1);
+        QVERIFY(m_dialogs->messages().at(0).startsWith(QStringLiteral("Keine neuen Messdaten verfügbar!")));
         QVERIFY(logText().contains(QStringLiteral("Suche Waage an COM9")));
+    }
+
+    void notFoundNamesEveryPortTried()
+    {
+        // No scale anywhere: the farmer hears of it once every port was tried, and the box
+        // names them all.
+        ScaleScenario sc = threeSeries();
+        sc.faults.silent = true;
+        startScale(sc, 9); // a port that answers nothing; configured: COM7
+        m_dialogs->answer(Dialogs::mrCancel);
+        ReadoutSession::Outcome outcome{};
+        QCOMPARE(runSession(&outcome), ReadoutState::Close);
+        QCOMPARE(outcome, ReadoutSession::Outcome::Cancelled);
+        QCOMPARE(m_dialogs->messages().size(), 1);
+        QVERIFY2(
+            m_dialogs->messages().at(0).startsWith(QStringLiteral("Waage konnte nicht gefunden werden!")) &&
+                m_dialogs->messages().at(0).contains(
+                    QRegularExpression(QStringLiteral("\nGesucht an: COM7( \\([^)]*\\))?, COM9"))),
+            qPrintable(m_dialogs->messages().at(0)));
+        QVERIFY(logText().contains(
+            QRegularExpression(QStringLiteral("Waage nicht gefunden, gesucht an: COM7[^,\n]*, COM9"))));
     }
 
     void wrongStartBlock_data()
@@ -357,7 +374,7 @@ private Q_SLOTS:
         m_dialogs->answer(Dialogs::mrAll);
         m_dialogs->answer(Dialogs::mrCancel); // interruption box: Abbrechen
         ReadoutSession::Outcome outcome{};
-        QCOMPARE(runSession(&outcome), 99);
+        QCOMPARE(runSession(&outcome), ReadoutState::Close);
         QCOMPARE(outcome, ReadoutSession::Outcome::Interrupted);
         QVERIFY(m_dialogs->messages().contains(box));
         QVERIFY(m_dialogs->messages().last().startsWith(QStringLiteral("Die Waage wurde beim Einspeichern")));
@@ -370,7 +387,7 @@ private Q_SLOTS:
         // Nothing on the configured port and nothing to search: the farmer is told and cancels.
         m_dialogs->answer(Dialogs::mrCancel);
         ReadoutSession::Outcome outcome{};
-        QCOMPARE(runSession(&outcome), 99);
+        QCOMPARE(runSession(&outcome), ReadoutState::Close);
         QCOMPARE(outcome, ReadoutSession::Outcome::Cancelled);
         QCOMPARE(m_dialogs->asked.at(0).captions,
                  (QStringList{QStringLiteral("Ok"), QStringLiteral("Abbrechen")}));

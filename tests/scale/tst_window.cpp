@@ -4,21 +4,22 @@
 #include "core/app/clock.h"
 #include "core/app/settings.h"
 #include "core/db/datamodule.h"
+#include "core/i18n/translator.h"
 #include "core/scale/readoutsession.h"
 #include "core/scale/telegram.h"
-#include "core/i18n/translator.h"
 #include "fakedialogs.h"
 #include "scalesim.h"
 #include "testenv.h"
 #include "ui/scale/scalewindow.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProgressBar>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSqlQuery>
@@ -82,8 +83,7 @@ TfrmScale* window()
     return nullptr;
 }
 
-template <typename T>
-T* child(const char* name)
+template <typename T> T* child(const char* name)
 {
     TfrmScale* w = window();
     return w ? w->findChild<T*>(QLatin1String(name)) : nullptr;
@@ -94,8 +94,7 @@ QStringList visibleTitles(QTableView* v)
 {
     QStringList t;
     for (int c = 0; c < v->model()->columnCount(); ++c)
-        if (!v->isColumnHidden(c))
-            t << v->model()->headerData(c, Qt::Horizontal).toString();
+        if (!v->isColumnHidden(c)) t << v->model()->headerData(c, Qt::Horizontal).toString();
     return t;
 }
 
@@ -122,8 +121,9 @@ class TstWindow : public QObject
     {
         QList<QPair<int, int>> r;
         QSqlQuery q(m_dm->con);
-        q.exec(QStringLiteral("SELECT t.testseries_id, (SELECT count(*) FROM measurements m WHERE m.testseries_id = t._id)"
-                              " FROM testseries t ORDER BY t.testseries_id"));
+        q.exec(QStringLiteral(
+            "SELECT t.testseries_id, (SELECT count(*) FROM measurements m WHERE m.testseries_id = t._id)"
+            " FROM testseries t ORDER BY t.testseries_id"));
         while (q.next())
             r << qMakePair(q.value(0).toInt() - 1, q.value(1).toInt());
         return r;
@@ -151,7 +151,8 @@ private Q_SLOTS:
     void knownScaleShowsListsAndProgress()
     {
         const ScaleScenario sc = scenario({20, 60, 45});
-        QVERIFY(m_dm->insert_testseries(2, 3, Telegram::localTime(sc.series[0].ut, 1), kSn, sc.series[0].ut, 1, 3) > 0);
+        QVERIFY(m_dm->insert_testseries(2, 3, Telegram::localTime(sc.series[0].ut, 1), kSn, sc.series[0].ut,
+                                        1, 3) > 0);
         startScale(sc);
 
         // Before storing: the header list holds the two new series, with the farmer's columns.
@@ -161,15 +162,15 @@ private Q_SLOTS:
         QString version;
         bool debugBarShown = true;
         m_dialogs->hooks << qMakePair(QStringLiteral("Neue Messdaten!"), std::function<void()>([&] {
-            auto* ids = child<QTableView>("grdIDs");
-            QVERIFY(ids);
-            headerRows = ids->model()->rowCount();
-            headerTitles = visibleTitles(ids);
-            status = child<QLabel>("lblIDStatus")->text();
-            auto* vn = child<QLabel>("lblvn");
-            version = vn->isVisible() ? vn->text() : QString();
-            debugBarShown = child<QWidget>("pnlspook")->isVisible();
-        }));
+                                          auto* ids = child<QTableView>("grdIDs");
+                                          QVERIFY(ids);
+                                          headerRows = ids->model()->rowCount();
+                                          headerTitles = visibleTitles(ids);
+                                          status = child<QLabel>("lblIDStatus")->text();
+                                          auto* vn = child<QLabel>("lblvn");
+                                          version = vn->isVisible() ? vn->text() : QString();
+                                          debugBarShown = child<QWidget>("pnlspook")->isVisible();
+                                      }));
         m_dialogs->answer(Dialogs::mrYes);
 
         // After storing: the progress shows the last series complete, the weighing list its rows.
@@ -194,18 +195,90 @@ private Q_SLOTS:
         QVERIFY(!window());
 
         QCOMPARE(headerRows, 2);
-        QCOMPARE(headerTitles, (QStringList{QStringLiteral("ID"), QStringLiteral("Zeitstempel"), QStringLiteral("Anzahl"),
-                                            QStringLiteral("Stall-Nr")}));
-        QCOMPARE(status, QStringLiteral("Waage mit der Seriennummer  %1  wurde erfolgreich ausgelesen").arg(kSn));
+        QCOMPARE(headerTitles, (QStringList{QStringLiteral("ID"), QStringLiteral("Zeitstempel"),
+                                            QStringLiteral("Anzahl"), QStringLiteral("Stall-Nr")}));
+        QCOMPARE(status,
+                 QStringLiteral("Waage mit der Seriennummer %1 wurde erfolgreich ausgelesen").arg(kSn));
         QCOMPARE(version, QStringLiteral("Versionsnummer Waage: V1.8.2"));
         QVERIFY(!debugBarShown);
         QCOMPARE(progress, QStringLiteral("Messreihe 2 von 2: 45 von 45 Wägungen, Blöcke 2"));
         QCOMPARE(progressValue, progressMax);
         QCOMPARE(weighingRows, 45);
-        QCOMPARE(weighingTitles, (QStringList{QStringLiteral("Nr"), QStringLiteral("Zeitstempel"), QStringLiteral("Gewicht"),
-                                              QStringLiteral("Multitier"), QStringLiteral("Geschlecht")}));
+        QCOMPARE(weighingTitles,
+                 (QStringList{QStringLiteral("Nr"), QStringLiteral("Zeitstempel"), QStringLiteral("Gewicht"),
+                              QStringLiteral("Multitier"), QStringLiteral("Geschlecht")}));
         QCOMPARE(seriesInfo, QStringLiteral("Messreihen-ID: 3, Anzahl: 45"));
         QCOMPARE(stored(), (QList<QPair<int, int>>{{1, 0}, {2, 60}, {3, 45}}));
+    }
+
+    // The window follows the session: what it offers is decided in one place per state, and
+    // the states come in the order a readout takes them.
+    void windowFollowsTheSessionState_data()
+    {
+        QTest::addColumn<bool>("debug");
+        QTest::newRow("farmer") << false;
+        QTest::newRow("debug") << true;
+    }
+    void windowFollowsTheSessionState()
+    {
+        QFETCH(bool, debug);
+        AppInfo::setDebugMode(debug);
+        const ScaleScenario sc = scenario({20, 30});
+        QVERIFY(m_dm->insert_testseries(2, 3, Telegram::localTime(sc.series[0].ut, 1), kSn, sc.series[0].ut,
+                                        1, 3) > 0);
+        startScale(sc);
+        m_dialogs->answer(Dialogs::mrYes);
+        struct Seen
+        {
+            ReadoutState state;
+            QString caption;
+            bool settings;
+            bool busyCursor;
+            bool jobs;
+        };
+        QList<Seen> seen;
+        bool connected = false;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            TfrmScale* w = window();
+            if (connected || !w) return;
+            connected = true;
+            // After the window's own slot: what it shows once it has followed the state.
+            connect(&w->session(), &ReadoutSession::stateChanged, this, [&seen, w](ReadoutState st) {
+                seen << Seen{st, w->findChild<QPushButton*>(QStringLiteral("btnAbbrechen"))->text(),
+                             w->findChild<QAction*>(QStringLiteral("Einstellungen1"))->isEnabled(),
+                             QApplication::overrideCursor() != nullptr,
+                             w->findChild<QPushButton*>(QStringLiteral("btnSpeichern"))->isEnabled()};
+                if (st == ReadoutState::WindowOpen) QTimer::singleShot(0, w, &TfrmScale::reject);
+            });
+        });
+        watch.start(0);
+        runScaleReadout(*m_dm, nullptr);
+        using S = ReadoutState;
+        const QList<S> path =
+            debug ? QList<S>{S::ReadSerial, S::ReadClock,   S::ReadVersion, S::CompareVersion,
+                             S::ReadOffset, S::ListHeaders, S::DebugTools,  S::WindowOpen}
+                  : QList<S>{S::ReadSerial,  S::ReadClock, S::ReadVersion, S::CompareVersion, S::ReadOffset,
+                             S::ListHeaders, S::Decide,    S::StoreAll,    S::Close};
+        // Whether the first step was seen depends on when the window appeared.
+        if (!seen.isEmpty() && seen.first().state == S::FindPort) seen.removeFirst();
+        QList<S> states;
+        for (const Seen& x : seen)
+            states << x.state;
+        QCOMPARE(states, path);
+        for (const Seen& x : seen) {
+            const bool talking = x.state != S::Decide && x.state != S::WindowOpen && x.state != S::Close;
+            const QByteArray what = QByteArray::number(int(x.state));
+            // While the scale is talked to: a busy cursor, "Abbrechen", no technician's settings.
+            QVERIFY2(x.busyCursor == talking, what);
+            QVERIFY2(x.settings == (x.state == S::WindowOpen), what);
+            QVERIFY2(x.jobs == (x.state == S::WindowOpen), what);
+            QCOMPARE(x.caption, x.state == S::WindowOpen || x.state == S::Close
+                                    ? QStringLiteral("Schließen")
+                                    : QStringLiteral("Abbrechen"));
+        }
+        QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(stored().size(), debug ? 1 : 2);
     }
 
     void lookInEveryLanguage_data()
@@ -222,10 +295,11 @@ private Q_SLOTS:
         QVERIFY(TranslatorFile::installShipped(m_dir->path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
         m_dm->Translator1.SpracheStarten(lang);
         const ScaleScenario sc = scenario({20, 400, 45});
-        QVERIFY(m_dm->insert_testseries(2, 3, Telegram::localTime(sc.series[0].ut, 1), kSn, sc.series[0].ut, 1, 3) > 0);
+        QVERIFY(m_dm->insert_testseries(2, 3, Telegram::localTime(sc.series[0].ut, 1), kSn, sc.series[0].ut,
+                                        1, 3) > 0);
         startScale(sc);
-        const QString out = qEnvironmentVariable("FLOKA_BINARY_DIR", QStringLiteral(".")) + QStringLiteral("/scale-window-")
-            + lang;
+        const QString out = qEnvironmentVariable("FLOKA_BINARY_DIR", QStringLiteral(".")) +
+                            QStringLiteral("/scale-window-") + lang;
 
         QStringList problems;
         auto look = [&](const QString& when) {
@@ -237,12 +311,14 @@ private Q_SLOTS:
             for (const char* name : {"lblIDStatus", "lblvn", "lblProgress", "lblTestseriesInfo"}) {
                 auto* l = child<QLabel>(name);
                 if (l->isVisible() && l->width() < l->sizeHint().width())
-                    problems << QStringLiteral("%1: %2 cut off: %3").arg(when, QLatin1String(name), l->text());
+                    problems
+                        << QStringLiteral("%1: %2 cut off: %3").arg(when, QLatin1String(name), l->text());
             }
             // The farmer's columns of both lists are all in view.
             for (const char* name : {"grdIDs", "grdTestseries"})
                 if (child<QTableView>(name)->horizontalScrollBar()->maximum() > 0)
-                    problems << QStringLiteral("%1: %2 needs scrolling sideways").arg(when, QLatin1String(name));
+                    problems
+                        << QStringLiteral("%1: %2 needs scrolling sideways").arg(when, QLatin1String(name));
         };
 
         bool midSeen = false;
@@ -270,7 +346,8 @@ private Q_SLOTS:
         // The scale is unplugged during the second series and plugged in again: when the farmer
         // is asked again, no progress of the broken download is left on the window.
         ScaleScenario sc = scenario({20, 60, 45});
-        QVERIFY(m_dm->insert_testseries(2, 3, Telegram::localTime(sc.series[0].ut, 1), kSn, sc.series[0].ut, 1, 3) > 0);
+        QVERIFY(m_dm->insert_testseries(2, 3, Telegram::localTime(sc.series[0].ut, 1), kSn, sc.series[0].ut,
+                                        1, 3) > 0);
         sc.faults.vanishAfterBlocks = 2;
         startScale(sc);
         m_dialogs->answer(Dialogs::mrYes); // "Neue Messdaten!"
@@ -280,7 +357,8 @@ private Q_SLOTS:
         bool progressAtRetry = true;
         const QString ask = QStringLiteral("Neue Messdaten!");
         m_dialogs->hooks << qMakePair(ask, std::function<void()>([] {}));
-        m_dialogs->hooks << qMakePair(QStringLiteral("Die Waage wurde beim Einspeichern"), std::function<void()>([&] {
+        m_dialogs->hooks << qMakePair(QStringLiteral("Die Waage wurde beim Einspeichern"),
+                                      std::function<void()>([&] {
                                           progressAtInterruption = child<QWidget>("pnlProgress")->isVisible();
                                           ScaleScenario again = sc;
                                           again.faults = SimFaults();
@@ -300,14 +378,16 @@ private Q_SLOTS:
     void nothingNewReturnsFalse()
     {
         const ScaleScenario sc = scenario({20});
-        QVERIFY(m_dm->insert_testseries(2, 3, Telegram::localTime(sc.series[0].ut, 1), kSn, sc.series[0].ut, 1, 3) > 0);
+        QVERIFY(m_dm->insert_testseries(2, 3, Telegram::localTime(sc.series[0].ut, 1), kSn, sc.series[0].ut,
+                                        1, 3) > 0);
         startScale(sc);
         Settings().setValue(Keys::Distributor, QStringLiteral("zu"));
         QString caption;
         m_dialogs->hooks << qMakePair(QStringLiteral("Keine neuen Messdaten"),
                                       std::function<void()>([&] { caption = window()->windowTitle(); }));
         QVERIFY(!runScaleReadout(*m_dm, nullptr));
-        QVERIFY(m_dialogs->messages().value(0).startsWith(QStringLiteral("Keine neuen Messdaten verfügbar!")));
+        QVERIFY(
+            m_dialogs->messages().value(0).startsWith(QStringLiteral("Keine neuen Messdaten verfügbar!")));
         // The distributor's brand names the window.
         QVERIFY2(caption.startsWith(QStringLiteral("Kelvardscale - ")), qPrintable(caption));
         // Closing the window ends the old-firmware warning for this run of the program.
@@ -322,7 +402,12 @@ private Q_SLOTS:
         bool checked = false;
         // The session ends in the debug state with the window open; the tools are used from here.
         QTimer::singleShot(0, this, [&] {
-            QVERIFY(QTest::qWaitFor([] { auto* l = child<QLabel>("lbldebugs"); return l && l->text() == QLatin1String("nicht gespeichert"); }, 20000));
+            QVERIFY(QTest::qWaitFor(
+                [] {
+                    auto* l = child<QLabel>("lbldebugs");
+                    return l && l->text() == QLatin1String("nicht gespeichert");
+                },
+                20000));
             QVERIFY(child<QWidget>("pnlspook")->isVisible());
             QVERIFY(child<QWidget>("pnlMonitor")->isVisible());
             QVERIFY(child<QPlainTextEdit>("memoRx")->toPlainText().contains(QStringLiteral("02 ")));
@@ -363,7 +448,8 @@ private Q_SLOTS:
 
             // "Speichern" stores everything listed.
             QTest::mouseClick(child<QPushButton>("btnSpeichern"), Qt::LeftButton);
-            QCOMPARE(child<QLabel>("lbldebugs")->text(), QStringLiteral("Gespeichert"));
+            QTRY_COMPARE_WITH_TIMEOUT(child<QLabel>("lbldebugs")->text(), QStringLiteral("Gespeichert"),
+                                      20000);
             QCOMPARE(stored(), (QList<QPair<int, int>>{{1, 25}, {2, 50}}));
             // A double click after storing shows that series alone again, not as part of the run.
             const QRect first = ids->visualRect(ids->model()->index(0, HeaderListModel::ColId));
@@ -386,16 +472,23 @@ private Q_SLOTS:
         // list and stores 1 and 3.
         AppInfo::setDebugMode(true);
         const ScaleScenario sc = scenario({15, 30, 20});
-        QVERIFY(m_dm->insert_testseries(3, 3, Telegram::localTime(sc.series[1].ut, 1), kSn, sc.series[1].ut, 1, 3) > 0);
+        QVERIFY(m_dm->insert_testseries(3, 3, Telegram::localTime(sc.series[1].ut, 1), kSn, sc.series[1].ut,
+                                        1, 3) > 0);
         startScale(sc);
         int listed = -1;
         QString label;
         QList<QPair<int, int>> after;
         QTimer::singleShot(0, this, [&] {
-            if (QTest::qWaitFor([] { auto* l = child<QLabel>("lbldebugs"); return l && l->text() == QLatin1String("nicht gespeichert"); },
-                                20000)) {
+            if (QTest::qWaitFor(
+                    [] {
+                        auto* l = child<QLabel>("lbldebugs");
+                        return l && l->text() == QLatin1String("nicht gespeichert");
+                    },
+                    20000)) {
                 listed = child<QTableView>("grdIDs")->model()->rowCount();
                 QTest::mouseClick(child<QPushButton>("btnAlleSpeichern"), Qt::LeftButton);
+                QTest::qWaitFor(
+                    [] { return child<QLabel>("lbldebugs")->text() == QLatin1String("Gespeichert"); }, 20000);
                 label = child<QLabel>("lbldebugs")->text();
                 after = stored();
             }
@@ -422,8 +515,9 @@ private Q_SLOTS:
         QVERIFY(date);
         QCOMPARE(date->date(), QDate(2031, 5, 17));
         clock.at = QDateTime(QDate(2032, 1, 2), QTime(8, 0));
-        w.session().statuszero();
+        w.session().start();
         QCOMPARE(date->date(), QDate(2032, 1, 2));
+        w.session().cancel();
     }
 
     void doubleClickWithoutSeries()
@@ -433,7 +527,12 @@ private Q_SLOTS:
         const ScaleScenario sc = scenario({});
         startScale(sc);
         QTimer::singleShot(0, this, [&] {
-            QVERIFY(QTest::qWaitFor([] { auto* l = child<QLabel>("lblIDStatus"); return l && l->text().contains(kSn); }, 20000));
+            QVERIFY(QTest::qWaitFor(
+                [] {
+                    auto* l = child<QLabel>("lblIDStatus");
+                    return l && l->text().contains(kSn);
+                },
+                20000));
             QTest::qWait(50);
             if (auto* w = window()) {
                 w->grdIDsDblClick();
@@ -441,7 +540,8 @@ private Q_SLOTS:
             }
         });
         QVERIFY(!runScaleReadout(*m_dm, nullptr));
-        QCOMPARE(m_dialogs->errors(), QStringList{QStringLiteral("Fehler: es sind keine Messreihen vorhanden")});
+        QCOMPARE(m_dialogs->errors(),
+                 QStringList{QStringLiteral("Fehler: es sind keine Messreihen vorhanden")});
     }
 
     void cancelStopsTheDownload()

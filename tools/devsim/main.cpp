@@ -21,11 +21,9 @@ void onSignal(int)
 QString option(const QStringList& args, const QString& name, const QString& def = QString())
 {
     const int i = args.indexOf(name);
-    if (i >= 0 && i + 1 < args.size())
-        return args.at(i + 1);
+    if (i >= 0 && i + 1 < args.size()) return args.at(i + 1);
     for (const QString& a : args)
-        if (a.startsWith(name + QLatin1Char('=')))
-            return a.mid(name.size() + 1);
+        if (a.startsWith(name + QLatin1Char('='))) return a.mid(name.size() + 1);
     return def;
 }
 
@@ -45,6 +43,8 @@ const char* kHelp =
     "        --half-answer N (the N-th answer breaks off halfway),\n"
     "        --repeat-answer N (the N-th answer is sent twice),\n"
     "        --drop-answer N (the N-th answer is never sent),\n"
+    "        --list-again-after-blocks N (the whole series list again after the N-th block),\n"
+    "        --list-start-after-blocks N (a lone list start after the N-th block),\n"
     "        --no-params-answer (reading the parameters goes unanswered),\n"
     "        --refuse-serial (a written serial number is refused)\n"
     "\n"
@@ -62,6 +62,7 @@ const char* kHelp =
     "  [faults]                  silent = yes, bad-checksum = N, vanish-after-blocks = N,\n"
     "                            silent-after-blocks = N, stray-bytes = N, half-answer = N,\n"
     "                            repeat-answer = N, drop-answer = N,\n"
+    "                            list-again-after-blocks = N, list-start-after-blocks = N,\n"
     "                            no-params-answer = yes, refuse-serial = yes\n";
 
 } // namespace
@@ -72,15 +73,15 @@ int main(int argc, char** argv)
     QTextStream out(stdout);
     QTextStream err(stderr);
     const QStringList args = app.arguments().mid(1);
-    if (!args.isEmpty() && args.first() == QLatin1String("balance"))
-        return runBalanceCommand(args.mid(1));
+    if (!args.isEmpty() && args.first() == QLatin1String("balance")) return runBalanceCommand(args.mid(1));
     if (args.isEmpty() || args.contains(QStringLiteral("--help")) || args.first() != QLatin1String("scale")) {
         out << kHelp;
         return args.contains(QStringLiteral("--help")) ? 0 : 2;
     }
     const QString scenarioFile = option(args, QStringLiteral("--scenario"));
     const QString dataDir = option(args, QStringLiteral("--data-dir"));
-    const int port = option(args, QStringLiteral("--port"), QStringLiteral("1")).remove(QStringLiteral("COM")).toInt();
+    const int port =
+        option(args, QStringLiteral("--port"), QStringLiteral("1")).remove(QStringLiteral("COM")).toInt();
     if (dataDir.isEmpty() || port <= 0) {
         err << "floka-devsim: --data-dir and --port are needed\n" << kHelp;
         return 2;
@@ -94,12 +95,10 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    if (args.contains(QStringLiteral("--silent")))
-        sc.faults.silent = true;
+    if (args.contains(QStringLiteral("--silent"))) sc.faults.silent = true;
     auto intOpt = [&](const char* name, int& target) {
         const QString v = option(args, QLatin1String(name));
-        if (!v.isEmpty())
-            target = v.toInt();
+        if (!v.isEmpty()) target = v.toInt();
     };
     intOpt("--bad-checksum", sc.faults.badChecksumAt);
     intOpt("--vanish-after-blocks", sc.faults.vanishAfterBlocks);
@@ -108,10 +107,10 @@ int main(int argc, char** argv)
     intOpt("--half-answer", sc.faults.halfAnswerAt);
     intOpt("--repeat-answer", sc.faults.repeatAnswerAt);
     intOpt("--drop-answer", sc.faults.dropAnswerAt);
-    if (args.contains(QStringLiteral("--no-params-answer")))
-        sc.faults.noParamsAnswer = true;
-    if (args.contains(QStringLiteral("--refuse-serial")))
-        sc.faults.refuseSerial = true;
+    intOpt("--list-again-after-blocks", sc.faults.listAgainAfterBlocks);
+    intOpt("--list-start-after-blocks", sc.faults.listStartAfterBlocks);
+    if (args.contains(QStringLiteral("--no-params-answer"))) sc.faults.noParamsAnswer = true;
+    if (args.contains(QStringLiteral("--refuse-serial"))) sc.faults.refuseSerial = true;
     const bool writeBack = args.contains(QStringLiteral("--write-back"));
     if (writeBack && scenarioFile.isEmpty()) {
         err << "floka-devsim: --write-back needs --scenario\n";
@@ -123,7 +122,8 @@ int main(int argc, char** argv)
     sim.onChange([&](const QString& what) {
         // Called on the simulator's thread.
         std::lock_guard<std::mutex> lock(printing);
-        std::fprintf(stdout, "%s %s\n", qPrintable(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss"))),
+        std::fprintf(stdout, "%s %s\n",
+                     qPrintable(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss"))),
                      qPrintable(what));
         if (writeBack) {
             QString why;
@@ -137,8 +137,9 @@ int main(int argc, char** argv)
         err << "floka-devsim: " << error << Qt::endl;
         return 1;
     }
-    out << "scale " << sc.serial << " (" << sc.version << ", " << sc.series.size() << " series) on COM" << port
-        << " = " << sim.devicePath() << "\nregistered as " << sim.portEntry() << "\nCtrl+C ends." << Qt::endl;
+    out << "scale " << sc.serial << " (" << sc.version << ", " << sc.series.size() << " series) on COM"
+        << port << " = " << sim.devicePath() << "\nregistered as " << sim.portEntry() << "\nCtrl+C ends."
+        << Qt::endl;
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     while (!g_quit && !sim.vanished())

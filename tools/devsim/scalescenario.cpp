@@ -2,8 +2,8 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QSaveFile>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QTimeZone>
 
 using namespace Telegram;
@@ -13,15 +13,12 @@ namespace {
 qint64 parseTime(const QString& v, bool* ok)
 {
     *ok = true;
-    if (v.compare(QLatin1String("now"), Qt::CaseInsensitive) == 0)
-        return 0;
+    if (v.compare(QLatin1String("now"), Qt::CaseInsensitive) == 0) return 0;
     bool isNum = false;
     const qint64 n = v.toLongLong(&isNum);
-    if (isNum)
-        return n;
+    if (isNum) return n;
     QDateTime dt = QDateTime::fromString(v, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!dt.isValid())
-        dt = QDateTime::fromString(v, QStringLiteral("yyyy-MM-dd"));
+    if (!dt.isValid()) dt = QDateTime::fromString(v, QStringLiteral("yyyy-MM-dd"));
     if (!dt.isValid()) {
         *ok = false;
         return 0;
@@ -61,13 +58,18 @@ QByteArray ScaleScenario::memory(QList<HeaderRecord>* headers) const
         h.addr = quint32(mem.size());
         h.anzahl = quint16(s.anzahl >= 0 ? s.anzahl : s.weighings.size());
         h.stall = s.stall;
-        if (headers)
-            headers->append(h);
+        if (headers) headers->append(h);
 
         switch (s.start) {
-        case SimSeries::Start::Normal: addWord(mem, 0xF0, 0x00, s.id); break;
-        case SimSeries::Start::WrongId: addWord(mem, 0xF0, 0x00, quint16(s.id + 1)); break;
-        case SimSeries::Start::Missing: addWord(mem, 0xFF, 0xFF, 0xFFFF); break;
+        case SimSeries::Start::Normal:
+            addWord(mem, 0xF0, 0x00, s.id);
+            break;
+        case SimSeries::Start::WrongId:
+            addWord(mem, 0xF0, 0x00, quint16(s.id + 1));
+            break;
+        case SimSeries::Start::Missing:
+            addWord(mem, 0xFF, 0xFF, 0xFFFF);
+            break;
         }
         qint64 day = -1;
         int m = 1;
@@ -101,8 +103,7 @@ ScaleScenario ScaleScenario::load(const QString& path, QString* error)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
+        if (error) *error = QStringLiteral("cannot read %1: %2").arg(path, f.errorString());
         return {};
     }
     return parse(QString::fromUtf8(f.readAll()), error);
@@ -151,14 +152,15 @@ bool ScaleScenario::writeIdentity(const QString& path, QString* error) const
             if (hash >= 0) body.truncate(hash);
             const int eq = body.indexOf(QLatin1Char('='));
             if (eq < 0 || body.left(eq).trimmed().toLower() != key) continue;
-            lines[i] = key + QStringLiteral(" = ") + value + (comment.isEmpty() ? QString() : QStringLiteral("  ") + comment);
+            lines[i] = key + QStringLiteral(" = ") + value +
+                       (comment.isEmpty() ? QString() : QStringLiteral("  ") + comment);
             found = true;
         }
         if (!found) lines.insert(firstSection++, key + QStringLiteral(" = ") + value);
     }
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8()) < 0 ||
-        !out.commit()) {
+    if (!out.open(QIODevice::WriteOnly) ||
+        out.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8()) < 0 || !out.commit()) {
         if (error) *error = QStringLiteral("cannot write %1: %2").arg(path, out.errorString());
         return false;
     }
@@ -171,18 +173,15 @@ ScaleScenario ScaleScenario::parse(const QString& text, QString* error)
     QString section;
     int lineNo = 0;
     auto fail = [&](const QString& why) {
-        if (error && error->isEmpty())
-            *error = QStringLiteral("line %1: %2").arg(lineNo).arg(why);
+        if (error && error->isEmpty()) *error = QStringLiteral("line %1: %2").arg(lineNo).arg(why);
     };
     static const QRegularExpression tokenRe(QStringLiteral("^(?:(\\d+)x)?(\\d+)([fmx]?)(?:@(\\d+))?$"));
     for (QString line : text.split(QLatin1Char('\n'))) {
         ++lineNo;
         const int hash = line.indexOf(QLatin1Char('#'));
-        if (hash >= 0)
-            line.truncate(hash);
+        if (hash >= 0) line.truncate(hash);
         line = line.trimmed();
-        if (line.isEmpty())
-            continue;
+        if (line.isEmpty()) continue;
         if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
             section = line.mid(1, line.size() - 2).trimmed().toLower();
             if (section == QLatin1String("series")) {
@@ -243,11 +242,11 @@ ScaleScenario ScaleScenario::parse(const QString& text, QString* error)
                     ok = false;
             } else if (key == QLatin1String("generate")) {
                 const int n = v.toInt(&ok);
-                if (ok)
-                    generate(s, n);
+                if (ok) generate(s, n);
             } else if (key == QLatin1String("weighings")) {
                 qint64 t = s.weighings.isEmpty() ? s.ut : s.weighings.last().at + 15;
-                for (const QString& tok : v.split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts)) {
+                for (const QString& tok :
+                     v.split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts)) {
                     const auto mt = tokenRe.match(tok);
                     if (!mt.hasMatch()) {
                         fail(QStringLiteral("bad weighing %1 (e.g. 1850f, 3x5400, 1720m@600)").arg(tok));
@@ -285,6 +284,10 @@ ScaleScenario ScaleScenario::parse(const QString& text, QString* error)
                 sc.faults.repeatAnswerAt = v.toInt(&ok);
             else if (key == QLatin1String("drop-answer"))
                 sc.faults.dropAnswerAt = v.toInt(&ok);
+            else if (key == QLatin1String("list-again-after-blocks"))
+                sc.faults.listAgainAfterBlocks = v.toInt(&ok);
+            else if (key == QLatin1String("list-start-after-blocks"))
+                sc.faults.listStartAfterBlocks = v.toInt(&ok);
             else if (key == QLatin1String("no-params-answer"))
                 sc.faults.noParamsAnswer = yes(v);
             else if (key == QLatin1String("refuse-serial"))
@@ -292,8 +295,7 @@ ScaleScenario ScaleScenario::parse(const QString& text, QString* error)
             else
                 fail(QStringLiteral("unknown fault %1").arg(key));
         }
-        if (!ok)
-            fail(QStringLiteral("bad value for %1: %2").arg(key, v));
+        if (!ok) fail(QStringLiteral("bad value for %1: %2").arg(key, v));
     }
     return sc;
 }

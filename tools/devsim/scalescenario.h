@@ -10,46 +10,48 @@
 // faults it shows on request. Read from a scenario file or built by tests.
 struct SimWeighing
 {
-    int grams = 0;   // weight of all birds of the weighing together
-    int m = 1;       // birds weighed together
-    int g = 3;       // gender code: 1 female, 2 male, 3 undetermined
-    qint64 at = 0;   // UNIX seconds (UTC)
+    int grams = 0; // weight of all birds of the weighing together
+    int m = 1;     // birds weighed together
+    int g = 3;     // gender code: 1 female, 2 male, 3 undetermined
+    qint64 at = 0; // UNIX seconds (UTC)
 };
 
 struct SimSeries
 {
     enum class Start { Normal, Missing, WrongId };
-    quint16 id = 1;       // the scale's own number
-    qint64 ut = 0;        // start, UNIX seconds
+    quint16 id = 1; // the scale's own number
+    qint64 ut = 0;  // start, UNIX seconds
     int tz = 1;
     quint32 stall = 10001;
     QList<SimWeighing> weighings;
-    int anzahl = -1;      // listed count; -1: the number of weighings
+    int anzahl = -1; // listed count; -1: the number of weighings
     Start start = Start::Normal;
 };
 
 struct SimFaults
 {
-    bool silent = false;       // answers nothing at all
-    int badChecksumAt = 0;     // the n-th answer (from 1) carries a wrong checksum
-    int vanishAfterBlocks = 0; // after n "i" answers the port disappears (USB unplugged)
-    int silentAfterBlocks = 0; // after n "i" answers the scale stops answering
-    int strayBytes = 0;        // garbage bytes before every answer
-    int halfAnswerAt = 0;      // the n-th answer (from 1) breaks off after half its bytes
-    int repeatAnswerAt = 0;    // the n-th answer (from 1) is sent twice
-    int dropAnswerAt = 0;      // the n-th answer (from 1) is lost: never sent
-    bool noParamsAnswer = false; // "P" 0x00 (read the parameters) goes unanswered
-    bool refuseSerial = false;   // a serial number written with "S" 0x01 is refused
+    bool silent = false;          // answers nothing at all
+    int badChecksumAt = 0;        // the n-th answer (from 1) carries a wrong checksum
+    int vanishAfterBlocks = 0;    // after n "i" answers the port disappears (USB unplugged)
+    int silentAfterBlocks = 0;    // after n "i" answers the scale stops answering
+    int strayBytes = 0;           // garbage bytes before every answer
+    int halfAnswerAt = 0;         // the n-th answer (from 1) breaks off after half its bytes
+    int repeatAnswerAt = 0;       // the n-th answer (from 1) is sent twice
+    int dropAnswerAt = 0;         // the n-th answer (from 1) is lost: never sent
+    int listAgainAfterBlocks = 0; // after the n-th "i" answer the whole last header list comes again
+    int listStartAfterBlocks = 0; // after the n-th "i" answer a lone list start ("G" 0x00) comes
+    bool noParamsAnswer = false;  // "P" 0x00 (read the parameters) goes unanswered
+    bool refuseSerial = false;    // a serial number written with "S" 0x01 is refused
 };
 
 struct ScaleScenario
 {
     QString serial = QStringLiteral("SIM00001");
     QString version = QStringLiteral("V1.8.2");
-    qint64 clock = 0;             // scale clock at start, UNIX seconds; 0: the real time
+    qint64 clock = 0; // scale clock at start, UNIX seconds; 0: the real time
     int timezone = 1;
-    quint32 offset = 0;           // answered to "o"; the PC adds 1
-    QByteArray params;            // the 25 bytes after "P" 0x00
+    quint32 offset = 0; // answered to "o"; the PC adds 1
+    QByteArray params;  // the 25 bytes after "P" 0x00
     QList<SimSeries> series;
     SimFaults faults;
 

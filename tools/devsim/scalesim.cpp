@@ -101,23 +101,21 @@ void ScaleSimulator::changed(const QString& what)
 bool ScaleSimulator::start(const QString& dataDir, int comNumber, QString* error)
 {
     auto fail = [&](const QString& why) {
-        if (error)
-            *error = why;
+        if (error) *error = why;
         stop();
         return false;
     };
     m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0)
-        return fail(QStringLiteral("cannot create a pseudo-terminal: %1").arg(QString::fromLocal8Bit(strerror(errno))));
+        return fail(QStringLiteral("cannot create a pseudo-terminal: %1")
+                        .arg(QString::fromLocal8Bit(strerror(errno))));
     char name[128] = {};
-    if (::ptsname_r(m_master, name, sizeof name) != 0)
-        return fail(QStringLiteral("ptsname failed"));
+    if (::ptsname_r(m_master, name, sizeof name) != 0) return fail(QStringLiteral("ptsname failed"));
     m_slaveName = QString::fromLocal8Bit(name);
     // Keep one handle on the terminal side, so that the pty survives the program closing and
     // reopening the port, and make it raw: no echo, no line editing.
     m_slave = ::open(name, O_RDWR | O_NOCTTY);
-    if (m_slave < 0)
-        return fail(QStringLiteral("cannot open %1").arg(m_slaveName));
+    if (m_slave < 0) return fail(QStringLiteral("cannot open %1").arg(m_slaveName));
     termios tio{};
     ::tcgetattr(m_slave, &tio);
     ::cfmakeraw(&tio);
@@ -128,8 +126,7 @@ bool ScaleSimulator::start(const QString& dataDir, int comNumber, QString* error
     QDir().mkpath(ports);
     m_entry = ports + QStringLiteral("/COM") + QString::number(comNumber);
     QFile::remove(m_entry);
-    if (!QFile::link(m_slaveName, m_entry))
-        return fail(QStringLiteral("cannot create %1").arg(m_entry));
+    if (!QFile::link(m_slaveName, m_entry)) return fail(QStringLiteral("cannot create %1").arg(m_entry));
 
     m_clockBase = m_sc.clock > 0 ? m_sc.clock : QDateTime::currentSecsSinceEpoch();
     m_clockStart = now();
@@ -144,15 +141,11 @@ bool ScaleSimulator::start(const QString& dataDir, int comNumber, QString* error
 void ScaleSimulator::stop()
 {
     m_stop = true;
-    if (m_thread.joinable())
-        m_thread.join();
+    if (m_thread.joinable()) m_thread.join();
     m_running = false;
-    if (!m_entry.isEmpty() && !m_vanished)
-        QFile::remove(m_entry);
-    if (m_master >= 0)
-        ::close(m_master);
-    if (m_slave >= 0)
-        ::close(m_slave);
+    if (!m_entry.isEmpty() && !m_vanished) QFile::remove(m_entry);
+    if (m_master >= 0) ::close(m_master);
+    if (m_slave >= 0) ::close(m_slave);
     m_master = m_slave = -1;
 }
 
@@ -175,11 +168,9 @@ void ScaleSimulator::loop()
     while (!m_stop) {
         pollfd pfd{m_master, POLLIN, 0};
         const int r = ::poll(&pfd, 1, 20);
-        if (r <= 0 || !(pfd.revents & POLLIN))
-            continue;
+        if (r <= 0 || !(pfd.revents & POLLIN)) continue;
         const ssize_t n = ::read(m_master, buf, sizeof buf);
-        if (n <= 0)
-            continue;
+        if (n <= 0) continue;
         const double arrival = now();
         m_received += quint64(n);
         for (ssize_t i = 0; i < n && !m_stop; ++i) {
@@ -202,10 +193,8 @@ void ScaleSimulator::handle(const QByteArray& c, double arrival)
         std::lock_guard<std::mutex> lock(m_mutex);
         f = m_faults;
     }
-    if (f.silent || c.isEmpty())
-        return;
-    if (f.silentAfterBlocks > 0 && m_blocks >= f.silentAfterBlocks)
-        return;
+    if (f.silent || c.isEmpty()) return;
+    if (f.silentAfterBlocks > 0 && m_blocks >= f.silentAfterBlocks) return;
     const char cmd = c.at(0);
     QByteArray a;
     a.append(cmd);
@@ -244,7 +233,8 @@ void ScaleSimulator::handle(const QByteArray& c, double arrival)
                 m_clockStart = now();
             }
             changed(QStringLiteral("clock set to %1 UTC, time zone %2")
-                        .arg(QDateTime::fromSecsSinceEpoch(t, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
+                        .arg(QDateTime::fromSecsSinceEpoch(t, Qt::UTC)
+                                 .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))
                         .arg(tz));
         }
         a.append(char(qint8(timeZone())));
@@ -254,26 +244,12 @@ void ScaleSimulator::handle(const QByteArray& c, double arrival)
         putU32(a, m_sc.offset);
         break;
     case 'G': {
-        const qint64 since = c.size() >= 5 ? qint64(u32(c, 1)) : 0;
-        answer(QByteArray("G\x00", 2), arrival);
-        QList<HeaderRecord> listed;
-        for (const HeaderRecord& h : m_headers)
-            if (qint64(h.ut) >= since)
-                listed << h;
-        for (int i = 0; i < listed.size(); i += 15) {
-            QByteArray p("G\x01", 2);
-            const int n = int(qMin<qsizetype>(15, listed.size() - i));
-            p.append(char(n));
-            for (int k = 0; k < n; ++k)
-                p.append(encodeHeader(listed.at(i + k)));
-            answer(p, arrival);
-        }
-        answer(QByteArray("G\x02", 2), arrival);
+        m_lastListSince = c.size() >= 5 ? qint64(u32(c, 1)) : 0;
+        sendList(m_lastListSince, arrival);
         return;
     }
     case 'i': {
-        if (c.size() < 4)
-            return;
+        if (c.size() < 4) return;
         const quint32 addr = u24(c, 1);
         putU24(a, addr);
         QByteArray data = m_memory.mid(int(addr), 128);
@@ -281,8 +257,12 @@ void ScaleSimulator::handle(const QByteArray& c, double arrival)
         a.append(data);
         answer(a, arrival);
         ++m_blocks;
-        if (f.vanishAfterBlocks > 0 && m_blocks >= f.vanishAfterBlocks)
-            vanish();
+        // Some scales repeat their list, or only its start, unasked in the middle of a download.
+        if (f.listAgainAfterBlocks > 0 && m_blocks == f.listAgainAfterBlocks)
+            sendList(m_lastListSince, arrival);
+        if (f.listStartAfterBlocks > 0 && m_blocks == f.listStartAfterBlocks)
+            answer(QByteArray("G\x00", 2), arrival);
+        if (f.vanishAfterBlocks > 0 && m_blocks >= f.vanishAfterBlocks) vanish();
         return;
     }
     case 'P':
@@ -330,10 +310,26 @@ void ScaleSimulator::handle(const QByteArray& c, double arrival)
     answer(a, arrival);
 }
 
+void ScaleSimulator::sendList(qint64 since, double arrival)
+{
+    answer(QByteArray("G\x00", 2), arrival);
+    QList<HeaderRecord> listed;
+    for (const HeaderRecord& h : m_headers)
+        if (qint64(h.ut) >= since) listed << h;
+    for (int i = 0; i < listed.size(); i += 15) {
+        QByteArray p("G\x01", 2);
+        const int n = int(qMin<qsizetype>(15, listed.size() - i));
+        p.append(char(n));
+        for (int k = 0; k < n; ++k)
+            p.append(encodeHeader(listed.at(i + k)));
+        answer(p, arrival);
+    }
+    answer(QByteArray("G\x02", 2), arrival);
+}
+
 void ScaleSimulator::answer(const QByteArray& payload, double notBefore)
 {
-    if (m_master < 0)
-        return;
+    if (m_master < 0) return;
     SimFaults f;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -351,8 +347,7 @@ void ScaleSimulator::answer(const QByteArray& payload, double notBefore)
     if (f.halfAnswerAt > 0 && m_answers == f.halfAnswerAt)
         fr.truncate(fr.size() / 2); // the scale breaks off in the middle of its answer
     t.append(fr);
-    if (f.repeatAnswerAt > 0 && m_answers == f.repeatAnswerAt)
-        t.append(t); // the scale says it twice
+    if (f.repeatAnswerAt > 0 && m_answers == f.repeatAnswerAt) t.append(t); // the scale says it twice
     writePaced(t, notBefore);
 }
 
@@ -374,8 +369,7 @@ void ScaleSimulator::writePaced(const QByteArray& bytes, double notBefore)
         }
         const ssize_t w = ::write(m_master, bytes.constData() + pos, size_t(n));
         if (w <= 0) {
-            if (errno == EAGAIN || errno == EINTR)
-                continue;
+            if (errno == EAGAIN || errno == EINTR) continue;
             return;
         }
         pos += int(w);

@@ -57,6 +57,8 @@ private:
     void loop();
     void handle(const QByteArray& cmd, double arrival);
     void answer(const QByteArray& payload, double notBefore);
+    // The header list of the series that started at or after since.
+    void sendList(qint64 since, double arrival);
     void writePaced(const QByteArray& bytes, double notBefore);
     void vanish();
     void changed(const QString& what);
@@ -79,11 +81,13 @@ private:
     std::atomic<quint64> m_received{0};
     std::atomic<int> m_blocks{0};
     int m_answers = 0;
-    double m_lineFree = 0;  // when the scale's transmitter is free again (seconds, monotonic)
-    qint64 m_clockBase = 0; // scale clock at m_clockStart
+    qint64 m_lastListSince = 0; // of the last list asked for
+    double m_lineFree = 0;      // when the scale's transmitter is free again (seconds, monotonic)
+    qint64 m_clockBase = 0;     // scale clock at m_clockStart
     double m_clockStart = 0;
     std::function<void(const QString&)> m_onChange;
-    mutable std::mutex m_mutex; // guards m_faults, m_commands and what the PC can change in m_sc and the clock
+    mutable std::mutex
+        m_mutex; // guards m_faults, m_commands and what the PC can change in m_sc and the clock
     SimFaults m_faults;
     QList<QByteArray> m_commands;
 };

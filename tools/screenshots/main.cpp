@@ -40,6 +40,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -340,19 +341,32 @@ bool shootMaintenance(ScriptedDialogs& dialogs, const QString& out)
         Tdm dm(dialogs);
         dm.Translator1.SpracheStarten(lang);
         // The port as a readout holds it, with serial number and clock read.
-        ScaleLink link(dm, dialogs);
-        ReadoutSession session(dm, dialogs, link);
-        link.beginSession();
-        if (!session.opencomport(QStringLiteral("COM4"))) return false;
+        ScaleLink link(dm);
+        link.resetProtocol();
+        link.openPort(4);
+        if (!link.portReady()) return false;
         link.startTimer();
         ScaleMaintenance maintenance(dm, link);
-        const std::optional<ScaleParams> read =
-            maintenance.readSerial() && maintenance.readClock() ? maintenance.readParams() : std::nullopt;
+        std::optional<int> tz;
+        std::optional<ScaleParams> read;
+        QObject::connect(&maintenance, &ScaleMaintenance::clockRead, [&](int t, qint64, qint64) { tz = t; });
+        QObject::connect(&maintenance, &ScaleMaintenance::paramsRead,
+                         [&](const ScaleParams& p) { read = p; });
+        // Serial number, clock and parameters, one after the other, as a readout reads them.
+        auto await = [&](auto start) {
+            QEventLoop loop;
+            QObject::connect(&maintenance, &ScaleMaintenance::ended, &loop, &QEventLoop::quit);
+            start();
+            loop.exec();
+        };
+        await([&] { maintenance.readSerial(); });
+        await([&] { maintenance.readClock(); });
+        await([&] { maintenance.readParams(); });
         if (!read) {
             QTextStream(stderr) << "the simulated scale did not answer\n";
             return false;
         }
-        TfrmSN parameter(dm, link);
+        TfrmSN parameter(dm, link, tz);
         parameter.HelloWorld1Click();
         parameter.show();
         settle();
@@ -360,15 +374,16 @@ bool shootMaintenance(ScriptedDialogs& dialogs, const QString& out)
         if (!parameter.grab().save(file)) return false;
         QTextStream(stdout) << file << '\n';
         parameter.close();
-        TfrmSettings settings(dm, link);
+        TfrmSettings settings(dm, link, tz);
         settings.fill(*read);
         settings.show();
         settle();
-        const QString settingsFile = QDir(out).filePath(QStringLiteral("maintenance-settings-%1.png").arg(lang));
+        const QString settingsFile =
+            QDir(out).filePath(QStringLiteral("maintenance-settings-%1.png").arg(lang));
         if (!settings.grab().save(settingsFile)) return false;
         QTextStream(stdout) << settingsFile << '\n';
         settings.close();
-        session.sessionClosed();
+        link.closePort();
     }
     return true;
 }
@@ -522,8 +537,8 @@ int main(int argc, char** argv)
         QWidget manualParent;
         ManualWindow* manual = Printout::openManual(&dm, UiLanguage::German, &manualParent);
         const bool ok = shoot(translator, "translator") && shoot(about, "about") && shoot(logo, "logo") &&
-                        shoot(device, "device") && shoot(reset, "reset") && shoot(centralWindow, "central") && manual &&
-                        shoot(*manual, "manual");
+                        shoot(device, "device") && shoot(reset, "reset") && shoot(centralWindow, "central") &&
+                        manual && shoot(*manual, "manual");
         return ok ? 0 : 1;
     }
     if (cli.isSet(QStringLiteral("maintenance"))) return shootMaintenance(dialogs, out) ? 0 : 1;

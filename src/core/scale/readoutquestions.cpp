@@ -2,86 +2,148 @@
 
 #include "core/db/datamodule.h"
 
+namespace ReadoutTexts {
+
+QString notFound(Tdm& dm, const QString& portProblem, const QStringList& triedPorts)
+{
+    QString msg =
+        dm.tr(QStringLiteral("Waage konnte nicht gefunden werden! Gehen Sie sicher das die Waage "
+                             "angeschaltet ist, prüfen Sie das Kabel und versuchen sie das nochmal."));
+    if (!triedPorts.isEmpty())
+        msg += QLatin1Char('\n') +
+               dm.tr(QStringLiteral("Gesucht an: %1")).arg(triedPorts.join(QStringLiteral(", ")));
+    if (!portProblem.isEmpty()) msg += QLatin1Char('\n') + portProblem;
+    return msg;
+}
+
+QString searchPorts(Tdm& dm)
+{
+    return dm.tr(QStringLiteral("Die Waage wird gesucht!"));
+}
+
+QString noSerial(Tdm& dm)
+{
+    return dm.tr(QStringLiteral("Seriennummer nicht gefunden! Überprüfen Sie ob die Waage angeschaltet und "
+                                "richtig angeschlossen ist und probieren Sie es nochmal."));
+}
+
+QString lineFault(Tdm& dm, ReadoutQuestions::LineFault what)
+{
+    switch (what) {
+    case ReadoutQuestions::LineFault::NoVersion:
+        return dm.tr(
+            QStringLiteral("Die Waage hat geantwortet, aber ihre Versionsnummer kam nicht an. Prüfen "
+                           "Sie das Kabel und probieren Sie es nochmal."));
+    case ReadoutQuestions::LineFault::NoOffset:
+        return dm.tr(QStringLiteral("Die Waage hat geantwortet, aber die Nummerierung ihrer Messreihen kam "
+                                    "nicht an. Prüfen Sie das Kabel und probieren Sie es nochmal."));
+    case ReadoutQuestions::LineFault::DamagedList:
+        break;
+    }
+    return dm.tr(QStringLiteral("Die Waage hat geantwortet, aber die Liste ihrer Messreihen kam nicht "
+                                "vollständig an. Prüfen Sie das Kabel und probieren Sie es nochmal."));
+}
+
+QString oldScale(Tdm& dm)
+{
+    return dm.tr(QStringLiteral("Ihre Waagenversion benötigt ein Update für diese Software! Aus "
+                                "Sicherheitsgründen werden nur die Daten der letzten 2 Wochen eingelesen."));
+}
+
+QString storeNew(Tdm& dm)
+{
+    return dm.tr(QStringLiteral("Neue Messdaten! Wollen Sie diese speichern?"));
+}
+
+QString newScale(Tdm& dm)
+{
+    return dm.tr(QStringLiteral(
+               "Neue Waage! Wollen sie ALLE Daten speichern oder ab einem bestimmten Datum?")) +
+           QLatin1Char('\n') + dm.tr(QStringLiteral("Dies könnte ein wenig Zeit in Anspruch nehmen."));
+}
+
+QString startDateCaption(Tdm& dm)
+{
+    return dm.tr(QStringLiteral("Messreihen ab Datum"));
+}
+
+QString startDatePrompt(Tdm& dm)
+{
+    return dm.tr(
+        QStringLiteral("Geben Sie das Datum ein, abdem Sie ihre Messdaten einspeichern wollen: zB."));
+}
+
+QString setClock(Tdm& dm)
+{
+    return dm.tr(QStringLiteral("Differenz größer als 5 Min, Zeit neustellen?"));
+}
+
+QString interrupted(Tdm& dm)
+{
+    return dm.tr(QStringLiteral("Die Waage wurde beim Einspeichern der Messreihen unterbrochen. Überprüfen "
+                                "Sie ob die Waage korrekt angeschlossen ist und probieren Sie es nochmal."));
+}
+
+} // namespace ReadoutTexts
+
 QString DialogReadoutQuestions::tr(const QString& german) const
 {
     return m_dm.tr(german);
 }
 
-int DialogReadoutQuestions::ask(Question, const QString& msg, Dialogs::DlgType type, Dialogs::Buttons buttons,
-                                const QStringList& captions)
+int DialogReadoutQuestions::askYesNo(const QString& msg)
 {
-    return m_dialogs.MyMessageDlg(msg, type, buttons, captions);
+    return m_dialogs.MyMessageDlg(msg, Dialogs::mtConfirmation,
+                                  Dialogs::Buttons(Dialogs::mbYes) | Dialogs::mbNo,
+                                  {m_dialogs.tr(QStringLiteral("Ja")), m_dialogs.tr(QStringLiteral("Nein"))});
 }
 
-bool DialogReadoutQuestions::askText(Question, const QString& caption, const QString& prompt, QString& value)
+int DialogReadoutQuestions::askOk(const QString& msg, Dialogs::DlgType type)
 {
-    return m_dialogs.InputQuery(caption, prompt, value, Dialogs::Reference::Scale);
+    return m_dialogs.MyMessageDlg(msg, type, Dialogs::mbOK, {m_dialogs.tr(QStringLiteral("OK"))});
 }
 
-int DialogReadoutQuestions::askYesNo(Question q, const QString& msg)
+int DialogReadoutQuestions::askOkCancel(const QString& msg)
 {
-    return ask(q, msg, Dialogs::mtConfirmation, Dialogs::Buttons(Dialogs::mbYes) | Dialogs::mbNo,
-               {m_dialogs.tr(QStringLiteral("Ja")), m_dialogs.tr(QStringLiteral("Nein"))});
-}
-
-int DialogReadoutQuestions::askOk(Question q, const QString& msg, Dialogs::DlgType type)
-{
-    return ask(q, msg, type, Dialogs::mbOK, {m_dialogs.tr(QStringLiteral("OK"))});
-}
-
-int DialogReadoutQuestions::askOkCancel(Question q, const QString& msg)
-{
-    return ask(q, msg, Dialogs::mtWarning, Dialogs::mbOK | Dialogs::mbCancel,
-               {tr(QStringLiteral("Ok")), tr(QStringLiteral("Abbrechen"))});
+    return m_dialogs.MyMessageDlg(msg, Dialogs::mtWarning, Dialogs::mbOK | Dialogs::mbCancel,
+                                  {tr(QStringLiteral("Ok")), tr(QStringLiteral("Abbrechen"))});
 }
 
 bool DialogReadoutQuestions::retryNotFound(const QString& portProblem, const QStringList& triedPorts)
 {
-    QString msg =
-        tr(QStringLiteral("Waage konnte nicht gefunden werden! Gehen Sie sicher das die Waage angeschaltet "
-                          "ist, prüfen Sie das Kabel und versuchen sie das nochmal."));
-    if (!triedPorts.isEmpty())
-        msg += QLatin1Char('\n') + tr(QStringLiteral("Gesucht an: %1")).arg(triedPorts.join(QStringLiteral(", ")));
-    if (!portProblem.isEmpty()) msg += QLatin1Char('\n') + portProblem;
-    return askOkCancel(Question::NotFound, msg) == Dialogs::mrOk;
+    return askOkCancel(ReadoutTexts::notFound(m_dm, portProblem, triedPorts)) == Dialogs::mrOk;
 }
 
 bool DialogReadoutQuestions::searchPorts()
 {
-    return askOk(Question::SearchPorts, tr(QStringLiteral("Die Waage wird gesucht!")),
-                 Dialogs::mtConfirmation) == Dialogs::mrOk;
+    return askOk(ReadoutTexts::searchPorts(m_dm), Dialogs::mtConfirmation) == Dialogs::mrOk;
 }
 
 bool DialogReadoutQuestions::retryWithoutSerial()
 {
-    return askOkCancel(Question::NoSerial,
-                       tr(QStringLiteral(
-                           "Seriennummer nicht gefunden! Überprüfen Sie ob die Waage angeschaltet und "
-                           "richtig angeschlossen ist und probieren Sie es nochmal."))) == Dialogs::mrOk;
+    return askOkCancel(ReadoutTexts::noSerial(m_dm)) == Dialogs::mrOk;
+}
+
+bool DialogReadoutQuestions::retryLineFault(LineFault what)
+{
+    return askOkCancel(ReadoutTexts::lineFault(m_dm, what)) == Dialogs::mrOk;
 }
 
 bool DialogReadoutQuestions::readOldScale()
 {
-    return askOk(
-               Question::OldScale,
-               tr(QStringLiteral("Ihre Waagenversion benötigt ein Update für diese Software! Aus "
-                                 "Sicherheitsgründen werden nur die Daten der letzten 2 Wochen eingelesen.")),
-               Dialogs::mtConfirmation) == Dialogs::mrOk;
+    return askOk(ReadoutTexts::oldScale(m_dm), Dialogs::mtConfirmation) == Dialogs::mrOk;
 }
 
 bool DialogReadoutQuestions::storeNewSeries()
 {
-    return askYesNo(Question::StoreNew, tr(QStringLiteral("Neue Messdaten! Wollen Sie diese speichern?"))) ==
-           Dialogs::mrYes;
+    return askYesNo(ReadoutTexts::storeNew(m_dm)) == Dialogs::mrYes;
 }
 
 ReadoutQuestions::NewScaleChoice DialogReadoutQuestions::storeFromNewScale()
 {
-    const int r = ask(
-        Question::NewScale,
-        tr(QStringLiteral("Neue Waage! Wollen sie ALLE Daten speichern oder ab einem bestimmten Datum?")) +
-            QLatin1Char('\n') + tr(QStringLiteral("Dies könnte ein wenig Zeit in Anspruch nehmen.")),
-        Dialogs::mtConfirmation, Dialogs::mbYes | Dialogs::mbCancel | Dialogs::mbAll,
+    const int r = m_dialogs.MyMessageDlg(
+        ReadoutTexts::newScale(m_dm), Dialogs::mtConfirmation,
+        Dialogs::mbYes | Dialogs::mbCancel | Dialogs::mbAll,
         {tr(QStringLiteral("Ja ab Datum")), tr(QStringLiteral("Abbrechen")), tr(QStringLiteral("Ja alle"))});
     if (r == Dialogs::mrAll) return NewScaleChoice::All;
     if (r == Dialogs::mrYes) return NewScaleChoice::FromDate;
@@ -90,23 +152,16 @@ ReadoutQuestions::NewScaleChoice DialogReadoutQuestions::storeFromNewScale()
 
 bool DialogReadoutQuestions::startDate(QString& value)
 {
-    return askText(
-        Question::StartDate, tr(QStringLiteral("Messreihen ab Datum")),
-        tr(QStringLiteral("Geben Sie das Datum ein, abdem Sie ihre Messdaten einspeichern wollen: zB.")),
-        value);
+    return m_dialogs.InputQuery(ReadoutTexts::startDateCaption(m_dm), ReadoutTexts::startDatePrompt(m_dm),
+                                value, Dialogs::Reference::Scale);
 }
 
 bool DialogReadoutQuestions::setScaleClock(qint64)
 {
-    return askYesNo(Question::SetClock, tr(QStringLiteral("Differenz größer als 5 Min, Zeit neustellen?"))) ==
-           Dialogs::mrYes;
+    return askYesNo(ReadoutTexts::setClock(m_dm)) == Dialogs::mrYes;
 }
 
 bool DialogReadoutQuestions::retryAfterInterruption()
 {
-    return askOkCancel(Question::Interrupted,
-                       tr(QStringLiteral(
-                           "Die Waage wurde beim Einspeichern der Messreihen unterbrochen. Überprüfen "
-                           "Sie ob die Waage korrekt angeschlossen ist und probieren Sie es nochmal."))) ==
-           Dialogs::mrOk;
+    return askOkCancel(ReadoutTexts::interrupted(m_dm)) == Dialogs::mrOk;
 }

@@ -3,6 +3,7 @@
 #include "core/app/dialogs.h"
 
 #include <QString>
+#include <QStringList>
 
 class Tdm;
 
@@ -12,6 +13,8 @@ class ReadoutQuestions
 {
 public:
     enum class NewScaleChoice { All, FromDate, Cancel };
+    // The scale answered its serial number, and then something did not arrive whole.
+    enum class LineFault { NoVersion, NoOffset, DamagedList };
 
     virtual ~ReadoutQuestions() = default;
 
@@ -22,6 +25,9 @@ public:
     virtual bool searchPorts() = 0;
     // The scale sent no serial number. True: search the ports and try again.
     virtual bool retryWithoutSerial() = 0;
+    // The scale answered, but then an answer or its series list did not arrive whole.
+    // True: try again on the same port.
+    virtual bool retryLineFault(LineFault what) = 0;
     // An old firmware: only the last two weeks are read. True: read them.
     virtual bool readOldScale() = 0;
     // A known scale has new series. True: store them.
@@ -37,27 +43,31 @@ public:
     virtual bool retryAfterInterruption() = 0;
 };
 
+// The questions' texts in the user's language, for whoever shows or prints them.
+namespace ReadoutTexts {
+QString notFound(Tdm& dm, const QString& portProblem, const QStringList& triedPorts);
+QString searchPorts(Tdm& dm);
+QString noSerial(Tdm& dm);
+QString lineFault(Tdm& dm, ReadoutQuestions::LineFault what);
+QString oldScale(Tdm& dm);
+QString storeNew(Tdm& dm);
+QString newScale(Tdm& dm);
+QString startDateCaption(Tdm& dm);
+QString startDatePrompt(Tdm& dm);
+QString setClock(Tdm& dm);
+QString interrupted(Tdm& dm);
+} // namespace ReadoutTexts
+
 // The questions as the readout window shows them: message boxes through Dialogs, translated.
 class DialogReadoutQuestions : public ReadoutQuestions
 {
 public:
-    enum class Question {
-        NotFound,
-        SearchPorts,
-        NoSerial,
-        OldScale,
-        StoreNew,
-        NewScale,
-        StartDate,
-        SetClock,
-        Interrupted
-    };
-
     DialogReadoutQuestions(Tdm& dm, Dialogs& dialogs) : m_dm(dm), m_dialogs(dialogs) {}
 
     bool retryNotFound(const QString& portProblem, const QStringList& triedPorts) override;
     bool searchPorts() override;
     bool retryWithoutSerial() override;
+    bool retryLineFault(LineFault what) override;
     bool readOldScale() override;
     bool storeNewSeries() override;
     NewScaleChoice storeFromNewScale() override;
@@ -65,21 +75,11 @@ public:
     bool setScaleClock(qint64 diffSeconds) override;
     bool retryAfterInterruption() override;
 
-protected:
-    // Shows the box of question q and returns the button pressed (Dialogs::mr…). Overridden
-    // where the answers come from elsewhere but the texts are still wanted.
-    virtual int ask(Question q, const QString& msg, Dialogs::DlgType type, Dialogs::Buttons buttons,
-                    const QStringList& captions);
-    // The input box of question q; false when cancelled.
-    virtual bool askText(Question q, const QString& caption, const QString& prompt, QString& value);
-
-    QString tr(const QString& german) const;
-    Dialogs& dialogs() { return m_dialogs; }
-
 private:
-    int askYesNo(Question q, const QString& msg);
-    int askOk(Question q, const QString& msg, Dialogs::DlgType type);
-    int askOkCancel(Question q, const QString& msg);
+    int askYesNo(const QString& msg);
+    int askOk(const QString& msg, Dialogs::DlgType type);
+    int askOkCancel(const QString& msg);
+    QString tr(const QString& german) const;
 
     Tdm& m_dm;
     Dialogs& m_dialogs;

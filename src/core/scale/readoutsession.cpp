@@ -6,6 +6,7 @@
 #include "core/app/errors.h"
 #include "core/app/settings.h"
 #include "core/db/datamodule.h"
+#include "core/db/readoutledger.h"
 #include "core/scale/comports.h"
 #include "core/scale/readoutquestions.h"
 #include "core/scale/scalelink.h"
@@ -15,10 +16,23 @@
 #include <QTimeZone>
 
 using Telegram::naive;
+using Kind = ScaleAnswer::Kind;
+using S = ReadoutState;
 
 namespace {
 
 bool g_versionWarning = true;
+
+// How long each answer may take: the serial number and the clock about a second, the version
+// ten, the offset 1.6; a list and a series five seconds after their last telegram.
+constexpr int SerialMs = 1010;
+constexpr int ClockMs = 1010;
+constexpr int VersionMs = 10100;
+constexpr int OffsetMs = 1600;
+constexpr int ListMs = 5000;
+constexpr int BlockMs = 5000;
+// Real adapters need a moment after opening before they pass bytes on.
+constexpr int PortSettleMs = 100;
 
 // A date as a person types it: the locale's short form, or the usual German and ISO forms.
 QDate parseDate(const QString& text)
@@ -36,34 +50,40 @@ QDate parseDate(const QString& text)
     return d;
 }
 
+QString idList(const QList<qint64>& ids)
+{
+    QStringList l;
+    for (qint64 id : ids)
+        l << QString::number(id);
+    return l.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 ReadoutSession::ReadoutSession(Tdm& dm, Dialogs& dialogs, ScaleLink& link, QObject* parent)
     : QObject(parent), m_dm(dm), m_dialogs(dialogs), m_link(link),
       m_boxes(std::make_unique<DialogReadoutQuestions>(dm, dialogs)), m_questions(m_boxes.get())
 {
-    connect(&m_link, &ScaleLink::blockRead, this, [this] {
-        const ScaleLink::BlockState& b = m_link.block();
-        Q_EMIT progress(m_progressK, m_progressN, b.parsed, b.expected, b.blocks);
+    m_entryTimer.setSingleShot(true);
+    m_entryTimer.setInterval(0);
+    connect(&m_entryTimer, &QTimer::timeout, this, &ReadoutSession::runEntry);
+    m_timeout.setSingleShot(true);
+    connect(&m_timeout, &QTimer::timeout, this, &ReadoutSession::onTimeout);
+    m_quietTimer.setInterval(5);
+    connect(&m_quietTimer, &QTimer::timeout, this, [this] {
+        if (!m_link.lineQuiet(m_quietMs) && m_quietSince.elapsed() < m_quietMax) return;
+        m_quietTimer.stop();
+        if (auto action = std::exchange(m_afterQuiet, nullptr)) action();
     });
-    connect(&m_link, &ScaleLink::portWatchLost, this, [this] { enter(ReadoutState::NotFound); });
-    m_link.setQuestions(m_questions);
+    connect(&m_link, &ScaleLink::answered, this, &ReadoutSession::onAnswer);
+    connect(&m_link, &ScaleLink::lost, this, &ReadoutSession::onLost);
 }
 
-ReadoutSession::~ReadoutSession()
-{
-    m_link.setQuestions(nullptr);
-}
+ReadoutSession::~ReadoutSession() = default;
 
 void ReadoutSession::setQuestions(ReadoutQuestions* questions)
 {
     m_questions = questions ? questions : m_boxes.get();
-    m_link.setQuestions(m_questions);
-}
-
-void ReadoutSession::enter(ReadoutState next)
-{
-    m_state = next;
 }
 
 bool ReadoutSession::versionWarning()
@@ -83,10 +103,7 @@ QString ReadoutSession::tr(const QString& s) const
 
 void ReadoutSession::log(const QString& s)
 {
-    try {
-        m_dm.log(s);
-    } catch (const FlokaError&) {
-    }
+    m_dm.logIfPossible(s);
 }
 
 void ReadoutSession::splittstall(quint32 nr, int& farm, int& house)
@@ -95,214 +112,243 @@ void ReadoutSession::splittstall(quint32 nr, int& farm, int& house)
     house = int(nr % 10000);
 }
 
-void ReadoutSession::fillPorts()
+void ReadoutSession::setListTitles(const QStringList& headerTitles, const QStringList& weighingTitles)
 {
-    const QStringList ports = ComPorts::systemPortList();
-    m_link.rememberPortCount(int(ports.size()));
-    Q_EMIT portsListed(ports);
+    m_headerView.setTitles(headerTitles);
+    m_weighingView.setTitles(weighingTitles);
 }
 
-void ReadoutSession::statuszero()
+template <typename F> auto ReadoutSession::ask(F&& question)
 {
+    // The line is held while the person decides: answers wait in the port's queue, and a port
+    // lost meanwhile is acted on afterwards.
+    m_link.hold();
+    ++m_asking;
+    struct Release
+    {
+        ReadoutSession* s;
+        ~Release()
+        {
+            --s->m_asking;
+            s->m_link.release();
+        }
+    } release{this};
+    return question(*m_questions);
+}
+
+// ---------------------------------------------------------------- the machine
+
+void ReadoutSession::start()
+{
+    m_outcome = Outcome::None;
+    m_storedSeries = 0;
+    m_failedIds.clear();
+    m_unstored.clear();
+    m_otherStarts.clear();
+    m_triedPorts.clear();
+    m_listed.clear();
+    m_listComplete = false;
+    m_storeEnd = S::Close;
+    m_storeAfterList = false;
+    m_rescanOnce = false;
+    m_version.clear();
+    m_offset = 0;
+    m_offsetKnown = false;
+    m_scaleTz.reset();
+    m_configuredPort =
+        m_options.portOverride.isEmpty() ? Settings().value(Keys::Comport) : m_options.portOverride;
+    m_twoWeekStart = naive(Clock::instance().now()).toSecsSinceEpoch() - 1209600;
+    m_dateAttempts = 0;
+    m_searched = false;
+    m_running = true;
+
     QStringList ht;
     for (const QString& t : HeaderListModel::germanTitles())
         ht << tr(t);
     QStringList wt;
     for (const QString& t : WeighingListModel::germanTitles())
         wt << tr(t);
-    m_link.setListTitles(ht, wt);
+    setListTitles(ht, wt);
     m_link.resetProtocol();
-    m_link.clearLists();
+    m_headerView.clear();
+    m_weighingView.clear();
     Q_EMIT statusText(QString());
     Q_EMIT seriesText(QString());
     Q_EMIT viewReset();
     m_link.startTimer();
+    Q_EMIT statusText(tr(QStringLiteral("Waage wird ausgelesen...")));
+    m_link.watchPort(ComPorts::numberOf(m_configuredPort));
+    enter(S::FindPort);
 }
 
-ReadoutState ReadoutSession::run()
+void ReadoutSession::enter(ReadoutState next)
 {
-    m_closeRequest = false;
-    m_outcome = Outcome::None;
-    m_storedSeries = 0;
-    m_failedSeries = 0;
-    m_triedPorts.clear();
-    m_link.beginSession();
-    m_configuredPort = portOverride.isEmpty() ? Settings().value(Keys::Comport) : portOverride;
-    m_running = true;
-    statuszero();
+    stopWaiting();
+    m_state = next;
+    Q_EMIT stateChanged(next);
+    if (ends(next)) {
+        finish(next);
+        return;
+    }
+    // The entry runs from the event loop: a chain of steps never nests, and the window is
+    // painted between them.
+    m_entryPending = true;
+    m_entryTimer.start();
+}
 
-    enter(ReadoutState::FindPort);
-    Q_EMIT statusText(tr(QStringLiteral("Waage wird ausgelesen...")));
-    m_twoWeekStart = naive(Clock::instance().now()).toSecsSinceEpoch() - 1209600;
-    // The ports are listed by the first step.
-    m_link.watchPort(ComPorts::numberOf(m_configuredPort));
-    m_dateAttempts = 0;
+void ReadoutSession::finish(ReadoutState end)
+{
+    m_entryTimer.stop();
+    m_entryPending = false;
+    const bool wasRunning = m_running;
+    m_running = false;
+    if (wasRunning) Q_EMIT finished(end);
+}
 
-    while (!ends(m_state)) {
-        if (m_link.cancelled()) {
-            m_outcome = Outcome::Cancelled;
-            enter(ReadoutState::Close);
+void ReadoutSession::runEntry()
+{
+    if (!m_entryPending) return;
+    m_entryPending = false;
+    try {
+        switch (m_state) {
+        case S::FindPort:
+            findPort();
+            break;
+        case S::NotFound:
+            notFound();
+            break;
+        case S::ReadSerial:
+            readSerial();
+            break;
+        case S::NoSerial:
+            noSerial();
+            break;
+        case S::ReadClock:
+            readClock();
+            break;
+        case S::ReadVersion:
+            readVersion();
+            break;
+        case S::CompareVersion:
+            enter(Telegram::versionOlder(m_version, QStringLiteral("V1.8.0")) ? S::ListOldScale
+                                                                              : S::ReadOffset);
+            break;
+        case S::ReadOffset:
+            readOffset();
+            break;
+        case S::ListHeaders:
+            listHeaders();
+            break;
+        case S::ListOldScale:
+            listOldScale();
+            break;
+        case S::Decide:
+            decision();
+            break;
+        case S::LineFault:
+            lineFault();
+            break;
+        case S::SearchPorts:
+            searchPorts();
+            break;
+        case S::StoreAll:
+            beginStoring(m_listed, true);
+            break;
+        case S::StoreSinceDate: {
+            const QDateTime d =
+                naive(QDateTime::fromString(m_dateText, QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+            QList<HeaderRow> rows;
+            for (const HeaderRow& r : m_listed)
+                if (r.zeit >= d && rows.size() < 4000) rows << r;
+            beginStoring(rows, true);
             break;
         }
-        try {
-            step();
-        } catch (const FlokaError& e) {
-            // A database error reaches here: shown, and the session stops with the window open.
-            log(e.text());
-            m_dialogs.showError(e.text());
-            m_outcome = Outcome::Failed;
-            enter(ReadoutState::WindowOpen);
+        case S::ShowSeries:
+            break; // started by showSeries()
+        case S::DebugTools:
+            Q_EMIT showTestPanel();
+            if (newDataCount() != 0) Q_EMIT debugLabel(QStringLiteral("nicht gespeichert"));
+            m_outcome = Outcome::Debug;
+            enter(S::WindowOpen);
+            break;
+        case S::ParameterMode:
+            // The port stays open for the window's commands; the session ends when it closes.
+            m_outcome = Outcome::Parameter;
+            Q_EMIT parameterWindowRequested();
+            break;
+        case S::WindowOpen:
+        case S::Close:
+            break;
         }
+    } catch (const FlokaError& e) {
+        failWith(e);
     }
-    if (m_state == ReadoutState::Close) m_closeRequest = true;
-    m_running = false;
-    return m_state;
+}
+
+void ReadoutSession::failWith(const FlokaError& e)
+{
+    // A database error: shown, and the session stops with the window open.
+    log(e.text());
+    m_dialogs.showError(e.text());
+    m_outcome = Outcome::Failed;
+    enter(S::WindowOpen);
 }
 
 void ReadoutSession::cancel()
 {
     if (!m_running) return;
     log(QStringLiteral("Einlesen abgebrochen"));
-    m_link.cancelWaits();
+    m_outcome = Outcome::Cancelled;
+    enter(S::Close);
 }
 
 void ReadoutSession::sessionClosed()
 {
+    stopWaiting();
+    m_entryTimer.stop();
+    m_entryPending = false;
+    m_running = false;
     m_link.closePort();
-    enter(ReadoutState::FindPort);
+    m_state = S::FindPort;
     g_versionWarning = false;
 }
 
-void ReadoutSession::step()
+void ReadoutSession::parameterWindowClosed()
 {
-    using S = ReadoutState;
-    const bool debug = AppInfo::debugMode();
-    switch (m_state) {
-    case S::FindPort:
-        Q_EMIT progressReset();
-        Q_EMIT statusText(tr(QStringLiteral("Suche Schnittstelle")));
-        fillPorts();
-        enter(opencomport(m_configuredPort) ? S::ReadSerial : S::NotFound);
-        break;
-    case S::NotFound:
-        m_link.clearLists();
-        Q_EMIT seriesText(QString());
-        Q_EMIT statusText(tr(QStringLiteral("Kommunikationsfehler!")));
-        log(QStringLiteral("Waage nicht gefunden, gesucht an: ") + m_triedPorts.join(QStringLiteral(", ")));
-        if (m_questions->retryNotFound(m_portProblem, m_triedPorts)) {
-            const QStringList ports = ComPorts::systemPortList();
-            if (int(ports.size()) != m_link.listedPorts() ||
-                !ComPorts::XComPort(ComPorts::numberOf(m_configuredPort))) {
-                if (m_questions->searchPorts()) {
-                    Q_EMIT statusText(tr(QStringLiteral("Suche Schnittstelle")));
-                    scalesearch();
-                }
-            }
-            enter(S::FindPort);
-        } else {
-            m_outcome = Outcome::Cancelled;
-            enter(S::Close);
-        }
-        break;
-    case S::ReadSerial:
-        m_link.settle(20, 100);
-        if (m_link.ReadSN()) {
-            enter(S::ReadClock);
-        } else {
-            log(QStringLiteral("Keine Seriennummer von der Waage erhalten ") + m_configuredPort);
-            enter(S::NoSerial);
-        }
-        break;
-    case S::NoSerial:
-        if (m_questions->retryWithoutSerial()) {
-            scalesearch();
-            enter(S::FindPort);
-        } else {
-            m_outcome = Outcome::Cancelled;
-            enter(S::Close);
-        }
-        break;
-    case S::ReadClock:
-        m_link.readClock();
-        enter(S::ReadVersion);
-        break;
-    case S::ReadVersion:
-        if (m_link.GetVersion()) {
-            Q_EMIT versionText(tr(QStringLiteral("Versionsnummer Waage: %1")).arg(m_link.version()), debug,
-                               true);
-            enter(S::CompareVersion);
-        } else {
-            log(QStringLiteral("Keine Versionsnummer von der Waage erhalten"));
-            enter(S::NotFound);
-        }
-        break;
-    case S::CompareVersion:
-        enter(m_link.versionsabgleich() ? S::ListOldScale : S::ReadOffset);
-        break;
-    case S::ReadOffset:
-        if (m_link.getoffset1()) {
-            Q_EMIT offsetText(QStringLiteral("O:") + m_link.offset());
-            enter(S::ListHeaders);
-        } else {
-            // Without its offset every series would be listed and stored under a wrong number
-            // (and later once more under the right one): like any other missing answer.
-            log(QStringLiteral("Kein Nummern-Offset von der Waage erhalten"));
-            enter(S::NotFound);
-        }
-        break;
-    case S::ListHeaders: {
-        const bool ok = headerfound();
-        if (!ok || !m_link.scaleHeard()) {
-            log(QStringLiteral("Liste der Messreihen nicht vollständig erhalten"));
-            enter(S::NotFound);
-        } else {
-            m_link.settle(20, 50);
-            enter(debug ? S::DebugTools : S::Decide);
-        }
-        break;
-    }
-    case S::ListOldScale: {
-        if (!headerfoundVersion()) {
-            log(QStringLiteral("Liste der Messreihen nicht vollständig erhalten"));
-            enter(S::NotFound);
-            break;
-        }
-        if (m_link.scaleHeard()) {
-            const QString t = tr(QStringLiteral("Versionsnummer Waage: %1")).arg(m_link.version());
-            Q_EMIT versionText(t, true, false);
-            Q_EMIT versionText(t, false, false);
-        }
-        enter(S::Decide);
-        if (g_versionWarning && !m_questions->readOldScale()) {
-            m_outcome = Outcome::Cancelled;
-            enter(S::Close);
-        }
-        break;
-    }
-    case S::Decide:
-        decision();
-        break;
-    case S::StoreAll:
-        afterStoring(safe_and_getdaten());
-        break;
-    case S::StoreSinceDate:
-        afterStoring(safe_and_getdaten_since_date(m_dateText));
-        break;
-    case S::DebugTools:
-        Q_EMIT showTestPanel();
-        if (m_link.newDataCount() != 0) Q_EMIT debugLabel(QStringLiteral("nicht gespeichert"));
-        m_outcome = Outcome::Debug;
-        enter(S::WindowOpen);
-        break;
-    case S::ParameterMode:
-        m_outcome = Outcome::Parameter;
-        enter(S::Close);
-        Q_EMIT parameterWindowRequested();
-        break;
-    default:
-        enter(S::Close);
-        break;
-    }
+    if (m_state == S::ParameterMode) enter(S::Close);
+}
+
+void ReadoutSession::stopWaiting()
+{
+    m_timeout.stop();
+    m_quietTimer.stop();
+    m_afterQuiet = nullptr;
+    m_awaiting.reset();
+}
+
+void ReadoutSession::request(const QByteArray& command, ScaleAnswer::Kind awaits, int timeoutMs)
+{
+    m_awaiting = awaits;
+    m_link.send_command(command);
+    m_timeout.start(timeoutMs);
+}
+
+void ReadoutSession::afterQuiet(int quietMs, int maxMs, std::function<void()> action)
+{
+    m_quietMs = quietMs;
+    m_quietMax = maxMs;
+    m_quietSince.start();
+    m_afterQuiet = std::move(action);
+    m_quietTimer.start();
+}
+
+// ---------------------------------------------------------------- finding the scale
+
+void ReadoutSession::fillPorts()
+{
+    const QStringList ports = ComPorts::systemPortList();
+    m_link.rememberPortCount(int(ports.size()));
+    Q_EMIT portsListed(ports);
 }
 
 bool ReadoutSession::opencomport(const QString& s)
@@ -317,141 +363,425 @@ bool ReadoutSession::opencomport(const QString& s)
         log(QStringLiteral("Comport kann geöffnet werden ") + s);
     } else if (a.listed) {
         // The port exists but cannot be opened: tell the farmer why, and the technician the details.
-        const QString port = ComPorts::displayName(QStringLiteral("COM") + QString::number(n));
-        QString kind = QStringLiteral("Fehler");
-        switch (a.failure) {
-        case Tsb_com::OpenFailure::Busy:
-            // The system reports a port held by another program as "Permission denied" too.
-            kind = QStringLiteral("belegt");
-            m_portProblem =
-                tr(QStringLiteral("Die Schnittstelle wird von einem anderen Programm benutzt: %1")).arg(port);
-            break;
-        case Tsb_com::OpenFailure::NoRights:
-            kind = QStringLiteral("keine Rechte");
-            m_portProblem =
-                tr(QStringLiteral("Keine Berechtigung für die Schnittstelle: %1.")).arg(port) +
-                QLatin1Char('\n') +
-                (a.deviceGroup.isEmpty()
-                     ? tr(QStringLiteral(
-                           "Der Administrator muss den Zugriff auf die Schnittstelle freigeben."))
-                     : tr(QStringLiteral("Der Benutzer muss Mitglied dieser Gruppe sein: %1")).arg(a.deviceGroup));
-            break;
-        default:
-            m_portProblem = tr(QStringLiteral("Die Schnittstelle kann nicht geöffnet werden: %1")).arg(port);
-            break;
-        }
+        QString kind;
+        m_portProblem = portProblemText(m_dm, a, shown, &kind);
         log(QStringLiteral("Comport kann nicht geöffnet werden ") + s + QStringLiteral(" (") + kind +
             QStringLiteral(", ") + a.devicePath + QStringLiteral("): ") + a.errorText);
     }
-    if (a.listed && a.opened) {
-        m_link.pause(100);
+    if (a.listed && a.opened)
         log(QStringLiteral("3.Comport existiert und geöffnet ") + s);
-    } else if (a.opened) {
+    else if (a.opened)
         log(QStringLiteral("2.Comport kann geöffnet werden, existiert aber nicht ") + s);
-        m_link.pause(100);
-    }
     return m_link.portReady();
 }
 
-bool ReadoutSession::scalesearch()
+QString ReadoutSession::portProblemText(Tdm& dm, const ScaleLink::PortAttempt& a, const QString& shown,
+                                        QString* kind)
 {
-    const QStringList ports = ComPorts::systemPortList();
-    Q_EMIT portsListed(ports);
-    log(QStringLiteral("Suche Comport"));
-    bool found = false;
-    for (int i = 0; i < ports.size(); ++i) {
-        Q_EMIT portSelected(i);
-        const QString shown = ComPorts::displayName(ports.at(i));
-        Q_EMIT statusText(tr(QStringLiteral("Suche die Waage an %1")).arg(shown));
-        log(QStringLiteral("Suche Waage an ") + shown);
-        if (opencomport(ports.at(i))) m_link.ReadSN();
-        if (m_link.scaleIdentified()) {
-            found = true;
-            break;
-        }
-        if (m_link.serialAnswered()) break;
+    QString k = QStringLiteral("Fehler");
+    QString text;
+    switch (a.failure) {
+    case Tsb_com::OpenFailure::Busy:
+        // The system reports a port held by another program as "Permission denied" too.
+        k = QStringLiteral("belegt");
+        text =
+            dm.tr(QStringLiteral("Die Schnittstelle wird von einem anderen Programm benutzt: %1")).arg(shown);
+        break;
+    case Tsb_com::OpenFailure::NoRights:
+        k = QStringLiteral("keine Rechte");
+        text = dm.tr(QStringLiteral("Keine Berechtigung für die Schnittstelle: %1.")).arg(shown) +
+               QLatin1Char('\n') +
+               (a.deviceGroup.isEmpty()
+                    ? dm.tr(QStringLiteral(
+                          "Der Administrator muss den Zugriff auf die Schnittstelle freigeben."))
+                    : dm.tr(QStringLiteral("Der Benutzer muss Mitglied dieser Gruppe sein: %1"))
+                          .arg(a.deviceGroup));
+        break;
+    default:
+        text = dm.tr(QStringLiteral("Die Schnittstelle kann nicht geöffnet werden: %1")).arg(shown);
+        break;
     }
-    if (!found) return false;
-    Settings settings;
-    settings.setValue(Keys::Comport, QString::number(m_link.portNumber()));
-    m_configuredPort = settings.value(Keys::Comport);
-    m_link.watchPort(ComPorts::numberOf(m_configuredPort));
-    log(QStringLiteral("Comport: ") + m_configuredPort);
-    return true;
+    if (kind) *kind = k;
+    return text;
 }
 
-bool ReadoutSession::headerfound()
+void ReadoutSession::findPort()
 {
-    if (!m_link.portReady()) return false;
+    Q_EMIT progressReset();
+    Q_EMIT statusText(tr(QStringLiteral("Suche Schnittstelle")));
+    fillPorts();
+    if (!opencomport(m_configuredPort)) {
+        // A port that is not there (a fresh PC, an adapter in another socket): every port is
+        // searched before the farmer is told, so that the message names all that was tried.
+        if (m_options.portOverride.isEmpty() && !m_searched) {
+            log(QStringLiteral("Schnittstelle nicht verfügbar, alle werden durchsucht: ") + m_configuredPort);
+            enter(S::SearchPorts);
+            return;
+        }
+        enter(S::NotFound);
+        return;
+    }
+    m_timeout.start(PortSettleMs); // ends in onTimeout: on to the serial number
+}
+
+void ReadoutSession::notFound()
+{
+    m_headerView.clear();
+    m_weighingView.clear();
+    Q_EMIT seriesText(QString());
+    Q_EMIT statusText(tr(QStringLiteral("Kommunikationsfehler!")));
+    log(QStringLiteral("Waage nicht gefunden, gesucht an: ") + m_triedPorts.join(QStringLiteral(", ")));
+    if (!ask([&](ReadoutQuestions& q) { return q.retryNotFound(m_portProblem, m_triedPorts); })) {
+        m_outcome = Outcome::Cancelled;
+        enter(S::Close);
+        return;
+    }
+    // A port given for this run is tried again as it is; otherwise a port that vanished or a
+    // changed port list calls for a search.
+    const QStringList ports = ComPorts::systemPortList();
+    const bool changed = int(ports.size()) != m_link.listedPorts() ||
+                         !ComPorts::XComPort(ComPorts::numberOf(m_configuredPort));
+    if (m_options.portOverride.isEmpty() && changed &&
+        ask([](ReadoutQuestions& q) { return q.searchPorts(); })) {
+        enter(S::SearchPorts);
+        return;
+    }
+    enter(S::FindPort);
+}
+
+void ReadoutSession::readSerial()
+{
+    afterQuiet(20, 100, [this] {
+        m_link.forgetSerialNumber();
+        request(QByteArray("S\x00", 2), Kind::Serial, SerialMs);
+    });
+}
+
+void ReadoutSession::noSerial()
+{
+    if (!ask([](ReadoutQuestions& q) { return q.retryWithoutSerial(); })) {
+        m_outcome = Outcome::Cancelled;
+        enter(S::Close);
+        return;
+    }
+    enter(m_options.portOverride.isEmpty() ? S::SearchPorts : S::FindPort);
+}
+
+void ReadoutSession::searchPorts()
+{
+    m_searched = true;
+    m_searchPorts = ComPorts::systemPortList();
+    Q_EMIT portsListed(m_searchPorts);
+    Q_EMIT statusText(tr(QStringLiteral("Suche Schnittstelle")));
+    log(QStringLiteral("Suche Comport"));
+    m_searchIndex = -1;
+    searchNext();
+}
+
+void ReadoutSession::searchNext()
+{
+    // A scale answered without a serial number: the search ends there, as it found a scale.
+    if (m_searchIndex >= 0 && m_link.serialAnswered() && m_link.serialNumber().isEmpty()) {
+        enter(S::FindPort);
+        return;
+    }
+    ++m_searchIndex;
+    if (m_searchIndex >= m_searchPorts.size()) {
+        enter(S::FindPort);
+        return;
+    }
+    const QString port = m_searchPorts.at(m_searchIndex);
+    Q_EMIT portSelected(m_searchIndex);
+    const QString shown = ComPorts::displayName(port);
+    Q_EMIT statusText(tr(QStringLiteral("Suche die Waage an %1")).arg(shown));
+    log(QStringLiteral("Suche Waage an ") + shown);
+    if (!opencomport(port)) {
+        QTimer::singleShot(0, this, [this] {
+            if (m_state == S::SearchPorts && m_running) searchNext();
+        });
+        return;
+    }
+    m_timeout.start(PortSettleMs); // then the serial-number request, in onTimeout
+}
+
+// ---------------------------------------------------------------- identification
+
+void ReadoutSession::readClock()
+{
+    m_clockBeingSet = false;
+    request(QByteArray("U"), Kind::Clock, ClockMs);
+}
+
+void ReadoutSession::readVersion()
+{
+    if (!m_link.portReady()) {
+        enter(S::NotFound);
+        return;
+    }
+    m_version.clear();
+    request(QByteArray("V"), Kind::Version, VersionMs);
+}
+
+void ReadoutSession::readOffset()
+{
+    if (!m_link.portReady()) {
+        enter(S::NotFound);
+        return;
+    }
+    m_offsetKnown = false;
+    request(QByteArray("o"), Kind::Offset, OffsetMs);
+}
+
+void ReadoutSession::lineFault()
+{
+    log(QStringLiteral("Die Waage hat geantwortet, aber: ") + m_lineFault);
+    m_headerView.clear();
+    m_weighingView.clear();
+    Q_EMIT seriesText(QString());
+    Q_EMIT statusText(tr(QStringLiteral("Kommunikationsfehler!")));
+    const ReadoutQuestions::LineFault what =
+        m_lineFault.startsWith(QLatin1Char('V'))   ? ReadoutQuestions::LineFault::NoVersion
+        : m_lineFault.startsWith(QLatin1Char('o')) ? ReadoutQuestions::LineFault::NoOffset
+                                                   : ReadoutQuestions::LineFault::DamagedList;
+    if (ask([&](ReadoutQuestions& q) { return q.retryLineFault(what); })) {
+        enter(S::FindPort);
+    } else {
+        m_outcome = Outcome::Cancelled;
+        enter(S::Close);
+    }
+}
+
+// ---------------------------------------------------------------- the series list
+
+qint64 ReadoutSession::listSince(qint64 since)
+{
+    // A series set out to store and not stored is asked for again, whatever its start: the
+    // scale's clock may have been set back, so that it started before the newest stored one.
+    qint64 s = since;
+    const QString sn = m_link.serialNumber();
+    try {
+        if (const auto pending = ReadoutLedger(m_dm).oldestPendingStart(sn)) s = qMin(s, *pending);
+    } catch (const FlokaError& e) {
+        log(e.text());
+    }
+    for (const HeaderRow& r : m_listed)
+        if (m_unstored.contains(r.id)) s = qMin(s, r.ut);
+    return qMax<qint64>(s, 0);
+}
+
+void ReadoutSession::requestList(qint64 sinceUnix)
+{
+    m_lastSince = sinceUnix;
+    m_listComplete = false;
+    m_weighingView.clear();
+    afterQuiet(20, 100, [this, sinceUnix] {
+        m_list.request(m_link.droppedTelegrams());
+        log(QStringLiteral("G Anfordern"));
+        QByteArray cmd("G");
+        Telegram::putU32(cmd, quint32(sinceUnix));
+        request(cmd, Kind::ListStart, ListMs);
+    });
+}
+
+void ReadoutSession::listHeaders()
+{
+    if (!m_link.portReady()) {
+        enter(S::NotFound);
+        return;
+    }
     const QString sn = m_link.serialNumber();
     m_lastStoredDate = m_dm.get_datum(sn);
     log(QStringLiteral("letzter Header gefunden ") + Telegram::timeText(m_lastStoredDate));
-    if (rescan) {
+    m_listRequests.clear();
+    qint64 since = 1;
+    if (m_options.rescan || m_rescanOnce) {
         log(QStringLiteral("Alle Messreihen der Waage angefordert"));
-        m_link.requestHeaders(1);
     } else if (m_dm.WaageNeu) {
         log(QStringLiteral("Neue Waage normal"));
-        m_link.requestHeaders(1);
     } else {
-        m_link.requestHeaders(m_dm.get_UNIXT(sn) + 1);
+        since = m_dm.get_UNIXT(sn) + 1;
     }
-    m_link.headerWait();
-    return m_link.headerComplete();
+    requestList(listSince(since));
 }
 
-bool ReadoutSession::headerfoundVersion()
+void ReadoutSession::listOldScale()
 {
-    if (!m_link.portReady()) return false;
+    if (!m_link.portReady()) {
+        enter(S::NotFound);
+        return;
+    }
     const QString sn = m_link.serialNumber();
-    m_link.useNoOffset();
+    // Older scales number their series without an offset: the offset command is not sent.
+    m_offset = 0;
+    m_offsetKnown = true;
     m_lastStoredDate = m_dm.get_datum(sn);
     log(QStringLiteral("letzter Header gefunden ") + Telegram::timeText(m_lastStoredDate));
-    if (rescan) {
+    m_listRequests.clear();
+    if (m_options.rescan || m_rescanOnce) {
         log(QStringLiteral("Alle Messreihen der Waage angefordert"));
-        m_link.requestHeaders(1);
+        requestList(listSince(1));
     } else if (m_dm.WaageNeu) {
-        m_link.requestHeaders(m_twoWeekStart);
         log(QStringLiteral("Neue waage since"));
+        requestList(m_twoWeekStart);
     } else {
         const qint64 offsetNow = Clock::instance().now().offsetFromUtc();
-        m_link.requestHeaders(naive(m_lastStoredDate).toSecsSinceEpoch() + offsetNow + 1);
-        // The first list must be complete before the second replaces it, or its end would
-        // mark the second one complete.
-        m_link.headerWait();
-        m_link.requestHeaders(m_dm.get_UNIXT(sn) + 1);
+        // The second list replaces the first.
+        m_listRequests << listSince(m_dm.get_UNIXT(sn) + 1);
+        requestList(naive(m_lastStoredDate).toSecsSinceEpoch() + offsetNow + 1);
     }
-    m_link.headerWait();
-    return m_link.headerComplete();
 }
+
+void ReadoutSession::onListTelegram(const ScaleAnswer& a)
+{
+    HeaderListReceiver::Effect e = HeaderListReceiver::Effect::Ignored;
+    switch (a.kind) {
+    case Kind::ListStart:
+        e = m_list.start();
+        if (e != HeaderListReceiver::Effect::Ignored) {
+            Q_EMIT statusText(tr(QStringLiteral("Waage wird ausgelesen...")));
+            Q_EMIT protocolMemo(QStringLiteral("[0]"));
+        }
+        break;
+    case Kind::ListRecords: {
+        const QString sn = m_link.serialNumber();
+        ReadoutLedger ledger(m_dm);
+        e = m_list.records(a, m_offset, HeaderListReceiver::storedIn(ledger, sn));
+        if (e != HeaderListReceiver::Effect::Ignored) Q_EMIT protocolMemo(QStringLiteral("[1]"));
+        for (qint64 id : m_list.repeatedInLast())
+            log(QStringLiteral("Messreihe doppelt gemeldet: ") + QString::number(id));
+        break;
+    }
+    case Kind::ListEnd:
+        e = m_list.end(m_link.droppedTelegrams());
+        if (e != HeaderListReceiver::Effect::Ignored) Q_EMIT protocolMemo(QStringLiteral("[2]"));
+        break;
+    default:
+        return;
+    }
+    if (e == HeaderListReceiver::Effect::Ignored) {
+        log(QStringLiteral("Listentelegramm außerhalb der angeforderten Liste ignoriert: ") +
+            ScaleAnswer::kindName(a.kind));
+        return;
+    }
+    if (e == HeaderListReceiver::Effect::Damaged)
+        log(QStringLiteral("Liste der Messreihen unvollständig: ") + m_list.damage());
+    if (m_list.finished()) {
+        listFinished();
+        return;
+    }
+    m_timeout.start(ListMs); // five seconds after the last list telegram
+}
+
+void ReadoutSession::listFinished()
+{
+    stopWaiting();
+    if (!m_list.complete()) {
+        log(QStringLiteral("Liste der Messreihen nicht vollständig erhalten"));
+        m_lineFault = QStringLiteral("G: ") + m_list.damage();
+        // A scale that said nothing at all is not there; one that answered sent a damaged list.
+        enter(m_link.scaleHeard() ? S::LineFault : S::NotFound);
+        return;
+    }
+    if (!m_listRequests.isEmpty()) {
+        requestList(m_listRequests.takeFirst());
+        return;
+    }
+    m_listed = m_list.rows();
+    m_listComplete = true;
+    for (qint64 id : m_list.otherStarts())
+        if (!m_otherStarts.contains(id)) {
+            m_otherStarts << id;
+            log(QStringLiteral(
+                    "Messreihe %1 mit anderem Beginn als die gespeicherte gemeldet, nicht gespeichert")
+                    .arg(id));
+        }
+    m_headerView.clear();
+    for (const HeaderRow& r : m_listed)
+        m_headerView.append(r);
+    forgetVanishedPending(m_lastSince);
+    Q_EMIT statusText(tr(QStringLiteral("Waage mit der Seriennummer %1 wurde erfolgreich ausgelesen"))
+                          .arg(m_link.serialNumber()));
+
+    if (m_storeAfterList) {
+        m_storeAfterList = false;
+        m_rescanOnce = false;
+        if (m_listed.isEmpty()) {
+            Q_EMIT storeFinished(true);
+            enter(S::WindowOpen);
+        } else {
+            enter(S::StoreAll);
+        }
+        return;
+    }
+    if (m_state == S::ListOldScale) {
+        if (m_link.scaleHeard()) {
+            const QString t = tr(QStringLiteral("Versionsnummer Waage: %1")).arg(m_version);
+            Q_EMIT versionText(t, true, false);
+            Q_EMIT versionText(t, false, false);
+        }
+        if (g_versionWarning && !ask([](ReadoutQuestions& q) { return q.readOldScale(); })) {
+            m_outcome = Outcome::Cancelled;
+            enter(S::Close);
+            return;
+        }
+        enter(S::Decide);
+        return;
+    }
+    afterQuiet(20, 50, [this] { enter(AppInfo::debugMode() ? S::DebugTools : S::Decide); });
+}
+
+void ReadoutSession::forgetVanishedPending(qint64 since)
+{
+    // A series set out to store that the scale no longer lists, though the request reached
+    // back to its start, is gone from the scale: asking for it again would never end.
+    const QString sn = m_link.serialNumber();
+    try {
+        ReadoutLedger ledger(m_dm);
+        if (!ledger.oldestPendingStart(sn)) return;
+        QList<qint64> listedIds;
+        for (const HeaderRow& r : m_listed)
+            listedIds << r.id;
+        for (const auto& [id, utc] : ledger.pending(sn)) {
+            if (listedIds.contains(id) || m_otherStarts.contains(id) || utc < since) continue;
+            ledger.clearPending(sn, id);
+            log(QStringLiteral("Messreihe %1 ist nicht mehr auf der Waage").arg(id));
+        }
+    } catch (const FlokaError& e) {
+        log(e.text());
+    }
+}
+
+// ---------------------------------------------------------------- deciding
 
 void ReadoutSession::decision()
 {
-    using S = ReadoutState;
-    const int nd = m_link.newDataCount();
+    const int nd = newDataCount();
     Q_EMIT newDataLabel(QString::number(nd));
-    if (parameterMode) {
+    if (m_options.parameterMode) {
         enter(S::ParameterMode);
         return;
     }
     const bool known = !m_dm.WaageNeu;
     const bool live = m_link.scaleHeard() && m_link.portWatchCountdown() > 0;
-    const bool complete = m_link.headerComplete();
+    const bool complete = m_listComplete;
     S next = S::FindPort;
     if (nd != 0) {
         if (complete && known && live) {
-            next = m_questions->storeNewSeries() ? S::StoreAll : S::Close;
+            next = ask([](ReadoutQuestions& q) { return q.storeNewSeries(); }) ? S::StoreAll : S::Close;
             if (next == S::Close) m_outcome = Outcome::Declined;
         }
     } else if (live && known && complete) {
-        m_dialogs.MyMessageDlgOK(
-            tr(QStringLiteral("Keine neuen Messdaten verfügbar! Der letzte Datensatz war am %1."))
-                .arg(QLocale().toString(m_lastStoredDate, QLocale::ShortFormat)),
-            Dialogs::mtConfirmation);
+        QString msg = tr(QStringLiteral("Keine neuen Messdaten verfügbar! Der letzte Datensatz war am %1."))
+                          .arg(QLocale().toString(m_lastStoredDate, QLocale::ShortFormat));
+        const QString notes = endNotes();
+        if (!notes.isEmpty()) msg += QLatin1Char('\n') + notes;
+        m_dialogs.MyMessageDlgOK(msg, notes.isEmpty() ? Dialogs::mtConfirmation : Dialogs::mtWarning);
         m_outcome = Outcome::NothingNew;
         next = S::Close;
     }
     if (nd != 0 && complete && !known && live) {
-        const ReadoutQuestions::NewScaleChoice choice = m_questions->storeFromNewScale();
+        const ReadoutQuestions::NewScaleChoice choice =
+            ask([](ReadoutQuestions& q) { return q.storeFromNewScale(); });
         if (choice == ReadoutQuestions::NewScaleChoice::All && m_link.scaleHeard()) {
             next = S::StoreAll;
         } else if (choice == ReadoutQuestions::NewScaleChoice::FromDate && m_link.scaleHeard()) {
@@ -471,112 +801,152 @@ void ReadoutSession::decision()
 
 bool ReadoutSession::askStartDate(ReadoutState& next)
 {
-    const QDateTime newest = m_link.headers().rows().last().zeit;
+    const QDateTime newest = m_listed.last().zeit;
     const QString preset =
         QLocale().toString(Clock::instance().now().date().addDays(-100), QLocale::ShortFormat);
-    next = ReadoutState::Close;
+    next = S::Close;
     while (true) {
         QString value = preset;
-        if (!m_questions->startDate(value)) {
-            next = ReadoutState::Close;
+        if (!ask([&](ReadoutQuestions& q) { return q.startDate(value); })) {
+            next = S::Close;
             return true;
         }
         const QDate d = parseDate(value);
         if (!d.isValid()) {
-            // As a conversion error: shown, and the session stops with the window open;
-            // in the farmer's language, not the platform's.
+            // As a conversion error: shown, and the session stops with the window open; in the
+            // farmer's language, not the platform's.
             log(QStringLiteral("Kein gültiges Datum: ") + value);
             m_dialogs.showError(tr(QStringLiteral("Kein gültiges Datum: %1")).arg(value));
             m_outcome = Outcome::Failed;
-            enter(ReadoutState::WindowOpen);
+            enter(S::WindowOpen);
             return false;
         }
         m_dateText = Telegram::timeText(QDateTime(d, QTime(0, 0), QTimeZone::utc()));
         ++m_dateAttempts;
-        next = ReadoutState::StoreSinceDate;
+        next = S::StoreSinceDate;
         if (QDateTime(d, QTime(0, 0), QTimeZone::utc()) <= newest) return true;
         if (m_dateAttempts >= 3) {
-            next = ReadoutState::Close;
+            next = S::Close;
             return true;
         }
     }
 }
 
-bool ReadoutSession::storeRows(const QList<int>& rows)
+// ---------------------------------------------------------------- downloading and storing
+
+void ReadoutSession::beginStoring(const QList<HeaderRow>& rows, bool store)
 {
-    bool allStored = false;
-    m_progressN = int(rows.size());
-    for (int k = 0; k < rows.size(); ++k) {
-        m_progressK = k + 1;
-        const int row = rows.at(k);
-        Q_EMIT progress(m_progressK, m_progressN, 0, m_link.headers().row(row).anzahl, 0);
-        m_link.GetMessdaten(row);
-        m_link.blockWait();
-        // A series is stored only when it arrived whole over a live link; a series that was
-        // complete but could not be stored counts as not stored.
-        allStored = m_link.seriesComplete() && m_link.scaleIdentified() && !m_link.cancelled();
-        if (allStored) {
-            if (!Safedaten(row)) ++m_failedSeries;
-        } else {
-            // Why the series was dropped, for the technician: nothing of it is stored.
-            const ScaleLink::BlockState& b = m_link.block();
-            QString why = m_link.cancelled()            ? QStringLiteral("abgebrochen")
-                          : !m_link.portReady()         ? QStringLiteral("Verbindung verloren")
-                          : b.mode == 0 && b.blocks > 0 ? QStringLiteral("Startblock falsch")
-                          : m_link.seriesComplete()
-                              ? QStringLiteral("Verbindung unvollständig")
-                              : QStringLiteral("keine Antwort auf die Blockanforderung");
-            log(QStringLiteral("Messreihe %1 nicht gespeichert (%2): %3 von %4 Wägungen in %5 Blöcken")
-                    .arg(m_link.headers().row(row).id)
-                    .arg(why)
-                    .arg(b.parsed)
-                    .arg(b.expected)
-                    .arg(b.blocks));
-            enter(ReadoutState::NotFound);
+    m_toStore = rows;
+    m_storeIndex = 0;
+    m_storeDownloads = store;
+    if (store) {
+        QList<std::pair<qint64, qint64>> pending;
+        for (const HeaderRow& r : rows) {
+            pending << std::make_pair(r.id, r.ut);
+            if (!m_unstored.contains(r.id)) m_unstored << r.id;
         }
-        if (!m_link.seriesComplete() || !m_link.portReady() || m_link.cancelled()) break;
+        // Remembered before the first block is asked for: should this run end before they are
+        // stored, the next readout asks for them again.
+        try {
+            ReadoutLedger(m_dm).setPending(m_link.serialNumber(), pending);
+        } catch (const FlokaError& e) {
+            log(e.text());
+        }
     }
-    // A series downloaded later by a double click belongs to no storing run.
-    m_progressK = m_progressN = 0;
-    return allStored;
-}
-
-bool ReadoutSession::storeAllMissing()
-{
-    if (!m_link.portReady()) return false;
-    log(QStringLiteral("Alle Messreihen der Waage angefordert"));
-    m_link.requestHeaders(1);
-    if (!m_link.headerWait()) {
-        log(QStringLiteral("Liste der Messreihen nicht vollständig erhalten"));
-        return false;
+    if (m_toStore.isEmpty()) {
+        storingFinished();
+        return;
     }
-    return m_link.headers().size() == 0 || safe_and_getdaten();
+    const HeaderRow& row = m_toStore.first();
+    m_download = SeriesDownload(row, m_offset);
+    m_weighingView.clear();
+    // A series looked at belongs to no storing run: no "series k of n".
+    Q_EMIT progress(m_storeDownloads ? 1 : 0, m_storeDownloads ? int(m_toStore.size()) : 0, 0, row.anzahl, 0);
+    Q_EMIT seriesText(QStringLiteral("%1: %2, %3: %4")
+                          .arg(tr(QStringLiteral("Messreihen-ID")))
+                          .arg(m_download.scaleNumber())
+                          .arg(tr(QStringLiteral("Anzahl")))
+                          .arg(row.anzahl));
+    log(QStringLiteral("i Anfordern"));
+    QByteArray cmd("i");
+    Telegram::putU24(cmd, m_download.nextAddress());
+    request(cmd, Kind::Block, BlockMs);
 }
 
-bool ReadoutSession::safe_and_getdaten()
+void ReadoutSession::onBlock(const ScaleAnswer& a)
 {
-    QList<int> rows;
-    for (int i = 0; i < m_link.headers().size(); ++i)
-        rows << i;
-    return storeRows(rows);
+    const SeriesDownload::Taken t = m_download.take(a.address, a.data);
+    Q_EMIT debugMemo(QStringLiteral("ORD: ") + QString::number(quint8(a.data.at(0))));
+    switch (t) {
+    case SeriesDownload::Taken::WrongBlock:
+        // Not the block asked for (a repeated or late answer): taken as the next one it would
+        // put weighings twice into the series.
+        log(QStringLiteral("Block verworfen: Adresse %1 statt %2")
+                .arg(QString::number(a.address, 16).toUpper(),
+                     QString::number(m_download.nextAddress(), 16).toUpper()));
+        return;
+    case SeriesDownload::Taken::NoStart:
+        m_dialogs.MyMessageDlgOK(tr(QStringLiteral("Fehler: Startblock nicht gefunden")),
+                                 Dialogs::mtConfirmation);
+        downloadFailed(QStringLiteral("Startblock nicht gefunden"));
+        return;
+    case SeriesDownload::Taken::WrongStart:
+        m_dialogs.MyMessageDlgOK(tr(QStringLiteral("Fehler: Messreihen-ID des Startblocks falsch")),
+                                 Dialogs::mtConfirmation);
+        downloadFailed(QStringLiteral("Startblock falsch"));
+        return;
+    case SeriesDownload::Taken::NextBlock:
+    case SeriesDownload::Taken::Complete:
+        break;
+    }
+    m_weighingView.append(m_download.lastRows());
+    Q_EMIT progress(m_storeDownloads ? m_storeIndex + 1 : 0, m_storeDownloads ? int(m_toStore.size()) : 0,
+                    m_download.parsed(), m_download.expected(), m_download.blocks());
+    if (t == SeriesDownload::Taken::NextBlock) {
+        QByteArray cmd("i");
+        Telegram::putU24(cmd, m_download.nextAddress());
+        request(cmd, Kind::Block, BlockMs);
+        return;
+    }
+    stopWaiting();
+    seriesDownloaded();
 }
 
-bool ReadoutSession::safe_and_getdaten_since_date(const QString& s)
+void ReadoutSession::seriesDownloaded()
 {
-    const QDateTime d = naive(QDateTime::fromString(s, QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-    QList<int> rows;
-    for (int i = 0; i < m_link.headers().size() && rows.size() < 4000; ++i)
-        if (m_link.headers().row(i).zeit >= d) rows << i;
-    return storeRows(rows);
+    if (m_state == S::ShowSeries) {
+        enter(S::WindowOpen);
+        return;
+    }
+    if (!Safedaten(m_download)) m_failedIds << m_download.header().id;
+    ++m_storeIndex;
+    if (m_storeIndex >= m_toStore.size()) {
+        storingFinished();
+        return;
+    }
+    const HeaderRow& row = m_toStore.at(m_storeIndex);
+    m_download = SeriesDownload(row, m_offset);
+    m_weighingView.clear();
+    Q_EMIT progress(m_storeIndex + 1, int(m_toStore.size()), 0, row.anzahl, 0);
+    Q_EMIT seriesText(QStringLiteral("%1: %2, %3: %4")
+                          .arg(tr(QStringLiteral("Messreihen-ID")))
+                          .arg(m_download.scaleNumber())
+                          .arg(tr(QStringLiteral("Anzahl")))
+                          .arg(row.anzahl));
+    log(QStringLiteral("i Anfordern"));
+    QByteArray cmd("i");
+    Telegram::putU24(cmd, m_download.nextAddress());
+    request(cmd, Kind::Block, BlockMs);
 }
 
-bool ReadoutSession::Safedaten(int row)
+bool ReadoutSession::Safedaten(const SeriesDownload& d)
 {
-    const HeaderRow h = m_link.headers().row(row);
+    const HeaderRow& h = d.header();
+    const QString sn = m_link.serialNumber();
     int farm = 0;
     int house = 0;
     splittstall(h.stall, farm, house);
-    // All or nothing: a series is one transaction.
+    // All or nothing: a series is one transaction, and with it the note that it is missing.
     try {
         m_dm.beginTransaction();
     } catch (const FlokaError& e) {
@@ -584,68 +954,348 @@ bool ReadoutSession::Safedaten(int row)
         m_dialogs.showMessage(e.text());
         return false;
     }
-    const int id = m_dm.insert_testseries(h.id, house, h.zeit, m_link.serialNumber(), h.ut, h.tz, farm);
-    if (id <= 0) {
+    auto fail = [&] {
         m_dm.rollback();
         log(QStringLiteral("Messreihe nicht gespeichert ") + QString::number(h.id));
         return false;
-    }
+    };
+    const int id = m_dm.insert_testseries(h.id, house, h.zeit, sn, h.ut, h.tz, farm);
+    if (id <= 0) return fail();
     int gender = 0;
-    for (const WeighingRow& w : m_link.weighings().rows()) {
+    for (const WeighingRow& w : d.rows()) {
         if (w.geschlecht == QLatin1Char('f'))
             gender = 1;
         else if (w.geschlecht == QLatin1Char('m'))
             gender = 2;
         else if (w.geschlecht == QLatin1Char('x'))
             gender = 3;
-        if (!m_dm.insert_measure(id, w.gewicht, gender, w.nr, w.multitier, w.stamp)) {
-            m_dm.rollback();
-            log(QStringLiteral("Messreihe nicht gespeichert ") + QString::number(h.id));
-            return false;
-        }
+        if (!m_dm.insert_measure(id, w.gewicht, gender, w.nr, w.multitier, w.stamp)) return fail();
     }
     try {
+        ReadoutLedger(m_dm).clearPending(sn, h.id);
         m_dm.commit();
     } catch (const FlokaError& e) {
         m_dm.rollback();
         log(e.text());
         m_dialogs.showMessage(e.text());
+        log(QStringLiteral("Messreihe nicht gespeichert ") + QString::number(h.id));
         return false;
     }
     ++m_storedSeries;
+    m_unstored.removeAll(h.id);
     log(QStringLiteral("Daten eingespeichert"));
     Q_EMIT seriesStored(id);
     return true;
 }
 
-void ReadoutSession::afterStoring(bool result)
+QString ReadoutSession::endNotes() const
 {
-    if (m_link.cancelled()) {
-        m_outcome = Outcome::Cancelled;
-        enter(ReadoutState::Close);
+    QStringList notes;
+    if (!m_failedIds.isEmpty())
+        notes << tr(QStringLiteral(
+                        "Nicht gespeicherte Messreihen: %1. Die nächste Auslesung versucht es noch "
+                        "einmal."))
+                     .arg(idList(m_failedIds));
+    if (!m_otherStarts.isEmpty())
+        notes << tr(QStringLiteral(
+                        "Die Waage meldet Messreihen unter einer Nummer, die schon mit einem anderen "
+                        "Beginn gespeichert ist; sie wurden nicht gespeichert: %1"))
+                     .arg(idList(m_otherStarts));
+    return notes.join(QLatin1Char('\n'));
+}
+
+void ReadoutSession::storingFinished()
+{
+    const bool all = m_failedIds.isEmpty();
+    if (m_storeEnd == S::WindowOpen) {
+        Q_EMIT storeFinished(all);
+        enter(S::WindowOpen);
         return;
     }
-    if (result && m_link.scaleHeard()) {
-        if (m_failedSeries > 0) {
-            // The database refused some series (their errors were shown): no word of success.
-            m_dialogs.MyMessageDlgOK(
-                tr(QStringLiteral("Nicht alle Messreihen konnten gespeichert werden: %1 von %2 gespeichert."))
-                    .arg(m_storedSeries)
-                    .arg(m_storedSeries + m_failedSeries),
-                Dialogs::mtWarning);
-        } else {
-            m_dialogs.MyMessageDlgOK(tr(QStringLiteral("Sie haben die Daten erfolgreich eingelesen!")),
-                                     Dialogs::mtConfirmation);
-        }
-        m_link.markListStored();
-        m_dateText.clear();
-        m_dm.WaageNeu = false;
-        m_outcome = m_failedSeries > 0 ? Outcome::Failed : Outcome::Stored;
-        enter(ReadoutState::Close);
+    QString msg;
+    if (all) {
+        msg = tr(QStringLiteral("Sie haben die Daten erfolgreich eingelesen!"));
+    } else {
+        // The database refused some series (their errors were shown): no word of success.
+        msg = tr(QStringLiteral("Nicht alle Messreihen konnten gespeichert werden: %1 von %2 gespeichert."))
+                  .arg(m_storedSeries)
+                  .arg(m_storedSeries + m_failedIds.size());
+    }
+    const QString notes = endNotes();
+    if (!notes.isEmpty()) msg += QLatin1Char('\n') + notes;
+    m_dialogs.MyMessageDlgOK(msg,
+                             all && m_otherStarts.isEmpty() ? Dialogs::mtConfirmation : Dialogs::mtWarning);
+    m_dateText.clear();
+    m_dm.WaageNeu = false;
+    m_outcome = all ? Outcome::Stored : Outcome::Failed;
+    enter(S::Close);
+}
+
+void ReadoutSession::downloadFailed(const QString& why)
+{
+    stopWaiting();
+    const SeriesDownload& d = m_download;
+    log(QStringLiteral("Messreihe %1 nicht gespeichert (%2): %3 von %4 Wägungen in %5 Blöcken")
+            .arg(d.header().id)
+            .arg(why)
+            .arg(d.parsed())
+            .arg(d.expected())
+            .arg(d.blocks()));
+    if (m_state == S::ShowSeries || m_storeEnd == S::WindowOpen) {
+        if (m_state != S::ShowSeries) Q_EMIT storeFinished(false);
+        enter(S::WindowOpen);
         return;
     }
     Q_EMIT seriesText(QString());
-    const bool retry = m_questions->retryAfterInterruption();
+    const bool retry = ask([](ReadoutQuestions& q) { return q.retryAfterInterruption(); });
     m_outcome = Outcome::Interrupted;
-    enter(retry ? ReadoutState::FindPort : ReadoutState::Close);
+    enter(retry ? S::FindPort : S::Close);
+}
+
+// ---------------------------------------------------------------- answers, losses, time-outs
+
+void ReadoutSession::onAnswer(const ScaleAnswer& a)
+{
+    try {
+        handleAnswer(a);
+    } catch (const FlokaError& e) {
+        failWith(e);
+    }
+}
+
+void ReadoutSession::handleAnswer(const ScaleAnswer& a)
+{
+    // Between a step and its entry nothing is asked for yet; in parameter mode the window's
+    // maintenance takes the answers.
+    if (!m_running || m_entryPending) return;
+    const bool listKind = a.kind == Kind::ListStart || a.kind == Kind::ListRecords || a.kind == Kind::ListEnd;
+    if (listKind) {
+        if ((m_state == S::ListHeaders || m_state == S::ListOldScale) &&
+            m_list.phase() != HeaderListReceiver::Phase::Idle && !m_list.finished())
+            onListTelegram(a);
+        else
+            log(QStringLiteral("Listentelegramm außerhalb der angeforderten Liste ignoriert: ") +
+                ScaleAnswer::kindName(a.kind));
+        return;
+    }
+    if (!m_awaiting || a.kind != *m_awaiting) return; // a late or unasked answer changes nothing
+    switch (m_state) {
+    case S::ReadSerial:
+        stopWaiting();
+        if (a.text.isEmpty()) {
+            log(QStringLiteral("Lese Seriennummer "));
+            log(QStringLiteral("Keine Seriennummer von der Waage erhalten ") + m_configuredPort);
+            enter(S::NoSerial);
+        } else {
+            log(QStringLiteral("Lese Seriennummer ") + a.text);
+            enter(S::ReadClock);
+        }
+        return;
+    case S::SearchPorts:
+        stopWaiting();
+        log(QStringLiteral("Lese Seriennummer ") + a.text);
+        if (!a.text.isEmpty() && m_link.scaleIdentified()) {
+            Settings settings;
+            settings.setValue(Keys::Comport, QString::number(m_link.portNumber()));
+            m_configuredPort = settings.value(Keys::Comport);
+            m_link.watchPort(ComPorts::numberOf(m_configuredPort));
+            log(QStringLiteral("Comport: ") + m_configuredPort);
+            enter(S::FindPort);
+        } else {
+            searchNext();
+        }
+        return;
+    case S::ReadClock: {
+        stopWaiting();
+        if (m_clockBeingSet) {
+            enter(S::ReadVersion);
+            return;
+        }
+        m_scaleTz = a.tz;
+        const qint64 diff = qAbs(Clock::instance().now().toSecsSinceEpoch() - a.seconds);
+        if (diff > 300 && ask([&](ReadoutQuestions& q) { return q.setScaleClock(diff); })) {
+            // Only the clock is wrong: the scale keeps its own time zone.
+            m_clockBeingSet = true;
+            QByteArray p("U\x01", 2);
+            p.append(char(qint8(a.tz)));
+            Telegram::putU32(p, quint32(Clock::instance().now().toSecsSinceEpoch()));
+            request(p, Kind::Clock, ClockMs);
+            return;
+        }
+        enter(S::ReadVersion);
+        return;
+    }
+    case S::ReadVersion:
+        stopWaiting();
+        m_version = a.text;
+        Q_EMIT versionText(tr(QStringLiteral("Versionsnummer Waage: %1")).arg(m_version),
+                           AppInfo::debugMode(), true);
+        enter(S::CompareVersion);
+        return;
+    case S::ReadOffset:
+        stopWaiting();
+        m_offset = a.offset;
+        m_offsetKnown = true;
+        Q_EMIT offsetText(QStringLiteral("O:") + QString::number(m_offset));
+        enter(S::ListHeaders);
+        return;
+    case S::StoreAll:
+    case S::StoreSinceDate:
+    case S::ShowSeries:
+        onBlock(a);
+        return;
+    default:
+        return;
+    }
+}
+
+void ReadoutSession::onTimeout()
+{
+    try {
+        handleTimeout();
+    } catch (const FlokaError& e) {
+        failWith(e);
+    }
+}
+
+void ReadoutSession::handleTimeout()
+{
+    if (!m_running) return;
+    if (m_asking > 0) {
+        // A question is open: its answer decides; the wait starts again afterwards.
+        m_timeout.start(100);
+        return;
+    }
+    const bool awaited = m_awaiting.has_value();
+    m_awaiting.reset();
+    switch (m_state) {
+    case S::FindPort:
+        if (!awaited) {
+            log(QStringLiteral("3.Comport existiert und geöffnet ") + m_configuredPort);
+            enter(S::ReadSerial);
+        }
+        return;
+    case S::SearchPorts:
+        if (!awaited) {
+            // The port has settled: ask it for a serial number.
+            m_link.forgetSerialNumber();
+            request(QByteArray("S\x00", 2), Kind::Serial, SerialMs);
+        } else {
+            log(QStringLiteral("Lese Seriennummer "));
+            searchNext();
+        }
+        return;
+    case S::ReadSerial:
+        log(QStringLiteral("Lese Seriennummer "));
+        log(QStringLiteral("Keine Seriennummer von der Waage erhalten ") + m_configuredPort);
+        enter(S::NoSerial);
+        return;
+    case S::ReadClock:
+        // Not every scale answers its clock; the readout goes on without.
+        log(QStringLiteral("Keine Uhrzeit von der Waage erhalten"));
+        enter(S::ReadVersion);
+        return;
+    case S::ReadVersion:
+        log(QStringLiteral("Keine Versionsnummer von der Waage erhalten"));
+        m_lineFault = QStringLiteral("V");
+        enter(m_link.serialAnswered() || m_link.scaleHeard() ? S::LineFault : S::NotFound);
+        return;
+    case S::ReadOffset:
+        // Without its offset every series would be listed and stored under a wrong number
+        // (and later once more under the right one).
+        log(QStringLiteral("Kein Nummern-Offset von der Waage erhalten"));
+        m_lineFault = QStringLiteral("o");
+        enter(m_link.serialAnswered() || m_link.scaleHeard() ? S::LineFault : S::NotFound);
+        return;
+    case S::ListHeaders:
+    case S::ListOldScale:
+        m_list.giveUp();
+        listFinished();
+        return;
+    case S::StoreAll:
+    case S::StoreSinceDate:
+    case S::ShowSeries:
+        downloadFailed(QStringLiteral("keine Antwort auf die Blockanforderung"));
+        return;
+    default:
+        return;
+    }
+}
+
+void ReadoutSession::onLost()
+{
+    try {
+        handleLost();
+    } catch (const FlokaError& e) {
+        failWith(e);
+    }
+}
+
+void ReadoutSession::handleLost()
+{
+    if (!m_running) return;
+    // During a question the next step decides anew, with what the link knows then.
+    if (m_asking > 0) return;
+    switch (m_state) {
+    case S::FindPort:
+        enter(S::NotFound);
+        return;
+    case S::ReadSerial:
+        enter(S::NoSerial);
+        return;
+    case S::SearchPorts:
+        stopWaiting();
+        searchNext();
+        return;
+    case S::ReadClock:
+    case S::ReadVersion:
+    case S::ReadOffset:
+    case S::ListHeaders:
+    case S::ListOldScale:
+        enter(S::NotFound);
+        return;
+    case S::StoreAll:
+    case S::StoreSinceDate:
+    case S::ShowSeries:
+        downloadFailed(QStringLiteral("Verbindung verloren"));
+        return;
+    default:
+        return;
+    }
+}
+
+// ---------------------------------------------------------------- the debug tools
+
+bool ReadoutSession::storeListed()
+{
+    if (m_running || m_state != S::WindowOpen || !m_link.portReady()) return false;
+    m_running = true;
+    m_storeEnd = S::WindowOpen;
+    enter(S::StoreAll);
+    return true;
+}
+
+bool ReadoutSession::storeAllMissing()
+{
+    if (m_running || m_state != S::WindowOpen || !m_link.portReady()) return false;
+    m_running = true;
+    m_storeEnd = S::WindowOpen;
+    m_storeAfterList = true;
+    m_rescanOnce = true;
+    enter(m_offsetKnown && !Telegram::versionOlder(m_version, QStringLiteral("V1.8.0")) ? S::ListHeaders
+                                                                                        : S::ListOldScale);
+    return true;
+}
+
+bool ReadoutSession::showSeries(int row)
+{
+    if (m_running || m_state != S::WindowOpen || row < 0 || row >= m_listed.size() || !m_listComplete)
+        return false;
+    m_running = true;
+    stopWaiting();
+    m_state = S::ShowSeries;
+    Q_EMIT stateChanged(m_state);
+    m_storeEnd = S::WindowOpen;
+    beginStoring({m_listed.at(row)}, false);
+    return true;
 }

@@ -1,19 +1,29 @@
 #pragma once
 
+#include "core/scale/headerlist.h"
+#include "core/scale/scaleanswer.h"
+#include "core/scale/scalelink.h"
+#include "core/scale/scalelists.h"
+#include "core/scale/seriesdownload.h"
+
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class Tdm;
+class FlokaError;
 class Dialogs;
-class ScaleLink;
 class ReadoutQuestions;
 
 // The steps of a readout. Each keeps its fixed number, so that a step named in a support call
-// or a test is the same step in every version. WindowOpen and Close end the session.
+// or a log is the same step in every version. WindowOpen and Close end the session.
 enum class ReadoutState {
     FindPort = 0,
     NotFound = 1,
@@ -30,14 +40,19 @@ enum class ReadoutState {
     ReadClock = 13,
     ReadOffset = 14,
     ParameterMode = 15,
-    WindowOpen = 31, // the session is over, the window stays open for the debug tools
-    Close = 99,      // the session is over, the window closes
+    SearchPorts = 16, // every port is asked for a serial number
+    LineFault = 17,   // the scale answered, but a later answer or its series list did not arrive whole
+    ShowSeries = 18,  // one listed series is downloaded to be looked at, not stored (debug)
+    WindowOpen = 31,  // the session is over, the window stays open for the debug tools
+    Close = 99,       // the session is over, the window closes
 };
 
 // One readout of a scale: find and open the port, read serial number, clock, version and
 // number offset, list the series the database lacks, ask what to store, download and store
-// them. The window and floka-cli both drive it; it asks its questions through ReadoutQuestions,
-// shows its news through Dialogs and reports through signals.
+// them. It is driven by the scale's answers and by timers: start() returns at once, every step
+// runs from the event loop, and finished() tells the end. The window and floka-cli both drive
+// it; it asks its questions through ReadoutQuestions, shows its news through Dialogs and
+// reports through signals.
 class ReadoutSession : public QObject
 {
     Q_OBJECT
@@ -56,65 +71,91 @@ public:
         Parameter
     };
 
+    struct Options
+    {
+        // Ends in the "Parameter" window instead of storing.
+        bool parameterMode = false;
+        // Ask the scale for its whole list instead of the series after the newest stored one.
+        bool rescan = false;
+        // Use this port instead of [General] comport (not written).
+        QString portOverride;
+    };
+
     ReadoutSession(Tdm& dm, Dialogs& dialogs, ScaleLink& link, QObject* parent = nullptr);
     ~ReadoutSession() override;
 
-    // Who answers the session's questions (and the link's); nullptr: message boxes through the
-    // session's Dialogs. The session does not own it.
+    // Who answers the session's questions; nullptr: message boxes through the session's
+    // Dialogs. The session does not own it.
     void setQuestions(ReadoutQuestions* questions);
+    void setOptions(const Options& options) { m_options = options; }
+    const Options& options() const { return m_options; }
 
-    // Runs the session; returns its end state: WindowOpen or Close.
-    ReadoutState run();
+    // Starts a session; returns at once. finished() comes with WindowOpen or Close.
+    void start();
+    // The farmer cancelled: nothing more is asked or stored, and the session ends in Close
+    // with the outcome Cancelled.
+    void cancel();
     // The window closed: port closed, timer stopped, the old-firmware warning done for this process.
     void sessionClosed();
-    // The farmer cancelled while the session runs: every wait ends, nothing more is asked or
-    // stored, and run() returns 99 with the outcome Cancelled.
-    void cancel();
+    // The "Parameter" window is closed: the session ends.
+    void parameterWindowClosed();
     bool running() const { return m_running; }
 
-    // --- the steps, public for the window's debug tools and for tests ---
-    bool opencomport(const QString& s);
-    bool scalesearch();
-    void statuszero();
-    bool safe_and_getdaten();
-    bool safe_and_getdaten_since_date(const QString& s);
-    bool Safedaten(int row);
-    // The debug bar's recovery: lists every series of the connected scale and stores those the
-    // database lacks; true when the list arrived whole and every listed series was stored.
+    // --- the debug tools, while the window stays open after a session (WindowOpen) ---
+    // Stores every listed series; storeFinished() tells how it went.
+    bool storeListed();
+    // Lists every series of the scale and stores those the database lacks.
     bool storeAllMissing();
-    static void splittstall(quint32 nr, int& farm, int& house);
-
-    // Options.
-    bool parameterMode = false;
-    // Ask the scale for its whole list instead of the series after the newest stored one, so
-    // that series skipped by an earlier readout are listed (and stored) too.
-    bool rescan = false;
-    QString portOverride; // use this port instead of [General] comport (not written)
+    // Downloads the listed series in row `row` into the weighing list, without storing it.
+    bool showSeries(int row);
 
     // The warning for old scales appears at the first readout after program start only.
     static bool versionWarning();
     static void setVersionWarning(bool on);
+    static void splittstall(quint32 nr, int& farm, int& house);
+    // Why a listed port did not open, for the farmer; kind gets a word for the log.
+    static QString portProblemText(Tdm& dm, const ScaleLink::PortAttempt& a, const QString& shown,
+                                   QString* kind = nullptr);
 
     // State.
     ReadoutState state() const { return m_state; }
-    bool closeRequest() const { return m_closeRequest; }
     Outcome outcome() const { return m_outcome; }
     QString configuredPort() const { return m_configuredPort; }
     QDateTime lastStoredDate() const { return m_lastStoredDate; }
     int storedSeries() const { return m_storedSeries; }
-    int failedSeries() const { return m_failedSeries; }
+    int failedSeries() const { return int(m_failedIds.size()); }
     // Why the last port could not be opened, for the farmer; empty when it opened.
     QString portProblem() const { return m_portProblem; }
     // The ports this session has tried so far ("COM33 (ttyUSB0)"), in the order tried.
     QStringList triedPorts() const { return m_triedPorts; }
+    QString version() const { return m_version; }
+    // The scale's time zone as its clock answer gave it; nothing before.
+    std::optional<int> scaleTimeZone() const { return m_scaleTz; }
+    qint64 offset() const { return m_offset; }
+    // The series the scale listed that the database lacks, as they came: a value of the
+    // session that no later telegram changes.
+    const QList<HeaderRow>& listedSeries() const { return m_listed; }
+    bool listComplete() const { return m_listComplete; }
+    int newDataCount() const { return m_listed.isEmpty() ? 0 : m_listed.last().anzahl; }
+    // The download in progress or last finished.
+    const SeriesDownload& download() const { return m_download; }
+
+    // The lists for views to show.
+    HeaderListModel& headerView() { return m_headerView; }
+    WeighingListModel& weighingView() { return m_weighingView; }
+    void setListTitles(const QStringList& headerTitles, const QStringList& weighingTitles);
 
 Q_SIGNALS:
+    void stateChanged(ReadoutState state);
+    void finished(ReadoutState end);
     void statusText(const QString& text);
     void seriesText(const QString& text);
     void versionText(const QString& text, bool debugLabel, bool makeVisible);
     void offsetText(const QString& text);
     void debugLabel(const QString& text);
     void newDataLabel(const QString& text);
+    void protocolMemo(const QString& line);
+    void debugMemo(const QString& line);
     void portsListed(const QStringList& ports);
     void portSelected(int index);
     void viewReset();
@@ -125,20 +166,64 @@ Q_SIGNALS:
     // The session starts over at the port: an earlier download's progress is over.
     void progressReset();
     void seriesStored(int id);
+    // A debug store ended: true when every series it set out to store was stored.
+    void storeFinished(bool allStored);
 
 private:
-    // The one place the session changes state.
+    // The one place the state changes: the state's entry actions run from the event loop.
     void enter(ReadoutState next);
+    void runEntry();
+    void finish(ReadoutState end);
     static bool ends(ReadoutState s) { return s == ReadoutState::WindowOpen || s == ReadoutState::Close; }
-    void step();
+
+    // Entry actions.
+    void findPort();
+    void notFound();
+    void readSerial();
+    void noSerial();
+    void readClock();
+    void readVersion();
+    void readOffset();
+    void listHeaders();
+    void listOldScale();
     void decision();
-    // "Ja ab Datum": asks for the date and sets next; false when the entry was no date.
-    bool askStartDate(ReadoutState& next);
-    bool headerfound();
-    bool headerfoundVersion();
-    bool storeRows(const QList<int>& rows);
-    void afterStoring(bool result);
+    void lineFault();
+    void searchPorts();
+    void searchNext();
+    void beginStoring(const QList<HeaderRow>& rows, bool store);
+
+    // What came, and what did not.
+    void onAnswer(const ScaleAnswer& a);
+    void onLost();
+    void onTimeout();
+    void handleAnswer(const ScaleAnswer& a);
+    void handleLost();
+    void handleTimeout();
+    void failWith(const FlokaError& e);
+    void onListTelegram(const ScaleAnswer& a);
+    void onBlock(const ScaleAnswer& a);
+    void listFinished();
+    void seriesDownloaded();
+    void downloadFailed(const QString& why);
+    void storingFinished();
+
+    // Sends a command and waits up to timeoutMs for the answer of kind `awaits`.
+    void request(const QByteArray& command, ScaleAnswer::Kind awaits, int timeoutMs);
+    void requestList(qint64 sinceUnix);
+    // Runs action once the line is quiet (no telegram half received, nothing for quietMs), at
+    // the latest after maxMs: late bytes of an earlier answer are taken before the next request.
+    void afterQuiet(int quietMs, int maxMs, std::function<void()> action);
+    void stopWaiting();
+    // Asks through the questions with the line held, so that no answer is acted on meanwhile.
+    template <typename F> auto ask(F&& question);
+
+    bool opencomport(const QString& s);
     void fillPorts();
+    qint64 listSince(qint64 since);
+    void forgetVanishedPending(qint64 since);
+    bool Safedaten(const SeriesDownload& d);
+    bool askStartDate(ReadoutState& next);
+    QString endNotes() const;
     QString tr(const QString& s) const;
     void log(const QString& s);
 
@@ -147,19 +232,57 @@ private:
     ScaleLink& m_link;
     std::unique_ptr<ReadoutQuestions> m_boxes; // the questions as message boxes
     ReadoutQuestions* m_questions = nullptr;
+    Options m_options;
+
     ReadoutState m_state = ReadoutState::FindPort;
-    bool m_closeRequest = false;
     Outcome m_outcome = Outcome::None;
+    bool m_running = false;
+    bool m_entryPending = false;
+    int m_asking = 0;
+    QTimer m_entryTimer;
+    QTimer m_timeout;
+    QTimer m_quietTimer;
+    QElapsedTimer m_quietSince;
+    int m_quietMs = 0;
+    int m_quietMax = 0;
+    std::function<void()> m_afterQuiet;
+    std::optional<ScaleAnswer::Kind> m_awaiting;
+
     QString m_configuredPort;
+    QString m_portProblem;
+    QStringList m_triedPorts;
+    QStringList m_searchPorts;
+    int m_searchIndex = -1;
+    bool m_searched = false; // every port was searched in this session
+    QString m_version;
+    qint64 m_offset = 0;
+    bool m_offsetKnown = false;
+    bool m_clockBeingSet = false;
+    std::optional<int> m_scaleTz;
     QDateTime m_lastStoredDate;
     qint64 m_twoWeekStart = 0;
     int m_dateAttempts = 0;
     QString m_dateText;
-    QString m_portProblem;
-    QStringList m_triedPorts;
+    QString m_lineFault; // what did not arrive whole, for the log
+
+    HeaderListReceiver m_list;
+    QList<qint64> m_listRequests; // further requests whose list replaces this one
+    qint64 m_lastSince = 0;
+    QList<HeaderRow> m_listed;
+    bool m_listComplete = false;
+    QList<qint64> m_otherStarts;
+    bool m_storeAfterList = false; // "store all missing": the full list, then every series
+    bool m_rescanOnce = false;
+
+    QList<HeaderRow> m_toStore;
+    int m_storeIndex = 0;
+    bool m_storeDownloads = true;
+    ReadoutState m_storeEnd = ReadoutState::Close;
+    SeriesDownload m_download;
     int m_storedSeries = 0;
-    int m_failedSeries = 0;
-    int m_progressK = 0;
-    int m_progressN = 0;
-    bool m_running = false;
+    QList<qint64> m_failedIds; // downloaded whole, but the database would not take them
+    QList<qint64> m_unstored;  // set out to store in this session and not stored (yet)
+
+    HeaderListModel m_headerView;
+    WeighingListModel m_weighingView;
 };

@@ -1,18 +1,16 @@
 #include "core/scale/scalemaintenance.h"
 
+#include "core/app/clock.h"
 #include "core/app/errors.h"
 #include "core/app/settings.h"
 #include "core/db/datamodule.h"
+#include "core/scale/readoutquestions.h"
 #include "core/scale/scalelink.h"
 #include "core/scale/telegram.h"
 
 using namespace Telegram;
 
 namespace {
-
-// About a second: the polls the readout window gives every maintenance answer.
-constexpr int PollMs = 10;
-constexpr int Polls = 101;
 
 ScaleParams::Range range(const char* field, int lo, int hi)
 {
@@ -87,10 +85,72 @@ std::optional<ScaleParams::Range> ScaleParams::outOfRange() const
 
 // ---------------------------------------------------------------- operations
 
-bool ScaleMaintenance::readClock()
+ScaleMaintenance::ScaleMaintenance(Tdm& dm, ScaleLink& link, QObject* parent)
+    : QObject(parent), m_dm(dm), m_link(link)
 {
-    m_link.readClock(true);
-    return m_link.waitUntil([this] { return m_link.clockAnswered(); }, PollMs, Polls);
+    m_timeout.setSingleShot(true);
+    connect(&m_timeout, &QTimer::timeout, this, &ScaleMaintenance::onTimeout);
+    m_pause.setSingleShot(true);
+    connect(&m_pause, &QTimer::timeout, this, [this] {
+        // The pause after the serial number: the module is initialised only for an accepted one.
+        if (m_op != Operation::SerialAndBluetooth) return;
+        if (m_snAccepted) {
+            begin(Operation::SerialAndBluetooth, QByteArray("B"));
+        } else {
+            const Operation op = m_op;
+            end();
+            Q_EMIT failed(op);
+            Q_EMIT ended(op, false);
+        }
+    });
+    connect(&m_link, &ScaleLink::answered, this, &ScaleMaintenance::onAnswer);
+}
+
+ScaleMaintenance::~ScaleMaintenance() = default;
+
+void ScaleMaintenance::begin(Operation op, const QByteArray& command, int timeoutMs)
+{
+    m_op = op;
+    m_link.send_command(command);
+    m_timeout.start(timeoutMs);
+}
+
+void ScaleMaintenance::end()
+{
+    m_op = Operation::None;
+    m_timeout.stop();
+    m_pause.stop();
+}
+
+void ScaleMaintenance::onTimeout()
+{
+    const Operation op = m_op;
+    if (op == Operation::None) return;
+    end();
+    Q_EMIT failed(op);
+    Q_EMIT ended(op, false);
+}
+
+void ScaleMaintenance::news(const QString& text, Dialogs::DlgType type)
+{
+    // The box is modal: answers that come meanwhile wait in the port's queue.
+    m_link.hold();
+    m_dm.dialogs().MyMessageDlgOK(text, type);
+    m_link.release();
+}
+
+bool ScaleMaintenance::askSetClock(qint64 diff)
+{
+    m_link.hold();
+    const bool yes = m_questions ? m_questions->setScaleClock(diff)
+                                 : DialogReadoutQuestions(m_dm, m_dm.dialogs()).setScaleClock(diff);
+    m_link.release();
+    return yes;
+}
+
+void ScaleMaintenance::readClock()
+{
+    begin(Operation::ReadClock, QByteArray("U\x00", 2));
 }
 
 void ScaleMaintenance::setClock(const QString& tzText)
@@ -98,60 +158,148 @@ void ScaleMaintenance::setClock(const QString& tzText)
     const int tz = fieldNumber(m_dm, tzText);
     if (tz < MinTimeZone || tz > MaxTimeZone)
         throw FlokaError(rangeMessage(m_dm, range("Zeitzone", MinTimeZone, MaxTimeZone)));
-    m_link.setClock(tz);
+    QByteArray p("U\x01", 2);
+    p.append(char(qint8(tz)));
+    putU32(p, quint32(Clock::instance().now().toSecsSinceEpoch()));
+    begin(Operation::SetClock, p);
 }
 
-bool ScaleMaintenance::readSerial()
+void ScaleMaintenance::readSerial()
 {
-    return m_link.ReadSN();
+    m_link.forgetSerialNumber();
+    begin(Operation::ReadSerial, QByteArray("S\x00", 2));
 }
+
+namespace {
+
+QByteArray serialCommand(const QString& serial)
+{
+    const QByteArray sn = serial.toLatin1();
+    QByteArray p("S\x01", 2);
+    p.append(char(quint8(sn.size())));
+    return p + sn;
+}
+
+} // namespace
 
 void ScaleMaintenance::writeSerial(const QString& serial)
 {
-    m_link.writeSerialNumber(serial);
+    begin(Operation::WriteSerial, serialCommand(serial));
 }
 
-std::optional<bool> ScaleMaintenance::waitSerialAnswer()
+void ScaleMaintenance::writeSerialAndInitBluetooth(const QString& serial)
 {
-    m_link.waitUntil([this] { return m_link.snAccepted() || m_link.snRefused(); }, PollMs, Polls);
-    if (m_link.snAccepted()) return true;
-    if (m_link.snRefused()) return false;
-    return std::nullopt;
-}
-
-bool ScaleMaintenance::writeSerialAndInitBluetooth(const QString& serial)
-{
-    m_link.writeSerialNumber(serial);
-    m_link.pause(100);
-    if (!m_link.snAccepted()) return false;
-    m_link.initBluetooth();
-    return true;
+    m_snAccepted = false;
+    m_snAnswered = false;
+    begin(Operation::SerialAndBluetooth, serialCommand(serial));
+    m_timeout.stop();
+    m_pause.start(100);
 }
 
 void ScaleMaintenance::switchBluetooth(bool on)
 {
-    m_link.switchBluetooth(on);
+    begin(Operation::SwitchBluetooth, QByteArray("A\x01", 2) + char(on ? 0x00 : 0x01));
 }
 
-bool ScaleMaintenance::initBluetooth()
+void ScaleMaintenance::sendModuleCommand(const QByteArray& bytes)
 {
-    m_link.initBluetooth();
-    return m_link.waitUntil([this] { return m_link.btInitDone(); }, PollMs, Polls);
+    begin(Operation::ModuleCommand, QByteArray("A") + bytes);
 }
 
-std::optional<ScaleParams> ScaleMaintenance::readParams()
+void ScaleMaintenance::initBluetooth()
 {
-    m_link.requestParams();
-    m_link.waitUntil([this] { return m_link.paramsReceived(); }, PollMs, Polls);
-    if (!m_link.paramsReceived()) return std::nullopt;
-    return ScaleParams::fromAnswer(m_link.params());
+    begin(Operation::InitBluetooth, QByteArray("B"));
 }
 
-bool ScaleMaintenance::writeParams(const ScaleParams& p)
+void ScaleMaintenance::readParams()
+{
+    begin(Operation::ReadParams, QByteArray("P\x00", 2));
+}
+
+void ScaleMaintenance::writeParams(const ScaleParams& p)
 {
     if (const auto r = p.outOfRange()) throw FlokaError(rangeMessage(m_dm, *r));
-    m_link.writeParams(p.writeRecord());
-    return m_link.waitUntil([this] { return m_link.paramsWritten(); }, PollMs, Polls);
+    begin(Operation::WriteParams, QByteArray("P\x01", 2) + p.writeRecord());
+}
+
+void ScaleMaintenance::onAnswer(const ScaleAnswer& a)
+{
+    using K = ScaleAnswer::Kind;
+    const Operation op = m_op;
+    switch (a.kind) {
+    case K::Clock: {
+        if (op != Operation::ReadClock && op != Operation::SetClock) return;
+        end();
+        const qint64 diff = qAbs(Clock::instance().now().toSecsSinceEpoch() - a.seconds);
+        if (op == Operation::SetClock) {
+            Q_EMIT clockSet(a.tz, a.seconds);
+            Q_EMIT ended(op, true);
+            return;
+        }
+        Q_EMIT clockRead(a.tz, a.seconds, diff);
+        Q_EMIT ended(op, true);
+        if (diff > 300 && askSetClock(diff)) {
+            // Only the clock is wrong: the scale keeps its own time zone.
+            setClock(QString::number(a.tz));
+        }
+        return;
+    }
+    case K::Serial:
+        if (op != Operation::ReadSerial) return;
+        end();
+        Q_EMIT serialRead(a.text);
+        Q_EMIT ended(op, true);
+        return;
+    case K::SerialWritten:
+        if (op != Operation::WriteSerial && op != Operation::SerialAndBluetooth) return;
+        if (op == Operation::WriteSerial) end();
+        m_snAnswered = true;
+        m_snAccepted = a.accepted;
+        Q_EMIT serialWritten(a.accepted);
+        if (op == Operation::WriteSerial) Q_EMIT ended(op, true);
+        news(a.accepted
+                 ? m_dm.tr(QStringLiteral("Serienummer wurde übernommen! Bitte starten Sie die Waage neu."))
+                 : m_dm.tr(QStringLiteral("Fehler: Serienummer wurde nicht übernommen!")),
+             Dialogs::mtConfirmation);
+        return;
+    case K::BluetoothInit:
+        if (op != Operation::InitBluetooth && op != Operation::SerialAndBluetooth) return;
+        if (op == Operation::SerialAndBluetooth && m_pause.isActive()) return; // not asked for yet
+        end();
+        Q_EMIT bluetoothInitialised();
+        Q_EMIT ended(op, true);
+        news(m_dm.tr(QStringLiteral("BT Init ok => Waage neustarten")), Dialogs::mtInformation);
+        return;
+    case K::ModuleAnswer:
+        if (op != Operation::SwitchBluetooth && op != Operation::ModuleCommand) return;
+        end();
+        Q_EMIT moduleAnswered(a.text);
+        Q_EMIT ended(op, true);
+        m_link.hold();
+        m_dm.dialogs().showMessage(a.text);
+        m_link.release();
+        return;
+    case K::Params: {
+        if (op != Operation::ReadParams) return;
+        end();
+        const std::optional<ScaleParams> p = ScaleParams::fromAnswer(a.payload);
+        if (p)
+            Q_EMIT paramsRead(*p);
+        else
+            Q_EMIT failed(op);
+        Q_EMIT ended(op, p.has_value());
+        return;
+    }
+    case K::ParamsWritten:
+        if (op != Operation::WriteParams) return;
+        end();
+        Q_EMIT paramsWritten();
+        Q_EMIT ended(op, true);
+        news(m_dm.tr(QStringLiteral("Parameter übermittelt")), Dialogs::mtInformation);
+        return;
+    default:
+        return;
+    }
 }
 
 QString ScaleMaintenance::checkTimeZoneText(const QString& text)

@@ -1,12 +1,18 @@
 #pragma once
 
+#include "core/app/dialogs.h"
+#include "core/scale/scaleanswer.h"
+
 #include <QByteArray>
+#include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <optional>
 
 class Tdm;
 class ScaleLink;
+class ReadoutQuestions;
 
 // The weighing parameters as the scale reports them ("P" 0x00) and writes them back ("P" 0x01).
 struct ScaleParams
@@ -48,38 +54,62 @@ struct ScaleParams
     bool operator==(const ScaleParams&) const = default;
 };
 
-// The maintenance operations both maintenance windows and floka-cli use, over a connected
-// ScaleLink. The answers' boxes come from the link's Dialogs; these functions wait where the
-// caller needs to know the outcome.
-class ScaleMaintenance
+// The maintenance of a connected scale, for both maintenance windows and floka-cli: each
+// operation sends its command and returns at once; the scale's answer, or its absence after
+// about a second, comes back as a signal. One operation runs at a time; starting another
+// replaces the one waiting. The scale's news (a serial number taken over or refused, parameters
+// taken over, the Bluetooth module's answer) are shown through the data module's Dialogs.
+class ScaleMaintenance : public QObject
 {
+    Q_OBJECT
 public:
-    ScaleMaintenance(Tdm& dm, ScaleLink& link) : m_dm(dm), m_link(link) {}
+    enum class Operation {
+        None,
+        ReadClock,
+        SetClock,
+        ReadSerial,
+        WriteSerial,
+        SerialAndBluetooth,
+        InitBluetooth,
+        SwitchBluetooth,
+        ModuleCommand,
+        ReadParams,
+        WriteParams
+    };
+    Q_ENUM(Operation)
 
-    // "U" 0x00; waits up to about a second. The link's answer handling shows the time zone and
-    // offers to set a clock more than five minutes off. False: no answer.
-    bool readClock();
-    // "U" 0x01 with the PC's UTC and the time zone typed in tzText. Throws FlokaError with the
-    // conversion message when tzText is not a whole number, and a range message when it lies
-    // outside -12..12; nothing is sent then.
+    ScaleMaintenance(Tdm& dm, ScaleLink& link, QObject* parent = nullptr);
+    ~ScaleMaintenance() override;
+
+    // Who is asked whether a clock more than five minutes off is set; nullptr: a Yes/No box.
+    void setQuestions(ReadoutQuestions* questions) { m_questions = questions; }
+
+    // "U" 0x00: clockRead(); a clock more than five minutes off is offered to be set.
+    void readClock();
+    // "U" 0x01 with the PC's UTC and the time zone typed in tzText: clockSet() once the scale
+    // confirmed. Throws FlokaError with the conversion message when tzText is not a whole
+    // number, and a range message when it lies outside -12..12; nothing is sent then.
     void setClock(const QString& tzText);
-    // "S" 0x00; true when the scale has a serial number.
-    bool readSerial();
-    // "S" 0x01 with the text; the scale's acceptance or refusal comes as the link's box.
+    // "S" 0x00: serialRead(), with an empty text when the scale has none.
+    void readSerial();
+    // "S" 0x01 with the text: serialWritten(accepted).
     void writeSerial(const QString& serial);
-    // Waits up to about a second for the answer to the last writeSerial: true accepted.
-    std::optional<bool> waitSerialAnswer();
-    // Writes the serial number, pauses 100 ms, and initialises the Bluetooth module only if the
-    // scale has acknowledged the serial number by then. True when "B" was sent.
-    bool writeSerialAndInitBluetooth(const QString& serial);
+    // Writes the serial number and, if the scale acknowledged it within 100 ms, initialises
+    // the Bluetooth module: serialWritten(), then bluetoothInitialised() or failed().
+    void writeSerialAndInitBluetooth(const QString& serial);
+    // "A" 0x01 0x00 (on) or 0x01 (off): moduleAnswered().
     void switchBluetooth(bool on);
-    // "B"; waits up to about a second for the module's answer. False: no answer.
-    bool initBluetooth();
-    // "P" 0x00 with up to 101 polls 10 ms apart; nothing when the scale did not answer.
-    std::optional<ScaleParams> readParams();
-    // "P" 0x01 with the record. Throws FlokaError (translated) when a value is out of range;
-    // nothing is sent then. Waits up to about a second for the acknowledgement: true when it came.
-    bool writeParams(const ScaleParams& p);
+    // "A" and the bytes of a module command the technician typed: moduleAnswered().
+    void sendModuleCommand(const QByteArray& bytes);
+    // "B": bluetoothInitialised().
+    void initBluetooth();
+    // "P" 0x00: paramsRead().
+    void readParams();
+    // "P" 0x01 with the record: paramsWritten(). Throws FlokaError (translated) when a value
+    // is out of range; nothing is sent then.
+    void writeParams(const ScaleParams& p);
+
+    Operation running() const { return m_op; }
 
     // Whole hours the time-zone field accepts.
     static constexpr int MinTimeZone = -12;
@@ -96,7 +126,38 @@ public:
     // empty setting counts as none.
     static bool accessCodeMatches(const QString& entry);
 
+Q_SIGNALS:
+    // tz: the scale's time zone; scaleUnix: its clock; diff: seconds off the PC's clock.
+    void clockRead(int tz, qint64 scaleUnix, qint64 diff);
+    void clockSet(int tz, qint64 scaleUnix);
+    void serialRead(const QString& serial);
+    void serialWritten(bool accepted);
+    void bluetoothInitialised();
+    void moduleAnswered(const QString& text);
+    void paramsRead(const ScaleParams& params);
+    void paramsWritten();
+    // The operation's answer did not come in time (or could not be read).
+    void failed(ScaleMaintenance::Operation op);
+    // Every operation ends with this, answered or not, after its own signal.
+    void ended(ScaleMaintenance::Operation op, bool answered);
+
 private:
+    void begin(Operation op, const QByteArray& command, int timeoutMs = AnswerMs);
+    void onAnswer(const ScaleAnswer& a);
+    void onTimeout();
+    void end();
+    void news(const QString& text, Dialogs::DlgType type);
+    bool askSetClock(qint64 diff);
+
+    // About a second: what the readout window has always given every maintenance answer.
+    static constexpr int AnswerMs = 1010;
+
     Tdm& m_dm;
     ScaleLink& m_link;
+    ReadoutQuestions* m_questions = nullptr;
+    Operation m_op = Operation::None;
+    bool m_snAccepted = false; // SerialAndBluetooth: the acknowledgement came within the pause
+    bool m_snAnswered = false;
+    QTimer m_timeout;
+    QTimer m_pause;
 };

@@ -1,12 +1,12 @@
 #include "ui/scale/bluetoothpanel.h"
 
-#include "core/scale/scalelink.h"
+#include "core/scale/scalemaintenance.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-BluetoothPanel::BluetoothPanel(ScaleLink& link, QWidget* parent) : QFrame(parent)
+BluetoothPanel::BluetoothPanel(ScaleMaintenance& maintenance, QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("pnlBluetooth"));
     m_edtBluetooth = new QLineEdit(this);
@@ -25,11 +25,11 @@ BluetoothPanel::BluetoothPanel(ScaleLink& link, QWidget* parent) : QFrame(parent
     box->addWidget(m_btnBluetooth00);
     box->addStretch(1);
 
-    ScaleLink* l = &link;
+    ScaleMaintenance* m = &maintenance;
     connect(m_btnBluetoothSend, &QPushButton::clicked, this,
-            [this, l] { l->AktivateBluetooth(m_edtBluetooth->text().toLatin1()); });
+            [this, m] { m->sendModuleCommand(m_edtBluetooth->text().toLatin1() + char(0x01)); });
     connect(m_btnBluetooth01, &QPushButton::clicked, this,
-            [l] { l->send_command(QByteArray("A\x00\x01", 3)); });
+            [m] { m->sendModuleCommand(QByteArray("\x00\x01", 2)); });
     connect(m_btnBluetooth00, &QPushButton::clicked, this,
-            [l] { l->send_command(QByteArray("A\x00\x00", 3)); });
+            [m] { m->sendModuleCommand(QByteArray("\x00\x00", 2)); });
 }

@@ -4,14 +4,15 @@
 
 class QLineEdit;
 class QPushButton;
-class ScaleLink;
+class ScaleMaintenance;
 
-// The Bluetooth module's commands: the two fixed ones and a typed text.
+// The Bluetooth module's commands: the two fixed ones and a typed text. The module's answer is
+// shown as the maintenance shows it.
 class BluetoothPanel : public QFrame
 {
     Q_OBJECT
 public:
-    explicit BluetoothPanel(ScaleLink& link, QWidget* parent = nullptr);
+    explicit BluetoothPanel(ScaleMaintenance& maintenance, QWidget* parent = nullptr);
 
 private:
     QLineEdit* m_edtBluetooth = nullptr;

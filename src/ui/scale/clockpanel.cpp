@@ -3,16 +3,17 @@
 #include "core/app/dialogs.h"
 #include "core/app/errors.h"
 #include "core/db/datamodule.h"
-#include "core/scale/scalelink.h"
 #include "core/scale/scalemaintenance.h"
+#include "core/scale/telegram.h"
 
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 
-ClockPanel::ClockPanel(Tdm& dm, ScaleMaintenance& maintenance, ScaleLink& link, QWidget* parent)
+ClockPanel::ClockPanel(Tdm& dm, ScaleMaintenance& maintenance, std::optional<int> timeZone, QWidget* parent)
     : QGroupBox(parent), m_dm(dm), m_maintenance(maintenance)
 {
     setObjectName(QStringLiteral("grpUhrzeit"));
@@ -27,6 +28,9 @@ ClockPanel::ClockPanel(Tdm& dm, ScaleMaintenance& maintenance, ScaleLink& link, 
     m_btnUhrzeitSetzen->setObjectName(QStringLiteral("btnUhrzeitSetzen"));
     m_btnUhrzeitAuslesen = new QPushButton(this);
     m_btnUhrzeitAuslesen->setObjectName(QStringLiteral("btnUhrzeitAuslesen"));
+    m_lblAnswer = new QLabel(this);
+    m_lblAnswer->setObjectName(QStringLiteral("lblUhrzeitAntwort"));
+    m_lblAnswer->setWordWrap(true);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(m_lblZeitzone, 0, 0);
@@ -37,13 +41,35 @@ ClockPanel::ClockPanel(Tdm& dm, ScaleMaintenance& maintenance, ScaleLink& link, 
     buttons->addWidget(m_btnUhrzeitAuslesen);
     buttons->addStretch(1);
     grid->addLayout(buttons, 1, 0, 1, 3);
+    grid->addWidget(m_lblAnswer, 2, 0, 1, 3);
 
     connect(m_btnUhrzeitSetzen, &QPushButton::clicked, this, &ClockPanel::btnUhrzeitSetzenClick);
     connect(m_btnUhrzeitAuslesen, &QPushButton::clicked, this, &ClockPanel::btnUhrzeitAuslesenClick);
-    connect(&link, &ScaleLink::timeZoneRead, this,
-            [this](int tz) { m_edTimezone->setText(QString::number(tz)); });
-    // The scale may have reported its clock before this window was opened.
-    if (link.clockAnswered()) m_edTimezone->setText(QString::number(link.scaleTimeZone()));
+    // The scale's clock as the farmer reads it: its own local time, in the UI language.
+    auto scaleTime = [](qint64 seconds, int tz) {
+        return QLocale().toString(Telegram::localTime(seconds, tz), QLocale::ShortFormat);
+    };
+    connect(&maintenance, &ScaleMaintenance::clockRead, this,
+            [this, scaleTime](int tz, qint64 seconds, qint64 diff) {
+                m_edTimezone->setText(QString::number(tz));
+                m_lblAnswer->setText(
+                    m_dm.tr(QStringLiteral("Uhrzeit der Waage: %1 (Zeitzone %2), %3 s Abweichung zum PC"))
+                        .arg(scaleTime(seconds, tz))
+                        .arg(tz)
+                        .arg(diff));
+            });
+    connect(&maintenance, &ScaleMaintenance::clockSet, this, [this, scaleTime](int tz, qint64 seconds) {
+        m_edTimezone->setText(QString::number(tz));
+        m_lblAnswer->setText(m_dm.tr(QStringLiteral("Uhrzeit der Waage gesetzt: %1 (Zeitzone %2)"))
+                                 .arg(scaleTime(seconds, tz))
+                                 .arg(tz));
+    });
+    connect(&maintenance, &ScaleMaintenance::failed, this, [this](ScaleMaintenance::Operation op) {
+        if (op == ScaleMaintenance::Operation::ReadClock || op == ScaleMaintenance::Operation::SetClock)
+            m_lblAnswer->setText(m_dm.tr(QStringLiteral("Die Waage hat nicht geantwortet.")));
+    });
+    // The readout may have read the scale's clock before this window was opened.
+    if (timeZone) m_edTimezone->setText(QString::number(*timeZone));
 }
 
 void ClockPanel::retranslate(const std::function<QString(const QString&)>& tr)
@@ -54,6 +80,11 @@ void ClockPanel::retranslate(const std::function<QString(const QString&)>& tr)
     m_btnUhrzeitAuslesen->setText(tr(QStringLiteral("Uhrzeit auslesen")));
 }
 
+QString ClockPanel::answerText() const
+{
+    return m_lblAnswer->text();
+}
+
 QString ClockPanel::timeZoneText() const
 {
     return m_edTimezone->text();
@@ -61,6 +92,7 @@ QString ClockPanel::timeZoneText() const
 
 void ClockPanel::btnUhrzeitSetzenClick()
 {
+    m_lblAnswer->clear();
     try {
         m_maintenance.setClock(m_edTimezone->text());
     } catch (const FlokaError& e) {
@@ -71,6 +103,7 @@ void ClockPanel::btnUhrzeitSetzenClick()
 
 void ClockPanel::btnUhrzeitAuslesenClick()
 {
+    m_lblAnswer->clear();
     m_maintenance.readClock();
 }
 

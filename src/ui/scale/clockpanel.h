@@ -2,25 +2,30 @@
 
 #include <QGroupBox>
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class ScaleLink;
 class ScaleMaintenance;
 class Tdm;
 
 // The scale's clock in both maintenance windows: the time-zone field, "Uhrzeit setzen" and
-// "Uhrzeit auslesen". The field takes the scale's time zone whenever the scale reports its clock.
+// "Uhrzeit auslesen". The field takes the scale's time zone whenever the scale reports its clock,
+// and a line below says what the scale answered: its clock, that it was set, or nothing.
 class ClockPanel : public QGroupBox
 {
     Q_OBJECT
 public:
-    ClockPanel(Tdm& dm, ScaleMaintenance& maintenance, ScaleLink& link, QWidget* parent = nullptr);
+    // timeZone: the scale's time zone when the readout has read it already.
+    ClockPanel(Tdm& dm, ScaleMaintenance& maintenance, std::optional<int> timeZone,
+               QWidget* parent = nullptr);
 
     // Captions through tr (the settings window passes its German texts unchanged).
     void retranslate(const std::function<QString(const QString&)>& tr);
     QString timeZoneText() const;
+    // What the scale said last, as shown below the buttons.
+    QString answerText() const;
 
     void btnUhrzeitSetzenClick();
     void btnUhrzeitAuslesenClick();
@@ -35,4 +40,5 @@ private:
     QLineEdit* m_edTimezone = nullptr;
     QPushButton* m_btnUhrzeitSetzen = nullptr;
     QPushButton* m_btnUhrzeitAuslesen = nullptr;
+    QLabel* m_lblAnswer = nullptr;
 };

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -71,14 +72,14 @@ void setNumber(QLineEdit* e, int value, int max)
 
 } // namespace
 
-TfrmSettings::TfrmSettings(Tdm& dm, ScaleLink& link, QWidget* parent)
+TfrmSettings::TfrmSettings(Tdm& dm, ScaleLink& link, std::optional<int> timeZone, QWidget* parent)
     : QDialog(parent), m_dm(dm), m_maintenance(dm, link)
 {
     Q_INIT_RESOURCE(scale);
     setObjectName(QStringLiteral("frmSettings"));
     setWindowTitle(QStringLiteral("Einstellungen"));
 
-    m_clock = new ClockPanel(dm, m_maintenance, link, this);
+    m_clock = new ClockPanel(dm, m_maintenance, timeZone, this);
     m_clock->retranslate(german);
     btnSchliessen = new QPushButton(QStringLiteral("Schließen"), this);
     btnSchliessen->setObjectName(QStringLiteral("btnSchliessen"));
@@ -87,7 +88,7 @@ TfrmSettings::TfrmSettings(Tdm& dm, ScaleLink& link, QWidget* parent)
     grid->addWidget(buildParameters(), 0, 0, 2, 1);
     grid->addWidget(buildCalibration(), 0, 1);
     grid->addWidget(m_clock, 1, 1);
-    grid->addWidget(buildSerial(link), 2, 0, 1, 2);
+    grid->addWidget(buildSerial(link.serialNumber()), 2, 0, 1, 2);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
     bottom->addWidget(btnSchliessen);
@@ -96,6 +97,20 @@ TfrmSettings::TfrmSettings(Tdm& dm, ScaleLink& link, QWidget* parent)
     grid->setColumnStretch(1, 1);
 
     connect(btnSchliessen, &QPushButton::clicked, this, &QDialog::accept);
+    connect(&m_maintenance, &ScaleMaintenance::paramsRead, this, [this](const ScaleParams& p) {
+        if (!m_opening) return;
+        m_opening = false;
+        fill(p);
+        // Shown from the event loop, not from inside the answer's handling, so that the
+        // scale's answers to the window's own commands are read while it is open.
+        QTimer::singleShot(0, this, [this] { exec(); });
+    });
+    connect(&m_maintenance, &ScaleMaintenance::failed, this, [this](ScaleMaintenance::Operation op) {
+        if (op != ScaleMaintenance::Operation::ReadParams || !m_opening) return;
+        m_opening = false;
+        // The technician's text, German as the window is.
+        m_dm.dialogs().showError(QStringLiteral("Fehler: Parameter konnten nicht ausgelesen werden"));
+    });
     // Return in a field sends nothing to the scale and does not close the window.
     for (QPushButton* b : findChildren<QPushButton*>())
         b->setAutoDefault(false);
@@ -156,7 +171,7 @@ QWidget* TfrmSettings::buildCalibration()
     return box;
 }
 
-QWidget* TfrmSettings::buildSerial(ScaleLink& link)
+QWidget* TfrmSettings::buildSerial(const QString& serial)
 {
     auto* box = new QGroupBox(QStringLiteral("Seriennummer"), this);
     box->setObjectName(QStringLiteral("grpSeriennummer"));
@@ -166,7 +181,7 @@ QWidget* TfrmSettings::buildSerial(ScaleLink& link)
     btnBluetooth->setIcon(QIcon(QStringLiteral(":/ui/scale/icons/bluetooth.svg")));
     btnBluetooth->setIconSize(QSize(28, 28));
     btnBluetooth->setToolTip(QStringLiteral("BT INIT"));
-    m_serial = new SerialNumberPanel(m_maintenance, link, box);
+    m_serial = new SerialNumberPanel(m_maintenance, serial, box);
     m_serial->retranslate(german, QStringLiteral("Seriennummer schreiben"));
     btnSNSchreibenBTInit = new QPushButton(QStringLiteral("SN Schreiben && BT INIT"));
     btnSNSchreibenBTInit->setObjectName(QStringLiteral("btnSNSchreibenBTInit"));
@@ -181,17 +196,11 @@ QWidget* TfrmSettings::buildSerial(ScaleLink& link)
     return box;
 }
 
-bool TfrmSettings::readAndShow()
+void TfrmSettings::readAndShow()
 {
     m_dm.log(QStringLiteral("Debugmodus Einstellung"));
-    const std::optional<ScaleParams> p = m_maintenance.readParams();
-    if (!p) {
-        m_dm.dialogs().showError(QStringLiteral("Fehler: Parameter konnten nicht ausgelesen werden"));
-        return false;
-    }
-    fill(*p);
-    exec();
-    return true;
+    m_opening = true;
+    m_maintenance.readParams();
 }
 
 void TfrmSettings::fill(const ScaleParams& p)

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class ClockPanel;
 class QCheckBox;
 class QComboBox;
@@ -23,11 +25,11 @@ class TfrmSettings : public QDialog
 {
     Q_OBJECT
 public:
-    TfrmSettings(Tdm& dm, ScaleLink& link, QWidget* parent = nullptr);
+    TfrmSettings(Tdm& dm, ScaleLink& link, std::optional<int> timeZone, QWidget* parent = nullptr);
 
-    // Reads the parameters from the scale, fills the window and shows it modally. When the scale
-    // does not answer, says so in the error box and shows nothing; false then.
-    bool readAndShow();
+    // Asks the scale for its parameters; once they come, fills the window and shows it
+    // modally. When the scale does not answer, says so in the error box and shows nothing.
+    void readAndShow();
 
     // The fields from a parameter record.
     void fill(const ScaleParams& p);
@@ -43,11 +45,12 @@ public Q_SLOTS:
 private:
     QWidget* buildParameters();
     QWidget* buildCalibration();
-    QWidget* buildSerial(ScaleLink& link);
+    QWidget* buildSerial(const QString& serial);
 
     Tdm& m_dm;
     ScaleMaintenance m_maintenance;
-    ScaleParams m_read; // the last record read, for what the window does not edit
+    ScaleParams m_read;     // the last record read, for what the window does not edit
+    bool m_opening = false; // the parameters are asked for; the window opens with them
 
     QComboBox* cbAbweichung = nullptr;
     QLineEdit* edMindGew = nullptr;

@@ -14,19 +14,20 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-TfrmSN::TfrmSN(Tdm& dm, ScaleLink& link, QWidget* parent) : QDialog(parent), m_dm(dm), m_maintenance(dm, link)
+TfrmSN::TfrmSN(Tdm& dm, ScaleLink& link, std::optional<int> timeZone, QWidget* parent)
+    : QDialog(parent), m_dm(dm), m_maintenance(dm, link)
 {
     setObjectName(QStringLiteral("frmSN"));
     ImageLogo = new QLabel(this);
     ImageLogo->setObjectName(QStringLiteral("ImageLogo"));
     ImageLogo->setFixedSize(261, 70);
-    m_clock = new ClockPanel(dm, m_maintenance, link, this);
+    m_clock = new ClockPanel(dm, m_maintenance, timeZone, this);
 
     // The technician's part: serial number and Bluetooth module.
     pnlSN = new QFrame(this);
     pnlSN->setObjectName(QStringLiteral("pnlSN"));
     pnlSN->setFrameShape(QFrame::StyledPanel);
-    m_serial = new SerialNumberPanel(m_maintenance, link, pnlSN);
+    m_serial = new SerialNumberPanel(m_maintenance, link.serialNumber(), pnlSN);
     btnBluetoothAktivieren = new QPushButton(pnlSN);
     btnBluetoothAktivieren->setObjectName(QStringLiteral("btnBluetoothAktivieren"));
     btnBluetoothDeaktivieren = new QPushButton(pnlSN);

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class ClockPanel;
 class QAction;
 class QFrame;
@@ -22,7 +24,8 @@ class TfrmSN : public QDialog
 {
     Q_OBJECT
 public:
-    TfrmSN(Tdm& dm, ScaleLink& link, QWidget* parent = nullptr);
+    // timeZone: the scale's time zone when the readout read its clock.
+    TfrmSN(Tdm& dm, ScaleLink& link, std::optional<int> timeZone, QWidget* parent = nullptr);
 
     // Client heights with and without the serial-number panel.
     static constexpr int HeightWithSerial = 430;

@@ -1,5 +1,6 @@
 #include "ui/scale/linemonitor.h"
 
+#include "core/scale/readoutsession.h"
 #include "core/scale/scalelink.h"
 #include "ui/scale/bluetoothpanel.h"
 
@@ -28,7 +29,9 @@ QPlainTextEdit* makeMemo(QWidget* parent, const char* name)
 
 } // namespace
 
-LineMonitorPanel::LineMonitorPanel(ScaleLink& link, QWidget* parent) : QFrame(parent), m_link(link)
+LineMonitorPanel::LineMonitorPanel(ScaleLink& link, ReadoutSession& session, ScaleMaintenance& maintenance,
+                                   QWidget* parent)
+    : QFrame(parent), m_link(link)
 {
     setObjectName(QStringLiteral("pnlMonitor"));
     m_memoRx = makeMemo(this, "memoRx");
@@ -62,10 +65,10 @@ LineMonitorPanel::LineMonitorPanel(ScaleLink& link, QWidget* parent) : QFrame(pa
     mon->addLayout(txCol, 2);
     mon->addLayout(memoCol, 1);
     mon->addLayout(buttons);
-    mon->addWidget(new BluetoothPanel(link, this));
+    mon->addWidget(new BluetoothPanel(maintenance, this));
 
-    connect(&m_link, &ScaleLink::protocolMemo, m_memoProtocol, &QPlainTextEdit::appendPlainText);
-    connect(&m_link, &ScaleLink::debugMemo, m_memoDebug, &QPlainTextEdit::appendPlainText);
+    connect(&session, &ReadoutSession::protocolMemo, m_memoProtocol, &QPlainTextEdit::appendPlainText);
+    connect(&session, &ReadoutSession::debugMemo, m_memoDebug, &QPlainTextEdit::appendPlainText);
     connect(&m_link, &ScaleLink::txMonitor, m_memoTx, &QPlainTextEdit::appendPlainText);
     connect(&m_link, &ScaleLink::rxMonitor, this, [this](const QString& text) {
         QTextCursor c(m_memoRx->document());

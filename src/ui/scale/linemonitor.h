@@ -5,7 +5,9 @@
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class ReadoutSession;
 class ScaleLink;
+class ScaleMaintenance;
 
 // The line monitors of debug mode: received and sent bytes in hex with their counters, the
 // protocol and debug notes, and the Bluetooth panel.
@@ -13,7 +15,8 @@ class LineMonitorPanel : public QFrame
 {
     Q_OBJECT
 public:
-    explicit LineMonitorPanel(ScaleLink& link, QWidget* parent = nullptr);
+    LineMonitorPanel(ScaleLink& link, ReadoutSession& session, ScaleMaintenance& maintenance,
+                     QWidget* parent = nullptr);
 
     void retranslate();
     void updateCounters();

@@ -51,6 +51,12 @@ void ReadoutDebugBar::setStatus(const QString& text)
     m_lbldebugs->setText(text);
 }
 
+void ReadoutDebugBar::setJobsEnabled(bool on)
+{
+    m_btnSpeichern->setEnabled(on);
+    m_btnAlleSpeichern->setEnabled(on);
+}
+
 void ReadoutDebugBar::retranslate()
 {
     m_btnSpeichern->setText(QStringLiteral("Speichern"));

@@ -15,6 +15,8 @@ public:
     explicit ReadoutDebugBar(ReadoutSession& session, QWidget* parent = nullptr);
 
     void setStatus(const QString& text);
+    // The buttons that start a job on the scale: only between jobs.
+    void setJobsEnabled(bool on);
     QLabel* versionLabel() const { return m_lblvvn; }
     void retranslate();
 

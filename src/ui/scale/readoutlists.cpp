@@ -1,7 +1,6 @@
 #include "ui/scale/readoutlists.h"
 
 #include "core/scale/readoutsession.h"
-#include "core/scale/scalelink.h"
 
 #include "ui/common/listgrid.h"
 
@@ -11,14 +10,13 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-ReadoutLists::ReadoutLists(ReadoutSession& session, ScaleLink& link, QWidget* parent)
-    : QSplitter(parent), m_link(link)
+ReadoutLists::ReadoutLists(ReadoutSession& session, QWidget* parent) : QSplitter(parent), m_session(session)
 {
     m_grdIDs = makeListGrid(this, "grdIDs");
-    m_grdIDs->setModel(m_link.headerItemModel());
+    m_grdIDs->setModel(&m_session.headerView());
     auto* right = new QWidget(this);
     m_grdTestseries = makeListGrid(right, "grdTestseries");
-    m_grdTestseries->setModel(m_link.weighingItemModel());
+    m_grdTestseries->setModel(&m_session.weighingView());
     m_lblTestseriesInfo = new QLabel(right);
     m_lblTestseriesInfo->setObjectName(QStringLiteral("lblTestseriesInfo"));
     auto* rightBox = new QVBoxLayout(right);
@@ -30,7 +28,6 @@ ReadoutLists::ReadoutLists(ReadoutSession& session, ScaleLink& link, QWidget* pa
     setStretchFactor(1, 1);
 
     connect(&session, &ReadoutSession::seriesText, m_lblTestseriesInfo, &QLabel::setText);
-    connect(&m_link, &ScaleLink::seriesText, m_lblTestseriesInfo, &QLabel::setText);
     connect(m_grdIDs, &QTableView::doubleClicked, this, &ReadoutLists::headerDoubleClicked);
 
     // Columns are fitted as rows arrive, so that a long series does not measure every row
@@ -64,8 +61,8 @@ void ReadoutLists::reset()
                   WeighingListModel::ColTz, WeighingListModel::ColData})
         m_grdTestseries->setColumnHidden(c, true);
     m_widths.clear();
-    fitColumns(m_grdIDs, 0, m_link.headers().size() - 1);
-    fitColumns(m_grdTestseries, 0, m_link.weighings().size() - 1);
+    fitColumns(m_grdIDs, 0, m_session.headerView().size() - 1);
+    fitColumns(m_grdTestseries, 0, m_session.weighingView().size() - 1);
     m_lblTestseriesInfo->clear();
 }
 

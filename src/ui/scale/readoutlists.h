@@ -7,7 +7,6 @@
 class QLabel;
 class QTableView;
 class ReadoutSession;
-class ScaleLink;
 
 // The scale's header list beside the weighing list of one series, with the series text above
 // it. Columns are fitted to their widest text as rows arrive.
@@ -15,7 +14,7 @@ class ReadoutLists : public QSplitter
 {
     Q_OBJECT
 public:
-    ReadoutLists(ReadoutSession& session, ScaleLink& link, QWidget* parent = nullptr);
+    ReadoutLists(ReadoutSession& session, QWidget* parent = nullptr);
 
     // A new session: only the columns the farmer needs, fitted, and no series text.
     void reset();
@@ -28,7 +27,7 @@ Q_SIGNALS:
 private:
     void fitColumns(QTableView* view, int firstRow, int lastRow);
 
-    ScaleLink& m_link;
+    ReadoutSession& m_session;
     QTableView* m_grdIDs = nullptr;
     QTableView* m_grdTestseries = nullptr;
     QLabel* m_lblTestseriesInfo = nullptr;

@@ -44,7 +44,6 @@ ReadoutTopBar::ReadoutTopBar(ReadoutSession& session, ScaleLink& link, QWidget* 
     row->addWidget(m_lblvn);
 
     connect(&session, &ReadoutSession::statusText, m_lblIDStatus, &QLabel::setText);
-    connect(&link, &ScaleLink::statusText, m_lblIDStatus, &QLabel::setText);
     connect(&session, &ReadoutSession::portsListed, this, [this](const QStringList& ports) {
         m_cbPorts->clear();
         for (const QString& p : ports)

@@ -17,6 +17,7 @@
 #include "ui/scale/readoutlists.h"
 #include "ui/scale/readouttopbar.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
@@ -34,12 +35,14 @@ bool runScaleReadout(Tdm& dm, QWidget* parent)
 void runParameterMode(Tdm& dm, QWidget* parent)
 {
     TfrmScale w(dm, parent);
-    w.session().parameterMode = true;
+    ReadoutSession::Options o;
+    o.parameterMode = true;
+    w.session().setOptions(o);
     w.exec();
 }
 
 TfrmScale::TfrmScale(Tdm& dm, QWidget* parent)
-    : QDialog(parent), m_dm(dm), m_link(dm, dm.dialogs()), m_questions(dm, dm.dialogs()),
+    : QDialog(parent), m_dm(dm), m_link(dm), m_maintenance(dm, m_link), m_questions(dm, dm.dialogs()),
       m_session(dm, dm.dialogs(), m_link)
 {
     setObjectName(QStringLiteral("frmScale"));
@@ -54,10 +57,12 @@ TfrmScale::TfrmScale(Tdm& dm, QWidget* parent)
 
     retranslate();
     m_monitor->updateCounters();
+    updateState();
 }
 
 TfrmScale::~TfrmScale()
 {
+    if (QApplication::overrideCursor() && m_view.busy) QApplication::restoreOverrideCursor();
     m_dm.dialogs().setReference(Dialogs::Reference::Scale, nullptr);
 }
 
@@ -67,8 +72,8 @@ void TfrmScale::buildPanels(bool debug)
     m_debugBar = new ReadoutDebugBar(m_session, this);
     m_debugBar->setVisible(debug);
     m_progress = new DownloadProgressPanel(m_dm, m_session, this);
-    m_lists = new ReadoutLists(m_session, m_link, this);
-    m_monitor = new LineMonitorPanel(m_link, this);
+    m_lists = new ReadoutLists(m_session, this);
+    m_monitor = new LineMonitorPanel(m_link, m_session, m_maintenance, this);
     m_monitor->setVisible(debug);
     m_monitor->setMinimumHeight(debug ? 160 : 0);
 
@@ -116,11 +121,66 @@ void TfrmScale::connectSession()
                 if (makeVisible) l->show();
             });
     connect(&m_session, &ReadoutSession::viewReset, this, &TfrmScale::resetView);
-    connect(&m_session, &ReadoutSession::parameterWindowRequested, this, &TfrmScale::showParameterWindow);
+    connect(&m_session, &ReadoutSession::stateChanged, this, &TfrmScale::updateState);
+    connect(&m_session, &ReadoutSession::parameterWindowRequested, this,
+            [this] { QTimer::singleShot(0, this, &TfrmScale::showParameterWindow); });
     connect(&m_session, &ReadoutSession::showTestPanel, this, [this] {
         m_debugBar->show();
         m_monitor->show();
     });
+    connect(&m_session, &ReadoutSession::storeFinished, this, [this](bool ok) {
+        if (ok) m_debugStored = true;
+        m_debugBar->setStatus(ok ? QStringLiteral("Gespeichert") : QStringLiteral("nicht gespeichert"));
+    });
+    connect(&m_session, &ReadoutSession::finished, this, [this](ReadoutState end) {
+        if (end == ReadoutState::Close) done(m_session.storedSeries() > 0 ? Accepted : Rejected);
+    });
+}
+
+ReadoutView TfrmScale::viewFor(ReadoutState s)
+{
+    using S = ReadoutState;
+    ReadoutView v;
+    switch (s) {
+    case S::WindowOpen:
+    case S::Close:
+        // Between jobs: the technician's tools may talk to the scale, and the button closes.
+        v.closeCaption = QStringLiteral("Schließen");
+        v.settingsEnabled = s == S::WindowOpen;
+        v.debugJobsEnabled = s == S::WindowOpen;
+        break;
+    case S::ParameterMode:
+        // The "Parameter" window holds the port.
+        v.closeCaption = QStringLiteral("Abbrechen");
+        break;
+    case S::NotFound:
+    case S::NoSerial:
+    case S::LineFault:
+    case S::Decide:
+        // A question is open: the session waits for the person, not for the scale.
+        v.closeCaption = QStringLiteral("Abbrechen");
+        break;
+    default:
+        v.closeCaption = QStringLiteral("Abbrechen");
+        v.busy = true;
+        break;
+    }
+    return v;
+}
+
+void TfrmScale::updateState()
+{
+    const ReadoutView v = viewFor(m_session.state());
+    if (v.busy != m_view.busy) {
+        if (v.busy)
+            QApplication::setOverrideCursor(Qt::BusyCursor);
+        else if (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+    }
+    m_view = v;
+    btnAbbrechen->setText(m_dm.tr(v.closeCaption));
+    actEinstellungen->setEnabled(v.settingsEnabled);
+    m_debugBar->setJobsEnabled(v.debugJobsEnabled);
 }
 
 void TfrmScale::retranslate()
@@ -128,7 +188,8 @@ void TfrmScale::retranslate()
     setWindowTitle(m_dm.tr(QStringLiteral("Waage einlesen")));
     m_debugBar->retranslate();
     m_monitor->retranslate();
-    btnAbbrechen->setText(m_dm.tr(QStringLiteral("Abbrechen")));
+    btnAbbrechen->setText(
+        m_dm.tr(m_view.closeCaption.isEmpty() ? QStringLiteral("Abbrechen") : m_view.closeCaption));
     actEinstellungen->setText(m_dm.tr(QStringLiteral("Einstellungen")));
     QStringList ht;
     for (const QString& t : HeaderListModel::germanTitles())
@@ -136,7 +197,7 @@ void TfrmScale::retranslate()
     QStringList wt;
     for (const QString& t : WeighingListModel::germanTitles())
         wt << m_dm.tr(t);
-    m_link.setListTitles(ht, wt);
+    m_session.setListTitles(ht, wt);
 }
 
 void TfrmScale::resetView()
@@ -151,33 +212,22 @@ void TfrmScale::showEvent(QShowEvent* e)
     QDialog::showEvent(e);
     if (m_started) return;
     m_started = true;
-    // The session runs once the window is on screen, so that its boxes have a window to sit on.
-    QTimer::singleShot(0, this, &TfrmScale::runSession);
+    // The session starts once the window is on screen, so that its boxes have a window to sit on.
+    QTimer::singleShot(0, this, &TfrmScale::startSession);
 }
 
-void TfrmScale::runSession()
+void TfrmScale::startSession()
 {
     // The distributor's caption, as every branded window shows it.
     Printout::InfoDistributor(this, Branding::CheckDistributor(Branding::distributorValue()));
-    setBusy(true);
-    ReadoutState end = ReadoutState::Close;
-    try {
-        end = m_session.run();
-    } catch (const std::exception& e) {
-        m_dm.dialogs().showError(QString::fromUtf8(e.what()));
-    }
-    setBusy(false);
-    if (end == ReadoutState::Close || m_closeAfterRun)
-        done(m_session.storedSeries() > 0 ? Accepted : Rejected);
+    m_session.start();
 }
 
 void TfrmScale::reject()
 {
-    if (m_busy) {
-        // Cancel stops the download now; the window closes when the session has unwound.
-        m_closeAfterRun = true;
+    if (m_session.running()) {
+        // Cancel stops the session now; it ends in Close, which closes the window.
         m_session.cancel();
-        m_link.cancelWaits();
         return;
     }
     QDialog::reject();
@@ -185,61 +235,27 @@ void TfrmScale::reject()
 
 void TfrmScale::done(int r)
 {
-    if (m_busy) {
-        reject();
-        return;
-    }
     m_session.sessionClosed();
+    updateState();
     QDialog::done(r);
 }
 
 void TfrmScale::grdIDsDblClick()
 {
-    if (m_busy) return;
-    const int row = m_lists->currentHeaderRow();
-    if (!m_link.headerComplete() || m_link.headers().size() == 0 || row < 0) {
-        m_dm.dialogs().showError(m_dm.tr(QStringLiteral("Fehler: es sind keine Messreihen vorhanden")));
-        return;
-    }
+    if (m_session.running()) return;
     // Shown only, not stored: the blocks arrive while the window waits for the next click.
-    m_link.clearCancel();
-    m_link.GetMessdaten(row);
+    if (!m_session.showSeries(m_lists->currentHeaderRow()))
+        m_dm.dialogs().showError(m_dm.tr(QStringLiteral("Fehler: es sind keine Messreihen vorhanden")));
 }
 
 void TfrmScale::btnSpeichernClick()
 {
-    if (m_busy) return;
-    setBusy(true);
-    m_link.clearCancel();
-    bool ok = false;
-    try {
-        ok = m_session.safe_and_getdaten();
-    } catch (const FlokaError& e) {
-        m_dm.dialogs().showError(e.text());
-    }
-    setBusy(false);
-    if (ok) {
-        m_debugStored = true;
-        m_debugBar->setStatus(QStringLiteral("Gespeichert"));
-    }
-    if (m_closeAfterRun) done(Rejected);
+    m_session.storeListed();
 }
 
 void TfrmScale::btnAlleSpeichernClick()
 {
-    if (m_busy) return;
-    setBusy(true);
-    m_link.clearCancel();
-    bool ok = false;
-    try {
-        ok = m_session.storeAllMissing();
-    } catch (const FlokaError& e) {
-        m_dm.dialogs().showError(e.text());
-    }
-    setBusy(false);
-    if (ok) m_debugStored = true;
-    m_debugBar->setStatus(ok ? QStringLiteral("Gespeichert") : QStringLiteral("nicht gespeichert"));
-    if (m_closeAfterRun) done(Rejected);
+    m_session.storeAllMissing();
 }
 
 void TfrmScale::btnTranslateClick()
@@ -249,25 +265,18 @@ void TfrmScale::btnTranslateClick()
     retranslate();
 }
 
-void TfrmScale::setBusy(bool busy)
-{
-    m_busy = busy;
-    // The settings talk to the scale: not while a session or a download does.
-    actEinstellungen->setEnabled(!busy);
-}
-
 void TfrmScale::showParameterWindow()
 {
     // The session has connected and listed the headers; the port stays open for the window's
     // commands, and the session closes this window once it is gone.
-    TfrmSN sn(m_dm, m_link, this);
+    TfrmSN sn(m_dm, m_link, m_session.scaleTimeZone(), this);
     sn.exec();
-    m_session.parameterMode = false;
+    m_session.parameterWindowClosed();
 }
 
 void TfrmScale::EinstellungenClick()
 {
-    if (m_busy || !AccessCode::ask(m_dm)) return;
-    if (!m_settings) m_settings = new TfrmSettings(m_dm, m_link, this);
+    if (!m_view.settingsEnabled || !AccessCode::ask(m_dm)) return;
+    if (!m_settings) m_settings = new TfrmSettings(m_dm, m_link, m_session.scaleTimeZone(), this);
     m_settings->readAndShow();
 }

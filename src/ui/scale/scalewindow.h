@@ -3,6 +3,7 @@
 #include "core/scale/readoutquestions.h"
 #include "core/scale/readoutsession.h"
 #include "core/scale/scalelink.h"
+#include "core/scale/scalemaintenance.h"
 
 #include <QDialog>
 
@@ -23,10 +24,21 @@ bool runScaleReadout(Tdm& dm, QWidget* parent);
 // instead of storing; the readout window closes with it. Nothing is stored.
 void runParameterMode(Tdm& dm, QWidget* parent);
 
+// What the readout window offers in a state of the session, decided in one place.
+struct ReadoutView
+{
+    QString closeCaption;          // the bottom button: "Abbrechen" while the session runs, else "Schließen"
+    bool settingsEnabled = false;  // the technician's settings talk to the scale: only between jobs
+    bool debugJobsEnabled = false; // store, store all missing, show a series (debug tools)
+    bool busy = false;             // a job runs: the cursor says so
+
+    bool operator==(const ReadoutView&) const = default;
+};
+
 // The readout window: the session's texts, the header list and the weighing list of the scale,
 // the progress of the download, and in debug mode the debug bar and the line monitors. Each
-// part is a panel that owns its widgets and wiring; the window holds what spans them: running
-// the session, the actions that must wait for it, and closing.
+// part is a panel that owns its widgets and wiring; the window starts the session, follows its
+// state in updateState() and closes when it ends.
 class TfrmScale : public QDialog
 {
     Q_OBJECT
@@ -37,6 +49,11 @@ public:
     ReadoutSession& session() { return m_session; }
     ScaleLink& link() { return m_link; }
     bool stored() const { return m_session.storedSeries() > 0 || m_debugStored; }
+
+    // What the window offers in state s.
+    static ReadoutView viewFor(ReadoutState s);
+    // What it offers now.
+    const ReadoutView& view() const { return m_view; }
 
 public Q_SLOTS:
     void grdIDsDblClick();
@@ -54,19 +71,19 @@ protected:
 private:
     void buildPanels(bool debug);
     void connectSession();
-    void runSession();
+    void startSession();
+    void updateState();
     void retranslate();
     void resetView();
-    void setBusy(bool busy);
     void showParameterWindow();
 
     Tdm& m_dm;
     ScaleLink m_link;
+    ScaleMaintenance m_maintenance; // the debug panel's module commands
     DialogReadoutQuestions m_questions;
     ReadoutSession m_session;
+    ReadoutView m_view;
     bool m_started = false;
-    bool m_busy = false; // a session, a store or a download runs inside this window
-    bool m_closeAfterRun = false;
     bool m_debugStored = false;
 
     ReadoutTopBar* m_top = nullptr;

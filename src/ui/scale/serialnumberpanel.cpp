@@ -1,6 +1,5 @@
 #include "ui/scale/serialnumberpanel.h"
 
-#include "core/scale/scalelink.h"
 #include "core/scale/scalemaintenance.h"
 
 #include <QGridLayout>
@@ -13,13 +12,13 @@ namespace {
 constexpr int MaxSerialLength = 250;
 } // namespace
 
-SerialNumberPanel::SerialNumberPanel(ScaleMaintenance& maintenance, ScaleLink& link, QWidget* parent)
+SerialNumberPanel::SerialNumberPanel(ScaleMaintenance& maintenance, const QString& serial, QWidget* parent)
     : QFrame(parent), m_maintenance(maintenance)
 {
     setObjectName(QStringLiteral("pnlSeriennummer"));
     m_lblSeriennummer = new QLabel(this);
     m_lblSeriennummer->setObjectName(QStringLiteral("lblSeriennummer"));
-    m_edSeriennummer = new QLineEdit(link.serialNumber(), this);
+    m_edSeriennummer = new QLineEdit(serial, this);
     m_edSeriennummer->setObjectName(QStringLiteral("edSeriennummer"));
     m_edSeriennummer->setMaxLength(MaxSerialLength);
     m_lblSeriennummer->setBuddy(m_edSeriennummer);
@@ -41,8 +40,7 @@ SerialNumberPanel::SerialNumberPanel(ScaleMaintenance& maintenance, ScaleLink& l
             &SerialNumberPanel::btnSeriennummerLesenClick);
     connect(m_btnSeriennummerSchreiben, &QPushButton::clicked, this,
             &SerialNumberPanel::btnSeriennummerSchreibenClick);
-    // Also cleared when a new request starts, so that an old number is not taken for the answer.
-    connect(&link, &ScaleLink::serialNumberRead, m_edSeriennummer, &QLineEdit::setText);
+    connect(&maintenance, &ScaleMaintenance::serialRead, m_edSeriennummer, &QLineEdit::setText);
 }
 
 void SerialNumberPanel::retranslate(const std::function<QString(const QString&)>& tr,
@@ -67,11 +65,13 @@ void SerialNumberPanel::addButton(QAbstractButton* button)
 
 void SerialNumberPanel::btnSeriennummerLesenClick()
 {
+    // Cleared when the request starts, so that an old number is not taken for the answer.
+    m_edSeriennummer->clear();
     m_maintenance.readSerial();
 }
 
 void SerialNumberPanel::btnSeriennummerSchreibenClick()
 {
-    // The scale's acceptance or refusal comes as the link's box.
+    // The scale's acceptance or refusal comes as a box of the maintenance.
     m_maintenance.writeSerial(m_edSeriennummer->text());
 }

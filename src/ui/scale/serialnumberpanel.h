@@ -8,7 +8,6 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class ScaleLink;
 class ScaleMaintenance;
 
 // The scale's serial number in both maintenance windows: the field, reading it from the scale
@@ -17,7 +16,7 @@ class SerialNumberPanel : public QFrame
 {
     Q_OBJECT
 public:
-    SerialNumberPanel(ScaleMaintenance& maintenance, ScaleLink& link, QWidget* parent = nullptr);
+    SerialNumberPanel(ScaleMaintenance& maintenance, const QString& serial, QWidget* parent = nullptr);
 
     // Captions through tr; the write button's caption differs between the windows.
     void retranslate(const std::function<QString(const QString&)>& tr, const QString& writeCaption);

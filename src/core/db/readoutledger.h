@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+class Tdm;
+
+// What the database knows of a scale's series for a readout: whether a number is stored and
+// with which start, and the series a readout set out to store and has not stored yet. Those
+// are asked for again by every later readout, whatever their start, until they are stored.
+class ReadoutLedger
+{
+public:
+    explicit ReadoutLedger(Tdm& dm) : m_dm(dm) {}
+
+    // The start (UNIX seconds) of the series stored under this number for this scale; nothing
+    // when none is stored; 0 when one is stored without a start.
+    std::optional<qint64> storedStart(qint64 id, const QString& sn);
+    // The readout sets out to store these series (number, start). Throws DbError.
+    void setPending(const QString& sn, const QList<std::pair<qint64, qint64>>& series);
+    // The series is stored; part of the transaction that stores it. Throws DbError.
+    void clearPending(const QString& sn, qint64 id);
+    // The earliest start of a series set out to store and not stored; nothing when none.
+    std::optional<qint64> oldestPendingStart(const QString& sn);
+    // Their numbers and starts, by number.
+    QList<std::pair<qint64, qint64>> pending(const QString& sn);
+
+private:
+    bool tableExists();
+    void createTable();
+
+    Tdm& m_dm;
+};
