@@ -6,6 +6,7 @@
 #include "core/chick/chicksession.h"
 #include "core/chick/sinebeeper.h"
 #include "core/chick/stabilityring.h"
+#include "core/chick/tonestream.h"
 #include "core/db/datamodule.h"
 #include "fakebeeper.h"
 #include "fakedialogs.h"
@@ -477,6 +478,51 @@ private Q_SLOTS:
         b.beep(1000, 80);
         QVERIFY(!a.hasOutput());
         QCOMPARE(logged.size(), 1);
+    }
+
+    // What the sound card pulls from the tone stream: every read is served in full (silence
+    // between tones, so the sink never runs dry and never restarts late), a run begins with the
+    // lead-in, and every tone comes out whole and in order, however the reads cut it.
+    void toneStreamPlaysEveryToneWhole_data()
+    {
+        QTest::addColumn<int>("chunk");
+        QTest::newRow("10 ms reads") << 882;
+        QTest::newRow("odd-sized reads") << 333;
+        QTest::newRow("large reads") << 16384;
+    }
+    void toneStreamPlaysEveryToneWhole()
+    {
+        QFETCH(int, chunk);
+        const int rate = 44100;
+        ToneStream stream(rate);
+        const QByteArray tick = SineBeeper::render(700, 10, rate);
+        const QByteArray beep = SineBeeper::render(1000, 80, rate);
+        stream.queue(tick);
+        QVERIFY(stream.open(QIODevice::ReadOnly));
+        QByteArray played;
+        const auto pull = [&](int reads) {
+            for (int i = 0; i < reads; ++i) {
+                QVERIFY(stream.bytesAvailable() > 0);
+                const QByteArray got = stream.read(chunk);
+                QCOMPARE(got.size(), chunk & ~1);
+                played += got;
+            }
+        };
+        pull(3);
+        // A double beep queued while the sink plays silence.
+        pull(40);
+        stream.queue(beep);
+        stream.queue(beep);
+        pull(int((beep.size() * 2 + 8000) / chunk) + 2);
+        QCOMPARE(stream.pending(), qsizetype(0));
+        QVERIFY(stream.silentMs() > 0);
+
+        const qsizetype leadIn = qsizetype(rate) * ToneStream::kLeadInMs / 1000 * 2;
+        QVERIFY(played.left(leadIn).count('\0') == leadIn);
+        QCOMPARE(played.indexOf(tick), leadIn);
+        const qsizetype first = played.indexOf(beep, leadIn + tick.size());
+        QVERIFY(first > leadIn + tick.size());
+        QCOMPARE(played.indexOf(beep, first + 1), first + beep.size());
     }
 
     void setMode_data()
