@@ -3,6 +3,7 @@
 #include "core/app/errors.h"
 #include "core/app/settings.h"
 #include "core/db/datamodule.h"
+#include "core/exchange/csvexport.h"
 #include "core/i18n/translator.h"
 #include "core/report/pagestore.h"
 #include "core/report/reportrenderer.h"
@@ -119,6 +120,16 @@ int Cli::speak(Tdm& dm)
         // Without a readable translation file the texts stay German, all of them.
         return -1;
     }
+}
+
+QString Cli::csvText(const QString& text)
+{
+    const QString cell = CsvExport::textCell(text);
+    if (!cell.contains(QLatin1Char(',')) && !cell.contains(QLatin1Char('"')) &&
+        !cell.contains(QLatin1Char('\n')) && !cell.contains(QLatin1Char('\r')))
+        return cell;
+    return QLatin1Char('"') + QString(cell).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
+           QLatin1Char('"');
 }
 
 QString Cli::tr(const QString& german)

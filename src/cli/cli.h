@@ -54,6 +54,11 @@ int speak(Tdm& dm);
 // translation file with the same language as speak(), and works before a data module exists;
 // without a data folder or translation file the texts stay German.
 QString tr(const QString& german);
+// A text cell of the comma-separated lists the commands print: with an apostrophe in front
+// where it begins with "=", "+", "-" or "@" (as the CSV export writes it, so that a spreadsheet
+// shows it instead of running it as a formula), and in double quotes where it holds a comma,
+// a double quote or a line break.
+QString csvText(const QString& text);
 // Writes pages 1..pages of a report to an A4 PDF without margins; true when every page reached
 // the file.
 bool writePdf(const QString& path, const PageStore& store, int pages, int dpi);

@@ -108,11 +108,7 @@ int stats(Tdm& dm, const CentralConfig& cfg, const QStringList& args)
     // them; a figure the program does not compute for the day stays empty.
     o << "date,site,house,series,weighings,count,min,max,avg,stda,cv,uniformity\n";
     for (const HouseDay& d : rows) {
-        QString site = d.site;
-        if (site.contains(QLatin1Char(',')) || site.contains(QLatin1Char('"')))
-            site =
-                QLatin1Char('"') + site.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-        o << d.day.toString(Qt::ISODate) << ',' << site << ','
+        o << d.day.toString(Qt::ISODate) << ',' << Cli::csvText(d.site) << ','
           << (d.house ? QString::number(*d.house) : QString()) << ',' << d.series << ',' << d.weighings << ','
           << d.birds << ',' << figure(d.minWeight, false) << ',' << figure(d.maxWeight, false) << ','
           << figure(d.mean, false) << ',' << figure(d.sd, false) << ',' << figure(d.cvPercent, false) << ','

@@ -171,21 +171,23 @@ int runExport(const QStringList& args)
     return ExitWritten;
 }
 
-CliRegistrar reg({QStringLiteral("export"), QStringLiteral("export test series to CSV files as the export button does"),
-                  QStringLiteral("--series ID[,ID...] [--together | --single] --out PATH [--gender 1|2|3] [--unit g|lbs]\n"
-                                 "  --series ID,...  the test series (the _id column), in this order\n"
-                                 "  --together       several series: one file for all of them\n"
-                                 "  --single         several series: one file per series; PATH is then a folder\n"
-                                 "                   (created when missing) that receives the files under the\n"
-                                 "                   export's own names, \"Export StallNr <house> <date>_<i>.csv\"\n"
-                                 "                   (StallNr in the configured language)\n"
-                                 "  --out PATH       the file (\".csv\" is appended when missing), or a folder\n"
-                                 "                   when PATH is one or ends in \"/\": the file then gets the\n"
-                                 "                   export's proposed name\n"
-                                 "  --gender 1|2|3   female, male or all weighings (3)\n"
-                                 "  --unit g|lbs     the unit of weights and statistics (else [General] unit)\n"
-                                 "The files written are printed. Exit code: 0 every file was written, 1 a file\n"
-                                 "could not be written, 2 bad options or an unknown series, 3 no weighings"),
-                  runExport});
+CliRegistrar reg(
+    {QStringLiteral("export"), QStringLiteral("export test series to CSV files as the export button does"),
+     QStringLiteral("--series ID[,ID...] [--together | --single] --out PATH [--gender 1|2|3] [--unit g|lbs]\n"
+                    "  --series ID,...  the test series (the _id column), in this order\n"
+                    "  --together       several series: one file for all of them\n"
+                    "  --single         several series: one file per series; PATH is then a folder\n"
+                    "                   (created when missing) that receives the files under the\n"
+                    "                   export's own names, \"Export_House-<house>_<date>_<i>.csv\"\n"
+                    "                   (\"House\" in the configured language, the date as\n"
+                    "                   yyyy-MM-dd, <i> counting the series from 1)\n"
+                    "  --out PATH       the file (\".csv\" is appended when missing), or a folder\n"
+                    "                   when PATH is one or ends in \"/\": the file then gets the\n"
+                    "                   export's proposed name\n"
+                    "  --gender 1|2|3   female, male or all weighings (3)\n"
+                    "  --unit g|lbs     the unit of weights and statistics (else [General] unit)\n"
+                    "The files written are printed. Exit code: 0 every file was written, 1 a file\n"
+                    "could not be written, 2 bad options or an unknown series, 3 no weighings"),
+     runExport});
 
 } // namespace

@@ -33,13 +33,6 @@ public:
     std::optional<QString> checkOutDate(const QString&) override { return std::nullopt; }
 };
 
-QString csvField(const QString& s)
-{
-    if (!s.contains(QLatin1Char(',')) && !s.contains(QLatin1Char('"')) && !s.contains(QLatin1Char('\n')))
-        return s;
-    return QLatin1Char('"') + QString(s).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-
 QString jsonString(const QString& s)
 {
     QString r = QStringLiteral("\"");
@@ -106,8 +99,8 @@ int list(Tdm& dm, const QStringList& args)
     }
     o << "id,house,name,hatch,origin,breed,checkin,checkout\n";
     for (const FlockRow& f : rows)
-        o << f.id << ',' << f.house << ',' << csvField(f.name) << ',' << isoDate(f.hatch) << ','
-          << csvField(f.origin) << ',' << csvField(f.breed) << ',' << isoDate(f.checkIn) << ','
+        o << f.id << ',' << f.house << ',' << Cli::csvText(f.name) << ',' << isoDate(f.hatch) << ','
+          << Cli::csvText(f.origin) << ',' << Cli::csvText(f.breed) << ',' << isoDate(f.checkIn) << ','
           << isoDate(f.checkOut) << '\n';
     o.flush();
     return ExitDone;
@@ -132,6 +125,7 @@ int checkin(Tdm& dm, CliDialogs& dialogs, const QStringList& args)
     q.update = Cli::flag(args, QStringLiteral("--update"));
     FlockBook book(dm);
     const FlockBook::SaveResult r = book.save(in, q);
+    if (r == FlockBook::SaveResult::BadDates) return ExitUsage;
     if (r == FlockBook::SaveResult::Declined)
         Cli::err() << "flock checkin: "
                    << Cli::tr(
@@ -182,6 +176,10 @@ int stats(Tdm& dm, const QStringList& args)
     const QList<StatisticRow> rows = FlockBook(dm).statisticRows(house);
     auto& o = Cli::out();
     const auto num = [](double v) { return QString::number(v, 'f', 2); };
+    // A figure the day does not have: null in JSON, an empty field in CSV.
+    const auto opt = [](const std::optional<double>& v, bool json) {
+        return v ? QString::number(*v, 'f', 2) : json ? QStringLiteral("null") : QString();
+    };
     if (formatOf(args) == QLatin1String("json")) {
         QStringList items;
         for (const StatisticRow& r : rows)
@@ -193,7 +191,8 @@ int stats(Tdm& dm, const QStringList& args)
                          .arg(r.scount)
                          .arg(r.smin)
                          .arg(r.smax)
-                         .arg(num(r.savg), num(r.sdeviation), num(r.scv), num(r.suniformity))
+                         .arg(r.empty() ? QStringLiteral("null") : num(r.savg), opt(r.sdeviation, true),
+                              opt(r.scv, true), opt(r.suniformity, true))
                          .arg(r.sumUp);
         o << '[' << items.join(QLatin1Char(',')) << ']' << Qt::endl;
         return ExitDone;
@@ -201,8 +200,8 @@ int stats(Tdm& dm, const QStringList& args)
     o << "date,house,count,min,max,avg,stda,cv,uniformity,sumUp\n";
     for (const StatisticRow& r : rows)
         o << isoDate(r.date) << ',' << r.house << ',' << r.scount << ',' << r.smin << ',' << r.smax << ','
-          << num(r.savg) << ',' << num(r.sdeviation) << ',' << num(r.scv) << ',' << num(r.suniformity) << ','
-          << r.sumUp << '\n';
+          << (r.empty() ? QString() : num(r.savg)) << ',' << opt(r.sdeviation, false) << ','
+          << opt(r.scv, false) << ',' << opt(r.suniformity, false) << ',' << r.sumUp << '\n';
     o.flush();
     return ExitDone;
 }
@@ -389,7 +388,14 @@ int alerts(Tdm& dm, const QStringList& args)
                        << Qt::endl;
             return AlertsUsage;
         }
-        if (const int id = book.newestFlock(house)) ids << id;
+        // A scheduled check of a house without a flock must not report all clear.
+        const int id = book.newestFlock(house);
+        if (id == 0) {
+            Cli::err() << "flock alerts: " << Cli::tr(QStringLiteral("Stall %1 hat keine Herde")).arg(house)
+                       << Qt::endl;
+            return AlertsFailed;
+        }
+        ids << id;
     } else {
         // Flocks still in their house.
         for (const FlockRow& f : book.flocks())
@@ -415,7 +421,8 @@ int alerts(Tdm& dm, const QStringList& args)
               << QString::number(d.mean, 'f', 2) << ','
               << (d.target ? QString::number(*d.target, 'f', 1) : QString()) << ','
               << (d.deviationPct ? QString::number(*d.deviationPct, 'f', 2) : QString()) << ','
-              << QString::number(d.cv, 'f', 2) << ',' << why.join(QLatin1Char('+')) << '\n';
+              << (d.cv ? QString::number(*d.cv, 'f', 2) : QString()) << ',' << why.join(QLatin1Char('+'))
+              << '\n';
         }
     }
     o.flush();
@@ -480,7 +487,8 @@ CliRegistrar
              "       target (--flock ID | --house N) (--curve NAME | --none | --breed)\n"
              "       report (--flock ID | --house N) --out FILE.pdf [--lang de|en|cn|ru|es]\n"
              "       alerts [--house N] [--below PCT] [--cv PCT] [--latest]\n"
-             "               (exit 0: no alert, 1: alerts listed, 2: usage, 3: check failed)\n"
+             "               (exit 0: no alert, 1: alerts listed, 2: usage, 3: check failed or\n"
+             "                the house has no flock)\n"
              "       (dates are yyyy-MM-dd)"),
          runFlock});
 

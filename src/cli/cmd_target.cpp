@@ -5,18 +5,19 @@
 #include <QFile>
 
 // "target": the target curves the flocks are compared with: import from CSV, list, show, rename
-// and delete. Curves are named by their name (any case) or their id.
+// and delete. Curves are named by their name (any case) or their id; a name wins over an id.
 namespace {
 
 enum Exit { ExitDone = 0, ExitFailed = 1, ExitUsage = 2 };
 
+// A name wins over an id: "delete 1" must not delete curve 1 when a curve is named "1".
 std::optional<TargetCurve> find(TargetBook& book, const QString& nameOrId)
 {
+    if (auto c = book.curveNamed(nameOrId)) return c;
     bool isId = false;
     const int id = nameOrId.toInt(&isId);
-    if (isId)
-        if (auto c = book.curve(id)) return c;
-    return book.curveNamed(nameOrId);
+    if (isId) return book.curve(id);
+    return std::nullopt;
 }
 
 int import(TargetBook& book, const QStringList& args)
@@ -53,11 +54,7 @@ int list(TargetBook& book)
     o << "id,name,days,first_day,last_day\n";
     for (const TargetCurve& item : book.list()) {
         const TargetCurve c = book.curve(item.id).value_or(item);
-        QString name = c.name;
-        if (name.contains(QLatin1Char(',')) || name.contains(QLatin1Char('"')))
-            name =
-                QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-        o << c.id << ',' << name << ',' << c.points.size() << ','
+        o << c.id << ',' << Cli::csvText(c.name) << ',' << c.points.size() << ','
           << (c.points.isEmpty() ? QString() : QString::number(c.points.first().day)) << ','
           << (c.points.isEmpty() ? QString() : QString::number(c.points.last().day)) << '\n';
     }
@@ -132,6 +129,7 @@ CliRegistrar
                         "       show NAME|ID\n"
                         "       rename NAME|ID NEW-NAME\n"
                         "       delete NAME|ID\n"
+                        "       (a curve whose name is NAME is taken before the curve with that ID)\n"
                         "       (FILE.csv: a header line with day,mixed and optionally female,male;\n"
                         "        one line per day of age, grams; \",\" or \";\" separates)"),
          run});

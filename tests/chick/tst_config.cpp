@@ -159,6 +159,38 @@ private Q_SLOTS:
         QCOMPARE(f.window->session().stabilityConstant(), 3);
     }
 
+    // A stability field that holds no whole number from 0 to 32 is refused with a message: the
+    // window stays open, settings.ini and the running session keep their constant.
+    void stabilityRefused_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("blank") << QStringLiteral(" ");
+        QTest::newRow("above 32") << QStringLiteral("33");
+        QTest::newRow("letters") << QStringLiteral("x");
+    }
+    void stabilityRefused()
+    {
+        QFETCH(QString, text);
+        ChickFixture f;
+        QString error;
+        QVERIFY2(f.start(QStringLiteral("comport=9\nstabilkonst=7\nscale=ds8\nmode=0\n"),
+                         QStringLiteral("clear 120\n"), BalanceSimulator::Format::Ds8, &error),
+                 qPrintable(error));
+        f.window->show();
+        TfrmEinstellung& c = f.window->configuration();
+        c.show();
+        child<QLineEdit>(&c, "editstabilspeed")->setText(text);
+        QTest::mouseClick(child<QPushButton>(&c, "btnspeichern"), Qt::LeftButton);
+        QVERIFY(c.isVisible());
+        QCOMPARE(
+            f.dialogs.messages(),
+            QStringList{QStringLiteral("Die Stabilitätskonstante muss eine ganze Zahl von 0 bis 32 sein.")});
+        QCOMPARE(Settings().value(Keys::KernStabilkonst), QStringLiteral("7"));
+        QCOMPARE(f.window->session().stabilityConstant(), 7);
+        c.close();
+    }
+
     // A port that exists but stays silent for five seconds: the balance is not found.
     void silentBalanceIsNotFound()
     {

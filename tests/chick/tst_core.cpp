@@ -6,6 +6,7 @@
 #include "core/chick/chicksession.h"
 #include "core/chick/sinebeeper.h"
 #include "core/chick/stabilityring.h"
+#include "core/chick/tonestream.h"
 #include "core/db/datamodule.h"
 #include "fakebeeper.h"
 #include "fakedialogs.h"
@@ -197,6 +198,15 @@ private Q_SLOTS:
         for (int i = 0; i < 10; ++i)
             narrow << (i % 2 ? 41.59 : 41.41);
         QTest::newRow("10: spread of 0.18") << 10 << narrow << true << 41.5;
+        // 41.30 - 41.10 is a little less than 0.2 in binary fractions: the balance's hundredths decide.
+        QList<double> exact;
+        for (int i = 0; i < 10; ++i)
+            exact << (i % 2 ? 41.30 : 41.10);
+        QTest::newRow("10: spread of exactly 0.20") << 10 << exact << false << 41.2;
+        QList<double> justBelow;
+        for (int i = 0; i < 10; ++i)
+            justBelow << (i % 2 ? 41.29 : 41.10);
+        QTest::newRow("10: spread of 0.19") << 10 << justBelow << true << 41.195;
         QList<double> twelve = QList<double>(2, 80.0) + ten;
         QTest::newRow("10: older readings drop out") << 10 << twelve << true << 41.5;
         QTest::newRow("32: thirty-one equal") << 32 << QList<double>(31, 41.5) << false << 41.5 * 31 / 32;
@@ -304,6 +314,30 @@ private Q_SLOTS:
         QCOMPARE(s.first().numbers, (QList<int>{1, 2}));
     }
 
+    // Mode "0" records a steady weight only when it is positive and above the tolerance: a
+    // tared bowl lifted off reads negative, and is no chick.
+    void normalModeRecordsOnlyPositiveWeights_data()
+    {
+        QTest::addColumn<double>("weight");
+        QTest::addColumn<bool>("recorded");
+        QTest::newRow("bowl lifted: -15.30 g") << -15.30 << false;
+        QTest::newRow("-5.00 g") << -5.0 << false;
+        QTest::newRow("4.99 g") << 4.99 << false;
+        QTest::newRow("5.00 g") << 5.0 << true;
+        QTest::newRow("41.20 g") << 41.20 << true;
+    }
+    void normalModeRecordsOnlyPositiveWeights()
+    {
+        QFETCH(double, weight);
+        QFETCH(bool, recorded);
+        open(QStringLiteral("0"));
+        toPlaceAnimals();
+        for (int i = 0; i < 4; ++i)
+            line(weight);
+        QCOMPARE(m_s->state(), recorded ? ChickState::Recorded : ChickState::Weighing);
+        QCOMPARE(m_s->currentSlot().weights, recorded ? QList<double>{weight} : QList<double>{});
+    }
+
     // Mode "2" records nothing; empty fields record nothing either.
     void nothingRecorded_data()
     {
@@ -361,9 +395,21 @@ private Q_SLOTS:
         for (double w : {0.0, 0.0, 0.0, 45.0, 45.0, 45.0})
             line(w);
         QCOMPARE(m_s->animalCount(), 0);
+        // "Abschließen" pressed again and again stores nothing more.
+        const QString full = m_s->status();
+        m_s->StatusEnde();
+        m_s->StatusEnde();
+        QCOMPARE(m_s->state(), ChickState::Halted);
+        QCOMPARE(m_s->status(), full);
+        QVERIFY(m_s->sessionFull());
         const QList<Stored> s = stored();
         QCOMPARE(s.size(), 1);
         QCOMPARE(s.first().seriesNumber, ChickSession::kMaxSeries);
+        QCOMPARE(s.first().values, (QList<double>{40.0}));
+        // A window opened again starts a new session.
+        m_s->FormActivate();
+        QVERIFY(!m_s->sessionFull());
+        QCOMPARE(m_s->seriesNumber(), 1);
     }
 
     // A series is stored whole or not at all, and the failure is shown once.
@@ -432,6 +478,51 @@ private Q_SLOTS:
         b.beep(1000, 80);
         QVERIFY(!a.hasOutput());
         QCOMPARE(logged.size(), 1);
+    }
+
+    // What the sound card pulls from the tone stream: every read is served in full (silence
+    // between tones, so the sink never runs dry and never restarts late), a run begins with the
+    // lead-in, and every tone comes out whole and in order, however the reads cut it.
+    void toneStreamPlaysEveryToneWhole_data()
+    {
+        QTest::addColumn<int>("chunk");
+        QTest::newRow("10 ms reads") << 882;
+        QTest::newRow("odd-sized reads") << 333;
+        QTest::newRow("large reads") << 16384;
+    }
+    void toneStreamPlaysEveryToneWhole()
+    {
+        QFETCH(int, chunk);
+        const int rate = 44100;
+        ToneStream stream(rate);
+        const QByteArray tick = SineBeeper::render(700, 10, rate);
+        const QByteArray beep = SineBeeper::render(1000, 80, rate);
+        stream.queue(tick);
+        QVERIFY(stream.open(QIODevice::ReadOnly));
+        QByteArray played;
+        const auto pull = [&](int reads) {
+            for (int i = 0; i < reads; ++i) {
+                QVERIFY(stream.bytesAvailable() > 0);
+                const QByteArray got = stream.read(chunk);
+                QCOMPARE(got.size(), chunk & ~1);
+                played += got;
+            }
+        };
+        pull(3);
+        // A double beep queued while the sink plays silence.
+        pull(40);
+        stream.queue(beep);
+        stream.queue(beep);
+        pull(int((beep.size() * 2 + 8000) / chunk) + 2);
+        QCOMPARE(stream.pending(), qsizetype(0));
+        QVERIFY(stream.silentMs() > 0);
+
+        const qsizetype leadIn = qsizetype(rate) * ToneStream::kLeadInMs / 1000 * 2;
+        QVERIFY(played.left(leadIn).count('\0') == leadIn);
+        QCOMPARE(played.indexOf(tick), leadIn);
+        const qsizetype first = played.indexOf(beep, leadIn + tick.size());
+        QVERIFY(first > leadIn + tick.size());
+        QCOMPARE(played.indexOf(beep, first + 1), first + beep.size());
     }
 
     void setMode_data()

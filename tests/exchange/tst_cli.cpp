@@ -462,6 +462,10 @@ private Q_SLOTS:
             << "stats" << 2 << QStringList{"stats: Es gibt keine Messreihe 999 in"};
         QTest::newRow("export onto a full disk")
             << "full" << 1 << QStringList{"Die Datei konnte nicht geschrieben werden:", "(Der Datenträger ist voll)"};
+        // Less room than the file needs, but the reason is that nothing may be written there.
+        QTest::newRow("export into a read-only file system")
+            << "readonly-fs" << 1
+            << QStringList{"Die Datei konnte nicht geschrieben werden:", "Read-only file system"};
     }
     void commandsThatFail()
     {
@@ -508,8 +512,11 @@ private Q_SLOTS:
             QVERIFY(QDir().mkpath(out));
             if (QStandardPaths::findExecutable(QStringLiteral("unshare")).isEmpty())
                 QSKIP("unshare is needed for a small file system");
-            const QString script = QStringLiteral(
-                "mount -t tmpfs -o size=16k tmpfs \"$0\" || exit 97; \"$@\"; rc=$?; echo \"left:[$(ls -A \"$0\")]\"; exit $rc");
+            const QString options =
+                what == QLatin1String("full") ? QStringLiteral("size=16k") : QStringLiteral("ro,size=16k");
+            const QString script = QStringLiteral("mount -t tmpfs -o %1 tmpfs \"$0\" || exit 97; \"$@\"; "
+                                                  "rc=$?; echo \"left:[$(ls -A \"$0\")]\"; exit $rc")
+                                       .arg(options);
             r = w.run(QStringLiteral("export"),
                       {QStringLiteral("--series"), QString::number(id), QStringLiteral("--out"), out + QLatin1Char('/')},
                       {QStringLiteral("unshare"), QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"), script, out});
@@ -521,6 +528,8 @@ private Q_SLOTS:
         QVERIFY2(r.exitCode == exitCode, qPrintable(report(r)));
         for (const QString& s : said)
             QVERIFY2(r.err.contains(s), qPrintable(report(r)));
+        if (what != QLatin1String("full"))
+            QVERIFY2(!r.err.contains(QStringLiteral("Der Datenträger ist voll")), qPrintable(report(r)));
     }
 
     // Nothing unsent: no request, the up-to-date text, exit code 0.

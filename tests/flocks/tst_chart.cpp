@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QtTest>
+#include <optional>
 
 // The growth chart drawn on an image and looked at where its pixels are fixed.
 namespace {
@@ -150,7 +151,7 @@ private Q_SLOTS:
         QCOMPARE(c.points.at(0).min, 430.0);
         QCOMPARE(c.points.at(0).max, 470.0);
         QCOMPARE(c.points.at(1).mean, 1200.0);
-        QCOMPARE(c.points.at(0).uni, 80.0);
+        QCOMPARE(c.points.at(0).uni, std::optional<double>(80.0));
         QCOMPARE(c.points.size(), 7); // day 49 closes week 7
     }
 
@@ -203,6 +204,83 @@ private Q_SLOTS:
         // The spread is under a pixel here, so its strokes cover the dot's middle row.
         QCOMPARE(at(img, px - 1, pm - 1), kRed);
         QCOMPARE(at(img, px - 1, pm), kBlack);
+    }
+
+    // A week's point averages only what its days have: a day without weighings takes no part,
+    // and a group-weighing day has no spread or uniformity to add.
+    void weekMeansLeaveOutWhatADayDoesNotHave_data()
+    {
+        QTest::addColumn<QString>("day3");
+        QTest::addColumn<double>("mean");
+        QTest::addColumn<double>("min");
+        QTest::addColumn<double>("max");
+        // Week 1 holds days 0 to 7; day 3 weighs 400 g (380..420) when weighed.
+        QTest::newRow("weighed") << "weighed" << 450.0 << 430.0 << 470.0;
+        QTest::newRow("no weighing") << "empty" << 457.0 << 437.0 << 477.0;
+        QTest::newRow("group weighing") << "group" << 450.0 << 430.0 << 470.0;
+    }
+    void weekMeansLeaveOutWhatADayDoesNotHave()
+    {
+        QFETCH(QString, day3);
+        QFETCH(double, mean);
+        QFETCH(double, min);
+        QFETCH(double, max);
+        QList<StatisticRow> r = days(50);
+        StatisticRow& d = r[3];
+        if (day3 != QLatin1String("weighed")) {
+            d.sdeviation.reset();
+            d.suniformity.reset();
+        }
+        if (day3 == QLatin1String("empty")) {
+            d.scount = 0;
+            d.savg = 0;
+            d.smin = 0;
+            d.smax = 0;
+        }
+        const GrowthChart c = GrowthChart::build(3, r, r.last().smax);
+        QCOMPARE(c.mode, GrowthChart::Mode::Weekly);
+        const GrowthChart::Point& w1 = c.points.at(0);
+        QCOMPARE(w1.mean, mean);
+        QCOMPARE(w1.min, min);
+        QCOMPARE(w1.max, max);
+        QCOMPARE(w1.s, std::optional<double>(10.0));
+        QCOMPARE(w1.uni, std::optional<double>(80.0));
+    }
+
+    // In the daily chart a day without weighings keeps its place but has no point (not one at
+    // 0 g), and a figure a day does not have is not drawn (not as 0).
+    void dailyChartDrawsNoFigureADayDoesNotHave()
+    {
+        QList<StatisticRow> r{row(QDate(2024, 3, 1), 500, 400, 600, 50, 100),
+                              row(QDate(2024, 3, 2), 0, 0, 0, 0, 0),
+                              row(QDate(2024, 3, 3), 500, 400, 600, 50, 100)};
+        r[1].scount = 0;
+        r[1].sdeviation.reset();
+        r[1].suniformity.reset();
+        r[2].sdeviation.reset();
+        r[2].suniformity.reset();
+        const GrowthChart c = GrowthChart::build(3, r, 600);
+        QCOMPARE(c.points.size(), 2);
+        QCOMPARE(c.points.at(0).x, 1.0);
+        QCOMPARE(c.points.at(1).x, 3.0);
+        const QImage img = draw(c);
+        const double xs = (W - 100) / 3.0;
+        const double ys = (H - 60) / 600.0;
+        // No dot of 0 g over the axis at day 2.
+        const int p2 = 50 + int(2 * xs);
+        for (int y = H - 33; y < H - 30; ++y)
+            QCOMPARE(at(img, p2 + 1, y), kWhite);
+        // Day 3: its mean, range, but no spread strokes and no uniformity dot.
+        const int p3 = 50 + int(3 * xs);
+        const int pm = H - 30 - int(500 * ys);
+        QCOMPARE(at(img, p3 - 1, pm), kRed);
+        QCOMPARE(at(img, p3 - 2, pm - int(50 * ys)), kWhite);
+        for (int y = 28; y < H - 28; ++y)
+            QVERIFY2(at(img, p3 + 1, y) != kGreen, qPrintable(QString::number(y)));
+        // Day 1 has all of them.
+        const int p1 = 50 + int(xs);
+        QCOMPARE(at(img, p1 - 2, pm - int(50 * ys)), kBlack);
+        QCOMPARE(at(img, p1 + 1, 30), kGreen);
     }
 
     void emptyHouseShowsEmptyAxes()

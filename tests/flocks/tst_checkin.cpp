@@ -129,27 +129,40 @@ private Q_SLOTS:
         QTest::addColumn<double>("stda");
         QTest::addColumn<double>("cv");
         QTest::addColumn<double>("uni");
+        QTest::addColumn<int>("mt");          // birds per weighing
+        QTest::addColumn<bool>("spread");     // sdeviation and scv were computed (else NULL)
+        QTest::addColumn<bool>("uniformity"); // suniformity was computed (else NULL)
         // sqrt(50000 / 3) = 129.0994..., CV 12.2952...%
         QTest::newRow("four birds, rounded to two decimals")
-            << QList<int>{900, 1000, 1100, 1200} << 4 << 900 << 1200 << 1050.0 << 129.10 << 12.30 << 50.0;
+            << QList<int>{900, 1000, 1100, 1200} << 4 << 900 << 1200 << 1050.0 << 129.10 << 12.30 << 50.0 << 1
+            << true << true;
         QTest::newRow("0.9 and 1.1 x mean are uniform")
-            << QList<int>{900, 1000, 1100} << 3 << 900 << 1100 << 1000.0 << 100.0 << 10.0 << 100.0;
-        QTest::newRow("just outside the band")
-            << QList<int>{899, 1000, 1101} << 3 << 899 << 1101 << 1000.0 << 101.0 << 10.1 << 33.33;
+            << QList<int>{900, 1000, 1100} << 3 << 900 << 1100 << 1000.0 << 100.0 << 10.0 << 100.0 << 1
+            << true << true;
+        QTest::newRow("just outside the band") << QList<int>{899, 1000, 1101} << 3 << 899 << 1101 << 1000.0
+                                               << 101.0 << 10.1 << 33.33 << 1 << true << true;
         QTest::newRow("mean of 1 g: no uniformity")
-            << QList<int>{1, 1, 1} << 3 << 1 << 1 << 1.0 << 0.0 << 0.0 << 0.0;
+            << QList<int>{1, 1, 1} << 3 << 1 << 1 << 1.0 << 0.0 << 0.0 << 0.0 << 1 << true << true;
         QTest::newRow("mean of 2 g has one")
-            << QList<int>{1, 2, 3} << 3 << 1 << 3 << 2.0 << 1.0 << 50.0 << 33.33;
+            << QList<int>{1, 2, 3} << 3 << 1 << 3 << 2.0 << 1.0 << 50.0 << 33.33 << 1 << true << true;
         QTest::newRow("one bird: no spread")
-            << QList<int>{1500} << 1 << 1500 << 1500 << 1500.0 << 0.0 << 0.0 << 100.0;
-        QTest::newRow("series without weighings") << QList<int>{} << 0 << 0 << 0 << 0.0 << 0.0 << 0.0 << 0.0;
+            << QList<int>{1500} << 1 << 1500 << 1500 << 1500.0 << 0.0 << 0.0 << 100.0 << 1 << false << true;
+        QTest::newRow("series without weighings")
+            << QList<int>{} << 0 << 0 << 0 << 0.0 << 0.0 << 0.0 << 0.0 << 1 << false << false;
+        // Group weighings say nothing about single birds: no spread, no uniformity.
+        QTest::newRow("group weighings") << QList<int>{4500, 4800} << 6 << 1500 << 1600 << 1550.0 << 0.0
+                                         << 0.0 << 0.0 << 3 << false << false;
     }
+
     void dailyFigures()
     {
         QFETCH(QList<int>, values);
+        QFETCH(int, mt);
+        QFETCH(bool, spread);
+        QFETCH(bool, uniformity);
         QList<W> ws;
         for (int v : values)
-            ws << W{v, 1, 3, QStringLiteral("2024-03-02 08:00:00")};
+            ws << W{v, mt, 3, QStringLiteral("2024-03-02 08:00:00")};
         series(3, QStringLiteral("2024-03-02 07:00:00"), ws);
         FlockBook book(*db->dm);
         book.InsertStats(3, QDate(2024, 3, 1));
@@ -163,6 +176,13 @@ private Q_SLOTS:
         QTEST(r.at(4).toDouble(), "stda");
         QTEST(r.at(5).toDouble(), "cv");
         QTEST(r.at(6).toDouble(), "uni");
+        // A figure the day does not have is NULL, not a 0 that reads as measured.
+        QCOMPARE(!r.at(4).isNull(), spread);
+        QCOMPARE(!r.at(5).isNull(), spread);
+        QCOMPARE(!r.at(6).isNull(), uniformity);
+        const StatisticRow read = FlockBook(*db->dm).statisticRows(3).value(0);
+        QCOMPARE(read.sdeviation.has_value(), spread);
+        QCOMPARE(read.suniformity.has_value(), uniformity);
     }
 
     void twoSeriesOfOneDayGiveOneRow()
@@ -265,10 +285,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("result");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QDate>("hatch");
+        QTest::addColumn<QDate>("checkOut");
+        const QDate hatch = input().hatch;
         QTest::newRow("no house") << 0 << "Herde" << int(FlockBook::SaveResult::NoHouse)
-                                  << "Es befinden sich keine keine Daten";
+                                  << "Es befinden sich keine keine Daten" << hatch << QDate();
         QTest::newRow("empty name") << 3 << "" << int(FlockBook::SaveResult::MissingField)
-                                    << "Es wurden nicht alle Felder ausgefüllt";
+                                    << "Es wurden nicht alle Felder ausgefüllt" << hatch << QDate();
+        // Check-in on 1 March 2024.
+        QTest::newRow("hatched after the check-in")
+            << 3 << "Herde" << int(FlockBook::SaveResult::BadDates)
+            << "Das Schlupfdatum liegt nach dem Check-In." << QDate(2024, 3, 2) << QDate();
+        QTest::newRow("checked out before the check-in")
+            << 3 << "Herde" << int(FlockBook::SaveResult::BadDates) << "Das Check-Out liegt vor dem Check-In."
+            << hatch << QDate(2024, 2, 29);
     }
     void refusedInputWritesNothing()
     {
@@ -277,6 +307,10 @@ private Q_SLOTS:
         series(3, QStringLiteral("2024-03-02 07:00:00"), weights({1000}));
         FlockInput in = input(house);
         in.name = name;
+        QFETCH(QDate, hatch);
+        QFETCH(QDate, checkOut);
+        in.hatch = hatch;
+        if (checkOut.isValid()) in.checkOut = checkOut;
         FlockBook book(*db->dm);
         ScriptedQuestions q;
         QTEST(int(book.save(in, q)), "result");
@@ -327,14 +361,23 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("unit");
         QTest::addColumn<QStringList>("values");
+        QTest::addColumn<bool>("computed"); // spread and uniformity of the day
         QTest::newRow("grams") << "g" << QStringList{"1100g", "1300g",   QStringLiteral("1200.00g \u00f8"),
                                                      "3",     "100.00%", "100.00g",
-                                                     "8.33%"};
+                                                     "8.33%"}
+                               << true;
+        // A group-weighing day has neither: "–", never "0.00".
+        QTest::newRow("grams, group weighing")
+            << "g"
+            << QStringList{"1100g",     "1300g",    QStringLiteral("1200.00g \u00f8"), "3", NotComputed,
+                           NotComputed, NotComputed}
+            << false;
         // Stored grams are shown in pounds, not as grams named pounds.
         QTest::newRow("pounds") << "lbs"
                                 << QStringList{"2.425lbs", "2.866lbs", QStringLiteral("2.646lbs \u00f8"),
                                                "3",        "100.00%",  "0.22lbs",
-                                               "8.33%"};
+                                               "8.33%"}
+                                << true;
     }
     void overviewBlockInTheDisplayUnit()
     {
@@ -347,6 +390,12 @@ private Q_SLOTS:
         r.suniformity = 100;
         r.sdeviation = 100;
         r.scv = 8.33;
+        QFETCH(bool, computed);
+        if (!computed) {
+            r.suniformity.reset();
+            r.sdeviation.reset();
+            r.scv.reset();
+        }
         const auto same = [](const QString& s) { return s; };
         const StatBlock b =
             FlockOverview::statBlock(same, r, WeightUnit::fromName(unit), UiLanguage::English, QLocale::c());

@@ -82,9 +82,9 @@ private Q_SLOTS:
                                   .arg(first.smin)
                                   .arg(first.smax)
                                   .arg(first.savg, 0, 'f', 2)
-                                  .arg(first.sdeviation, 0, 'f', 2)
-                                  .arg(first.scv, 0, 'f', 2)
-                                  .arg(first.suniformity, 0, 'f', 2));
+                                  .arg(first.sdeviation.value(), 0, 'f', 2)
+                                  .arg(first.scv.value(), 0, 'f', 2)
+                                  .arg(first.suniformity.value(), 0, 'f', 2));
 
         r = flock(QStringLiteral("stats"), {"--house", "3", "--format", "json"});
         QCOMPARE(r.exitCode, 0);
@@ -151,6 +151,17 @@ private Q_SLOTS:
         QTest::newRow("checkout of no flock")
             << QStringList{"checkout", "--flock", "9", "--date", "2024-04-30"} << 1;
         QTest::newRow("chart without file") << QStringList{"chart", "--house", "3"} << 2;
+        QTest::newRow("checkin hatched after the check-in")
+            << QStringList{"checkin",  "--house", "3",       "--name",     "x",         "--breed",   "y",
+                           "--origin", "z",       "--hatch", "2024-03-02", "--checkin", "2024-03-01"}
+            << 2;
+        QTest::newRow("checkin checked out before the check-in")
+            << QStringList{"checkin",    "--house",   "3",          "--name",     "x",
+                           "--breed",    "y",         "--origin",   "z",          "--hatch",
+                           "2024-02-28", "--checkin", "2024-03-01", "--checkout", "2024-02-29"}
+            << 2;
+        // A scheduled check of a house that has no flock is no "all clear".
+        QTest::newRow("alerts of a house without a flock") << QStringList{"alerts", "--house", "99"} << 3;
     }
     void wrongUse()
     {
@@ -161,6 +172,40 @@ private Q_SLOTS:
         FakeDialogs dialogs;
         Tdm dm(dialogs);
         QCOMPARE(FlockBook(dm).flocks().size(), 0);
+    }
+
+    // Names a spreadsheet would run as formulas get the export's apostrophe in the lists, and a
+    // curve named like a number is found by its name before the curve with that id.
+    void namesInTheLists()
+    {
+        QCOMPARE(flock(QStringLiteral("checkin"),
+                       {"--house", "3", "--name", "=SUM(A1:A9)", "--breed", "@Ross", "--origin", "+49 Nord",
+                        "--hatch", "2024-02-28", "--checkin", "2024-03-01"})
+                     .exitCode,
+                 0);
+        Result r = flock(QStringLiteral("list"));
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out.split(QLatin1Char('\n')).value(1),
+                 QStringLiteral("1,3,'=SUM(A1:A9),2024-02-28,'+49 Nord,'@Ross,2024-03-01,"));
+
+        const QString curve = dir->file(QStringLiteral("curve.csv"));
+        QFile f(curve);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("day,mixed\n0,40\n7,160\n");
+        f.close();
+        QCOMPARE(run({"target", "import", curve, "--name", "Erste"}).exitCode, 0);
+        QCOMPARE(run({"target", "import", curve, "--name", "1"}).exitCode, 0);
+        QCOMPARE(run({"target", "import", curve, "--name", "-Vorlage, alt"}).exitCode, 0);
+        r = run({"target", "list"});
+        QVERIFY2(r.out.contains(QStringLiteral("3,\"'-Vorlage, alt\",2,0,7\n")), qPrintable(r.out));
+        r = run({"target", "delete", "1"});
+        QCOMPARE(r.exitCode, 0);
+        r = run({"target", "list"});
+        QVERIFY2(r.out.contains(QStringLiteral("1,Erste,")), qPrintable(r.out));
+        QVERIFY2(!r.out.contains(QStringLiteral("2,1,")), qPrintable(r.out));
+        // With no curve of that name left, the number is an id.
+        QCOMPARE(run({"target", "delete", "1"}).exitCode, 0);
+        QVERIFY(!run({"target", "list"}).out.contains(QStringLiteral("Erste")));
     }
 
     void targetCurvesAndAlerts()
@@ -204,7 +249,8 @@ private Q_SLOTS:
         QStringList args = checkinArgs(QStringLiteral("Durchgang 12"));
         args[args.indexOf(QStringLiteral("--breed")) + 1] = QStringLiteral("example (made up)");
         args[args.indexOf(QStringLiteral("--hatch")) + 1] = today.addDays(-25).toString(Qt::ISODate);
-        args[args.indexOf(QStringLiteral("--checkin")) + 1] = today.addDays(-30).toString(Qt::ISODate);
+        // Checked in on its hatch day: a check-in before the hatch is refused.
+        args[args.indexOf(QStringLiteral("--checkin")) + 1] = today.addDays(-25).toString(Qt::ISODate);
         QCOMPARE(flock(QStringLiteral("checkin"), args).exitCode, 0);
 
         r = flock(QStringLiteral("alerts"));

@@ -52,6 +52,8 @@ private Q_SLOTS:
             QTest::keyClicks(in->fields()->e_herrkunft, QStringLiteral("Nord"));
             QTest::keyClicks(in->fields()->e_rasse, QStringLiteral("Ross 308"));
             in->fields()->dtpStart->setDate(QDate(2024, 3, 1));
+            // Hatched before the check-in: the preset hatch date follows today's date.
+            in->fields()->dtpschlupf->setDate(QDate(2024, 2, 20));
             QTest::mouseClick(in->buttons()->btn_Speichern, Qt::LeftButton);
             houseSeen = int(db.count(QStringLiteral("SELECT number FROM flocks")));
             QTimer::singleShot(0, this, [&] {

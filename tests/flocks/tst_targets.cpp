@@ -78,6 +78,20 @@ private Q_SLOTS:
         QTest::newRow("zero weight")
             << QByteArray("day,mixed\n0,0\n") << P::NotPositive << 2
             << "Zeile 2: das Gewicht 0 in der Spalte \"mixed\" muss größer als 0 sein.";
+        QTest::newRow("a weight beyond any bird")
+            << QByteArray("day,mixed\n0,40\n7,1e308\n") << P::TooHeavy << 3
+            << "Zeile 3: das Gewicht 1e308 in der Spalte \"mixed\" ist größer als 20000 g.";
+        QTest::newRow("just over 20 kg")
+            << QByteArray("day,mixed,male\n0,40,\n7,160,20000.5\n") << P::TooHeavy << 3
+            << "Zeile 3: das Gewicht 20000.5 in der Spalte \"male\" ist größer als 20000 g.";
+        QTest::newRow("a day beyond any age")
+            << QByteArray("day,mixed\n0,40\n1001,5000\n") << P::DayTooLate << 3
+            << "Zeile 3: der Tag 1001 liegt nach dem höchsten Lebenstag 1000.";
+        // A field of megabytes is quoted with its first 40 characters only.
+        QTest::newRow("a field of 5 MB")
+            << (QByteArray("day,mixed\n0,") + QByteArray(5'000'000, 'x') + "\n") << P::NotANumber << 2
+            << QStringLiteral("Zeile 2: \"%1\u2026\" in der Spalte \"mixed\" ist keine Zahl.")
+                   .arg(QString(40, QLatin1Char('x')));
         QTest::newRow("empty file") << QByteArray("\n# nothing\n") << P::Empty << 1 << "Die Datei ist leer.";
         QTest::newRow("header only") << QByteArray("day,mixed\n") << P::NoRows << 0
                                      << "Die Datei enthält keine Tage.";
@@ -99,6 +113,15 @@ private Q_SLOTS:
         QVERIFY(book.list().isEmpty());
         // Nothing was written, not even the tables.
         QVERIFY(!db->dm->con.tables().contains(QStringLiteral("target_points")));
+    }
+
+    // The plausible limits themselves are accepted: 20 kg, day 1000.
+    void plausibleLimitsAreAccepted()
+    {
+        const TargetCsv::Result r = TargetCsv::parse("day,mixed,male\n0,40,45\n1000,19000,20000\n");
+        QVERIFY(r.ok());
+        QCOMPARE(r.points.last().day, 1000);
+        QCOMPARE(*r.points.last().male, 20000.0);
     }
 
     void exampleCurveImportRenameDelete()
@@ -205,6 +228,61 @@ private Q_SLOTS:
         if (h) QVERIFY(qAbs(*h - half) < 1e-9);
     }
 
+    // A day without a figure shows none and raises nothing on it; its target belongs to the age
+    // whether or not the birds were weighed.
+    void daysWithoutFigures_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("deviation");
+        QTest::addColumn<bool>("ci");
+        QTest::addColumn<bool>("cvAlert");
+        QTest::addColumn<QByteArray>("csv"); // from mean to uniformity
+        QTest::newRow("weighed, CV 12 %")
+            << "weighed" << true << true << true << QByteArray("300.00,9.98,271.4,10.53,0.77,,12.00,80.00");
+        QTest::newRow("group weighing")
+            << "group" << true << false << false << QByteArray("300.00,,271.4,10.53,0.77,,,");
+        QTest::newRow("no weighing") << "empty" << false << false << false << QByteArray(",,271.4,,,,,");
+    }
+    void daysWithoutFigures()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, deviation);
+        QFETCH(bool, ci);
+        QFETCH(bool, cvAlert);
+        QFETCH(QByteArray, csv);
+        const QDate hatch(2024, 2, 28);
+        StatisticRow r;
+        r.date = hatch.addDays(10);
+        r.scount = 50;
+        r.savg = 300;
+        r.smin = 250;
+        r.smax = 350;
+        r.sdeviation = 36;
+        r.scv = 12;
+        r.suniformity = 80;
+        if (kind != QLatin1String("weighed")) {
+            r.sdeviation.reset();
+            r.scv.reset();
+            r.suniformity.reset();
+        }
+        if (kind == QLatin1String("empty")) {
+            r.scount = 0;
+            r.savg = r.smin = r.smax = 0;
+        }
+        const TargetCurve curve = smallCurve();
+        const QList<GrowthDay> days = GrowthCompare::days({r}, hatch, &curve, GrowthSettings());
+        QCOMPARE(days.size(), 1);
+        const GrowthDay& d = days.first();
+        QCOMPARE(d.age, std::optional<int>(10));
+        QVERIFY(d.target);
+        QVERIFY(qAbs(*d.target - (160 + 260.0 * 3 / 7)) < 1e-9);
+        QCOMPARE(d.deviationPct.has_value(), deviation);
+        QCOMPARE(d.ci95.has_value(), ci);
+        QCOMPARE(d.cvHigh, cvAlert);
+        const QList<QByteArray> fields = GrowthCompare::csv(days).split('\n').at(1).split(',');
+        QCOMPARE(fields.mid(3, 8).join(','), csv);
+    }
+
     void flockDaysAgainstTarget()
     {
         // Hatched 28 February: 6 March is day 7, 10 March day 11, 13 March day 14.
@@ -292,6 +370,7 @@ private Q_SLOTS:
             rows[i].date = QDate(2024, 3, 6).addDays(7 * i);
             rows[i].savg = 400 + 100 * i;
             rows[i].smax = 1000;
+            rows[i].scount = 50;
         }
         const GrowthChart plain = GrowthChart::build(3, rows, 1000);
         GrowthChart chart = plain;

@@ -358,6 +358,42 @@ private Q_SLOTS:
         QVERIFY(!preview.store().picture(FlockReport::ChartPicture).isNull());
     }
 
+    // A day's figure it does not have reads "–" in the days table, never 0.00; a day without
+    // weighings still shows the target of its age.
+    void daysWithoutFiguresShowADash()
+    {
+        series(3, QStringLiteral("2024-03-02"), {900, 1000, 1100, 1200});
+        const int group =
+            db->addSeries(3, 1, QStringLiteral("2313-0001"), QStringLiteral("2024-03-03 07:00:00"));
+        db->addWeighings(group, {W{4500, 3, 3, QStringLiteral("2024-03-03 08:00:00")},
+                                 W{4800, 3, 3, QStringLiteral("2024-03-03 08:05:00")}});
+        series(3, QStringLiteral("2024-03-04"), {});
+        db->exec(QStringLiteral(
+            "INSERT INTO flocks (number, description, hatchdate, origin, race, check_in) VALUES "
+            "(3, 'Durchgang 12', '2024-02-28', 'Nord', 'Ross 308', '2024-03-01')"));
+        FlockBook(*db->dm).InsertStats(3, QDate(2024, 3, 1));
+        QString error;
+        QVERIFY(
+            TargetBook(*db->dm).importCsv(QStringLiteral("Ross 308"), "day,mixed\n0,40\n10,1500\n", error));
+        TfrmHorde w(*db->dm);
+        w.show();
+        QTableWidget* days = w.days()->grid;
+        QCOMPARE(days->rowCount(), 3);
+        const auto row = [days](int r) {
+            QStringList l;
+            for (int c : {3, 4, 5, 9, 10})
+                l << days->item(r, c)->text();
+            return l;
+        };
+        const QString dash = NotComputed;
+        QCOMPARE(row(0).at(3), QStringLiteral("12.3 %"));
+        // Group weighings: a mean, but no spread, CI or uniformity.
+        QCOMPARE(row(1), (QStringList{QStringLiteral("1550.0"), dash, QStringLiteral("624"), dash, dash}));
+        // No weighing on day 5 of age: no figure, but the target.
+        QCOMPARE(row(2), (QStringList{dash, dash, QStringLiteral("770"), dash, dash}));
+        QVERIFY(days->item(2, 0)->background().color() != GrowthDaysPanel::alertColor());
+    }
+
     void targetCurvesWindow()
     {
         TargetCurvesWindow w(*db->dm);

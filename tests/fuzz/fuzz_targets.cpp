@@ -1,5 +1,7 @@
 // A target-curve CSV from the user into the importer. Properties: an accepted curve has days
-// strictly increasing and positive weights, and writing it out reads back to the same points.
+// strictly increasing up to the highest day of age and weights above 0 up to the plausible
+// maximum, writing it out reads back to the same points, and a refusal's message stays short
+// whatever the size of the offending field.
 #include "core/flocks/targetcurve.h"
 #include "fuzzcheck.h"
 
@@ -11,11 +13,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TargetCsv::parse(QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)));
     if (!r.ok()) {
         FUZZ_CHECK(r.points.isEmpty() || r.line > 0);
+        FUZZ_CHECK(TargetCsv::message(r, [](const QString& s) { return s; }).size() <= 300);
         return 0;
     }
     FUZZ_CHECK(!r.points.isEmpty());
+    const auto plausible = [](const std::optional<double>& g) {
+        return !g || (*g > 0 && *g <= TargetCsv::kMaxGrams);
+    };
     for (qsizetype i = 0; i < r.points.size(); ++i) {
-        FUZZ_CHECK(r.points[i].mixed > 0);
+        FUZZ_CHECK(plausible(r.points[i].mixed) && plausible(r.points[i].female) &&
+                   plausible(r.points[i].male));
+        FUZZ_CHECK(r.points[i].day >= 0 && r.points[i].day <= TargetCsv::kMaxDay);
         if (i > 0) FUZZ_CHECK(r.points[i].day > r.points[i - 1].day);
     }
     TargetCurve c;

@@ -1,5 +1,6 @@
 #include "core/chick/chickconfig.h"
 
+#include "core/app/dialogs.h"
 #include "core/app/settings.h"
 #include "core/chick/chicksession.h"
 #include "core/db/datamodule.h"
@@ -91,14 +92,32 @@ bool ChickConfig::cbPortsClick(const QString& entry)
     return found;
 }
 
-void ChickConfig::btnspeichernClick(const QString& stabilityText, const QString& entry)
+std::optional<int> ChickConfig::stabilityConstant(const QString& text)
 {
-    const bool restart = stabilityText != QString::number(m_session.stabilityConstant());
+    bool ok = false;
+    const int k = text.trimmed().toInt(&ok);
+    if (!ok || k < 0 || k > StabilityRing::kSize) return std::nullopt;
+    return k;
+}
+
+bool ChickConfig::btnspeichernClick(const QString& stabilityText, const QString& entry)
+{
+    // An empty field would be stored as an empty key and read as 0 by the running session,
+    // while the next start falls back to 10: refused, so that both agree on what is stored.
+    const std::optional<int> k = stabilityConstant(stabilityText);
+    if (!k) {
+        m_dm.dialogs().MyMessageDlgOK(
+            tr(QStringLiteral("Die Stabilitätskonstante muss eine ganze Zahl von 0 bis 32 sein.")),
+            Dialogs::mtWarning);
+        return false;
+    }
+    const bool restart = *k != m_session.stabilityConstant();
     const int n = portNumber(entry);
     const Settings s;
-    s.setValue(Keys::KernStabilkonst, stabilityText);
+    s.setValue(Keys::KernStabilkonst, QString::number(*k));
     s.setValue(Keys::KernComport, QString::number(n));
     m_stabil = s.value(Keys::KernStabilkonst);
     m_comport = s.value(Keys::KernComport).trimmed().toInt();
     m_session.applyConfiguration(m_stabil.trimmed().toInt(), m_comport, restart);
+    return true;
 }

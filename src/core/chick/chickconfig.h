@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <optional>
 
 class ChickSession;
 class Tdm;
@@ -33,8 +34,11 @@ public:
     bool GetRightDevice();
     // Tests the port of a chosen entry, up to 20 times; returns whether the balance answered.
     bool cbPortsClick(const QString& entry);
-    // Stores and applies the stability text and the chosen entry.
-    void btnspeichernClick(const QString& stabilityText, const QString& entry);
+    // Stores and applies the stability text and the chosen entry. A text that is not a whole
+    // number from 0 to 32 is refused with a message: nothing is stored or applied, false.
+    bool btnspeichernClick(const QString& stabilityText, const QString& entry);
+    // The stability constant a text gives; nullopt unless it is a whole number from 0 to 32.
+    static std::optional<int> stabilityConstant(const QString& text);
 
 Q_SIGNALS:
     void comportLabel(const QString& text);

@@ -84,6 +84,7 @@ void ChickSession::FormActivate()
     m_watchdog = kWatchdog;
     m_ring.restart(m_konst);
     m_seriesNumber = 1;
+    m_sessionFull = false;
     slot().clear();
     m_count = 0;
     m_startSet = false;
@@ -278,9 +279,9 @@ void ChickSession::auswerten(double weight, bool stabil)
                 setStatus(tr(QStringLiteral("Bitte heben Sie ein Tier an, um die Wiegung fortzusetzen")));
             }
             ausgabestandart();
-            // A weight within the tolerance of empty is an empty pan, not an animal.
-            if (m_mode == QLatin1String("0") && stabil && std::fabs(weight) >= m_tolerance)
-                SetNormalProcedure(weight);
+            // A weight within the tolerance of empty is an empty pan, not an animal, and a
+            // negative one is a tared bowl lifted off.
+            if (m_mode == QLatin1String("0") && stabil && weight >= m_tolerance) SetNormalProcedure(weight);
             if (m_mode == QLatin1String("1") && weight != 0) GewichtsModus(weight, m_mode);
         } else {
             setStatus(tr(QStringLiteral("Bitte Einstellungen ausfüllen")));
@@ -412,12 +413,19 @@ void ChickSession::GewichtsModus(double weight, const QString& modus)
 void ChickSession::seriesFull()
 {
     StatusEnde();
+    // The end of the session says more than the end of its last series.
+    if (m_sessionFull) return;
     setStatus(tr(QStringLiteral("Die Messreihe ist voll und wurde gespeichert. Maximale Anzahl Wägungen: %1"))
                   .arg(ChickSlot::kMaxWeighings));
 }
 
 void ChickSession::StatusEnde()
 {
+    // The last series number is used up: "Abschließen" must not store that series again.
+    if (m_sessionFull) {
+        setStatus(sessionFullText());
+        return;
+    }
     setState(ChickState::SeriesStored);
     // A series without a weighing has nothing to store: it would only be an empty row.
     if (slot().weights.isEmpty()) {
@@ -433,13 +441,20 @@ void ChickSession::StatusEnde()
     m_startSet = false;
     m_count = 0;
     if (m_seriesNumber >= kMaxSeries) {
+        m_sessionFull = true;
+        slot().clear();
         setState(ChickState::Halted);
-        setStatus(tr(QStringLiteral("Diese Sitzung hat die höchste Zahl an Messreihen erreicht. Bitte das "
-                                    "Fenster schließen und neu öffnen.")));
+        setStatus(sessionFullText());
         return;
     }
     ++m_seriesNumber;
     slot().clear();
+}
+
+QString ChickSession::sessionFullText() const
+{
+    return tr(QStringLiteral("Diese Sitzung hat die höchste Zahl an Messreihen erreicht. Bitte das "
+                             "Fenster schließen und neu öffnen."));
 }
 
 bool ChickSession::loaddata()

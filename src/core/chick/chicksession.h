@@ -82,6 +82,7 @@ public:
     ChickState state() const { return m_state; }
     QString mode() const { return m_mode; }
     int seriesNumber() const { return m_seriesNumber; }
+    bool sessionFull() const { return m_sessionFull; }
     void setSeriesNumber(int n);
     int animalCount() const { return m_count; }
     const ChickSlot& currentSlot() const { return m_slots[std::size_t(m_seriesNumber)]; }
@@ -109,6 +110,7 @@ private:
     void markStart(bool setSlotStart);
     void record(double weight);
     void seriesFull();
+    QString sessionFullText() const;
     void checkWatchdogs();
     void readPort(int waiting);
     ChickSlot& slot() { return m_slots[std::size_t(m_seriesNumber)]; }
@@ -144,6 +146,7 @@ private:
     bool m_dataReceived = false;
     bool m_restartRequested = false;
     bool m_active = false;
+    bool m_sessionFull = false; // the last series number was stored: nothing more is stored
     QByteArray m_line;
     QString m_startDateText;
     QString m_tareText;

@@ -20,18 +20,18 @@ bool g_silenceReported = false;
 } // namespace
 
 SineBeeper::SineBeeper(std::function<void(const QString&)> log, QObject* parent)
-    : QObject(parent), m_log(std::move(log))
+    : QObject(parent), m_log(std::move(log)), m_stream(kSampleRate)
 {
     m_format.setSampleRate(kSampleRate);
     m_format.setChannelCount(1);
     m_format.setSampleFormat(QAudioFormat::Int16);
-    m_feeder.setInterval(20);
-    connect(&m_feeder, &QTimer::timeout, this, &SineBeeper::feed);
+    m_idle.setInterval(1000);
+    connect(&m_idle, &QTimer::timeout, this, &SineBeeper::stopWhenIdle);
 }
 
 SineBeeper::~SineBeeper()
 {
-    m_feeder.stop();
+    m_idle.stop();
     if (m_sink) m_sink->stop();
 }
 
@@ -69,22 +69,18 @@ bool SineBeeper::ensureSink()
 void SineBeeper::beep(int hz, int ms)
 {
     if (!ensureSink()) return;
-    m_pending += render(hz, ms, kSampleRate);
-    if (!m_io) m_io = m_sink->start();
-    feed();
-    if (!m_pending.isEmpty() && !m_feeder.isActive()) m_feeder.start();
+    m_stream.queue(render(hz, ms, kSampleRate));
+    if (!m_stream.isOpen()) {
+        m_stream.open(QIODevice::ReadOnly);
+        m_sink->start(&m_stream);
+        m_idle.start();
+    }
 }
 
-void SineBeeper::feed()
+void SineBeeper::stopWhenIdle()
 {
-    if (!m_io) {
-        m_feeder.stop();
-        return;
-    }
-    const qsizetype room = qMin<qsizetype>(m_sink->bytesFree(), m_pending.size());
-    if (room > 0) {
-        const qint64 written = m_io->write(m_pending.constData(), room & ~qsizetype(1));
-        if (written > 0) m_pending.remove(0, written);
-    }
-    if (m_pending.isEmpty()) m_feeder.stop();
+    if (m_stream.pending() > 0 || m_stream.silentMs() < kIdleMs) return;
+    m_idle.stop();
+    m_sink->stop();
+    m_stream.close();
 }

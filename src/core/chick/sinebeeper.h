@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/chick/beeper.h"
+#include "core/chick/tonestream.h"
 
 #include <QAudioFormat>
 #include <QByteArray>
@@ -10,9 +11,9 @@
 #include <memory>
 
 class QAudioSink;
-class QIODevice;
 
-// Tones as a generated sine wave through the default audio output. A machine without an audio
+// Tones as a generated sine wave through the default audio output. The sink pulls them from a
+// ToneStream, which plays silence between them. A machine without an audio
 // output stays silent: that is said once per process through the log function.
 class SineBeeper : public QObject, public Beeper
 {
@@ -30,16 +31,18 @@ public:
     static QByteArray render(int hz, int ms, int sampleRate);
     static constexpr int kPauseMs = 30;
 
+    // Seconds of silence after which the sound card is let go; the next tone starts it again.
+    static constexpr int kIdleMs = 10000;
+
 private:
-    void feed();
+    void stopWhenIdle();
     bool ensureSink();
 
     std::function<void(const QString&)> m_log;
     QAudioFormat m_format;
     std::unique_ptr<QAudioSink> m_sink;
-    QIODevice* m_io = nullptr;
-    QByteArray m_pending;
-    QTimer m_feeder;
+    ToneStream m_stream;
+    QTimer m_idle;
     bool m_hasOutput = false;
     bool m_checked = false;
 };

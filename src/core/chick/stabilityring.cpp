@@ -1,5 +1,7 @@
 #include "core/chick/stabilityring.h"
 
+#include <cmath>
+
 void StabilityRing::restart(int k)
 {
     m_head = ((k % kSize) + kSize) % kSize;
@@ -23,5 +25,7 @@ bool StabilityRing::stabilf(double& ge)
     ge = sum / count;
     m_head = (m_head + 1) % kSize;
     m_tail = (m_tail + 1) % kSize;
-    return max - min < 0.2;
+    // The balance reads in hundredths of a gram; compared as binary fractions, 41.30 - 41.10 comes
+    // out just below 0.2 and a spread of 0.2 g would pass for steady.
+    return std::llround(max * 100) - std::llround(min * 100) < 20;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-// Software stability over the last readings: stable when they spread less than 0.2 g. The ring
-// holds 32 readings and is never cleared; the stability constant k (1 to 32) sets how many of
-// the latest readings form the window.
+// Software stability over the last readings: stable when they spread less than 0.2 g, counted
+// in the balance's hundredths of a gram. The ring holds 32 readings and is never cleared; the
+// stability constant k (1 to 32) sets how many of the latest readings form the window.
 class StabilityRing
 {
 public:

@@ -369,18 +369,21 @@ bool CsvExport::save(const QString& path, const QList<QStringList>& lines)
     const QByteArray bytes = encode(lines);
     // Which file, and why, in words the farmer can act on: a full disk is the common case, and
     // the file layer often knows no better text for it than "Unknown error".
-    auto fail = [&] {
+    // Only a write that ran out of room is a full disk: a file that cannot even be created (no
+    // rights, a read-only medium, a missing folder) says the system's own reason, however little
+    // room that place reports.
+    auto fail = [&](bool writing) {
         QString why = f.errorString();
         const QStorageInfo disk(QFileInfo(path).absolutePath());
         if (f.error() == QFileDevice::ResourceError ||
-            (disk.isValid() && disk.bytesAvailable() < bytes.size() + 4096))
+            (writing && disk.isValid() && !disk.isReadOnly() && disk.bytesAvailable() < bytes.size() + 4096))
             why = m_dm.tr(QStringLiteral("Der Datenträger ist voll"));
         m_dialogs.showError(m_dm.tr(QStringLiteral("Die Datei konnte nicht geschrieben werden: %1 (%2)"))
                                 .arg(QDir::toNativeSeparators(path), why));
         return false;
     };
-    if (!f.open(QIODevice::WriteOnly)) return fail();
-    if (f.write(bytes) != bytes.size() || !f.commit()) return fail();
+    if (!f.open(QIODevice::WriteOnly)) return fail(false);
+    if (f.write(bytes) != bytes.size() || !f.commit()) return fail(true);
     m_written << path;
     return true;
 }

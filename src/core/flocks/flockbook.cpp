@@ -26,6 +26,18 @@ int intResult(QSqlQuery& q)
     return q.next() ? q.value(0).toInt() : 0;
 }
 
+std::optional<double> optionalReal(const QVariant& v)
+{
+    if (v.isNull()) return std::nullopt;
+    return v.toDouble();
+}
+
+// A figure the day does not have is stored as NULL.
+QVariant realOrNull(bool computed, double v)
+{
+    return computed ? QVariant(v) : QVariant(QMetaType(QMetaType::Double));
+}
+
 StatisticRow statisticRow(const QSqlQuery& q)
 {
     StatisticRow r;
@@ -36,9 +48,9 @@ StatisticRow statisticRow(const QSqlQuery& q)
     r.smax = q.value(QStringLiteral("smax")).toInt();
     r.savg = q.value(QStringLiteral("savg")).toDouble();
     r.scount = q.value(QStringLiteral("scount")).toInt();
-    r.sdeviation = q.value(QStringLiteral("sdeviation")).toDouble();
-    r.scv = q.value(QStringLiteral("scv")).toDouble();
-    r.suniformity = q.value(QStringLiteral("suniformity")).toDouble();
+    r.sdeviation = optionalReal(q.value(QStringLiteral("sdeviation")));
+    r.scv = optionalReal(q.value(QStringLiteral("scv")));
+    r.suniformity = optionalReal(q.value(QStringLiteral("suniformity")));
     r.sumUp = q.value(QStringLiteral("sumUp")).toInt();
     return r;
 }
@@ -97,6 +109,17 @@ FlockBook::SaveResult FlockBook::save(const FlockInput& in, FlockQuestions& ques
         dlg.MyMessageDlgOK(m_dm.tr(QStringLiteral("Es wurden nicht alle Felder ausgefüllt")),
                            Dialogs::mtWarning);
         return SaveResult::MissingField;
+    }
+    // Birds are hatched before they come into the house and leave it after they came.
+    if (in.hatch.isValid() && in.checkIn.isValid() && in.hatch > in.checkIn) {
+        dlg.MyMessageDlgOK(m_dm.tr(QStringLiteral("Das Schlupfdatum liegt nach dem Check-In.")),
+                           Dialogs::mtWarning);
+        return SaveResult::BadDates;
+    }
+    if (in.checkOut && in.checkOut->isValid() && in.checkIn.isValid() && *in.checkOut < in.checkIn) {
+        dlg.MyMessageDlgOK(m_dm.tr(QStringLiteral("Das Check-Out liegt vor dem Check-In.")),
+                           Dialogs::mtWarning);
+        return SaveResult::BadDates;
     }
     if (flockCount(in.house) == 0) {
         QSqlQuery q = prepared(
@@ -186,9 +209,9 @@ void FlockBook::InsertStats(int houseID, const QDate& checkin, const std::option
             ins.bindValue(QStringLiteral(":smax"), h.max);
             ins.bindValue(QStringLiteral(":savg"), h.avg);
             ins.bindValue(QStringLiteral(":scount"), h.anzahl);
-            ins.bindValue(QStringLiteral(":sdeviation"), h.stda);
-            ins.bindValue(QStringLiteral(":scv"), h.varianz);
-            ins.bindValue(QStringLiteral(":suniformity"), h.unif);
+            ins.bindValue(QStringLiteral(":sdeviation"), realOrNull(h.stdaComputed, h.stda));
+            ins.bindValue(QStringLiteral(":scv"), realOrNull(h.stdaComputed, h.varianz));
+            ins.bindValue(QStringLiteral(":suniformity"), realOrNull(h.unifComputed, h.unif));
             ins.bindValue(QStringLiteral(":sumUp"), several ? 1 : 0);
             execOrThrow(ins);
         }

@@ -45,10 +45,15 @@ struct StatisticRow
     int smax = 0;
     double savg = 0;
     int scount = 0;
-    double sdeviation = 0;
-    double scv = 0; // percent
-    double suniformity = 0;
+    // None where the day's figures give none: a single bird has no spread, group weighings say
+    // nothing about how even the birds are. Stored as NULL, never as a 0 that reads as measured.
+    std::optional<double> sdeviation;
+    std::optional<double> scv; // percent
+    std::optional<double> suniformity;
     int sumUp = 0;
+
+    // A day whose series hold no weighing: it has no figures at all.
+    bool empty() const { return scount <= 0; }
 };
 
 // The questions the flock windows ask. The windows ask through Dialogs, floka-cli answers from
@@ -80,11 +85,12 @@ private:
 class FlockBook
 {
 public:
-    enum class SaveResult { NoHouse, MissingField, CheckedIn, Updated, Declined, Failed };
+    enum class SaveResult { NoHouse, MissingField, BadDates, CheckedIn, Updated, Declined, Failed };
 
     explicit FlockBook(Tdm& dm);
 
-    // The save button: check-in of a new flock or update of the house's flock.
+    // The save button: check-in of a new flock or update of the house's flock. A hatch date
+    // after the check-in, or a check-out before it, is refused with a message.
     SaveResult save(const FlockInput& in, FlockQuestions& questions);
 
     // Ties the house's series since check-in to its newest flock, computes one statistic row

@@ -6,10 +6,12 @@
 StatBlock FlockOverview::statBlock(const TranslateFn& tr, const std::optional<StatisticRow>& row,
                                     const WeightUnit& unit, int language, const QLocale& locale)
 {
-    const StatisticRow r = row.value_or(StatisticRow());
     const double f = unit.factor;
-    return LoadgridIn(tr, r.scount, GridFontSize, 1, r.smin * f, r.smax * f, r.sdeviation * f, r.scv,
-                      r.suniformity, r.savg * f, unit, language, locale);
+    if (!row) return LoadgridIn(tr, 0, GridFontSize, 1, 0, 0, 0, 0, 0, 0, unit, language, locale);
+    const StatisticRow& r = *row;
+    return LoadgridIn(tr, r.scount, GridFontSize, 1, r.smin * f, r.smax * f, r.sdeviation.value_or(0) * f,
+                      r.scv.value_or(0), r.suniformity.value_or(0), r.savg * f, unit, language, locale,
+                      r.sdeviation.has_value() && r.scv.has_value(), r.suniformity.has_value());
 }
 
 GrowthChart FlockOverview::chart(Tdm& dm, int house)

@@ -19,17 +19,22 @@ QStringList cells(const GrowthDay& d, const QLocale& l)
     const auto opt = [&l](const std::optional<double>& v, int decimals) {
         return v ? l.toString(*v, 'f', decimals) : QString();
     };
+    // A figure of the day's own that it does not have reads "–", as in the statistics block,
+    // never 0; a comparison without a target stays empty.
+    const auto figure = [&l](const std::optional<double>& v, int decimals) {
+        return v ? l.toString(*v, 'f', decimals) : NotComputed;
+    };
     return {FlockOverview::shortDate(d.date, l),
             d.age ? l.toString(*d.age) : QString(),
             l.toString(d.count) + (d.smallSample ? QStringLiteral(" *") : QString()),
-            l.toString(d.mean, 'f', 1),
-            opt(d.ci95, 1),
+            d.hasWeighings() ? l.toString(d.mean, 'f', 1) : NotComputed,
+            figure(d.ci95, 1),
             opt(d.target, 0),
             opt(d.deviationPct, 1),
             opt(d.daysAhead, 1),
             opt(d.gainPerDay, 1),
-            l.toString(d.cv, 'f', 1),
-            l.toString(d.uniformity, 'f', 1)};
+            figure(d.cv, 1),
+            figure(d.uniformity, 1)};
 }
 
 void tableHeader(PageStore& s, int page, int y, const TranslateFn& tr)

@@ -58,15 +58,19 @@ void drawxy(QPainter& p, const Frame& f, const GrowthChart::Point& pt, const QCo
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(QColor(192, 192, 192), 1));
     p.drawLine(px, f.py(pt.min), px, f.py(pt.max));
-    const int d = cut(pt.s * f.yScale);
-    p.setPen(QPen(Qt::black, 1));
-    p.drawLine(px - 2, pm - d, px + 2, pm - d);
-    p.drawLine(px - 2, pm + d, px + 2, pm + d);
-    const int u = f.H - 30 - cut(pt.uni * f.uniScale);
-    p.setPen(QPen(Qt::green, 1));
-    p.setBrush(Qt::green);
-    p.drawEllipse(QRect(px - 2, u - 2, 4, 4));
-    p.setBrush(Qt::NoBrush);
+    if (pt.s) {
+        const int d = cut(*pt.s * f.yScale);
+        p.setPen(QPen(Qt::black, 1));
+        p.drawLine(px - 2, pm - d, px + 2, pm - d);
+        p.drawLine(px - 2, pm + d, px + 2, pm + d);
+    }
+    if (pt.uni) {
+        const int u = f.H - 30 - cut(*pt.uni * f.uniScale);
+        p.setPen(QPen(Qt::green, 1));
+        p.setBrush(Qt::green);
+        p.drawEllipse(QRect(px - 2, u - 2, 4, 4));
+        p.setBrush(Qt::NoBrush);
+    }
 }
 
 Frame drawaxis(QPainter& p, int W, int H, const GrowthChart& c, const GrowthChartTexts& t)
@@ -162,8 +166,9 @@ GrowthChart GrowthChart::build(int house, const QList<StatisticRow>& rows, int m
         c.ymax = maxi;
         int k = 0;
         for (const StatisticRow& r : rows) {
-            c.points << Point{double(++k),    r.savg,       double(r.smin),
-                              double(r.smax), r.sdeviation, r.suniformity};
+            ++k;
+            if (r.empty()) continue;
+            c.points << Point{double(k), r.savg, double(r.smin), double(r.smax), r.sdeviation, r.suniformity};
             c.points.last().date = r.date;
         }
         return c;
@@ -175,16 +180,17 @@ GrowthChart GrowthChart::build(int house, const QList<StatisticRow>& rows, int m
     c.ymax = weeklyYmax(maxi);
     const qint64 span = c.firstDate.daysTo(c.lastDate);
     const int weeks = int(span / 7);
+    // Days without weighings take no part, and a figure is averaged over the days that have it.
     struct Sum
     {
         qint64 smin = 0, smax = 0;
         double savg = 0, sdev = 0, suni = 0;
         qint64 days = 0;
-        int n = 0;
+        int n = 0, nSdev = 0, nUni = 0;
     };
     QList<Sum> sums(weeks + 1);
     for (const StatisticRow& r : rows) {
-        if (!r.date.isValid()) continue;
+        if (!r.date.isValid() || r.empty()) continue;
         const qint64 d = c.firstDate.daysTo(r.date);
         const int week = d <= 0 ? 1 : int((d + 6) / 7);
         if (week > weeks) continue;
@@ -192,16 +198,26 @@ GrowthChart GrowthChart::build(int house, const QList<StatisticRow>& rows, int m
         s.smin += r.smin;
         s.smax += r.smax;
         s.savg += r.savg;
-        s.sdev += r.sdeviation;
-        s.suni += r.suniformity;
+        if (r.sdeviation) {
+            s.sdev += *r.sdeviation;
+            ++s.nSdev;
+        }
+        if (r.suniformity) {
+            s.suni += *r.suniformity;
+            ++s.nUni;
+        }
         s.days += d;
         ++s.n;
     }
+    const auto mean = [](double sum, int n) -> std::optional<double> {
+        if (n == 0) return std::nullopt;
+        return double(cut(sum / n));
+    };
     for (int w = 1; w <= weeks; ++w) {
         const Sum& s = sums.at(w);
         if (s.n == 0) continue;
         c.points << Point{double(7 * w),        double(cut(s.savg / s.n)), double(s.smin / s.n),
-                          double(s.smax / s.n), double(cut(s.sdev / s.n)), double(cut(s.suni / s.n))};
+                          double(s.smax / s.n), mean(s.sdev, s.nSdev),     mean(s.suni, s.nUni)};
         c.points.last().date = c.firstDate.addDays(qint64(std::llround(double(s.days) / s.n)));
     }
     // Gaps between the dates put the last weeks beyond the row count: the axis reaches them.

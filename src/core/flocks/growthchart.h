@@ -32,8 +32,8 @@ struct GrowthChart
         double mean = 0;
         double min = 0;
         double max = 0;
-        double s = 0;
-        double uni = 0;
+        std::optional<double> s;      // none where the day had no spread computed
+        std::optional<double> uni;    // none where the day had no uniformity computed
         QDate date;                   // the row's day; in weekly mode the day nearest the week's mean age
         std::optional<double> target; // grams, when compared with a target curve
     };
@@ -54,7 +54,8 @@ struct GrowthChart
     // within `slack` pixels.
     int pointNear(int W, int px, int slack = 6) const;
 
-    // rows: the house's statistic rows oldest first; maxi: their largest smax.
+    // rows: the house's statistic rows oldest first; maxi: their largest smax. A day without
+    // weighings has no point (its place on the daily axis stays empty) and no part in a week.
     static GrowthChart build(int house, const QList<StatisticRow>& rows, int maxi);
     // ymax of the weekly chart: the next multiple of 1000 above maxi plus 500; maxi itself
     // from 10000 on.

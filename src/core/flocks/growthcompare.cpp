@@ -27,10 +27,10 @@ GrowthSettings GrowthSettings::load()
     return g;
 }
 
-std::optional<double> GrowthCompare::ci95(double sd, int n)
+std::optional<double> GrowthCompare::ci95(const std::optional<double>& sd, int n)
 {
-    if (n < 2) return std::nullopt;
-    return 1.96 * sd / std::sqrt(double(n));
+    if (n < 2 || !sd) return std::nullopt;
+    return 1.96 * *sd / std::sqrt(double(n));
 }
 
 QList<GrowthDay> GrowthCompare::days(const QList<StatisticRow>& rows, const QDate& hatch,
@@ -54,17 +54,17 @@ QList<GrowthDay> GrowthCompare::days(const QList<StatisticRow>& rows, const QDat
         d.uniformity = r.suniformity;
         d.smallSample = d.count < s.smallSample;
         d.ci95 = ci95(d.sd, d.count);
+        // The target belongs to the age, whether or not the birds were weighed that day.
+        if (curve && d.age) d.target = curve->weightAt(*d.age);
         // A day whose series hold no weighing has no mean to compare.
-        if (d.count > 0) {
-            if (curve && d.age) {
-                d.target = curve->weightAt(*d.age);
-                if (d.target) {
-                    d.deviationPct = (d.mean - *d.target) / *d.target * 100;
-                    d.belowTarget = *d.deviationPct < -s.alertBelowPct;
-                }
-                if (const auto a = curve->ageAt(d.mean)) d.daysAhead = *a - *d.age;
+        if (d.hasWeighings()) {
+            if (d.target) {
+                d.deviationPct = (d.mean - *d.target) / *d.target * 100;
+                d.belowTarget = *d.deviationPct < -s.alertBelowPct;
             }
-            d.cvHigh = d.cv > s.alertCvPct;
+            if (curve && d.age)
+                if (const auto a = curve->ageAt(d.mean)) d.daysAhead = *a - *d.age;
+            d.cvHigh = d.cv && *d.cv > s.alertCvPct;
             if (prev) d.gainPerDay = (d.mean - prev->second) / double(prev->first.daysTo(d.date));
         }
         out << d;
@@ -146,9 +146,9 @@ QByteArray GrowthCompare::csv(const QList<GrowthDay>& days)
     for (const GrowthDay& d : days) {
         QStringList f;
         f << d.date.toString(Qt::ISODate) << (d.age ? QString::number(*d.age) : QString())
-          << QString::number(d.count) << QString::number(d.mean, 'f', 2) << opt(d.ci95, 2) << opt(d.target, 1)
-          << opt(d.deviationPct, 2) << opt(d.daysAhead, 2) << opt(d.gainPerDay, 2)
-          << QString::number(d.cv, 'f', 2) << QString::number(d.uniformity, 'f', 2);
+          << QString::number(d.count) << (d.hasWeighings() ? QString::number(d.mean, 'f', 2) : QString())
+          << opt(d.ci95, 2) << opt(d.target, 1) << opt(d.deviationPct, 2) << opt(d.daysAhead, 2)
+          << opt(d.gainPerDay, 2) << opt(d.cv, 2) << opt(d.uniformity, 2);
         if (u15) f << opt(d.uniformity15, 2);
         QStringList why;
         if (d.belowTarget) why << QStringLiteral("below_target");

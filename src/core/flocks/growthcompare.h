@@ -30,10 +30,11 @@ struct GrowthDay
     QDate date;
     std::optional<int> age; // days since hatch; none without a hatch date
     int count = 0;
-    double mean = 0;
-    double sd = 0;
-    double cv = 0;         // percent
-    double uniformity = 0; // percent within +-10 %, as stored
+    double mean = 0; // meaningful only on a day with weighings (count > 0)
+    // None where the day's figures give none (a single bird, group weighings, no weighing).
+    std::optional<double> sd;
+    std::optional<double> cv;         // percent
+    std::optional<double> uniformity; // percent within +-10 %, as stored
     std::optional<double> uniformity15;
     std::optional<double> ci95; // half-width of the 95 % confidence interval of the mean
     bool smallSample = false;
@@ -45,12 +46,13 @@ struct GrowthDay
     bool cvHigh = false;
 
     bool alert() const { return belowTarget || cvHigh; }
+    bool hasWeighings() const { return count > 0; }
 };
 
 namespace GrowthCompare {
 
-// 1.96 s / sqrt(n); none below two birds.
-std::optional<double> ci95(double sd, int n);
+// 1.96 s / sqrt(n); none below two birds or without a standard deviation.
+std::optional<double> ci95(const std::optional<double>& sd, int n);
 
 // The days of `rows` (oldest first; of a day written twice the later row counts) compared with
 // `curve` when one is given.
@@ -81,7 +83,7 @@ void addUniformity15(Tdm& dm, int house, QList<GrowthDay>& days);
 void attachTarget(GrowthChart& chart, const TargetCurve& curve, const QDate& hatch, double bandPct);
 
 // The day table as CSV: date, age, count, mean, ci95, target, deviation, days ahead, gain, CV,
-// uniformity (and uniformity15 when computed), alert.
+// uniformity (and uniformity15 when computed), alert. A figure the day does not have stays empty.
 QByteArray csv(const QList<GrowthDay>& days);
 
 } // namespace GrowthCompare

@@ -55,16 +55,18 @@ THorde DailyStatistics::compute(Tdm& dm, int house, const QDate& day)
     const TAuswertung& a = f.Auswertung;
     h.anzahl = f.Anzahl;
     if (h.anzahl <= 0) {
-        // Series without weighings: nothing to divide by, the day is stored as zeros.
+        // Series without weighings: nothing to divide by, the day has no figures.
         h.anzahl = 0;
         return h;
     }
     h.min = int(std::lround(a.min));
     h.max = int(std::lround(a.max));
     h.avg = round2(a.avg);
-    h.stda = round2(a.stda);
-    h.varianz = round2(a.varianz * 100);
+    h.stdaComputed = a.stdaComputed;
+    h.stda = a.stdaComputed ? round2(a.stda) : 0;
+    h.varianz = a.stdaComputed ? round2(a.varianz * 100) : 0;
     // A day mean of 1 g or less is no flock worth a uniformity.
-    h.unif = a.avg > 1 ? round2(a.unif) : 0;
+    h.unifComputed = a.unifComputed;
+    h.unif = a.unifComputed && a.avg > 1 ? round2(a.unif) : 0;
     return h;
 }

@@ -17,13 +17,17 @@ struct THorde
     double varianz = 0; // CV in percent
     double avg = 0;
     QDateTime date;
+    // Whether stda and varianz, and unif, were computed; what was not is stored as NULL.
+    bool stdaComputed = false;
+    bool unifComputed = false;
 };
 
 // The daily figures come from the same statistics code as the main window's selection: the
 // day's series of the house are the selection, all genders, in grams.
 namespace DailyStatistics {
 
-// The figures of house `house` on `day`. A day whose series hold no weighing gives zeros.
+// The figures of house `house` on `day`. A day whose series hold no weighing gives a count of
+// 0 and no figures.
 // Database errors throw DbError.
 THorde compute(Tdm& dm, int house, const QDate& day);
 

@@ -33,6 +33,13 @@ QString number(double v)
     return QString::number(v, 'g', 10);
 }
 
+// A field as a message quotes it: a file of megabytes in one field gives a short message.
+QString quoted(const QString& field)
+{
+    if (field.size() <= TargetCsv::kMaxQuoted) return field;
+    return field.left(TargetCsv::kMaxQuoted) + QChar(0x2026);
+}
+
 } // namespace
 
 bool TargetCurve::hasSex(Sex sex) const
@@ -103,7 +110,7 @@ TargetCsv::Result TargetCsv::parse(const QByteArray& text)
                 if (!slot || *slot >= 0) {
                     r.problem = Problem::UnknownColumn;
                     r.line = no;
-                    r.detail = names.at(c).trimmed();
+                    r.detail = quoted(names.at(c).trimmed());
                     return r;
                 }
                 *slot = c;
@@ -131,7 +138,13 @@ TargetCsv::Result TargetCsv::parse(const QByteArray& text)
         if (!ok || p.day < 0) {
             r.problem = Problem::NotADay;
             r.line = no;
-            r.detail = dayText;
+            r.detail = quoted(dayText);
+            return r;
+        }
+        if (p.day > kMaxDay) {
+            r.problem = Problem::DayTooLate;
+            r.line = no;
+            r.detail = QString::number(p.day);
             return r;
         }
         // A weight: required for mixed, may be left empty for female and male.
@@ -143,10 +156,13 @@ TargetCsv::Result TargetCsv::parse(const QByteArray& text)
             const double v = t.toDouble(&good);
             if (!good || !std::isfinite(v)) {
                 r.problem = Problem::NotANumber;
-                r.detail = t;
+                r.detail = quoted(t);
             } else if (v <= 0) {
                 r.problem = Problem::NotPositive;
-                r.detail = t;
+                r.detail = quoted(t);
+            } else if (v > kMaxGrams) {
+                r.problem = Problem::TooHeavy;
+                r.detail = quoted(t);
             } else
                 return v;
             r.line = no;
@@ -211,6 +227,12 @@ QString TargetCsv::message(const Result& r, const TranslateFn& tr)
     case Problem::NotADay:
         return tr(QStringLiteral("Zeile %1: \"%2\" ist kein Lebenstag (ganze Zahl ab 0)."))
             .arg(line, r.detail);
+    case Problem::DayTooLate:
+        return tr(QStringLiteral("Zeile %1: der Tag %2 liegt nach dem höchsten Lebenstag %3."))
+            .arg(line, r.detail, QString::number(kMaxDay));
+    case Problem::TooHeavy:
+        return tr(QStringLiteral("Zeile %1: das Gewicht %2 in der Spalte \"%3\" ist größer als %4 g."))
+            .arg(line, r.detail, r.column, QString::number(kMaxGrams, 'f', 0));
     case Problem::NotPositive:
         return tr(QStringLiteral("Zeile %1: das Gewicht %2 in der Spalte \"%3\" muss größer als 0 sein."))
             .arg(line, r.detail, r.column);

@@ -49,7 +49,9 @@ enum class Problem {
     FieldCount,       // detail: the number of fields found
     NotANumber,       // detail: the text; column: its column
     NotADay,          // detail: the text
+    DayTooLate,       // detail: the day; beyond kMaxDay
     NotPositive,      // detail: the column
+    TooHeavy,         // detail: the text; column: its column; above kMaxGrams
     DuplicateDay,     // detail: the day; earlierLine: where it stood first
     DayNotIncreasing, // detail: the day; earlierLine: the line of the larger day before it
     NoRows,
@@ -65,6 +67,13 @@ struct Result
     QList<TargetPoint> points;
     bool ok() const { return problem == Problem::None; }
 };
+
+// No bird weighs more, or lives longer, than this: a larger figure is a typing or export error
+// that would only yield absurd targets and deviations.
+constexpr double kMaxGrams = 20000;
+constexpr int kMaxDay = 1000;
+// A field quoted in a message is cut to this many characters.
+constexpr int kMaxQuoted = 40;
 
 Result parse(const QByteArray& text);
 

@@ -184,7 +184,10 @@ void TfrmEinstellung::cbPortsClick(int index)
 
 void TfrmEinstellung::btnspeichernClick()
 {
-    m_config.btnspeichernClick(editstabilspeed->text(), cbPorts->currentData().toString());
+    if (!m_config.btnspeichernClick(editstabilspeed->text(), cbPorts->currentData().toString())) {
+        editstabilspeed->setFocus();
+        return;
+    }
     accept();
 }
 

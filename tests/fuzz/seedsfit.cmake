@@ -1,0 +1,15 @@
+# cmake -DCORPUS=DIR -DMAXLEN=N -P seedsfit.cmake: fails when a file of the corpus is longer than
+# the length its fuzz target is run with, which would cut that seed short in every run.
+file(GLOB _files LIST_DIRECTORIES false "${CORPUS}/*")
+set(_too_long "")
+foreach(_f ${_files})
+    file(SIZE "${_f}" _size)
+    if(_size GREATER MAXLEN)
+        get_filename_component(_name "${_f}" NAME)
+        list(APPEND _too_long "${_name} (${_size} bytes)")
+    endif()
+endforeach()
+if(_too_long)
+    list(JOIN _too_long ", " _list)
+    message(FATAL_ERROR "longer than the fuzz length ${MAXLEN}: ${_list}")
+endif()
