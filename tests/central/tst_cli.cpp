@@ -131,12 +131,13 @@ private Q_SLOTS:
 
         Run r = cli(farm, {QStringLiteral("central"), QStringLiteral("init")});
         QVERIFY2(r.exitCode == 0 && r.out.contains(QStringLiteral("Tabellen: angelegt (Version %1)")
-                                                        .arg(CentralSchema::CurrentVersion)),
+                                                       .arg(CentralSchema::CurrentVersion)),
                  qPrintable(report(r)));
         QVERIFY2(r.out.contains(QLatin1String("Standort dieses PCs: Nordhof")), qPrintable(report(r)));
         r = cli(farm, {QStringLiteral("central"), QStringLiteral("init")});
-        QVERIFY2(r.exitCode == 0 && r.out.contains(QStringLiteral("Tabellen: aktuell (Version %1)")
-                                                        .arg(CentralSchema::CurrentVersion)),
+        QVERIFY2(r.exitCode == 0 &&
+                     r.out.contains(
+                         QStringLiteral("Tabellen: aktuell (Version %1)").arg(CentralSchema::CurrentVersion)),
                  qPrintable(report(r)));
 
         r = cli(farm, {QStringLiteral("upload"), QStringLiteral("--destination"), QStringLiteral("own")});
