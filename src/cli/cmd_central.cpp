@@ -32,11 +32,8 @@ int init(Tdm& dm, const CentralConfig& cfg)
         o << Cli::tr(QStringLiteral("Tabellen: aktuell (Version %1)")).arg(e.after) << '\n';
     o << Cli::tr(QStringLiteral("Server-Kennung: %1")).arg(e.serverId) << '\n'
       << Cli::tr(QStringLiteral("Standort dieses PCs: %1")).arg(cfg.effectiveSite()) << Qt::endl;
-    if (cfg.weakTls())
-        Cli::err() << "central init: "
-                   << Cli::tr(QStringLiteral("Die Verbindung prüft das Zertifikat des Servers nicht (sslmode=%1)"))
-                          .arg(cfg.effectiveSslmode())
-                   << Qt::endl;
+    const QString note = cfg.tlsNote(tr, c.target(), c.sslInUse());
+    if (!note.isEmpty()) Cli::err() << "central init: " << note << Qt::endl;
     return ExitDone;
 }
 

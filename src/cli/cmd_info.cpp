@@ -3,6 +3,7 @@
 #include "core/db/datamodule.h"
 #include "core/db/schema.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 // "info": where the data folder and database are, and what the database holds.
@@ -18,9 +19,19 @@ static CliRegistrar reg({QStringLiteral("info"), QStringLiteral("show the data f
                              if (!dm.isOpen())
                                  return 1;
                              QSqlQuery q(dm.con);
-                             q.exec(QStringLiteral("SELECT (SELECT count(*) FROM testseries),"
-                                                   " (SELECT count(*) FROM measurements)"));
-                             q.next();
+                             // Counts that could not be read are no counts: a zero would claim an
+                             // empty file.
+                             if (!q.exec(QStringLiteral("SELECT (SELECT count(*) FROM testseries),"
+                                                        " (SELECT count(*) FROM measurements)")) ||
+                                 !q.next()) {
+                                 Cli::out().flush();
+                                 Cli::err()
+                                     << "info: "
+                                     << Cli::tr(QStringLiteral("Die Datenbank konnte nicht gelesen werden:"))
+                                     << '\n'
+                                     << q.lastError().text() << Qt::endl;
+                                 return 1;
+                             }
                              Cli::out()
                                  << Cli::tr(QStringLiteral("Datenbankversion: %1"))
                                         .arg(Schema::GetDatabaseVersion(dm.con))
@@ -28,6 +39,9 @@ static CliRegistrar reg({QStringLiteral("info"), QStringLiteral("show the data f
                                  << Cli::tr(QStringLiteral("Messreihen: %1")).arg(q.value(0).toLongLong())
                                  << '\n'
                                  << Cli::tr(QStringLiteral("Wägungen: %1")).arg(q.value(1).toLongLong())
-                                 << Qt::endl;
+                                 << '\n';
+                             if (dm.isReadOnly())
+                                 Cli::out() << Cli::tr(QStringLiteral("Nur zum Lesen geöffnet")) << '\n';
+                             Cli::out().flush();
                              return 0;
                          }});

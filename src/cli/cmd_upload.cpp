@@ -103,6 +103,8 @@ public:
         QString what;
         if (o == SeriesOutcome::Sent)
             what = Cli::tr(QStringLiteral("gesendet"));
+        else if (o == SeriesOutcome::Replaced)
+            what = Cli::tr(QStringLiteral("gesendet; die ältere Fassung auf dem Server wurde ersetzt"));
         else if (o == SeriesOutcome::AlreadyThere)
             what = Cli::tr(QStringLiteral("schon auf dem Server"));
         else

@@ -4,6 +4,7 @@
 
 #include "centralfixture.h"
 #include "core/analysis/evaluation.h"
+#include "core/central/centralschema.h"
 #include "core/central/pgconnection.h"
 #include "support/cliprocess.h"
 
@@ -129,11 +130,14 @@ private Q_SLOTS:
         QVERIFY(!farm.isEmpty());
 
         Run r = cli(farm, {QStringLiteral("central"), QStringLiteral("init")});
-        QVERIFY2(r.exitCode == 0 && r.out.contains(QLatin1String("Tabellen: angelegt (Version 1)")),
+        QVERIFY2(r.exitCode == 0 && r.out.contains(QStringLiteral("Tabellen: angelegt (Version %1)")
+                                                       .arg(CentralSchema::CurrentVersion)),
                  qPrintable(report(r)));
         QVERIFY2(r.out.contains(QLatin1String("Standort dieses PCs: Nordhof")), qPrintable(report(r)));
         r = cli(farm, {QStringLiteral("central"), QStringLiteral("init")});
-        QVERIFY2(r.exitCode == 0 && r.out.contains(QLatin1String("Tabellen: aktuell (Version 1)")),
+        QVERIFY2(r.exitCode == 0 &&
+                     r.out.contains(
+                         QStringLiteral("Tabellen: aktuell (Version %1)").arg(CentralSchema::CurrentVersion)),
                  qPrintable(report(r)));
 
         r = cli(farm, {QStringLiteral("upload"), QStringLiteral("--destination"), QStringLiteral("own")});

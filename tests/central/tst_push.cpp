@@ -10,6 +10,7 @@
 #include "core/central/pgconnection.h"
 #include "core/flocks/flockbook.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <cmath>
 
@@ -27,12 +28,14 @@ public:
     bool cancel = false;
     bool tls = false;
     QStringList events;
+    QStringList notes;
 
     void connected(const QString&, const QString& site, bool t) override
     {
         tls = t;
         events << QStringLiteral("connected ") + site;
     }
+    void note(const QString& text) override { notes << text; }
     void planned(int series, qint64 weighings) override
     {
         events << QStringLiteral("planned %1 %2").arg(series).arg(weighings);
@@ -78,7 +81,72 @@ FlockInput flockInHouse4(const QString& name)
     return in;
 }
 
+// A series' weighings as the local file holds them: number, weight, birds, gender, time.
+QString localWeighings(Farm& farm, int id)
+{
+    QSqlQuery q(farm.dm->con);
+    if (!q.exec(
+            QStringLiteral("SELECT group_concat(v, ';') FROM (SELECT printf('%d|%.2f|%d|%d|%s', number, "
+                           "value, mt, gender1, timestamp) AS v FROM measurements WHERE testseries_id = %1 "
+                           "ORDER BY _id)")
+                .arg(id)) ||
+        !q.next())
+        return QStringLiteral("?");
+    return q.value(0).toString();
+}
+
+// The same of the server's copy of the series.
+QString serverWeighings(CentralServer& server, const QString& db, int id)
+{
+    return server.pg.value(
+        QStringLiteral(
+            "SELECT string_agg(format('%s|%s|%s|%s|%s', w.number, to_char(w.value, 'FM999990.00'), "
+            "w.mt, w.gender, to_char(w.taken_at, 'YYYY-MM-DD HH24:MI:SS')), ';' ORDER BY w.local_id) "
+            "FROM floka.weighings w JOIN floka.series s ON s.id = w.series_id WHERE s.local_id = %1")
+            .arg(id),
+        db);
+}
+
+// Every line of the farm's event log.
+QString eventLog(Farm& farm)
+{
+    QString all;
+    QDirIterator it(farm.dir.file(QStringLiteral("Protokoll")), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly)) all += QString::fromUtf8(f.readAll());
+    }
+    return all;
+}
+
+bool exec(Farm& farm, const QString& sql)
+{
+    QSqlQuery q(farm.dm->con);
+    if (q.exec(sql)) return true;
+    qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+    return false;
+}
+
 } // namespace
+
+// The test server without TLS while it lives.
+struct SslOff
+{
+    CentralServer& server;
+    explicit SslOff(CentralServer& s) : server(s)
+    {
+        server.pg.psql(QStringLiteral("ALTER SYSTEM SET ssl = off"));
+        server.pg.psql(QStringLiteral("SELECT pg_reload_conf()"));
+    }
+    ~SslOff()
+    {
+        server.pg.psql(QStringLiteral("ALTER SYSTEM RESET ssl"));
+        server.pg.psql(QStringLiteral("SELECT pg_reload_conf()"));
+        // The next connection must find TLS again.
+        QTRY_COMPARE_WITH_TIMEOUT(server.pg.value(QStringLiteral("SHOW ssl"), QStringLiteral("postgres")),
+                                  QStringLiteral("on"), 20000);
+    }
+};
 
 class TestCentralPush : public QObject
 {
@@ -131,24 +199,8 @@ private Q_SLOTS:
         QCOMPARE(c.weighings, 253);
         QCOMPARE(c.halfSeries, 0);
         // Every weighing as it is stored here: weight, birds, gender, number, time to the second.
-        for (int id : {a, b}) {
-            QSqlQuery q(farm.dm->con);
-            QVERIFY(
-                q.exec(QStringLiteral(
-                           "SELECT group_concat(v, ';') FROM (SELECT printf('%d|%.2f|%d|%d|%s', number, "
-                           "value, mt, gender1, timestamp) AS v FROM measurements WHERE testseries_id = %1 "
-                           "ORDER BY _id)")
-                           .arg(id)));
-            QVERIFY(q.next());
-            const QString there = m_server.pg.value(
-                QStringLiteral(
-                    "SELECT string_agg(format('%s|%s|%s|%s|%s', w.number, to_char(w.value, 'FM999990.00'), "
-                    "w.mt, w.gender, to_char(w.taken_at, 'YYYY-MM-DD HH24:MI:SS')), ';' ORDER BY w.local_id) "
-                    "FROM floka.weighings w JOIN floka.series s ON s.id = w.series_id WHERE s.local_id = %1")
-                    .arg(id),
-                db);
-            QCOMPARE(there, q.value(0).toString());
-        }
+        for (int id : {a, b})
+            QCOMPARE(serverWeighings(m_server, db, id), localWeighings(farm, id));
         QCOMPARE(m_server.pg.value(
                      QStringLiteral("SELECT format('%s|%s|%s|%s|%s', dev_sn, series_no, house, started_at, "
                                     "weighings) FROM floka.series WHERE local_id = %1")
@@ -279,6 +331,8 @@ private Q_SLOTS:
         QTest::newRow("certificate for another name") << "wrong-name" << int(K::Certificate) << "Zertifikat";
         QTest::newRow("no certificate to check against")
             << "no-root-cert" << int(K::Certificate) << "Zertifikat";
+        QTest::newRow("server without TLS")
+            << "no-tls" << int(K::NoTls) << "bietet keine verschlüsselte Verbindung (TLS) an";
         QTest::newRow("server schema newer") << "newer-schema" << int(K::SchemaNewer) << "Version 99";
     }
     void refused()
@@ -290,6 +344,7 @@ private Q_SLOTS:
         Farm farm(m_server, db, QStringLiteral("Westhof"));
         const int id = farm.addSeries(QStringLiteral("5001-0001"), 1, 1, T0, 40);
         CentralConfig cfg = farm.config();
+        std::unique_ptr<SslOff> sslOff;
         if (fault == QLatin1String("wrong-password")) {
             PrivatePg::writePassfile(farm.passfile, FarmRole, QStringLiteral("not-the-password"));
         } else if (fault == QLatin1String("no-password")) {
@@ -311,6 +366,13 @@ private Q_SLOTS:
                               : fault == QLatin1String("wrong-name")
                                   ? m_server.pg.caFile()
                                   : farm.dir.file(QStringLiteral("none.crt"));
+        } else if (fault == QLatin1String("no-tls")) {
+            sslOff = std::make_unique<SslOff>(m_server);
+            QTRY_COMPARE_WITH_TIMEOUT(
+                m_server.pg.value(QStringLiteral("SHOW ssl"), QStringLiteral("postgres")),
+                QStringLiteral("off"), 20000);
+            cfg.host = QStringLiteral("localhost");
+            cfg.sslrootcert = m_server.pg.caFile();
         } else if (fault == QLatin1String("newer-schema")) {
             PgConnection c(cfg, {});
             CentralSchema::ensure(c, {});
@@ -368,6 +430,55 @@ private Q_SLOTS:
         QCOMPARE(ServerContents::of(m_server, db).weighings, sent ? 7 : 0);
     }
 
+    // A mode below verify-full sends, and each push says what the connection really checks.
+    void weakerTlsIsSaid_data()
+    {
+        QTest::addColumn<QString>("sslmode");
+        QTest::addColumn<bool>("tls");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("verify-ca") << "verify-ca" << true << "aber nicht, dass es auf seinen Namen lautet";
+        QTest::newRow("require") << "require" << true
+                                 << "verschlüsselt, aber sein Zertifikat wird nicht geprüft";
+        QTest::newRow("disable") << "disable" << false << "ist nicht verschlüsselt";
+    }
+    void weakerTlsIsSaid()
+    {
+        QFETCH(QString, sslmode);
+        QFETCH(bool, tls);
+        QFETCH(QString, says);
+        const QString db = m_server.freshDatabase();
+        Farm farm(m_server, db, QStringLiteral("Hof W"));
+        farm.addSeries(QStringLiteral("6101-0001"), 1, 1, T0, 3);
+        CentralConfig cfg = farm.config();
+        cfg.host = QStringLiteral("localhost");
+        cfg.sslrootcert = m_server.pg.caFile();
+        cfg.sslmode = sslmode;
+        cfg.save(Settings());
+        Recorder rec;
+        const CentralPush::Result r = push(farm, &rec);
+        QVERIFY2(r.complete(), qPrintable(r.stopText));
+        QCOMPARE(rec.tls, tls);
+        QCOMPARE(rec.notes.size(), 1);
+        QVERIFY2(rec.notes.first().contains(says), qPrintable(rec.notes.first()));
+    }
+
+    // A password file named with "~/", as the window's placeholder shows it: the home folder.
+    void passfileInTheHomeFolder()
+    {
+        const QString db = m_server.freshDatabase();
+        Farm farm(m_server, db, QStringLiteral("Hof H"));
+        farm.addSeries(QStringLiteral("6201-0001"), 1, 1, T0, 4);
+        const QByteArray home = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(farm.dir.path()));
+        CentralConfig cfg = farm.config();
+        cfg.passfile = QStringLiteral("~/central.pgpass");
+        cfg.save(Settings());
+        const CentralPush::Result r = push(farm);
+        qputenv("HOME", home);
+        QVERIFY2(r.complete(), qPrintable(r.stopText));
+        QCOMPARE(ServerContents::of(m_server, db).weighings, 4);
+    }
+
     // Over the network with verify-full and the server's own certificate: encrypted, and sent.
     void tlsVerified()
     {
@@ -386,9 +497,9 @@ private Q_SLOTS:
         QCOMPARE(ServerContents::of(m_server, db).weighings, 30);
     }
 
-    // The server holds another series under the same key: this one is not marked and says why;
-    // the others go on.
-    void sameKeyOtherContents()
+    // The server holds other weighings under the same key (pushed from this site before the
+    // file was replaced): the file wins, the server's series is replaced whole, the others go on.
+    void sameKeyOtherContentsIsReplaced()
     {
         const QString db = m_server.freshDatabase();
         {
@@ -397,17 +508,239 @@ private Q_SLOTS:
             QVERIFY(push(before).complete());
         }
         Farm farm(m_server, db, QStringLiteral("Hof K"));
-        const int clash = farm.addSeries(QStringLiteral("7001-0001"), 1, 1, T0, 12);
+        const int clash = farm.addSeries(QStringLiteral("7001-0001"), 1, 1, T0, 12, 1700);
         const int other = farm.addSeries(QStringLiteral("7001-0001"), 2, 1, T0.addDays(1), 5);
         const CentralPush::Result r = push(farm);
-        QVERIFY(!r.stopped());
-        QVERIFY(!r.complete());
-        QCOMPARE(r.notSent, 1);
-        QCOMPARE(r.sent, 1);
-        QVERIFY2(r.reasons.value(0).contains(QLatin1String("10")), qPrintable(r.reasons.value(0)));
-        QVERIFY(farm.markOf(clash).isEmpty());
+        QVERIFY2(r.complete(), qPrintable(r.stopText + r.reasons.join(QLatin1Char('\n'))));
+        QCOMPARE(r.sent, 2);
+        QCOMPARE(r.replaced, 1);
+        QVERIFY(!farm.markOf(clash).isEmpty());
         QVERIFY(!farm.markOf(other).isEmpty());
-        QCOMPARE(ServerContents::of(m_server, db).weighings, 15);
+        QCOMPARE(serverWeighings(m_server, db, clash), localWeighings(farm, clash));
+        const ServerContents c = ServerContents::of(m_server, db);
+        QCOMPARE(c.series, 2);
+        QCOMPARE(c.weighings, 17);
+        QCOMPARE(c.halfSeries, 0);
+    }
+
+    // The local file changed after the push, by whatever program: the next push finds every
+    // difference by content (not by count, not by a mark) and makes the server's series equal,
+    // in one transaction; weighings that did not change are not sent again.
+    void editsAfterThePush_data()
+    {
+        QTest::addColumn<QString>("edit"); // on the local file; %1 is the edited series
+        QTest::addColumn<bool>("weighingsChange");
+        QTest::addColumn<bool>("checkIn"); // a flock is checked in before the next push as well
+        QTest::newRow("gender corrected")
+            << "UPDATE measurements SET gender1 = 2 WHERE testseries_id = %1" << true << false;
+        QTest::newRow("weighings deleted")
+            << "DELETE FROM measurements WHERE testseries_id = %1 AND number > 45" << true << false;
+        QTest::newRow("weighings deleted, then a flock checked in")
+            << "DELETE FROM measurements WHERE testseries_id = %1 AND number > 45" << true << true;
+        QTest::newRow("one weight corrected")
+            << "UPDATE measurements SET value = value + 1 WHERE testseries_id = %1 AND number = 7" << true
+            << false;
+        QTest::newRow("birds of a weighing corrected")
+            << "UPDATE measurements SET mt = 2 WHERE testseries_id = %1 AND number = 9" << true << false;
+        QTest::newRow("weighing added")
+            << "INSERT INTO measurements (testseries_id, value, mt, timestamp, number, gender1) "
+               "VALUES (%1, 1234, 1, '2025-05-12 08:00:00', 51, 1)"
+            << true << false;
+        QTest::newRow("house changed")
+            << "UPDATE testseries SET houses_id = 9 WHERE _id = %1" << false << false;
+        QTest::newRow("comment written")
+            << "UPDATE testseries SET comment = 'nachgewogen' WHERE _id = %1" << false << false;
+    }
+    void editsAfterThePush()
+    {
+        QFETCH(QString, edit);
+        QFETCH(bool, weighingsChange);
+        QFETCH(bool, checkIn);
+        const QString db = m_server.freshDatabase();
+        Farm farm(m_server, db, QStringLiteral("Hof X"));
+        const int edited = farm.addSeries(QStringLiteral("7101-0001"), 3, 4, T0, 50);
+        const int kept = farm.addSeries(QStringLiteral("7101-0001"), 4, 4, T0.addDays(1), 20);
+        QVERIFY(push(farm).complete());
+        const QString keptBefore = serverWeighings(m_server, db, kept);
+
+        QVERIFY(exec(farm, edit.arg(edited)));
+        if (checkIn) {
+            YesToAll yes;
+            FlockBook book(*farm.dm);
+            QCOMPARE(book.save(flockInHouse4(QStringLiteral("Durchgang 3")), yes),
+                     FlockBook::SaveResult::CheckedIn);
+        }
+        const CentralPush::Result r = push(farm);
+        QVERIFY2(r.complete(), qPrintable(r.stopText + r.reasons.join(QLatin1Char('\n'))));
+        QCOMPARE(r.planned, checkIn ? 2 : 1);
+        QCOMPARE(r.replaced, weighingsChange ? 1 : 0);
+        QCOMPARE(r.sent, weighingsChange ? 1 : 0);
+        QCOMPARE(r.already, r.planned - r.sent);
+        QCOMPARE(serverWeighings(m_server, db, edited), localWeighings(farm, edited));
+        QCOMPARE(serverWeighings(m_server, db, kept), keptBefore);
+        QSqlQuery q(farm.dm->con);
+        QVERIFY(q.exec(QStringLiteral("SELECT printf('%s|%s|%s', houses_id, coalesce(comment, ''), "
+                                      "coalesce(flocks_id, '')) FROM testseries WHERE _id = %1")
+                           .arg(edited)));
+        QVERIFY(q.next());
+        QCOMPARE(m_server.pg.value(QStringLiteral("SELECT format('%s|%s|%s', house, coalesce(comment, ''), "
+                                                  "coalesce(flock_local_id::text, '')) FROM floka.series "
+                                                  "WHERE local_id = %1")
+                                       .arg(edited),
+                                   db),
+                 q.value(0).toString());
+        const ServerContents c = ServerContents::of(m_server, db);
+        QCOMPARE(c.series, 2);
+        QCOMPARE(c.halfSeries, 0);
+        QCOMPARE(farm.markedCount(), 2);
+
+        // Equal now: nothing more to send.
+        const CentralPush::Result again = push(farm);
+        QVERIFY(again.complete());
+        QCOMPARE(again.planned, 0);
+    }
+
+    // Series the server lost (restored from an older backup) are sent again, though they are
+    // marked here; what the server still holds is not.
+    void seriesLostOnTheServer()
+    {
+        const QString db = m_server.freshDatabase();
+        Farm farm(m_server, db, QStringLiteral("Hof L"));
+        for (int i = 1; i <= 3; ++i)
+            farm.addSeries(QStringLiteral("7201-0001"), i, 2, T0.addDays(i), 10 * i);
+        QVERIFY(push(farm).complete());
+        QVERIFY(m_server.pg.psql(QStringLiteral("DELETE FROM floka.series WHERE series_no IN (1, 3)"),
+                                 nullptr, db));
+        QCOMPARE(ServerContents::of(m_server, db).series, 1);
+        QCOMPARE(farm.markedCount(), 3);
+
+        const CentralPush::Result r = push(farm);
+        QVERIFY2(r.complete(), qPrintable(r.stopText));
+        QCOMPARE(r.planned, 2);
+        QCOMPARE(r.sent, 2);
+        QCOMPARE(r.replaced, 0);
+        const ServerContents c = ServerContents::of(m_server, db);
+        QCOMPARE(c.series, 3);
+        QCOMPARE(c.weighings, 60);
+        QCOMPARE(c.halfSeries, 0);
+        QCOMPARE(push(farm).planned, 0);
+    }
+
+    // A value the server cannot take holds up neither its series nor the others, nor the
+    // flocks, at any push: a NUL is dropped (and logged), a number beyond the server's column
+    // is sent empty and said once, naming the series.
+    void rowsTheServerCannotTake_data()
+    {
+        QTest::addColumn<QString>("edit");     // on the local file; %1 is the series with the bad value
+        QTest::addColumn<QString>("onServer"); // what the server holds of it afterwards
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("note"); // a piece of the one note said, or empty: no note
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("NUL in a flock's name") << "INSERT INTO flocks (number, description, hatchdate, "
+                                                  "check_in) VALUES (2, 'Durch' || char(0) || "
+                                                  "'gang', '2025-05-10', '2025-05-11')"
+                                               << "SELECT name FROM floka.flocks"
+                                               << "Durchgang"
+                                               << ""
+                                               << "NUL-Zeichen";
+        QTest::newRow("NUL in a comment")
+            << "UPDATE testseries SET comment = 'vor' || char(0) || 'nach' WHERE _id = %1"
+            << "SELECT comment FROM floka.series WHERE series_no = 1"
+            << "vornach"
+            << ""
+            << "NUL-Zeichen";
+        QTest::newRow("no serial number")
+            << "UPDATE testseries SET dev_sn = NULL WHERE _id = %1"
+            << "SELECT format('[%s]', dev_sn) FROM floka.series WHERE series_no = 1"
+            << "[]"
+            << ""
+            << "";
+        QTest::newRow("farm number beyond the server's integers")
+            << "UPDATE testseries SET farms_id = 99999999999 WHERE _id = %1"
+            << "SELECT coalesce(farm::text, 'empty') FROM floka.series WHERE series_no = 1"
+            << "empty"
+            << "farms_id 99999999999"
+            << "farms_id 99999999999";
+        QTest::newRow("gender beyond the server's range")
+            << "UPDATE measurements SET gender1 = 70000 WHERE testseries_id = %1 AND number = 3"
+            << "SELECT count(*) FROM floka.weighings w JOIN floka.series s ON s.id = w.series_id "
+               "WHERE s.series_no = 1 AND w.gender IS NULL"
+            << "1"
+            << "gender1 70000"
+            << "gender1 70000";
+        QTest::newRow("flock's house beyond the server's integers")
+            << "INSERT INTO flocks (number, description, hatchdate, check_in) VALUES (3000000000, 'Weit', "
+               "'2025-05-10', '2025-05-11')"
+            << "SELECT coalesce(house::text, 'empty') FROM floka.flocks"
+            << "empty"
+            << "number 3000000000"
+            << "";
+    }
+    void rowsTheServerCannotTake()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, onServer);
+        QFETCH(QString, expected);
+        QFETCH(QString, note);
+        QFETCH(QString, logged);
+        const QString db = m_server.freshDatabase();
+        Farm farm(m_server, db, QStringLiteral("Hof N"));
+        const int bad = farm.addSeries(QStringLiteral("7301-0001"), 1, 2, T0, 10);
+        farm.addSeries(QStringLiteral("7301-0001"), 2, 2, T0.addDays(1), 10);
+        QVERIFY(exec(farm, edit.contains(QLatin1String("%1")) ? edit.arg(bad) : edit));
+
+        Recorder rec;
+        const CentralPush::Result r = push(farm, &rec);
+        QVERIFY2(r.complete(), qPrintable(r.stopText + r.reasons.join(QLatin1Char('\n'))));
+        QCOMPARE(r.sent, 2);
+        QCOMPARE(ServerContents::of(m_server, db).weighings, 20);
+        QCOMPARE(m_server.pg.value(onServer, db), expected);
+        QCOMPARE(rec.notes.size(), note.isEmpty() ? 0 : 1);
+        if (!note.isEmpty()) {
+            QVERIFY2(rec.notes.first().contains(note), qPrintable(rec.notes.first()));
+            if (edit.contains(QLatin1String("testseries")) || edit.contains(QLatin1String("measurements")))
+                QVERIFY2(rec.notes.first().contains(QLatin1String("7301-0001")),
+                         qPrintable(rec.notes.first()));
+        }
+        if (!logged.isEmpty()) QVERIFY2(eventLog(farm).contains(logged), qPrintable(eventLog(farm)));
+
+        // Stored as far as it can be: the next push has nothing to send and nothing to say.
+        Recorder next;
+        const CentralPush::Result again = push(farm, &next);
+        QVERIFY(again.complete());
+        QCOMPARE(again.planned, 0);
+        QVERIFY2(next.notes.isEmpty(), qPrintable(next.notes.join(QLatin1Char('\n'))));
+    }
+
+    // A table another connection keeps locked stops the push after the lock time-out with a
+    // message naming the table, instead of waiting for ever; the next push sends everything.
+    void lockedTable()
+    {
+        const QString db = m_server.freshDatabase();
+        Farm farm(m_server, db, QStringLiteral("Hof T"));
+        const int id = farm.addSeries(QStringLiteral("7401-0001"), 1, 1, T0, 10);
+        farm.dir.writeSettings(QStringLiteral("[General]\nlang=de\n[Central]\nhost=%1\nport=%2\ndatabase=%3\n"
+                                              "user=%4\npassfile=%5\nsite=Hof T\nlock_timeout=1\n")
+                                   .arg(m_server.pg.socketDir())
+                                   .arg(m_server.pg.port())
+                                   .arg(db, FarmRole, farm.passfile));
+        QCOMPARE(farm.config().lockTimeoutSeconds, 1);
+        {
+            PgConnection admin(farm.config(), {});
+            CentralSchema::ensure(admin, {});
+            admin.begin();
+            admin.exec("LOCK TABLE floka.series IN ACCESS EXCLUSIVE MODE");
+            const CentralPush::Result r = push(farm);
+            QVERIFY(r.stopped());
+            QCOMPARE(int(r.stopKind), int(CentralError::Kind::TimedOut));
+            QVERIFY2(r.stopText.contains(QLatin1String("floka.series")) &&
+                         r.stopText.contains(QLatin1String("1 Sekunden")),
+                     qPrintable(r.stopText));
+            QVERIFY(farm.markOf(id).isEmpty());
+            admin.rollbackQuietly();
+        }
+        QVERIFY(push(farm).complete());
+        QVERIFY(!farm.markOf(id).isEmpty());
     }
 
     // The server's daily figures are the program's: figuresFor() over the same series gives the
@@ -566,9 +899,45 @@ private Q_SLOTS:
         const CentralSchema::Ensured second = CentralSchema::ensure(c, {});
         QCOMPARE(second.before, CentralSchema::CurrentVersion);
         QCOMPARE(second.serverId, first.serverId);
-        QCOMPARE(m_server.count(db, QStringLiteral("SELECT count(*) FROM floka.schema_version")), 1);
-        c.exec("INSERT INTO floka.schema_version (version, program) VALUES (2, 'floka 2')");
+        QCOMPARE(m_server.count(db, QStringLiteral("SELECT count(*) FROM floka.schema_version")),
+                 CentralSchema::CurrentVersion);
+        c.exec(QStringLiteral("INSERT INTO floka.schema_version (version, program) VALUES (%1, 'floka 9')")
+                   .arg(CentralSchema::CurrentVersion + 1)
+                   .toUtf8()
+                   .constData());
         QVERIFY_THROWS_EXCEPTION(CentralError, CentralSchema::ensure(c, {}));
+    }
+
+    // Tables of version 1, with series pushed by a program of that version: they are upgraded,
+    // and their series, which carry no digest, are replaced once and are equal from then on.
+    void schemaOfVersion1IsUpgraded()
+    {
+        const QString db = m_server.freshDatabase();
+        Farm farm(m_server, db, QStringLiteral("Hof U"));
+        const int id = farm.addSeries(QStringLiteral("7501-0001"), 1, 1, T0, 25);
+        {
+            PgConnection c(farm.config(), {});
+            c.begin();
+            for (const QString& sql : CentralSchema::script(1))
+                c.exec(sql.toUtf8().constData());
+            c.exec("INSERT INTO floka.schema_version (version, program) VALUES (1, 'floka 1')");
+            c.exec("INSERT INTO floka.sites (name) VALUES ('Hof U')");
+            c.exec("INSERT INTO floka.series (site_id, local_id, dev_sn, series_no, started_at, weighings, "
+                   "birds, "
+                   "program) SELECT id, 1, '7501-0001', 1, '2025-05-12 06:30:00', 25, 25, 'floka 1' FROM "
+                   "floka.sites");
+            c.commit();
+        }
+        const CentralPush::Result r = push(farm);
+        QVERIFY2(r.complete(), qPrintable(r.stopText + r.reasons.join(QLatin1Char('\n'))));
+        QCOMPARE(r.replaced, 1);
+        QCOMPARE(m_server.count(db, QStringLiteral("SELECT max(version) FROM floka.schema_version")),
+                 CentralSchema::CurrentVersion);
+        QCOMPARE(serverWeighings(m_server, db, id), localWeighings(farm, id));
+        const ServerContents c = ServerContents::of(m_server, db);
+        QCOMPARE(c.series, 1);
+        QCOMPARE(c.halfSeries, 0);
+        QCOMPARE(push(farm).planned, 0);
     }
 
     // A local file that cannot be written takes no part: nothing could be marked.

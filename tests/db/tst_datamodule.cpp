@@ -149,6 +149,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("unchanged");  // the file's bytes after opening and the repair
         QTest::newRow("newer version") << "newer" << true << true << "Version 7" << true;
         QTest::newRow("not a database") << "garbage" << false << false << "file is not a database" << true;
+        // Pages of the weighings overwritten: neither read (the counts would be wrong) nor written.
+        QTest::newRow("damaged pages") << "damaged" << false << false << "beschädigt" << true;
         QTest::newRow("folder") << "folder" << false << false << "is a folder" << false;
         QTest::newRow("empty file") << "empty" << true << false << "" << false;
         QTest::newRow("current version") << "current" << true << false << "" << false;
@@ -180,10 +182,25 @@ private Q_SLOTS:
                 QVERIFY(q.exec(QStringLiteral("CREATE TABLE later_things (x INTEGER)")));
                 Schema::SetDatabaseVersion(db, 7);
             }
+            if (kind == QLatin1String("damaged"))
+                QVERIFY(q.exec(QStringLiteral(
+                    "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 20000) "
+                    "INSERT INTO measurements (testseries_id, value, mt, number, gender1) "
+                    "SELECT 1, 1000 + i % 700, 1, i, 1 FROM s")));
             q.finish();
             db.close();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+            if (kind == QLatin1String("damaged")) {
+                // Two pages in the middle of the file, where the weighings are, get garbage headers.
+                QFile f(path);
+                QVERIFY(f.open(QIODevice::ReadWrite));
+                const qint64 page = 4096, middle = f.size() / page / 2;
+                for (qint64 p : {middle, middle + 1}) {
+                    QVERIFY(f.seek(p * page));
+                    QCOMPARE(f.write(QByteArray(64, '\xa5')), 64);
+                }
+            }
         }
         auto bytes = [&path] {
             QFile f(path);
@@ -198,6 +215,7 @@ private Q_SLOTS:
             Tdm dm(dlg);
             QCOMPARE(dm.isOpen(), opens);
             QCOMPARE(dm.isReadOnly(), readOnly);
+            QCOMPARE(dm.isDamaged(), kind == QLatin1String("damaged"));
             if (message.isEmpty()) {
                 QVERIFY(dlg.asked.isEmpty());
             } else {

@@ -373,8 +373,16 @@ private Q_SLOTS:
         QTest::newRow("answer without Result") << "1" << yes << QStringList{"insert_testseries=missing:Result"} << 1
                                                << QList<int>{} << QList<bool>{false, false} << "Unbekannter Key Result"
                                                << "1";
-        QTest::newRow("HTTP error") << "1" << yes << QStringList{"insert_testseries=http-error"} << 1 << QList<int>{}
-                                    << QList<bool>{false, false} << "upload: Fehlgeschlagen" << "1";
+        QTest::newRow("HTTP error") << "1" << yes << QStringList{"insert_testseries=http-error"} << 1
+                                    << QList<int>{} << QList<bool>{false, false}
+                                    << "upload: Fehlgeschlagen (0 Messreihen gesendet, 2 nicht gesendet)"
+                                    << "1";
+        // Posts without an answer: the run stops, and every series left is counted as not sent.
+        QTest::newRow("connection dropped at the second header")
+            << "1" << yes << QStringList{"insert_testseries=ok", "insert_testseries=broken"} << 1
+            << QList<int>{100, 100, 50} << QList<bool>{true, false}
+            << "upload: Fehlgeschlagen (1 Messreihen gesendet, 1 nicht gesendet)"
+            << "1";
     }
     void upload()
     {

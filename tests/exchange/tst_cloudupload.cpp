@@ -13,6 +13,7 @@
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTcpServer>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -121,6 +122,9 @@ struct TlsService
 {
     QSslServer server;
     QByteArray received;
+    // Answer as an HTTP/1.0 service: no length, the end of the answer is the end of the
+    // connection, closed without the TLS goodbye as such services often do.
+    bool unsized = false;
 
     TlsService()
     {
@@ -143,6 +147,13 @@ struct TlsService
                         length = line.mid(15).trimmed().toLongLong();
                 if (received.size() < end + 4 + length)
                     return;
+                if (unsized) {
+                    s->write("HTTP/1.0 200 OK\r\nContent-Type: application/json\r\n\r\n{\"success\":true}");
+                    s->flush();
+                    // The encrypted bytes are on their way; the socket goes without its goodbye.
+                    QTimer::singleShot(50, s, [s] { s->abort(); });
+                    return;
+                }
                 s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 16\r\n"
                          "Connection: close\r\n\r\n{\"success\":true}");
                 s->disconnectFromHost();
@@ -188,6 +199,9 @@ private Q_SLOTS:
     void brokenAnswers_data();
     void brokenAnswers();
     void slowServiceKeepsTheEventLoopRunning();
+    void answersWithoutLength();
+    void marksThatCannotBeWritten_data();
+    void marksThatCannotBeWritten();
     void tlsCertificateIsVerified_data();
     void tlsCertificateIsVerified();
     void droppedConnectionsAreNotResent_data();
@@ -394,9 +408,10 @@ void TestCloudUpload::brokenAnswers_data()
 {
     QTest::addColumn<QString>("procedure");
     QTest::addColumn<QString>("behaviour");
-    // The post's own error, shown first: null for none, empty for any text, else how it begins.
+    // The post's own error, which stops the run alone: null for none, empty for any text, else
+    // how it begins.
     QTest::addColumn<QString>("postError");
-    QTest::addColumn<QString>("stopError"); // what stops the run
+    QTest::addColumn<QString>("stopError"); // what stops the run when the post itself went well
 
     const QString none;
     const QString any = QLatin1String("");
@@ -406,22 +421,29 @@ void TestCloudUpload::brokenAnswers_data()
     QTest::newRow("header: lastId missing") << "insert_testseries" << "missing:lastId" << none << "Unbekannter Key lastId";
     QTest::newRow("header: success missing") << "insert_testseries" << "missing:success" << none
                                              << "Unbekannter Key success";
-    QTest::newRow("header: connection dropped") << "insert_testseries" << "broken" << dropped << "Unbekannter Key Result";
-    QTest::newRow("header: HTTP 500") << "insert_testseries" << "http-error" << any << "Unbekannter Key Result";
+    QTest::newRow("header: connection dropped") << "insert_testseries"
+                                                << "broken" << dropped << none;
+    QTest::newRow("header: HTTP 500") << "insert_testseries"
+                                      << "http-error" << any << none;
     QTest::newRow("header: not JSON") << "insert_testseries" << "not-json" << none << "Unbekannter Key Result";
     QTest::newRow("header: redirect not followed") << "insert_testseries" << "redirect" << none
                                                    << "Unbekannter Key Result";
-    QTest::newRow("header: hangs") << "insert_testseries" << "hang" << late << "Unbekannter Key Result";
+    QTest::newRow("header: hangs") << "insert_testseries"
+                                   << "hang" << late << none;
     QTest::newRow("chunk: success missing") << "insert_measurements_array" << "missing:success" << none
                                             << "Unbekannter Key success";
     QTest::newRow("chunk: Result missing") << "insert_measurements_array" << "missing:Result" << none
                                            << "Unbekannter Key Result";
     QTest::newRow("chunk: refused without error") << "insert_measurements_array" << "success-false-no-error" << none
                                                   << "Unbekannter Key error";
-    QTest::newRow("chunk: connection dropped") << "insert_measurements_array" << "broken" << dropped
-                                               << "Unbekannter Key success";
-    QTest::newRow("chunk: hangs") << "insert_measurements_array" << "hang" << late << "Unbekannter Key success";
-    QTest::newRow("dead service") << "" << "dead" << any << "Unbekannter Key Result";
+    QTest::newRow("chunk: connection dropped") << "insert_measurements_array"
+                                               << "broken" << dropped << none;
+    QTest::newRow("chunk: HTTP 500") << "insert_measurements_array"
+                                     << "http-error" << any << none;
+    QTest::newRow("chunk: hangs") << "insert_measurements_array"
+                                  << "hang" << late << none;
+    QTest::newRow("dead service") << ""
+                                  << "dead" << any << none;
 }
 
 void TestCloudUpload::brokenAnswers()
@@ -465,15 +487,78 @@ void TestCloudUpload::brokenAnswers()
         QCOMPARE(h.object().value(QStringLiteral("house_id")).toInt(), 7);
     QCOMPARE(w.sim.requests(QStringLiteral("insert_measurements_array")).size(),
              procedure == QLatin1String("insert_measurements_array") ? 1 : 0);
+    // Both series hold weighings and are unsent, whichever way the run stopped.
+    QCOMPARE(up.sentSeries(), 0);
+    QCOMPARE(up.notSentSeries(), 2);
+    // One message: the post's own error says what happened; an empty answer's "missing key"
+    // would only add a German line that says nothing.
     const QStringList errs = w.dialogs.errors();
-    QCOMPARE(errs.size(), postError.isNull() ? 1 : 2);
-    QCOMPARE(errs.last(), stopError);
-    if (!postError.isNull()) {
+    QCOMPARE(errs.size(), 1);
+    if (postError.isNull()) {
+        QCOMPARE(errs.first(), stopError);
+    } else {
         QVERIFY(!errs.first().isEmpty());
         QVERIFY2(errs.first().startsWith(postError), qPrintable(errs.first()));
+        QVERIFY2(!errs.first().contains(QLatin1String("Unbekannter Key")), qPrintable(errs.first()));
     }
     QCOMPARE(w.sim.strayRequests(), 0);
     QVERIFY(w.shell.opened.isEmpty());
+}
+
+// An HTTP/1.0 service gives no length and ends its answer by closing the connection: the answer
+// is read to that end and taken, and nothing is sent twice.
+void TestCloudUpload::answersWithoutLength()
+{
+    World w;
+    const int a = w.addSeries(130, 1);
+    const int b = w.addSeries(20, 2);
+    w.sim.setAnswer(QStringLiteral("insert_testseries"), answer(QStringLiteral("unsized")));
+    w.sim.setAnswer(QStringLiteral("insert_measurements_array"), answer(QStringLiteral("unsized")));
+    CloudUpload up(*w.dm, w.dialogs, &w.progress);
+    QVERIFY2(up.sendDataTestseries(), qPrintable(w.dialogs.errors().join(QLatin1Char('|'))));
+    QVERIFY(w.dialogs.errors().isEmpty());
+    QVERIFY(w.sent(a) && w.sent(b));
+    QCOMPARE(up.sentSeries(), 2);
+    QCOMPARE(w.sim.requests(QStringLiteral("insert_testseries")).size(), 2);
+    QCOMPARE(w.chunkSizes(), (QList<int>{100, 30, 20}));
+    QCOMPARE(w.sim.series().size(), 2);
+}
+
+void TestCloudUpload::marksThatCannotBeWritten_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("file written by a newer version") << "newer";
+    QTest::newRow("file that takes no writes") << "query-only";
+}
+
+// A file that cannot take the marks is refused before the first post: a series posted and not
+// marked would be posted again at every run. Every series with weighings counts as not sent.
+void TestCloudUpload::marksThatCannotBeWritten()
+{
+    QFETCH(QString, how);
+    World w;
+    w.addSeries(3, 1);
+    w.addSeries(4, 2);
+    w.addSeries(0, 3);
+    if (how == QLatin1String("newer")) {
+        w.exec(QStringLiteral("PRAGMA user_version = 99"));
+        w.dm.reset();
+        w.dm = std::make_unique<Tdm>(w.dialogs);
+        QVERIFY(w.dm->isReadOnly());
+    } else {
+        w.exec(QStringLiteral("PRAGMA query_only = 1"));
+    }
+    w.dialogs.asked.clear();
+    CloudUpload up(*w.dm, w.dialogs, &w.progress);
+    w.dialogs.answer(Dialogs::mrYes);
+    QCOMPARE(up.uploadcloudClick(), CloudUpload::Outcome::Failed);
+    QVERIFY(w.sim.requests().isEmpty());
+    QCOMPARE(up.sentSeries(), 0);
+    QCOMPARE(up.notSentSeries(), 2);
+    const QStringList errs = w.dialogs.errors();
+    QCOMPARE(errs.size(), 1);
+    QVERIFY2(errs.first().contains(QStringLiteral("kann nicht beschrieben werden")),
+             qPrintable(errs.first()));
 }
 
 // A slow answer within the time limit is waited for; meanwhile the event loop runs (timers fire,
@@ -501,17 +586,21 @@ void TestCloudUpload::slowServiceKeepsTheEventLoopRunning()
 void TestCloudUpload::tlsCertificateIsVerified_data()
 {
     QTest::addColumn<bool>("trusted"); // the service's certificate is among the trusted ones
-    QTest::newRow("unknown certificate: refused") << false;
-    QTest::newRow("trusted certificate: accepted") << true;
+    QTest::addColumn<bool>("unsized"); // an HTTP/1.0 answer without length, ended by closing
+    QTest::newRow("unknown certificate: refused") << false << false;
+    QTest::newRow("trusted certificate: accepted") << true << false;
+    QTest::newRow("trusted certificate, answer without length") << true << true;
 }
 
 // Certificates are verified: a service whose certificate nobody vouches for gets no request.
 void TestCloudUpload::tlsCertificateIsVerified()
 {
     QFETCH(bool, trusted);
+    QFETCH(bool, unsized);
     if (!QSslSocket::supportsSsl())
         QSKIP("this Qt has no TLS backend");
     TlsService service;
+    service.unsized = unsized;
     QVERIFY(service.server.listen(QHostAddress::LocalHost, 0));
 
     const QSslConfiguration before = QSslConfiguration::defaultConfiguration();
@@ -524,7 +613,7 @@ void TestCloudUpload::tlsCertificateIsVerified()
     const CloudClient::Reply r = client.post(QStringLiteral("pw"), QStringLiteral("reset_scale"), QStringLiteral("{}"));
     QSslConfiguration::setDefaultConfiguration(before);
 
-    QCOMPARE(r.ok, trusted);
+    QVERIFY2(r.ok == trusted, qPrintable(r.error));
     if (trusted) {
         QCOMPARE(r.body, QByteArray(R"({"success":true})"));
         QVERIFY(service.received.contains("procedure=reset_scale"));

@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 namespace {
 
@@ -167,6 +168,38 @@ private Q_SLOTS:
         dm.Translator1.SpracheStarten(QStringLiteral("ru"));
         QCOMPARE(dialogs.messages().size(), 1);
         QCOMPARE(dm.Translator1.Uebersetzen(QStringLiteral("Abbrechen")), QStringLiteral("Отмена"));
+    }
+
+    // The copy in a data folder gets the rights the user's umask gives every other new file,
+    // whatever the installed file's rights are, and stays writable by its owner.
+    void copyFollowsTheUmask_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::newRow("022") << 022;
+        QTest::newRow("077") << 077;
+        QTest::newRow("002") << 002;
+    }
+    void copyFollowsTheUmask()
+    {
+        QFETCH(int, mask);
+        TempDataDir dir;
+        // An installed file readable by everybody and writable by nobody.
+        QTemporaryDir program;
+        const QString shipped = QDir(program.path()).filePath(TranslatorFile::FileName);
+        QVERIFY(QFile::copy(QDir(binaryDir()).filePath(TranslatorFile::FileName), shipped));
+        QVERIFY(QFile::setPermissions(shipped, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                                   QFileDevice::ReadOther));
+        const mode_t before = ::umask(mode_t(mask));
+        const bool installed = TranslatorFile::installShipped(dir.path(), program.path());
+        ::umask(before);
+        QVERIFY(installed);
+        struct stat st
+        {
+        };
+        QCOMPARE(::stat(QFile::encodeName(TranslatorFile::path()).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), 0666 & ~mask);
+        // The copy is whole.
+        QCOMPARE(QFileInfo(TranslatorFile::path()).size(), QFileInfo(shipped).size());
     }
 
     void intactFileIsLeftAlone()

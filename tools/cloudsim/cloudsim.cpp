@@ -90,6 +90,8 @@ bool CloudSim::parseBehaviour(const QString& text, Behaviour& b)
         b.answer = Answer::Redirect;
     else if (t == QLatin1String("not-json"))
         b.answer = Answer::NotJson;
+    else if (t == QLatin1String("unsized"))
+        b.answer = Answer::Unsized;
     else
         return false;
     return true;
@@ -250,6 +252,16 @@ void CloudSim::handle(const QHttpServerRequest& req, QHttpServerResponder&& resp
         return;
     case Answer::NotJson:
         send(responder, "<html><body>maintenance</body></html>", "text/html", QHttpServerResponder::StatusCode::Ok);
+        return;
+    case Answer::Unsized:
+        // Written past the responder: it would always give the body a length.
+        if (QTcpSocket* s = responder.socket()) {
+            QByteArray reply = "HTTP/1.0 200 OK\r\nContent-Type: application/json\r\n";
+            if (!setCookie.isEmpty()) reply += "Set-Cookie: " + setCookie + "\r\n";
+            reply += "\r\n" + QJsonDocument(normalAnswer(r, true)).toJson(QJsonDocument::Compact);
+            s->write(reply);
+            s->disconnectFromHost();
+        }
         return;
     }
 }

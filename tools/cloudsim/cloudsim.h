@@ -33,6 +33,7 @@ public:
         HttpError,    // 500 with a text body
         Redirect,     // 302 to /elsewhere
         NotJson,      // 200 with an HTML page
+        Unsized,      // the normal answer as an HTTP/1.0 server gives it: no length, ended by closing
     };
     struct Behaviour
     {
@@ -80,8 +81,8 @@ public:
     // The answer for every request of a procedure, and answers used first, in order.
     void setAnswer(const QString& procedure, Behaviour b) { m_default[procedure] = b; }
     void script(const QString& procedure, const QList<Behaviour>& answers);
-    // Parses "ok", "success-false", "success-false-no-error", "result-0", "missing:KEY", "late:MS", "hang", "broken",
-    // "http-error", "redirect", "not-json"; false for anything else.
+    // Parses "ok", "success-false", "success-false-no-error", "result-0", "missing:KEY", "late:MS", "hang",
+    // "broken", "http-error", "redirect", "not-json", "unsized"; false for anything else.
     static bool parseBehaviour(const QString& text, Behaviour& b);
 
     QList<Request> requests() const { return m_requests; }

@@ -52,6 +52,10 @@ inline constexpr SettingKey CentralSslrootcert{"Central", "sslrootcert", ""};
 // The name this PC's series carry on the server; empty: the machine's host name.
 inline constexpr SettingKey CentralSite{"Central", "site", ""};
 inline constexpr SettingKey CentralPassfile{"Central", "passfile", ""};
+// Seconds a push waits for a table another connection holds locked, and seconds one statement
+// may run, before the push stops and says so: a scheduled push never piles up behind a lock.
+inline constexpr SettingKey CentralLockTimeout{"Central", "lock_timeout", "30"};
+inline constexpr SettingKey CentralStatementTimeout{"Central", "statement_timeout", "600"};
 inline constexpr SettingKey DbPath{"DB", "path", ""};
 // The folder the last export was saved in; empty: the user's documents folder.
 inline constexpr SettingKey ExportDir{"Export", "dir", ""};

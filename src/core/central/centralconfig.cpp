@@ -22,6 +22,14 @@ CentralConfig CentralConfig::load(const Settings& s)
     c.sslrootcert = s.value(Keys::CentralSslrootcert).trimmed();
     c.site = s.value(Keys::CentralSite).trimmed();
     c.passfile = s.value(Keys::CentralPassfile).trimmed();
+    // A value that is no number of seconds keeps the default rather than switching the limit off.
+    const auto seconds = [&s](const SettingKey& key, int fallback) {
+        bool ok = false;
+        const int v = s.value(key).trimmed().toInt(&ok);
+        return ok && v >= 0 && v <= 24 * 3600 ? v : fallback;
+    };
+    c.lockTimeoutSeconds = seconds(Keys::CentralLockTimeout, c.lockTimeoutSeconds);
+    c.statementTimeoutSeconds = seconds(Keys::CentralStatementTimeout, c.statementTimeoutSeconds);
     return c;
 }
 
@@ -53,6 +61,27 @@ bool CentralConfig::weakTls() const
     return !isLocalSocket() && effectiveSslmode() != QLatin1String("verify-full");
 }
 
+QString CentralConfig::tlsNote(const CentralTranslate& tr, const QString& target, bool encrypted) const
+{
+    if (!weakTls()) return QString();
+    const QString mode = effectiveSslmode();
+    if (!encrypted)
+        return tr(QStringLiteral(
+                      "Die Verbindung zum Server %1 ist nicht verschlüsselt (sslmode=%2): die Daten "
+                      "gehen lesbar über das Netz."))
+            .arg(target, mode);
+    if (mode == QLatin1String("verify-ca"))
+        return tr(QStringLiteral(
+                      "Die Verbindung zum Server %1 ist verschlüsselt und prüft, dass sein Zertifikat "
+                      "von der Zertifizierungsstelle unterschrieben ist, aber nicht, dass es auf "
+                      "seinen Namen lautet (sslmode=%2)."))
+            .arg(target, mode);
+    return tr(QStringLiteral(
+                  "Die Verbindung zum Server %1 ist verschlüsselt, aber sein Zertifikat wird nicht "
+                  "geprüft (sslmode=%2)."))
+        .arg(target, mode);
+}
+
 QString CentralConfig::effectiveSite() const
 {
     if (!site.isEmpty()) return site;
@@ -71,9 +100,16 @@ QString CentralConfig::target() const
     return t + QLatin1Char('/') + database;
 }
 
+QString CentralConfig::expandHome(const QString& path)
+{
+    if (path == QLatin1String("~")) return QDir::homePath();
+    if (path.startsWith(QLatin1String("~/"))) return QDir::home().filePath(path.mid(2));
+    return path;
+}
+
 QString CentralConfig::effectivePassfile() const
 {
-    if (!passfile.isEmpty()) return passfile;
+    if (!passfile.isEmpty()) return expandHome(passfile);
     const QString env = qEnvironmentVariable("PGPASSFILE");
     if (!env.isEmpty()) return env;
     return QDir::home().filePath(QStringLiteral(".pgpass"));
@@ -133,8 +169,9 @@ QList<QPair<QByteArray, QByteArray>> CentralConfig::connectionParameters() const
     add("dbname", database);
     add("user", user);
     add("sslmode", effectiveSslmode());
-    add("sslrootcert", sslrootcert);
-    add("passfile", passfile);
+    // libpq takes these paths literally; the window's placeholder shows the "~/" form.
+    add("sslrootcert", expandHome(sslrootcert));
+    add("passfile", passfile.isEmpty() ? QString() : expandHome(passfile));
     add("application_name", QStringLiteral("floka"));
     // A server that does not answer is reported within seconds, and a connection that dies
     // during a push (a cable pulled, a router restarted) fails instead of hanging for hours.
@@ -145,5 +182,12 @@ QList<QPair<QByteArray, QByteArray>> CentralConfig::connectionParameters() const
     add("keepalives_count", QStringLiteral("3"));
     add("tcp_user_timeout", QStringLiteral("60000"));
     add("client_encoding", QStringLiteral("UTF8"));
+    // A table another connection keeps locked (a backup, an administrator's transaction) stops
+    // the push after a while with a message, instead of holding it, and the next ones, forever.
+    QStringList options;
+    if (lockTimeoutSeconds > 0) options << QStringLiteral("-c lock_timeout=%1s").arg(lockTimeoutSeconds);
+    if (statementTimeoutSeconds > 0)
+        options << QStringLiteral("-c statement_timeout=%1s").arg(statementTimeoutSeconds);
+    add("options", options.join(QLatin1Char(' ')));
     return p;
 }

@@ -21,7 +21,9 @@ struct CentralConfig
     QString sslmode;     // empty: see effectiveSslmode()
     QString sslrootcert; // empty: libpq's default
     QString site;        // empty: the machine's host name
-    QString passfile;    // empty: libpq's default
+    QString passfile;    // empty: libpq's default; "~/" stands for the home folder here too
+    int lockTimeoutSeconds = 30;       // 0: wait as long as the server lets it
+    int statementTimeoutSeconds = 600; // 0: no limit
 
     static CentralConfig load(const Settings& s);
     void save(const Settings& s) const;
@@ -35,8 +37,10 @@ struct CentralConfig
     // "user@host:port/database" for messages and the log; never a password.
     QString target() const;
     // The password file libpq will read: `passfile`, else PGPASSFILE, else ~/.pgpass (which
-    // need not exist).
+    // need not exist); a leading "~" is the home folder.
     QString effectivePassfile() const;
+    // A path as the user writes it in a shell: "~" and "~/..." are in the home folder.
+    static QString expandHome(const QString& path);
 
     // Refuses what must stop before a connection is tried, with a text for the user: an
     // unknown sslmode, a password file that is missing (when named) or that group or others
@@ -46,6 +50,9 @@ struct CentralConfig
     // True when the connection crosses the network without checking the server's certificate
     // against its name (sslmode chosen below verify-full): worth a line in the log.
     bool weakTls() const;
+    // What such a connection really checks, for the user: `encrypted` tells whether it ended up
+    // with TLS. Empty when there is nothing to say (verify-full, a local socket).
+    QString tlsNote(const CentralTranslate& tr, const QString& target, bool encrypted) const;
 
     // The keywords and values handed to libpq (PQconnectdbParams).
     QList<QPair<QByteArray, QByteArray>> connectionParameters() const;

@@ -15,8 +15,10 @@ public:
         Unreachable,    // no connection, or the connection broke off
         Authentication, // the server refused the user or the password
         Certificate,    // TLS: no certificate to check against, or the server's did not verify
+        NoTls,          // TLS was required, but the server offers none
         SchemaNewer,    // the server's tables were made by a newer program
         Server,         // a statement failed on the server
+        TimedOut,       // a lock held by another connection, or a statement, took too long
         Cancelled,      // the user stopped the push
         Local,          // the local database cannot take part (read only, not upgraded, a failed read)
     };

@@ -7,30 +7,73 @@
 #include "core/db/schema.h"
 #include "core/db/sqldate.h"
 
+#include <QCryptographicHash>
 #include <QDate>
 #include <QSqlQuery>
 #include <charconv>
 #include <cmath>
+#include <limits>
+#include <optional>
+
+struct CentralPush::Digest
+{
+    QByteArray weighings; // hex SHA-256 of the weighings' rows as sent, in their order
+    qint64 count = 0;
+    qint64 birds = 0;
+};
 
 struct CentralPush::Series
 {
     int localId = 0;
     qint64 seriesNo = 0;
     QString devSn;
-    QVariant house, farm, date, utc, timezone, flock, comment;
-    qint64 weighings = 0;
-    qint64 birds = 0;
+    QByteArray started; // as the server reads it; null without a start
+    // local_id, utc, timezone, house, farm, flock, comment as they are sent (null: SQL NULL)
+    QList<QByteArray> header;
+    QStringList problems; // values of the header the server cannot take, left empty
+    int nulsRemoved = 0;
+    Digest digest;
+    QByteArray contentDigest;
 };
 
 namespace {
 
 using Outcome = CentralProgress::SeriesOutcome;
 
+constexpr qint64 Int16Max = 32767;
+constexpr qint64 Int32Max = 2147483647;
+constexpr qint64 Int64Max = std::numeric_limits<qint64>::max();
+
+// A value of the local file as an integer: empty and unreadable values are none.
+std::optional<qint64> integerOf(const QVariant& v)
+{
+    bool ok = false;
+    const QString t = v.isNull() ? QString() : v.toString().trimmed();
+    const qint64 i = t.toLongLong(&ok);
+    if (ok) return i;
+    const double d = t.toDouble(&ok);
+    if (ok && std::isfinite(d) && std::abs(d) < 9e18) return qint64(std::llround(d));
+    return std::nullopt;
+}
+
+// Text for the server: it takes no NUL character in a text, so each is dropped (and counted).
+QByteArray textOf(const QString& s, int& nulsRemoved)
+{
+    if (!s.contains(QChar(0))) return s.toUtf8();
+    QString t = s;
+    nulsRemoved += int(t.count(QChar(0)));
+    t.remove(QChar(0));
+    return t.toUtf8();
+}
+
 // Rows in COPY's text form: fields split by tabs, \N for NULL, backslash escapes in text.
 class CopyRows
 {
 public:
     QByteArray data;
+    // Values out of the range of the server's column are sent empty and named here.
+    QStringList* problems = nullptr;
+    int nulsRemoved = 0;
 
     void null()
     {
@@ -43,6 +86,15 @@ public:
         char b[24];
         const auto r = std::to_chars(b, b + sizeof b, v);
         data.append(b, r.ptr - b);
+    }
+    // An integer for a column that holds up to `max` (and down to -max - 1).
+    void integer(qint64 v, qint64 max, const char* column)
+    {
+        if (v > max || v < -max - 1) {
+            if (problems) problems->append(QStringLiteral("%1 %2").arg(QLatin1String(column)).arg(v));
+            return null();
+        }
+        integer(v);
     }
     void real(double v)
     {
@@ -61,7 +113,7 @@ public:
     void text(const QString& s)
     {
         sep();
-        for (char c : s.toUtf8()) {
+        for (char c : textOf(s, nulsRemoved)) {
             switch (c) {
             case '\\':
                 data.append("\\\\", 2);
@@ -80,28 +132,25 @@ public:
             }
         }
     }
-    // A value of the local file as an integer: empty and unreadable values are NULL.
-    void integer(const QVariant& v)
+    void integer(const QVariant& v, qint64 max, const char* column)
     {
-        bool ok = false;
-        const QString t = v.isNull() ? QString() : v.toString().trimmed();
-        const qint64 i = t.toLongLong(&ok);
-        if (ok) return integer(i);
-        const double d = t.toDouble(&ok);
-        if (ok && std::isfinite(d) && std::abs(d) < 9e18) return integer(qint64(std::llround(d)));
-        null();
+        const std::optional<qint64> i = integerOf(v);
+        i ? integer(*i, max, column) : null();
     }
     void optionalText(const QVariant& v) { v.isNull() ? null() : text(v.toString()); }
     void date(const QVariant& v)
     {
+        // The server's dates end at the year 5874897, ISO text at 9999.
         const QDate d = SqlDate::dateFromVariant(v);
-        d.isValid() ? text(d.toString(Qt::ISODate)) : null();
+        d.isValid() && d.year() >= 1 && d.year() <= 9999 ? text(d.toString(Qt::ISODate)) : null();
     }
     void endRow()
     {
         data.append('\n');
         m_first = true;
     }
+    // Where the current row began, for a digest of rows without their first field.
+    qsizetype size() const { return data.size(); }
 
 private:
     void sep()
@@ -149,16 +198,61 @@ bool stampText(const char* p, qsizetype n, char* out, qsizetype& outSize)
     return true;
 }
 
-QByteArray orNull(const QVariant& v)
+// An integer parameter for a column that holds up to `max`: empty, unreadable and out-of-range
+// values are NULL, the last named in `problems`.
+QByteArray intParam(const QVariant& v, qint64 max, const char* column, QStringList& problems)
 {
-    return v.isNull() ? QByteArray() : v.toString().toUtf8();
+    const std::optional<qint64> i = integerOf(v);
+    if (!i) return QByteArray();
+    if (*i > max || *i < -max - 1) {
+        problems << QStringLiteral("%1 %2").arg(QLatin1String(column)).arg(*i);
+        return QByteArray();
+    }
+    return QByteArray::number(*i);
 }
 
-QByteArray intOrNull(const QVariant& v)
+QByteArray hexDigest(QCryptographicHash& h)
 {
-    bool ok = false;
-    const qint64 i = v.isNull() ? 0 : v.toString().trimmed().toLongLong(&ok);
-    return ok ? QByteArray::number(i) : QByteArray();
+    return h.result().toHex();
+}
+
+// The digest of a header and the weighings' digest: each value with its length, so that no two
+// different headers run together into the same bytes.
+QByteArray contentDigestOf(const QString& devSn, qint64 seriesNo, const QByteArray& started,
+                           const QList<QByteArray>& header, const QByteArray& weighingsDigest)
+{
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    auto add = [&h](const QByteArray& v) {
+        const QByteArray len = v.isNull() ? QByteArrayLiteral("-") : QByteArray::number(v.size());
+        h.addData(len);
+        h.addData(QByteArrayView(":", 1));
+        h.addData(v);
+    };
+    add(devSn.toUtf8());
+    add(QByteArray::number(seriesNo));
+    add(started);
+    for (const QByteArray& v : header)
+        add(v);
+    add(weighingsDigest);
+    return hexDigest(h);
+}
+
+// A start as the server prints it with to_char(..., 'YYYY-MM-DD HH24:MI:SS.US'), for matching
+// the server's series with the local ones.
+QString startKey(const QByteArray& started)
+{
+    if (started.isNull()) return QString();
+    QString t = QString::fromLatin1(started);
+    if (t.size() == 10) t += QLatin1String(" 00:00:00");
+    if (t.size() == 19) t += QLatin1Char('.');
+    while (t.size() < 26)
+        t += QLatin1Char('0');
+    return t.left(26);
+}
+
+QString seriesKey(const QString& devSn, qint64 seriesNo, const QString& start)
+{
+    return devSn + QChar(0x1f) + QString::number(seriesNo) + QChar(0x1f) + start;
 }
 
 QByteArray stampOrNull(const QVariant& v)
@@ -170,6 +264,59 @@ QByteArray stampOrNull(const QVariant& v)
     if (stampText(t.constData(), t.size(), out, n)) return QByteArray(out, n);
     const QDateTime dt = SqlDate::fromVariant(v);
     return dt.isValid() ? SqlDate::toText(dt).toUtf8() : QByteArray();
+}
+
+// One weighing as a COPY row without its series: the columns _id, number, value, mt, gender1,
+// timestamp from `first` on. The same bytes make the digest and go to the server.
+void encodeWeighing(const RowScan& q, int first, CopyRows& rows, qint64& birds)
+{
+    auto intField = [&rows, &q](int col, qint64 max, const char* column) {
+        switch (q.type(col)) {
+        case RowScan::Type::Integer:
+            return rows.integer(qint64(q.integer(col)), max, column);
+        case RowScan::Type::Real: {
+            const double v = q.real(col);
+            if (!std::isfinite(v) || std::abs(v) >= 9e18) return rows.null();
+            return rows.integer(qint64(std::llround(v)), max, column);
+        }
+        default:
+            return rows.null();
+        }
+    };
+    rows.integer(qint64(q.integer(first)));
+    intField(first + 1, Int32Max, "number");
+    switch (q.type(first + 2)) {
+    case RowScan::Type::Integer:
+        rows.integer(qint64(q.integer(first + 2)));
+        break;
+    case RowScan::Type::Real:
+        rows.real(q.real(first + 2));
+        break;
+    case RowScan::Type::Text: {
+        bool ok = false;
+        int size = 0;
+        const char* t = q.text(first + 2, size);
+        const double v = QByteArray(t, size).trimmed().toDouble(&ok);
+        ok ? rows.real(v) : rows.null();
+        break;
+    }
+    default:
+        rows.null();
+    }
+    // The birds the header counts are those the server's column holds.
+    if (q.type(first + 3) == RowScan::Type::Integer && std::abs(q.integer(first + 3)) <= Int32Max)
+        birds += q.integer(first + 3);
+    intField(first + 3, Int32Max, "mt");
+    intField(first + 4, Int16Max, "gender1");
+    int size = 0;
+    const char* ts = q.type(first + 5) == RowScan::Type::Null ? nullptr : q.text(first + 5, size);
+    char stamp[32];
+    qsizetype stampSize = 0;
+    if (ts && stampText(ts, size, stamp, stampSize))
+        rows.raw(stamp, stampSize);
+    else
+        rows.null();
+    rows.endRow();
 }
 
 } // namespace
@@ -207,10 +354,6 @@ CentralPush::Result CentralPush::run()
 
         PgConnection c(m_config, translate, [&p] { p.pump(); });
         const QString site = m_config.effectiveSite();
-        if (m_config.weakTls())
-            p.note(
-                tr(QStringLiteral("Die Verbindung zum Server %1 prüft sein Zertifikat nicht (sslmode=%2)."))
-                    .arg(c.target(), m_config.effectiveSslmode()));
         const CentralSchema::Ensured schema = CentralSchema::ensure(c, translate);
         if (schema.before != schema.after)
             log(QStringLiteral("Zentrale Datenbank %1: Tabellen von Version %2 auf %3 gebracht")
@@ -222,11 +365,14 @@ CentralPush::Result CentralPush::run()
                                         {site.toUtf8()});
         const int siteId = int(siteRow.integer(0, 0));
         p.connected(c.target(), site, c.sslInUse());
+        // Said after the connection, which tells whether it ended up encrypted.
+        const QString tlsNote = m_config.tlsNote(translate, c.target(), c.sslInUse());
+        if (!tlsNote.isEmpty()) p.note(tlsNote);
 
-        const QList<Series> series = unsentSeries(schema.serverId);
+        QList<Series> series = seriesToSend(c, siteId, schema.serverId);
         qint64 total = 0;
         for (const Series& s : series)
-            total += s.weighings;
+            total += s.digest.count;
         r.planned = int(series.size());
         r.listed = true;
         p.planned(r.planned, total);
@@ -236,13 +382,14 @@ CentralPush::Result CentralPush::run()
                 .arg(total));
 
         for (int i = 0; i < series.size(); ++i) {
-            const Series& s = series.at(i);
-            p.seriesStarted(i + 1, r.planned, s.devSn, s.seriesNo, s.weighings);
+            Series& s = series[i];
+            p.seriesStarted(i + 1, r.planned, s.devSn, s.seriesNo, s.digest.count);
             QString reason;
             const Outcome o = pushSeries(c, s, siteId, reason);
-            if (o == Outcome::Sent) {
+            if (o == Outcome::Sent || o == Outcome::Replaced) {
                 ++r.sent;
-                r.weighings += s.weighings;
+                if (o == Outcome::Replaced) ++r.replaced;
+                r.weighings += s.digest.count;
             } else if (o == Outcome::AlreadyThere) {
                 ++r.already;
             } else {
@@ -252,10 +399,34 @@ CentralPush::Result CentralPush::run()
                         "Zentrale Datenbank: Messreihe %1 (Seriennummer %2, Nr. %3) nicht gesendet: %4")
                         .arg(QString::number(s.localId), s.devSn, QString::number(s.seriesNo), reason));
             }
-            if (o != Outcome::NotSent) markPushed(s.localId, schema.serverId);
+            if (o != Outcome::NotSent) {
+                markPushed(s.localId, schema.serverId);
+                if (s.nulsRemoved > 0)
+                    log(QStringLiteral("Zentrale Datenbank: Messreihe %1 (Seriennummer %2, Nr. %3): %4 "
+                                       "NUL-Zeichen entfernt, die der Server nicht speichert")
+                            .arg(QString::number(s.localId), s.devSn, QString::number(s.seriesNo))
+                            .arg(s.nulsRemoved));
+                if (!s.problems.isEmpty()) {
+                    const QString note =
+                        tr(QStringLiteral(
+                               "Messreihe %1 (Seriennummer %2, Nr. %3): Werte außerhalb des Bereichs "
+                               "des Servers wurden leer gesendet: %4"))
+                            .arg(QString::number(s.localId), s.devSn, QString::number(s.seriesNo),
+                                 s.problems.join(QStringLiteral(", ")));
+                    r.notes << note;
+                    p.note(note);
+                    log(QStringLiteral("Zentrale Datenbank: ") + note);
+                }
+            }
             p.seriesDone(i + 1, r.planned, o, reason);
         }
-        mirrorFlocks(c, siteId);
+        QStringList flockNotes;
+        mirrorFlocks(c, siteId, flockNotes);
+        for (const QString& note : flockNotes) {
+            r.notes << note;
+            p.note(note);
+            log(QStringLiteral("Zentrale Datenbank: ") + note);
+        }
         r.flocksSent = true;
     } catch (const CentralError& e) {
         r.stopText = e.text();
@@ -264,10 +435,12 @@ CentralPush::Result CentralPush::run()
         r.stopText = e.text();
         r.stopKind = CentralError::Kind::Local;
     }
-    log(QStringLiteral(
-            "Zentrale Datenbank: %1 von %2 Messreihen gesendet, %3 waren schon dort, %4 nicht gesendet%5")
+    log(QStringLiteral("Zentrale Datenbank: %1 von %2 Messreihen gesendet (%3 davon ersetzt), %4 waren schon "
+                       "dort, %5 nicht "
+                       "gesendet%6")
             .arg(r.sent)
             .arg(r.planned)
+            .arg(r.replaced)
             .arg(r.already)
             .arg(r.planned - r.sent - r.already)
             .arg(r.stopped() ? QStringLiteral("; abgebrochen: ") + r.stopText.section(QLatin1Char('\n'), 0, 0)
@@ -275,98 +448,177 @@ CentralPush::Result CentralPush::run()
     return r;
 }
 
-QList<CentralPush::Series> CentralPush::unsentSeries(const QString& serverId)
+QHash<int, CentralPush::Digest> CentralPush::weighingDigests()
 {
+    // One pass in the order of the index on testseries_id: every series' weighings in the order
+    // they are sent, encoded as they are sent.
+    QHash<int, Digest> out;
+    RowScan q(m_dm.con, QStringLiteral("SELECT testseries_id, _id, number, value, mt, gender1, timestamp "
+                                       "FROM measurements WHERE testseries_id IS NOT NULL "
+                                       "ORDER BY testseries_id, _id"));
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    CopyRows rows;
+    qint64 current = std::numeric_limits<qint64>::min();
+    Digest d;
+    auto finish = [&] {
+        if (current == std::numeric_limits<qint64>::min()) return;
+        if (!rows.data.isEmpty()) h.addData(rows.data);
+        rows.data.clear();
+        d.weighings = hexDigest(h);
+        if (current >= std::numeric_limits<int>::min() && current <= std::numeric_limits<int>::max())
+            out.insert(int(current), d);
+        h.reset();
+        d = Digest();
+    };
+    while (q.next()) {
+        const qint64 id =
+            q.type(0) == RowScan::Type::Integer ? q.integer(0) : qint64(std::llround(q.real(0)));
+        if (id != current) {
+            finish();
+            current = id;
+        }
+        encodeWeighing(q, 1, rows, d.birds);
+        ++d.count;
+        if (rows.data.size() >= CopyBlockBytes) {
+            h.addData(rows.data);
+            rows.data.clear();
+        }
+    }
+    finish();
+    return out;
+}
+
+QList<CentralPush::Series> CentralPush::seriesToSend(PgConnection& c, int siteId, const QString& serverId)
+{
+    // What the server holds of this site: the digest of each series by its identity.
+    QHash<QString, QByteArray> held;
+    {
+        const PgResult there =
+            c.exec("SELECT dev_sn, series_no, to_char(started_at, 'YYYY-MM-DD HH24:MI:SS.US'), content_digest"
+                   " FROM floka.series WHERE site_id = $1",
+                   {QByteArray::number(siteId)});
+        for (int i = 0; i < there.rows(); ++i)
+            held.insert(seriesKey(there.text(i, 0), there.integer(i, 1), there.text(i, 2)),
+                        there.isNull(i, 3) ? QByteArrayLiteral("-") : there.text(i, 3).toLatin1());
+    }
+    const QHash<int, Digest> digests = weighingDigests();
+
     QSqlQuery q(m_dm.con);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral(
-        "SELECT t._id, t.testseries_id, t.dev_sn, t.houses_id, t.farms_id, t.date, t.utc, t.timezone, "
-        "t.flocks_id,"
-        " t.comment, (SELECT count(*) FROM measurements m WHERE m.testseries_id = t._id),"
-        " (SELECT coalesce(sum(m.mt), 0) FROM measurements m WHERE m.testseries_id = t._id)"
-        " FROM testseries t WHERE t.central_server IS NULL OR t.central_server <> :server ORDER BY t._id"));
-    q.bindValue(QStringLiteral(":server"), serverId);
+    q.prepare(QStringLiteral("SELECT _id, testseries_id, dev_sn, date, utc, timezone, houses_id, farms_id, "
+                             "flocks_id, comment, central_server FROM testseries ORDER BY _id"));
     execOrThrow(q);
     QList<Series> out;
     while (q.next()) {
         Series s;
         s.localId = q.value(0).toInt();
         s.seriesNo = q.value(1).toLongLong();
-        s.devSn = q.value(2).toString();
-        s.house = q.value(3);
-        s.farm = q.value(4);
-        s.date = q.value(5);
-        s.utc = q.value(6);
-        s.timezone = q.value(7);
-        s.flock = q.value(8);
-        s.comment = q.value(9);
-        s.weighings = q.value(10).toLongLong();
-        s.birds = q.value(11).toLongLong();
+        // The server needs a serial number; a series without one is stored under an empty one.
+        s.devSn = QString::fromUtf8(textOf(q.value(2).toString(), s.nulsRemoved));
+        s.started = stampOrNull(q.value(3));
+        s.header << QByteArray::number(s.localId) << intParam(q.value(4), Int64Max, "utc", s.problems)
+                 << intParam(q.value(5), Int32Max, "timezone", s.problems)
+                 << intParam(q.value(6), Int32Max, "houses_id", s.problems)
+                 << intParam(q.value(7), Int32Max, "farms_id", s.problems)
+                 << intParam(q.value(8), Int32Max, "flocks_id", s.problems)
+                 << (q.value(9).isNull() ? QByteArray() : textOf(q.value(9).toString(), s.nulsRemoved));
+        s.digest = digests.value(s.localId);
+        if (s.digest.weighings.isEmpty())
+            s.digest.weighings = QCryptographicHash::hash(QByteArray(), QCryptographicHash::Sha256).toHex();
+        s.contentDigest = contentDigestOf(s.devSn, s.seriesNo, s.started, s.header, s.digest.weighings);
+        const QByteArray there = held.value(seriesKey(s.devSn, s.seriesNo, startKey(s.started)));
+        const bool marked = !q.value(10).isNull() && q.value(10).toString() == serverId;
+        // Marked and equal: nothing to do. Everything else goes: not there (never sent, or lost
+        // on the server), different (changed here since), or not marked (to be marked).
+        if (marked && there == s.contentDigest) continue;
         out << s;
     }
     return out;
 }
 
-CentralProgress::SeriesOutcome CentralPush::pushSeries(PgConnection& c, const Series& s, int siteId,
+CentralProgress::SeriesOutcome CentralPush::pushSeries(PgConnection& c, Series& s, int siteId,
                                                        QString& reason)
 {
     const QByteArray site = QByteArray::number(siteId);
-    const QByteArray sn = s.devSn.toUtf8();
+    // Not NULL: the server's column needs a serial number, an empty one stands for none.
+    const QByteArray sn = s.devSn.isNull() ? QByteArrayLiteral("") : s.devSn.toUtf8();
     const QByteArray no = QByteArray::number(s.seriesNo);
-    const QByteArray started = stampOrNull(s.date);
+    const QByteArray program = QByteArrayLiteral("floka " FLOKA_VERSION_TEXT);
+    // Sends the weighings and gives the series the counts and digests of what was sent.
+    auto sendWeighings = [&](qint64 seriesId) {
+        Digest sent;
+        QStringList problems;
+        copyWeighings(c, s, seriesId, sent, problems);
+        s.problems << problems;
+        s.digest = sent;
+        s.contentDigest = contentDigestOf(s.devSn, s.seriesNo, s.started, s.header, sent.weighings);
+        c.exec(
+            "UPDATE floka.series SET weighings = $1, birds = $2, weighings_digest = $3, content_digest = $4,"
+            " pushed_at = now(), program = $5 WHERE id = $6",
+            {QByteArray::number(sent.count), QByteArray::number(sent.birds), sent.weighings, s.contentDigest,
+             program, QByteArray::number(seriesId)});
+    };
     try {
         c.begin();
         // The unique key decides: a series that another push stores at this moment makes this
         // insert wait for its commit and then find it.
+        const QList<QByteArray>& h = s.header;
         const PgResult ins =
             c.exec("INSERT INTO floka.series (site_id, local_id, dev_sn, series_no, started_at, utc, "
-                   "timezone, house, farm,"
-                   " flock_local_id, comment, weighings, birds, program)"
+                   "timezone, house, farm, flock_local_id, comment, weighings, birds, program)"
                    " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14)"
                    " ON CONFLICT (site_id, dev_sn, series_no, (coalesce(started_at, "
                    "'-infinity'::timestamp))) DO NOTHING"
                    " RETURNING id",
-                   {site, QByteArray::number(s.localId), sn, no, started, intOrNull(s.utc),
-                    intOrNull(s.timezone), intOrNull(s.house), intOrNull(s.farm), intOrNull(s.flock),
-                    orNull(s.comment), QByteArray::number(s.weighings), QByteArray::number(s.birds),
-                    QByteArrayLiteral("floka " FLOKA_VERSION_TEXT)});
-        if (ins.rows() == 0) {
-            const PgResult there = c.exec(
-                "SELECT weighings FROM floka.series WHERE site_id = $1 AND dev_sn = $2 AND series_no = $3"
-                " AND coalesce(started_at, '-infinity'::timestamp) = coalesce($4::timestamp, '-infinity')",
-                {site, sn, no, started});
-            const qint64 held = there.rows() ? there.integer(0, 0) : -1;
-            if (held == s.weighings) {
-                // The weighings are there; what may have changed here since is the header (a flock
-                // checked in later, a comment): the server takes it as it is here.
-                c.exec("UPDATE floka.series SET house = $5, farm = $6, flock_local_id = $7, comment = $8"
-                       " WHERE site_id = $1 AND dev_sn = $2 AND series_no = $3"
-                       " AND coalesce(started_at, '-infinity'::timestamp) = coalesce($4::timestamp, '-infinity')",
-                       {site, sn, no, started, intOrNull(s.house), intOrNull(s.farm), intOrNull(s.flock),
-                        orNull(s.comment)});
-                c.commit();
-                return Outcome::AlreadyThere;
-            }
+                   {site, h[0], sn, no, s.started, h[1], h[2], h[3], h[4], h[5], h[6],
+                    QByteArray::number(s.digest.count), QByteArray::number(s.digest.birds), program});
+        if (ins.rows() == 1) {
+            sendWeighings(ins.integer(0, 0));
+            c.commit();
+            return Outcome::Sent;
+        }
+        // The server holds the series: locked until this transaction ends, so that two pushes
+        // replace it one after the other.
+        const PgResult there =
+            c.exec("SELECT id, weighings_digest, content_digest FROM floka.series WHERE site_id = $1 AND "
+                   "dev_sn = $2 AND series_no = $3"
+                   " AND coalesce(started_at, '-infinity'::timestamp) = coalesce($4::timestamp, '-infinity')"
+                   " FOR UPDATE",
+                   {site, sn, no, s.started});
+        if (there.rows() == 0) {
             c.rollbackQuietly();
-            reason = tr(QStringLiteral(
-                            "Auf dem Server steht von diesem Standort schon eine Messreihe mit derselben "
-                            "Seriennummer, Nummer und Startzeit, aber mit %1 statt %2 Wägungen."))
-                         .arg(held)
-                         .arg(s.weighings);
+            reason =
+                tr(QStringLiteral("Die Messreihe wurde auf dem Server gleichzeitig gelöscht; sie wird beim "
+                                  "nächsten Mal gesendet."));
             return Outcome::NotSent;
         }
-        const qint64 seriesId = ins.integer(0, 0);
-        qint64 birds = 0;
-        const qint64 copied = copyWeighings(c, s, seriesId, birds);
-        if (copied != s.weighings || birds != s.birds)
-            // Weighings changed here while the push ran: the header follows what was sent.
-            c.exec("UPDATE floka.series SET weighings = $1, birds = $2 WHERE id = $3",
-                   {QByteArray::number(copied), QByteArray::number(birds), QByteArray::number(seriesId)});
+        const QByteArray id = there.text(0, 0).toLatin1();
+        if (!there.isNull(0, 2) && there.text(0, 2).toLatin1() == s.contentDigest) {
+            c.commit();
+            // Said when it was stored.
+            s.problems.clear();
+            s.nulsRemoved = 0;
+            return Outcome::AlreadyThere;
+        }
+        // What may have changed here since: the header (a flock checked in later, a comment) and
+        // the weighings (a gender corrected, weighings deleted). The server takes both as they
+        // are here; weighings that are the same are not sent again.
+        c.exec("UPDATE floka.series SET local_id = $2, utc = $3, timezone = $4, house = $5, farm = $6,"
+               " flock_local_id = $7, comment = $8, content_digest = $9 WHERE id = $1",
+               {id, h[0], h[1], h[2], h[3], h[4], h[5], h[6], s.contentDigest});
+        if (!there.isNull(0, 1) && there.text(0, 1).toLatin1() == s.digest.weighings) {
+            c.commit();
+            return Outcome::AlreadyThere;
+        }
+        c.exec("DELETE FROM floka.weighings WHERE series_id = $1", {id});
+        sendWeighings(id.toLongLong());
         c.commit();
-        return Outcome::Sent;
+        return Outcome::Replaced;
     } catch (const CentralError& e) {
         c.rollbackQuietly();
-        if (c.isBroken() || e.kind() == CentralError::Kind::Cancelled) throw;
+        if (c.isBroken() || e.kind() == CentralError::Kind::Cancelled ||
+            e.kind() == CentralError::Kind::TimedOut)
+            throw;
         reason = e.text();
         return Outcome::NotSent;
     } catch (const DbError& e) {
@@ -376,7 +628,8 @@ CentralProgress::SeriesOutcome CentralPush::pushSeries(PgConnection& c, const Se
     }
 }
 
-qint64 CentralPush::copyWeighings(PgConnection& c, const Series& s, qint64 seriesId, qint64& birds)
+qint64 CentralPush::copyWeighings(PgConnection& c, const Series& s, qint64 seriesId, Digest& digest,
+                                  QStringList& problems)
 {
     CentralProgress& p = m_progress ? *m_progress : m_silent;
     RowScan q(m_dm.con, QStringLiteral("SELECT _id, number, value, mt, gender1, timestamp FROM measurements "
@@ -384,23 +637,17 @@ qint64 CentralPush::copyWeighings(PgConnection& c, const Series& s, qint64 serie
                             .arg(s.localId));
     c.copyIn("COPY floka.weighings (series_id, local_id, number, value, mt, gender, taken_at) FROM STDIN");
     CopyRows rows;
+    rows.problems = &problems;
     rows.data.reserve(CopyBlockBytes + 4096);
-    char idText[24];
-    const auto idEnd = std::to_chars(idText, idText + sizeof idText, seriesId).ptr;
+    // The digest covers each row without the server's series id, as the local pass computes it.
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QByteArray idText = QByteArray::number(seriesId) + '\t';
+    QByteArray block;
+    block.reserve(CopyBlockBytes + 4096);
     qint64 n = 0;
-    auto intField = [&rows, &q](int col) {
-        switch (q.type(col)) {
-        case RowScan::Type::Integer:
-            return rows.integer(qint64(q.integer(col)));
-        case RowScan::Type::Real:
-            return rows.integer(qint64(std::llround(q.real(col))));
-        default:
-            return rows.null();
-        }
-    };
     auto flush = [&] {
-        c.putCopy(rows.data.constData(), rows.data.size());
-        rows.data.clear();
+        c.putCopy(block.constData(), block.size());
+        block.clear();
         p.weighingsSent(m_sentSoFar + n);
         p.pump();
         if (p.cancelRequested()) {
@@ -410,45 +657,19 @@ qint64 CentralPush::copyWeighings(PgConnection& c, const Series& s, qint64 serie
         }
     };
     while (q.next()) {
-        rows.raw(idText, idEnd - idText);
-        rows.integer(qint64(q.integer(0)));
-        intField(1);
-        switch (q.type(2)) {
-        case RowScan::Type::Integer:
-            rows.integer(qint64(q.integer(2)));
-            break;
-        case RowScan::Type::Real:
-            rows.real(q.real(2));
-            break;
-        case RowScan::Type::Text: {
-            bool ok = false;
-            int size = 0;
-            const char* t = q.text(2, size);
-            const double v = QByteArray(t, size).trimmed().toDouble(&ok);
-            ok ? rows.real(v) : rows.null();
-            break;
-        }
-        default:
-            rows.null();
-        }
-        if (q.type(3) != RowScan::Type::Null) birds += q.integer(3);
-        intField(3);
-        intField(4);
-        int size = 0;
-        const char* ts = q.type(5) == RowScan::Type::Null ? nullptr : q.text(5, size);
-        char stamp[32];
-        qsizetype stampSize = 0;
-        if (ts && stampText(ts, size, stamp, stampSize))
-            rows.raw(stamp, stampSize);
-        else
-            rows.null();
-        rows.endRow();
+        encodeWeighing(q, 0, rows, digest.birds);
+        hash.addData(rows.data);
+        block.append(idText);
+        block.append(rows.data);
+        rows.data.clear();
         ++n;
-        if (rows.data.size() >= CopyBlockBytes) flush();
+        if (block.size() >= CopyBlockBytes) flush();
     }
     flush();
     const qint64 taken = c.endCopy();
     m_sentSoFar += n;
+    digest.count = taken;
+    digest.weighings = hexDigest(hash);
     return taken;
 }
 
@@ -463,9 +684,14 @@ void CentralPush::markPushed(int localId, const QString& serverId)
         log(QStringLiteral("Zentrale Datenbank: Messreihe %1 gesendet, aber nicht markiert").arg(localId));
 }
 
-void CentralPush::mirrorFlocks(PgConnection& c, int siteId)
+void CentralPush::mirrorFlocks(PgConnection& c, int siteId, QStringList& notes)
 {
+    // The rows are made without the site, so that their digest stays the same under another id.
     CopyRows flocks, stats;
+    QStringList flockProblems, statProblems;
+    flocks.problems = &flockProblems;
+    stats.problems = &statProblems;
+    qint64 flockRows = 0, statRows = 0;
     {
         QSqlQuery q(m_dm.con);
         q.setForwardOnly(true);
@@ -474,9 +700,9 @@ void CentralPush::mirrorFlocks(PgConnection& c, int siteId)
                            "FROM flocks ORDER BY _id"));
         execOrThrow(q);
         while (q.next()) {
-            flocks.integer(qint64(siteId));
-            flocks.integer(q.value(0));
-            flocks.integer(q.value(1));
+            const qsizetype before = flockProblems.size();
+            flocks.integer(q.value(0), Int32Max, "_id");
+            flocks.integer(q.value(1), Int32Max, "number");
             flocks.optionalText(q.value(2));
             flocks.date(q.value(3));
             flocks.optionalText(q.value(4));
@@ -484,6 +710,10 @@ void CentralPush::mirrorFlocks(PgConnection& c, int siteId)
             flocks.date(q.value(6));
             flocks.date(q.value(7));
             flocks.endRow();
+            ++flockRows;
+            for (qsizetype i = before; i < flockProblems.size(); ++i)
+                flockProblems[i] =
+                    tr(QStringLiteral("Herde %1: %2")).arg(q.value(0).toString(), flockProblems[i]);
         }
     }
     {
@@ -493,11 +723,11 @@ void CentralPush::mirrorFlocks(PgConnection& c, int siteId)
                                  "suniformity, sumUp FROM statistic ORDER BY _id"));
         execOrThrow(q);
         while (q.next()) {
-            stats.integer(qint64(siteId));
-            stats.integer(q.value(0));
+            stats.integer(q.value(0), Int32Max, "statistic._id");
             stats.date(q.value(1));
-            for (int col : {2, 3, 4, 5})
-                stats.integer(q.value(col));
+            for (const auto& [col, name] : {std::pair{2, "houeses_id"}, std::pair{3, "scount"},
+                                            std::pair{4, "smin"}, std::pair{5, "smax"}})
+                stats.integer(q.value(col), Int32Max, name);
             for (int col : {6, 7, 8, 9}) {
                 bool ok = false;
                 const double v = q.value(col).toDouble(&ok);
@@ -505,30 +735,78 @@ void CentralPush::mirrorFlocks(PgConnection& c, int siteId)
             }
             q.value(10).isNull() ? stats.null() : stats.raw(q.value(10).toInt() != 0 ? "t" : "f", 1);
             stats.endRow();
+            ++statRows;
         }
     }
     const QByteArray site = QByteArray::number(siteId);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(flocks.data);
+    hash.addData(QByteArrayView("\x1e", 1));
+    hash.addData(stats.data);
+    const QByteArray digest = hexDigest(hash);
+    // Each row with the site in front, for COPY.
+    const QByteArray prefix = site + '\t';
+    auto withSite = [&prefix](const QByteArray& rows) {
+        QByteArray out;
+        out.reserve(rows.size() + prefix.size() * (rows.count('\n') + 1));
+        qsizetype from = 0;
+        while (from < rows.size()) {
+            const qsizetype nl = rows.indexOf('\n', from);
+            out.append(prefix);
+            out.append(rows.constData() + from, nl - from + 1);
+            from = nl + 1;
+        }
+        return out;
+    };
     try {
         c.begin();
         // Two pushes of one site replace its rows one after the other, never interleaved.
         c.exec("SELECT pg_advisory_xact_lock($1, $2)",
                {QByteArray::number(CentralSchema::SchemaLockKey), site});
-        c.exec("DELETE FROM floka.flocks WHERE site_id = $1", {site});
-        c.copyIn("COPY floka.flocks (site_id, local_id, house, name, hatch_date, origin, breed, check_in, "
-                 "check_out)"
-                 " FROM STDIN");
-        c.putCopy(flocks.data.constData(), flocks.data.size());
-        c.endCopy();
-        c.exec("DELETE FROM floka.daily_statistics WHERE site_id = $1", {site});
-        c.copyIn(
-            "COPY floka.daily_statistics (site_id, local_id, day, house, birds, min_weight, max_weight, mean,"
-            " sd, cv_percent, uniformity_percent, several_series) FROM STDIN");
-        c.putCopy(stats.data.constData(), stats.data.size());
-        c.endCopy();
-        c.exec("UPDATE floka.sites SET last_push = now() WHERE id = $1", {site});
+        // Unchanged since the last push, and the rows all there: nothing to send.
+        const PgResult there =
+            c.exec("SELECT s.flocks_digest, (SELECT count(*) FROM floka.flocks f WHERE f.site_id = s.id),"
+                   " (SELECT count(*) FROM floka.daily_statistics d WHERE d.site_id = s.id)"
+                   " FROM floka.sites s WHERE s.id = $1",
+                   {site});
+        const bool same = there.rows() == 1 && !there.isNull(0, 0) && there.text(0, 0).toLatin1() == digest &&
+                          there.integer(0, 1) == flockRows && there.integer(0, 2) == statRows;
+        if (!same) {
+            c.exec("DELETE FROM floka.flocks WHERE site_id = $1", {site});
+            c.copyIn(
+                "COPY floka.flocks (site_id, local_id, house, name, hatch_date, origin, breed, check_in, "
+                "check_out)"
+                " FROM STDIN");
+            const QByteArray f = withSite(flocks.data);
+            c.putCopy(f.constData(), f.size());
+            c.endCopy();
+            c.exec("DELETE FROM floka.daily_statistics WHERE site_id = $1", {site});
+            c.copyIn(
+                "COPY floka.daily_statistics (site_id, local_id, day, house, birds, min_weight, max_weight, "
+                "mean, sd, cv_percent, uniformity_percent, several_series) FROM STDIN");
+            const QByteArray d = withSite(stats.data);
+            c.putCopy(d.constData(), d.size());
+            c.endCopy();
+        }
+        c.exec("UPDATE floka.sites SET last_push = now(), flocks_digest = $2 WHERE id = $1", {site, digest});
         c.commit();
+        if (same) return;
     } catch (...) {
         c.rollbackQuietly();
         throw;
     }
+    if (flocks.nulsRemoved + stats.nulsRemoved > 0)
+        log(QStringLiteral(
+                "Zentrale Datenbank: %1 NUL-Zeichen aus den Texten der Herden entfernt, die der Server "
+                "nicht speichert")
+                .arg(flocks.nulsRemoved + stats.nulsRemoved));
+    if (!flockProblems.isEmpty())
+        notes << tr(QStringLiteral(
+                        "Herden: Werte außerhalb des Bereichs des Servers wurden leer gesendet: %1"))
+                     .arg(flockProblems.join(QStringLiteral(", ")));
+    if (!statProblems.isEmpty())
+        notes << tr(QStringLiteral(
+                        "Tagesstatistik: Werte außerhalb des Bereichs des Servers wurden leer gesendet: "
+                        "%1"))
+                     .arg(statProblems.join(QStringLiteral(", ")));
 }

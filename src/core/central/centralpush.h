@@ -3,6 +3,7 @@
 #include "core/central/centralconfig.h"
 #include "core/central/centralerror.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -23,7 +24,7 @@ public:
     }
     // A remark for the user that does not stop the push (a connection without certificate check).
     virtual void note(const QString& text) { Q_UNUSED(text); }
-    // What is to be sent: series the server does not hold yet, and their weighings.
+    // What is to be sent: series the server does not hold as they are here, and their weighings.
     virtual void planned(int series, qint64 weighings)
     {
         Q_UNUSED(series);
@@ -41,7 +42,8 @@ public:
     virtual void weighingsSent(qint64 total) { Q_UNUSED(total); }
     enum class SeriesOutcome {
         Sent,         // stored on the server, committed, marked here
-        AlreadyThere, // the server held it already (an earlier push, another process): marked here
+        Replaced,     // the server held it with other weighings: they were replaced, committed, marked
+        AlreadyThere, // the server held its weighings already (its header is brought up to date): marked
         NotSent,      // see the reason; it is offered again at the next push
     };
     virtual void seriesDone(int index, int of, SeriesOutcome outcome, const QString& reason)
@@ -58,11 +60,13 @@ public:
     virtual void pump() {}
 };
 
-// Upload mode "2": every test series of the local file that the central server does not hold
-// is sent with its weighings, each series in one server transaction (its weighings by COPY),
-// and marked here only after the server's commit; then the flocks and daily statistics of
-// this site replace the server's copy. A series is stored once on the server whatever happens:
-// pushed again, by two processes at once, or cut off half way.
+// Upload mode "2": every test series of the local file that the central server does not hold as
+// it is here (compared by a digest of its header and weighings, so that any change here is
+// seen, whoever made it) is sent with its weighings, each series in one server transaction (its
+// weighings by COPY, replacing what the server held), and marked here only after the server's
+// commit; then the flocks and daily statistics of this site replace the server's copy when they
+// changed. A series is stored once on the server whatever happens: pushed again, by two
+// processes at once, or cut off half way.
 class CentralPush
 {
 public:
@@ -70,12 +74,14 @@ public:
     {
         bool listed = false; // connected and the series to send were listed
         int planned = 0;     // series the server did not hold when the push began
-        int sent = 0;
-        int already = 0; // found on the server meanwhile, and marked
+        int sent = 0;        // weighings stored, also those of `replaced`
+        int replaced = 0;    // of `sent`: the server's older weighings of the series were replaced
+        int already = 0;     // found on the server with these weighings, and marked
         int notSent = 0;
         qint64 weighings = 0; // weighings committed on the server by this run
         bool flocksSent = false;
         QStringList reasons; // one line per series not sent
+        QStringList notes;   // values the server cannot take, left empty (each said once)
         // The error that ended the run early (nothing after it was sent), else empty.
         QString stopText;
         CentralError::Kind stopKind = CentralError::Kind::Server;
@@ -100,13 +106,19 @@ public:
 private:
     struct Series;
     QString tr(const QString& german) const;
-    QList<Series> unsentSeries(const QString& serverId);
+    struct Digest;
+    // The series that differ from the server's copy, or are not marked here as held by it.
+    QList<Series> seriesToSend(PgConnection& c, int siteId, const QString& serverId);
+    QHash<int, Digest> weighingDigests();
     // Sends one series in its own transaction. Throws CentralError when the connection is gone
     // or the push is cancelled; other failures of the series come back as its reason.
-    CentralProgress::SeriesOutcome pushSeries(PgConnection& c, const Series& s, int siteId, QString& reason);
-    qint64 copyWeighings(PgConnection& c, const Series& s, qint64 seriesId, qint64& birds);
+    CentralProgress::SeriesOutcome pushSeries(PgConnection& c, Series& s, int siteId, QString& reason);
+    // Sends the series' weighings; `digest` gets their digest, `problems` the values left empty.
+    qint64 copyWeighings(PgConnection& c, const Series& s, qint64 seriesId, Digest& digest,
+                         QStringList& problems);
     void markPushed(int localId, const QString& serverId);
-    void mirrorFlocks(PgConnection& c, int siteId);
+    // The site's flocks and daily statistics; the values left empty are added to `notes`.
+    void mirrorFlocks(PgConnection& c, int siteId, QStringList& notes);
     void log(const QString& text);
 
     Tdm& m_dm;

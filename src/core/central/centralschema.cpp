@@ -125,6 +125,17 @@ const char* const kVersion1[] = {
     "s.site_id",
 };
 
+// Version 2. Each series carries the digests the PC computed over what it sent: of its weighings,
+// and of those with its header. A push compares them with the PC's file, so that any later
+// change there (a gender corrected, weighings deleted, by whatever program) replaces the
+// server's series; series of version 1 have none and are replaced once. A site carries the
+// digest of its flocks and daily statistics, which are then sent only when they changed.
+const char* const kVersion2[] = {
+    "ALTER TABLE floka.series ADD COLUMN weighings_digest text",
+    "ALTER TABLE floka.series ADD COLUMN content_digest text",
+    "ALTER TABLE floka.sites ADD COLUMN flocks_digest text",
+};
+
 QString programText()
 {
     return QStringLiteral("floka " FLOKA_VERSION_TEXT);
@@ -137,6 +148,9 @@ QStringList CentralSchema::script(int version)
     QStringList out;
     if (version == 1)
         for (const char* s : kVersion1)
+            out << QString::fromLatin1(s);
+    if (version == 2)
+        for (const char* s : kVersion2)
             out << QString::fromLatin1(s);
     return out;
 }

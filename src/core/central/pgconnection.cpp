@@ -103,7 +103,8 @@ qint64 PgResult::affected() const
 }
 
 PgConnection::PgConnection(const CentralConfig& config, CentralTranslate tr, const Pump& pump)
-    : m_tr(std::move(tr)), m_target(config.target())
+    : m_tr(std::move(tr)), m_target(config.target()), m_lockTimeoutSeconds(config.lockTimeoutSeconds),
+      m_statementTimeoutSeconds(config.statementTimeoutSeconds)
 {
     if (!m_tr) m_tr = [](const QString& s) { return s; };
     config.check(m_tr);
@@ -188,6 +189,14 @@ void PgConnection::connect(const CentralConfig& config, const Pump& pump)
             tr(QStringLiteral("Der Server %1 hat die Anmeldung abgelehnt (Benutzer oder Passwort)."))
                     .arg(m_target) +
                 QLatin1Char('\n') + detail);
+    if (lower.contains(QLatin1String("does not support ssl")))
+        throw CentralError(
+            K::NoTls,
+            tr(QStringLiteral(
+                   "Der Server %1 bietet keine verschlüsselte Verbindung (TLS) an, die Einstellungen "
+                   "verlangen aber eine (sslmode=%2); es wurde nichts gesendet."))
+                    .arg(m_target, config.effectiveSslmode()) +
+                QLatin1Char('\n') + detail);
     if (lower.contains(QLatin1String("ssl")) || lower.contains(QLatin1String("certificate")) ||
         lower.contains(QLatin1String("tls")))
         throw CentralError(
@@ -206,7 +215,24 @@ void PgConnection::connect(const CentralConfig& config, const Pump& pump)
                            QLatin1Char('\n') + detail);
 }
 
-void PgConnection::fail(pg_result* r)
+namespace {
+
+// The first table of ours a statement names ("floka.series"), for a message about a wait.
+QString tableOf(const char* sql)
+{
+    if (!sql) return QString();
+    const QString s = QString::fromUtf8(sql);
+    const int at = s.indexOf(QLatin1String("floka."));
+    if (at < 0) return QString();
+    int end = at + 6;
+    while (end < s.size() && (s.at(end).isLetterOrNumber() || s.at(end) == QLatin1Char('_')))
+        ++end;
+    return s.mid(at, end - at);
+}
+
+} // namespace
+
+void PgConnection::fail(pg_result* r, const char* sql)
 {
     using K = CentralError::Kind;
     QString detail;
@@ -223,6 +249,31 @@ void PgConnection::fail(pg_result* r)
                            tr(QStringLiteral("Die Verbindung zum Server %1 ist abgebrochen.")).arg(m_target) +
                                QLatin1Char('\n') + detail,
                            state);
+    if (state == QLatin1String("55P03")) {
+        const QString table = tableOf(sql);
+        const QString text =
+            table.isEmpty()
+                ? tr(QStringLiteral("Der Server %1 hat %2 Sekunden auf eine Sperre gewartet, die eine andere "
+                                    "Verbindung hält, und den Befehl abgebrochen."))
+                      .arg(m_target)
+                      .arg(m_lockTimeoutSeconds)
+                : tr(QStringLiteral(
+                         "Der Server %1 hat %2 Sekunden auf die Tabelle %3 gewartet, die eine andere "
+                         "Verbindung gesperrt hält, und den Befehl abgebrochen."))
+                      .arg(m_target)
+                      .arg(m_lockTimeoutSeconds)
+                      .arg(table);
+        throw CentralError(K::TimedOut, text + QLatin1Char('\n') + detail, state);
+    }
+    if (state == QLatin1String("57014") && detail.contains(QLatin1String("statement timeout")))
+        throw CentralError(
+            K::TimedOut,
+            tr(QStringLiteral("Ein Befehl an den Server %1 lief länger als %2 Sekunden und wurde "
+                              "abgebrochen."))
+                    .arg(m_target)
+                    .arg(m_statementTimeoutSeconds) +
+                QLatin1Char('\n') + detail,
+            state);
     throw CentralError(K::Server,
                        tr(QStringLiteral("Der Server %1 hat einen Befehl abgelehnt.")).arg(m_target) +
                            QLatin1Char('\n') + detail,
@@ -237,7 +288,7 @@ PgResult PgConnection::exec(const char* sql, const QList<QByteArray>& params)
         values.push_back(p.isNull() ? nullptr : p.constData());
     pg_result* r = PQexecParams(m_conn, sql, int(values.size()), nullptr, values.data(), nullptr, nullptr, 0);
     const ExecStatusType st = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
-    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) fail(r);
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) fail(r, sql);
     return PgResult(r);
 }
 
@@ -252,7 +303,7 @@ void PgConnection::rollbackQuietly()
 void PgConnection::copyIn(const char* sql)
 {
     pg_result* r = PQexec(m_conn, sql);
-    if (!r || PQresultStatus(r) != PGRES_COPY_IN) fail(r);
+    if (!r || PQresultStatus(r) != PGRES_COPY_IN) fail(r, sql);
     PQclear(r);
 }
 

@@ -72,11 +72,14 @@ public:
     QString target() const { return m_target; }
 
 private:
-    [[noreturn]] void fail(pg_result* r = nullptr);
+    // sql: the statement that failed, to name what a time-out waited for.
+    [[noreturn]] void fail(pg_result* r = nullptr, const char* sql = nullptr);
     void connect(const CentralConfig& config, const Pump& pump);
     QString tr(const QString& german) const { return m_tr ? m_tr(german) : german; }
 
     pg_conn* m_conn = nullptr;
     CentralTranslate m_tr;
     QString m_target;
+    int m_lockTimeoutSeconds = 0;
+    int m_statementTimeoutSeconds = 0;
 };

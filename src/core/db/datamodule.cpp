@@ -15,6 +15,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
+#include <QUrl>
+#include <unistd.h>
 
 void Tdm::logIfPossible(const QString& text)
 {
@@ -76,6 +78,33 @@ Tdm::~Tdm()
     QSqlDatabase::removeDatabase(ConnectionName);
 }
 
+namespace {
+
+// True when the file exists and it, or its folder, cannot be written: a copied backup on a
+// read-only medium, a mounted share. SQLite could not even read such a file in WAL mode, since
+// it needs its shared-memory file beside it.
+bool onReadOnlyPlace(const QString& path)
+{
+    const QFileInfo fi(path);
+    if (!fi.isFile()) return false;
+    return ::access(QFile::encodeName(path).constData(), W_OK) != 0 ||
+           ::access(QFile::encodeName(fi.absolutePath()).constData(), W_OK) != 0;
+}
+
+// What PRAGMA quick_check finds wrong with the file; empty when it is intact.
+QStringList damageOf(QSqlDatabase& con)
+{
+    QSqlQuery q(con);
+    if (!q.exec(QStringLiteral("PRAGMA quick_check"))) return {q.lastError().text()};
+    QStringList found;
+    while (q.next())
+        found << q.value(0).toString();
+    if (found == QStringList{QStringLiteral("ok")}) return {};
+    return found.isEmpty() ? QStringList{q.lastError().text()} : found;
+}
+
+} // namespace
+
 void Tdm::open()
 {
     QString path = Settings().value(Keys::DbPath);
@@ -90,14 +119,36 @@ void Tdm::open()
     // A scheduled floka-cli run and the open window share the file: a writer waits for the
     // other instead of failing at once with "database is locked".
     con.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
+    QStringList damage;
+    bool readOnlyPlace = false;
     try {
         if (QFileInfo(path).isDir())
             throw DbError(QStringLiteral("unable to open database file: %1 is a folder")
                               .arg(QDir::toNativeSeparators(path)));
-        if (!con.open()) throw DbError(con.lastError().text());
+        readOnlyPlace = onReadOnlyPlace(path);
+        if (readOnlyPlace) {
+            openReadOnly(path);
+        } else if (!con.open()) {
+            throw DbError(con.lastError().text());
+        }
         // SQLite opens lazily: a file that is not a database fails only at the first statement.
         const int version = Schema::GetDatabaseVersion(con);
-        if (version > Schema::CurrentVersion) {
+        // A file with damaged pages is neither read nor written: what it returns is not to be
+        // trusted, and a write could spread the damage.
+        damage = damageOf(con);
+        if (!damage.isEmpty()) throw DbError(damage.mid(0, 5).join(QLatin1Char('\n')));
+        if (readOnlyPlace) {
+            m_readOnly = true;
+            m_readOnlyPlace = true;
+            loadLanguageForMessages();
+            m_dialogs.MyMessageDlgOK(
+                m_dialogs
+                    .tr(QStringLiteral("Die Datenbank %1 liegt an einem Ort, an dem nicht geschrieben werden "
+                                       "kann. Sie wird nur zum Lesen geöffnet; Änderungen werden nicht "
+                                       "gespeichert."))
+                    .arg(QDir::toNativeSeparators(path)),
+                Dialogs::mtWarning);
+        } else if (version > Schema::CurrentVersion) {
             // Written by a newer program: its tables may mean more than this one knows, so it is
             // only read. The file itself is never changed, not even its version.
             con.close();
@@ -124,17 +175,41 @@ void Tdm::open()
                 m_upgradeError = e.text();
             }
         }
-        Schema::exec(con, QStringLiteral("PRAGMA foreign_keys = false"));
-        enableWal();
+        if (!m_readOnly) {
+            Schema::exec(con, QStringLiteral("PRAGMA foreign_keys = false"));
+            enableWal();
+        }
     } catch (const FlokaError& e) {
         con.close();
         m_openError = e.text();
+        m_damaged = !damage.isEmpty();
         // One message that names the file; the windows show an empty state from here on.
         loadLanguageForMessages();
-        m_dialogs.showError(m_dialogs.tr(QStringLiteral("Die Datenbank %1 konnte nicht geöffnet werden:"))
-                                .arg(QDir::toNativeSeparators(path)) +
-                            QLatin1Char('\n') + e.text());
+        const QString head =
+            m_damaged
+                ? m_dialogs.tr(QStringLiteral("Die Datenbank %1 ist beschädigt und wird weder gelesen noch "
+                                              "beschrieben. Bitte stellen Sie eine Sicherung wieder her."))
+                : m_dialogs.tr(QStringLiteral("Die Datenbank %1 konnte nicht geöffnet werden:"));
+        m_dialogs.showError(head.arg(QDir::toNativeSeparators(path)) + QLatin1Char('\n') + e.text());
     }
+}
+
+void Tdm::openReadOnly(const QString& path)
+{
+    // First as an ordinary reader, which sees a write-ahead log left beside the file; where even
+    // that cannot be (no shared-memory file can be made there), as a file nobody changes.
+    con.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
+    if (con.open()) {
+        QSqlQuery q(con);
+        if (q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && q.next()) return;
+        q.finish();
+        con.close();
+    }
+    QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
+    url.setQuery(QStringLiteral("immutable=1"));
+    con.setDatabaseName(url.toString(QUrl::FullyEncoded));
+    con.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+    if (!con.open()) throw DbError(con.lastError().text());
 }
 
 void Tdm::loadLanguageForMessages()

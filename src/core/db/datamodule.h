@@ -38,9 +38,13 @@ public:
     // Why the file could not be brought up to the current version at opening (empty: it was,
     // or it needed nothing).
     QString upgradeError() const { return m_upgradeError; }
-    // True when the file was made by a newer version of the program: it is open for reading
-    // only, and nothing is written to it.
+    // True when the file was made by a newer version of the program, or lies where nothing can
+    // be written (a read-only medium): it is open for reading only, and nothing is written to it.
     bool isReadOnly() const { return m_readOnly; }
+    // True when it is read-only because nothing can be written where it lies.
+    bool isOnReadOnlyPlace() const { return m_readOnlyPlace; }
+    // True when the file failed its check at opening (damaged pages): it was not opened.
+    bool isDamaged() const { return m_damaged; }
     // "wal" once the file runs with a write-ahead log; another mode when it could not switch.
     QString journalMode() const { return m_journalMode; }
     // How long a statement waits for another program's write before it fails.
@@ -113,6 +117,7 @@ public:
 
 private:
     void open();
+    void openReadOnly(const QString& path);
     void loadLanguageForMessages();
     void setModelQuery(QSqlQueryModel& model, QSqlQuery&& q);
     void enableWal();
@@ -123,6 +128,8 @@ private:
     QString m_openError;
     QString m_upgradeError;
     bool m_readOnly = false;
+    bool m_damaged = false;
+    bool m_readOnlyPlace = false;
     QString m_journalMode;
 };
 

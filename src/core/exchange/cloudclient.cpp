@@ -114,12 +114,22 @@ CloudClient::Reply CloudClient::post(const QString& password, const QString& pro
     r.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (timedOut) {
         r.error = tr(QStringLiteral("Der Clouddienst hat nicht rechtzeitig geantwortet (%1 Sekunden).")).arg(m_timeoutMs / 1000.0);
+    } else if (reply->error() == QNetworkReply::RemoteHostClosedError && r.httpStatus == 200 &&
+               !reply->hasRawHeader("Content-Length") &&
+               !reply->rawHeader("Transfer-Encoding").toLower().contains("chunked")) {
+        // An answer without length (an HTTP/1.0 service) ends where the connection ends: the
+        // service answered, and took the request; posting it again would store it twice.
+        r.ok = true;
+        r.body = reply->readAll();
     } else if (reply->error() == QNetworkReply::RemoteHostClosedError ||
                reply->error() == QNetworkReply::ContentReSendError) {
         // the network layer's own text for a refused resend says nothing useful
         r.error = tr(QStringLiteral("Der Clouddienst hat die Verbindung ohne Antwort beendet."));
     } else if (reply->error() != QNetworkReply::NoError) {
-        r.error = reply->errorString();
+        // The network layer's words (English) under a sentence of our own.
+        r.error =
+            tr(QStringLiteral("Die Anfrage an den Clouddienst %1 ist fehlgeschlagen:")).arg(m_endpoint) +
+            QLatin1Char('\n') + reply->errorString();
     } else {
         r.ok = true;
         r.body = reply->readAll();

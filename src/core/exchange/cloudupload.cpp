@@ -8,6 +8,7 @@
 #include "core/db/sqllines.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <cmath>
@@ -30,6 +31,14 @@ struct WeighingRow
     QDateTime timestamp;
     int mt = 0;
     int gender = 0;
+};
+
+// A post that got no answer: its error has been shown, and it ends the run. Without an answer
+// the service's state is unknown, and the next posts would most likely fail the same way.
+class PostFailed : public FlokaError
+{
+public:
+    using FlokaError::FlokaError;
 };
 
 } // namespace
@@ -126,8 +135,12 @@ tmyjson CloudUpload::resetPayload(const QString& serial)
 
 tmyjson CloudUpload::parseReply(const CloudClient::Reply& r)
 {
-    if (!r.ok)
+    if (!r.ok) {
         m_dialogs.showMessage(r.error);
+        // An empty answer would stop the run with the JSON model's "missing key", which says
+        // nothing about what happened: the post's own error stands alone.
+        throw PostFailed(r.error);
+    }
     tmyjson resp;
     try {
         resp.parse(QString::fromUtf8(r.body));
@@ -202,10 +215,54 @@ CloudUpload::Outcome CloudUpload::uploadcloudClick()
 
         if (mode == QLatin1String("2")) return Outcome::OwnDatabase;
         return Outcome::Cancelled;
+    } catch (const PostFailed&) {
+        return Outcome::Failed; // its error has been shown
     } catch (const FlokaError& e) {
         m_dialogs.showError(e.text());
         return Outcome::Failed;
     }
+}
+
+void CloudUpload::checkMarksCanBeWritten(int anyId)
+{
+    QString why;
+    if (m_dm.isReadOnly()) {
+        why = m_dm.tr(QStringLiteral("Die Datenbank ist nur zum Lesen geöffnet."));
+    } else {
+        // A write that changes nothing, taken back: it fails where a real mark would.
+        try {
+            m_dm.beginTransaction();
+            QSqlQuery q(m_dm.con);
+            q.prepare(QStringLiteral("UPDATE testseries SET send = send WHERE _id = :t"));
+            q.bindValue(QStringLiteral(":t"), anyId);
+            execOrThrow(q);
+            q.finish();
+            m_dm.rollback();
+        } catch (const DbError& e) {
+            m_dm.rollback();
+            why = e.text();
+        }
+    }
+    if (why.isEmpty()) return;
+    throw FlokaError(
+        m_dm.tr(QStringLiteral("Die Datenbank %1 kann nicht beschrieben werden; es wird nichts "
+                               "hochgeladen, weil keine Messreihe als gesendet markiert werden könnte."))
+            .arg(QDir::toNativeSeparators(m_dm.databasePath())) +
+        QLatin1Char('\n') + why);
+}
+
+int CloudUpload::unsentWithWeighings(const QList<int>& ids)
+{
+    QStringList list;
+    for (int id : ids)
+        list << QString::number(id);
+    QSqlQuery q(m_dm.con);
+    q.prepare(
+        QStringLiteral("SELECT count(*) FROM testseries t WHERE t._id IN (%1) AND t.send = 0 AND EXISTS "
+                       "(SELECT 1 FROM measurements m WHERE m.testseries_id = t._id)")
+            .arg(list.join(QLatin1Char(','))));
+    execOrThrow(q);
+    return q.next() ? q.value(0).toInt() : 0;
 }
 
 bool CloudUpload::sendDataTestseries()
@@ -239,9 +296,29 @@ bool CloudUpload::sendDataTestseries()
         return true;
     }
 
+    // Whatever ends the run (a refusal, a post without answer, a database error), the series
+    // counted as not sent are all that are left unsent with weighings.
+    QList<int> ids;
+    for (const SeriesRow& s : rows)
+        ids << s.id;
+    struct CountUnsent
+    {
+        CloudUpload& up;
+        const QList<int>& ids;
+        ~CountUnsent()
+        {
+            try {
+                up.m_notSent = up.unsentWithWeighings(ids);
+            } catch (const FlokaError&) {
+                // The count of the loop stands.
+            }
+        }
+    } countUnsent{*this, ids};
+
     // Refused before a byte goes out: a plain-http address would carry the password in the clear.
     const QString refused = m_client.refusal();
     if (!refused.isEmpty()) throw FlokaError(refused);
+    checkMarksCanBeWritten(rows.first().id);
 
     bool result = true;
     for (const SeriesRow& s : rows) {

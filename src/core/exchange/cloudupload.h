@@ -108,7 +108,13 @@ private:
     UploadQuestions::Destination askDestination();
     bool askUploadNow();
     int toInt(const QVariant& v) const;
+    // Shows a failed post's error and stops the run with it (PostFailed); else the answer.
     tmyjson parseReply(const CloudClient::Reply& r);
+    // Refuses the run (FlokaError) when the file cannot take the marks of sent series: a series
+    // posted but not marked would go again at every run.
+    void checkMarksCanBeWritten(int anyId);
+    // Of the listed series, those with weighings that are still unsent.
+    int unsentWithWeighings(const QList<int>& ids);
     // True when the service took the chunk (success and Result 1).
     bool postChunk(tmyjsonlist& chunk, int testseriesId, int number, int of);
     void log(const QString& text);

@@ -236,11 +236,27 @@ bool TranslatorFile::installShipped(const QString& dataDir, const QString& progr
     // Copied under a temporary name first, so that an interrupted copy never looks complete.
     const QString part = target + QStringLiteral(".part");
     QFile::remove(part);
-    if (!QFile::copy(source, part))
-        return false;
-    // The shipped file may be read-only where it is installed; the user's copy must be writable.
-    QFile::setPermissions(part, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                    | QFileDevice::ReadOther);
+    // Written as a new file rather than copied: it gets the rights the user's umask gives every
+    // other file of the folder (a copy would take the installed file's), and stays writable by
+    // its owner where the shipped one is read-only.
+    {
+        QFile in(source);
+        QFile out(part);
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) return false;
+        while (!in.atEnd()) {
+            const QByteArray block = in.read(1 << 16);
+            if (block.isEmpty() || out.write(block) != block.size()) {
+                out.close();
+                QFile::remove(part);
+                return false;
+            }
+        }
+        if (!out.flush()) {
+            out.close();
+            QFile::remove(part);
+            return false;
+        }
+    }
     QFile::remove(target);
     if (!QFile::rename(part, target)) {
         QFile::remove(part);

@@ -145,11 +145,8 @@ void CentralWindow::testClick()
                     .arg(version);
         else
             text += m_dm.tr(QStringLiteral("Tabellen: Version %1.")).arg(version);
-        if (cfg.weakTls())
-            text += QLatin1Char('\n') +
-                    m_dm.tr(QStringLiteral(
-                                "Die Verbindung zum Server %1 prüft sein Zertifikat nicht (sslmode=%2)."))
-                        .arg(c.target(), cfg.effectiveSslmode());
+        const QString note = cfg.tlsNote(tr, c.target(), c.sslInUse());
+        if (!note.isEmpty()) text += QLatin1Char('\n') + note;
         setStatus(text);
     } catch (const CentralError& e) {
         setStatus(e.text());

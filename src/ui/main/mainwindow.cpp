@@ -475,16 +475,22 @@ void TfrmMain::FormActivate()
 bool TfrmMain::databaseAvailable()
 {
     if (m_dm.isOpen() && m_dm.isReadOnly()) {
-        // A file of a newer version is only read: what would store or delete is not offered,
-        // rather than failing with the database's own error when it runs.
+        // A file of a newer version, or one where nothing can be written, is only read: what
+        // would store or delete is not offered, rather than failing with the database's own
+        // error when it runs.
         for (QAction* a : {actScale, actCloud, actKueken, actTestdaten, actGaustest,
                            m_series->deleteSelectionAction(), m_series->deleteAllAction()})
             if (a) a->setEnabled(false);
         m_status1->setText(m_dm.tr(QStringLiteral("Nur zum Lesen geöffnet: %1"))
                                .arg(QDir::toNativeSeparators(m_dm.databasePath())));
-        m_status1->setToolTip(m_dm.tr(QStringLiteral(
-            "Eine neuere Programmversion hat die Datenbank angelegt. Einlesen, Löschen und Senden "
-            "sind mit dieser Version nicht möglich.")));
+        m_status1->setToolTip(
+            m_dm.isOnReadOnlyPlace()
+                ? m_dm.tr(QStringLiteral(
+                      "Die Datenbank liegt an einem Ort, an dem nicht geschrieben werden kann. "
+                      "Einlesen, Löschen und Senden sind nicht möglich."))
+                : m_dm.tr(QStringLiteral(
+                      "Eine neuere Programmversion hat die Datenbank angelegt. Einlesen, Löschen und Senden "
+                      "sind mit dieser Version nicht möglich.")));
     }
     if (m_dm.isOpen()) return true;
     for (QAction* a : {actScale, actCloud, actKueken, actTestdaten, actGaustest})
