@@ -129,10 +129,10 @@ int runReadout(const QStringList& args)
     int retries = 1;
     if (!Cli::intValue(p, QStringLiteral("retries"), cmd, retries)) return ExitUsage;
     if (retries < 0) {
-        Cli::err() << "readout: "
-                   << Cli::tr(QStringLiteral("%1 nimmt eine ganze Zahl, nicht '%2'"))
-                          .arg(QStringLiteral("--retries"), p.value(QStringLiteral("retries")))
-                   << Qt::endl;
+        const QString message =
+            Cli::tr(QStringLiteral("%1 nimmt eine ganze Zahl, nicht '%2'")).arg(QStringLiteral("--retries"))
+                .arg(retries);
+        Cli::err() << "readout: " << message << Qt::endl;
         return ExitUsage;
     }
     if (p.isSet(QStringLiteral("port")) && ComPorts::numberOf(port) <= 0) {

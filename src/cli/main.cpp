@@ -130,7 +130,8 @@ int main(int argc, char** argv)
                 Cli::out() << kUsagePrefix << c.name << ' ' << c.usage << '\n' << c.summary << Qt::endl;
                 return 0;
             }
-        Cli::err() << "floka-cli: unknown command \"" << wanted << "\"; see floka-cli --help" << Qt::endl;
+        Cli::err() << Cli::tr(QStringLiteral("floka-cli: unbekannter Befehl \"%1\"; siehe floka-cli --help")).arg(wanted)
+                   << Qt::endl;
         return 2;
     }
 

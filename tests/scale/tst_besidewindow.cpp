@@ -30,10 +30,12 @@ private Q_SLOTS:
         // 400 series of other scales, more than a list reads in one go.
         dm.beginTransaction();
         for (int i = 0; i < 400; ++i) {
-            const int id = dm.insert_testseries(i + 1, 1 + i % 7, QDateTime(QDate(2023, 1, 1), QTime(8, 0)).addDays(i),
-                                                QStringLiteral("OTHER%1").arg(i % 3), 1672560000 + qint64(i) * 86400, 1, 2);
+            const int id = dm.insert_testseries(
+                i + 1, 1 + i % 7, QDateTime(QDate(2023, 1, 1), QTime(8, 0)).addDays(i),
+                QStringLiteral("OTHER%1").arg(i % 3), 1672560000 + qint64(i) * 86400, 1, 2);
             QVERIFY(id > 0);
-            QVERIFY(dm.insert_measure(id, 1500 + i, 1, 1, 1, QDateTime(QDate(2023, 1, 1), QTime(8, 0)).addDays(i)));
+            QVERIFY(dm.insert_measure(id, 1500 + i, 1, 1, 1,
+                                      QDateTime(QDate(2023, 1, 1), QTime(8, 0)).addDays(i)));
         }
         dm.commit();
 
@@ -52,7 +54,8 @@ private Q_SLOTS:
             ScaleScenario::generate(s, 40, 20);
             sc.series << s;
         }
-        QVERIFY(dm.insert_testseries(1, 4, Telegram::localTime(sc.series[0].ut, 1), sn, sc.series[0].ut, 1, 1) > 0);
+        QVERIFY(dm.insert_testseries(1, 4, Telegram::localTime(sc.series[0].ut, 1), sn, sc.series[0].ut, 1,
+                                     1) > 0);
         ScaleSimulator sim(sc);
         QString error;
         QVERIFY2(sim.start(dir.path(), 6, &error), qPrintable(error));
@@ -68,8 +71,8 @@ private Q_SLOTS:
 
         QProcess cli;
         cli.setProgram(qEnvironmentVariable("FLOKA_BINARY_DIR") + QStringLiteral("/floka-cli"));
-        cli.setArguments({QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--lang"), QStringLiteral("en"),
-                          QStringLiteral("readout"), QStringLiteral("--yes")});
+        cli.setArguments({QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--lang"),
+                          QStringLiteral("en"), QStringLiteral("readout"), QStringLiteral("--yes")});
         cli.start();
         // The window keeps running its event loop meanwhile.
         QTRY_VERIFY_WITH_TIMEOUT(cli.state() == QProcess::NotRunning, 120000);
@@ -80,8 +83,9 @@ private Q_SLOTS:
         QVERIFY2(!QString(out + err).contains(QStringLiteral("locked")), qPrintable(out + err));
 
         QSqlQuery q(dm.con);
-        QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM measurements m JOIN testseries t ON t._id = m.testseries_id"
-                                      " WHERE t.dev_sn = 'BESIDE06'")));
+        QVERIFY(q.exec(
+            QStringLiteral("SELECT count(*) FROM measurements m JOIN testseries t ON t._id = m.testseries_id"
+                           " WHERE t.dev_sn = 'BESIDE06'")));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 40);
 

@@ -316,7 +316,7 @@ private Q_SLOTS:
         QTest::newRow("help readout") << QStringList{"help", "readout"} << 0 << "--retries N";
         QTest::newRow("help scale") << QStringList{"help", "scale"} << 0 << "bluetooth on|off|init";
         QTest::newRow("help alone") << QStringList{"help"} << 0 << "Commands:";
-        QTest::newRow("help of no command") << QStringList{"help", "weigh"} << 2 << "unknown command";
+        QTest::newRow("help of no command") << QStringList{"help", "weigh"} << 2 << "\"weigh\"";
         // A value that can be checked without a scale is checked before its port is opened.
         // (with the data folder whose COM7 is the scale).
         QTest::newRow("scale params --mode turbo")

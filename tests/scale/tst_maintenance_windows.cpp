@@ -399,6 +399,31 @@ private Q_SLOTS:
         QVERIFY(!m_dialogs->unansweredQuestion);
     }
 
+    void speichernWritesTheTimeZone()
+    {
+        // "Speichern" does what it says: the time zone typed goes to the scale with the PC's
+        // clock, and the windows close once the scale confirmed it.
+        startScale(scenario());
+        TfrmMain main(*m_dm);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        m_dialogs->answer(Dialogs::mrYes); // "Wollen Sie die Parameter der Waage ändern?"
+        QString answerShown;
+        whenShown(QStringLiteral("frmSN"), [&](QWidget* w) {
+            retype(child<QLineEdit>(w, "edTimezone"), QStringLiteral("-5"));
+            child<QPushButton>(w, "btnSpeichern")->click();
+            QTest::qWaitFor([&] { return !shownWindow(QStringLiteral("frmSN")); }, 10000);
+            if (QWidget* still = shownWindow(QStringLiteral("frmSN"))) still->close();
+        });
+        main.findChild<QAction*>(QStringLiteral("Parameterndern1"))->trigger();
+        QCOMPARE(m_sim->timeZone(), -5);
+        QCOMPARE(received(QByteArray("U\x01", 2)).size(), 1);
+        QVERIFY(qAbs(m_sim->clock() - QDateTime::currentSecsSinceEpoch()) <= 60);
+        QVERIFY(!shownWindow(QStringLiteral("frmSN")));
+        QVERIFY(!shownWindow(QStringLiteral("frmScale")));
+        QVERIFY(!m_dialogs->unansweredQuestion);
+    }
+
     void parameterModeDeclined()
     {
         // "Abbrechen" in the question: no readout at all.

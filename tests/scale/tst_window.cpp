@@ -157,20 +157,25 @@ private Q_SLOTS:
 
         // Before storing: the header list holds the two new series, with the farmer's columns.
         QStringList headerTitles;
+        QStringList houseAndFarm;
         int headerRows = -1;
         QString status;
         QString version;
         bool debugBarShown = true;
-        m_dialogs->hooks << qMakePair(QStringLiteral("Neue Messdaten!"), std::function<void()>([&] {
-                                          auto* ids = child<QTableView>("grdIDs");
-                                          QVERIFY(ids);
-                                          headerRows = ids->model()->rowCount();
-                                          headerTitles = visibleTitles(ids);
-                                          status = child<QLabel>("lblIDStatus")->text();
-                                          auto* vn = child<QLabel>("lblvn");
-                                          version = vn->isVisible() ? vn->text() : QString();
-                                          debugBarShown = child<QWidget>("pnlspook")->isVisible();
-                                      }));
+        m_dialogs->hooks << qMakePair(
+            QStringLiteral("Neue Messdaten!"), std::function<void()>([&] {
+                auto* ids = child<QTableView>("grdIDs");
+                QVERIFY(ids);
+                headerRows = ids->model()->rowCount();
+                headerTitles = visibleTitles(ids);
+                houseAndFarm =
+                    QStringList{ids->model()->index(0, HeaderListModel::ColStall).data().toString(),
+                                ids->model()->index(0, HeaderListModel::ColFarm).data().toString()};
+                status = child<QLabel>("lblIDStatus")->text();
+                auto* vn = child<QLabel>("lblvn");
+                version = vn->isVisible() ? vn->text() : QString();
+                debugBarShown = child<QWidget>("pnlspook")->isVisible();
+            }));
         m_dialogs->answer(Dialogs::mrYes);
 
         // After storing: the progress shows the last series complete, the weighing list its rows.
@@ -195,8 +200,11 @@ private Q_SLOTS:
         QVERIFY(!window());
 
         QCOMPARE(headerRows, 2);
-        QCOMPARE(headerTitles, (QStringList{QStringLiteral("ID"), QStringLiteral("Zeitstempel"),
-                                            QStringLiteral("Anzahl"), QStringLiteral("Stall-Nr")}));
+        QCOMPARE(headerTitles,
+                 (QStringList{QStringLiteral("ID"), QStringLiteral("Zeitstempel"), QStringLiteral("Anzahl"),
+                              QStringLiteral("Stall-Nr"), QStringLiteral("Farm-Nr")}));
+        // The scale's 30002 reads as house 2 of farm 3, as the series list shows them.
+        QCOMPARE(houseAndFarm, (QStringList{QStringLiteral("2"), QStringLiteral("3")}));
         QCOMPARE(status,
                  QStringLiteral("Waage mit der Seriennummer %1 wurde erfolgreich ausgelesen").arg(kSn));
         QCOMPARE(version, QStringLiteral("Versionsnummer Waage: V1.8.2"));

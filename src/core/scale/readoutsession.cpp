@@ -209,77 +209,85 @@ void ReadoutSession::runEntry()
 {
     if (!m_entryPending) return;
     m_entryPending = false;
+    guarded([this] { entry(); });
+}
+
+void ReadoutSession::entry()
+{
+    switch (m_state) {
+    case S::FindPort:
+        findPort();
+        break;
+    case S::NotFound:
+        notFound();
+        break;
+    case S::ReadSerial:
+        readSerial();
+        break;
+    case S::NoSerial:
+        noSerial();
+        break;
+    case S::ReadClock:
+        readClock();
+        break;
+    case S::ReadVersion:
+        readVersion();
+        break;
+    case S::CompareVersion:
+        enter(Telegram::versionOlder(m_version, QStringLiteral("V1.8.0")) ? S::ListOldScale : S::ReadOffset);
+        break;
+    case S::ReadOffset:
+        readOffset();
+        break;
+    case S::ListHeaders:
+        listHeaders();
+        break;
+    case S::ListOldScale:
+        listOldScale();
+        break;
+    case S::Decide:
+        decision();
+        break;
+    case S::LineFault:
+        lineFault();
+        break;
+    case S::SearchPorts:
+        searchPorts();
+        break;
+    case S::StoreAll:
+        beginStoring(m_listed, true);
+        break;
+    case S::StoreSinceDate: {
+        const QDateTime d = naive(QDateTime::fromString(m_dateText, QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        QList<HeaderRow> rows;
+        for (const HeaderRow& r : m_listed)
+            if (r.zeit >= d && rows.size() < 4000) rows << r;
+        beginStoring(rows, true);
+        break;
+    }
+    case S::ShowSeries:
+        break; // started by showSeries()
+    case S::DebugTools:
+        Q_EMIT showTestPanel();
+        if (newDataCount() != 0) Q_EMIT debugLabel(QStringLiteral("nicht gespeichert"));
+        m_outcome = Outcome::Debug;
+        enter(S::WindowOpen);
+        break;
+    case S::ParameterMode:
+        // The port stays open for the window's commands; the session ends when it closes.
+        m_outcome = Outcome::Parameter;
+        Q_EMIT parameterWindowRequested();
+        break;
+    case S::WindowOpen:
+    case S::Close:
+        break;
+    }
+}
+
+template <typename F> void ReadoutSession::guarded(F&& step)
+{
     try {
-        switch (m_state) {
-        case S::FindPort:
-            findPort();
-            break;
-        case S::NotFound:
-            notFound();
-            break;
-        case S::ReadSerial:
-            readSerial();
-            break;
-        case S::NoSerial:
-            noSerial();
-            break;
-        case S::ReadClock:
-            readClock();
-            break;
-        case S::ReadVersion:
-            readVersion();
-            break;
-        case S::CompareVersion:
-            enter(Telegram::versionOlder(m_version, QStringLiteral("V1.8.0")) ? S::ListOldScale
-                                                                              : S::ReadOffset);
-            break;
-        case S::ReadOffset:
-            readOffset();
-            break;
-        case S::ListHeaders:
-            listHeaders();
-            break;
-        case S::ListOldScale:
-            listOldScale();
-            break;
-        case S::Decide:
-            decision();
-            break;
-        case S::LineFault:
-            lineFault();
-            break;
-        case S::SearchPorts:
-            searchPorts();
-            break;
-        case S::StoreAll:
-            beginStoring(m_listed, true);
-            break;
-        case S::StoreSinceDate: {
-            const QDateTime d =
-                naive(QDateTime::fromString(m_dateText, QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-            QList<HeaderRow> rows;
-            for (const HeaderRow& r : m_listed)
-                if (r.zeit >= d && rows.size() < 4000) rows << r;
-            beginStoring(rows, true);
-            break;
-        }
-        case S::ShowSeries:
-            break; // started by showSeries()
-        case S::DebugTools:
-            Q_EMIT showTestPanel();
-            if (newDataCount() != 0) Q_EMIT debugLabel(QStringLiteral("nicht gespeichert"));
-            m_outcome = Outcome::Debug;
-            enter(S::WindowOpen);
-            break;
-        case S::ParameterMode:
-            // The port stays open for the window's commands; the session ends when it closes.
-            m_outcome = Outcome::Parameter;
-            Q_EMIT parameterWindowRequested();
-            break;
-        case S::WindowOpen:
-        case S::Close:
-            break;
-        }
+        step();
     } catch (const FlokaError& e) {
         failWith(e);
     }
@@ -534,15 +542,12 @@ void ReadoutSession::readOffset()
 
 void ReadoutSession::lineFault()
 {
-    log(QStringLiteral("Die Waage hat geantwortet, aber: ") + m_lineFault);
+    log(QStringLiteral("Die Waage hat geantwortet, aber: ") + m_lineFaultDetail);
     m_headerView.clear();
     m_weighingView.clear();
     Q_EMIT seriesText(QString());
     Q_EMIT statusText(tr(QStringLiteral("Kommunikationsfehler!")));
-    const ReadoutQuestions::LineFault what =
-        m_lineFault.startsWith(QLatin1Char('V'))   ? ReadoutQuestions::LineFault::NoVersion
-        : m_lineFault.startsWith(QLatin1Char('o')) ? ReadoutQuestions::LineFault::NoOffset
-                                                   : ReadoutQuestions::LineFault::DamagedList;
+    const ReadoutQuestions::LineFault what = m_lineFault;
     if (ask([&](ReadoutQuestions& q) { return q.retryLineFault(what); })) {
         enter(S::FindPort);
     } else {
@@ -677,7 +682,8 @@ void ReadoutSession::listFinished()
     stopWaiting();
     if (!m_list.complete()) {
         log(QStringLiteral("Liste der Messreihen nicht vollständig erhalten"));
-        m_lineFault = QStringLiteral("G: ") + m_list.damage();
+        m_lineFault = ReadoutQuestions::LineFault::DamagedList;
+        m_lineFaultDetail = QStringLiteral("G: ") + m_list.damage();
         // A scale that said nothing at all is not there; one that answered sent a damaged list.
         enter(m_link.scaleHeard() ? S::LineFault : S::NotFound);
         return;
@@ -857,11 +863,16 @@ void ReadoutSession::beginStoring(const QList<HeaderRow>& rows, bool store)
         storingFinished();
         return;
     }
-    const HeaderRow& row = m_toStore.first();
+    startDownload(m_toStore.first());
+}
+
+void ReadoutSession::startDownload(const HeaderRow& row)
+{
     m_download = SeriesDownload(row, m_offset);
     m_weighingView.clear();
     // A series looked at belongs to no storing run: no "series k of n".
-    Q_EMIT progress(m_storeDownloads ? 1 : 0, m_storeDownloads ? int(m_toStore.size()) : 0, 0, row.anzahl, 0);
+    Q_EMIT progress(m_storeDownloads ? m_storeIndex + 1 : 0, m_storeDownloads ? int(m_toStore.size()) : 0, 0,
+                    row.anzahl, 0);
     Q_EMIT seriesText(QStringLiteral("%1: %2, %3: %4")
                           .arg(tr(QStringLiteral("Messreihen-ID")))
                           .arg(m_download.scaleNumber())
@@ -924,19 +935,7 @@ void ReadoutSession::seriesDownloaded()
         storingFinished();
         return;
     }
-    const HeaderRow& row = m_toStore.at(m_storeIndex);
-    m_download = SeriesDownload(row, m_offset);
-    m_weighingView.clear();
-    Q_EMIT progress(m_storeIndex + 1, int(m_toStore.size()), 0, row.anzahl, 0);
-    Q_EMIT seriesText(QStringLiteral("%1: %2, %3: %4")
-                          .arg(tr(QStringLiteral("Messreihen-ID")))
-                          .arg(m_download.scaleNumber())
-                          .arg(tr(QStringLiteral("Anzahl")))
-                          .arg(row.anzahl));
-    log(QStringLiteral("i Anfordern"));
-    QByteArray cmd("i");
-    Telegram::putU24(cmd, m_download.nextAddress());
-    request(cmd, Kind::Block, BlockMs);
+    startDownload(m_toStore.at(m_storeIndex));
 }
 
 bool ReadoutSession::Safedaten(const SeriesDownload& d)
@@ -1056,11 +1055,7 @@ void ReadoutSession::downloadFailed(const QString& why)
 
 void ReadoutSession::onAnswer(const ScaleAnswer& a)
 {
-    try {
-        handleAnswer(a);
-    } catch (const FlokaError& e) {
-        failWith(e);
-    }
+    guarded([&] { handleAnswer(a); });
 }
 
 void ReadoutSession::handleAnswer(const ScaleAnswer& a)
@@ -1151,11 +1146,7 @@ void ReadoutSession::handleAnswer(const ScaleAnswer& a)
 
 void ReadoutSession::onTimeout()
 {
-    try {
-        handleTimeout();
-    } catch (const FlokaError& e) {
-        failWith(e);
-    }
+    guarded([&] { handleTimeout(); });
 }
 
 void ReadoutSession::handleTimeout()
@@ -1170,10 +1161,7 @@ void ReadoutSession::handleTimeout()
     m_awaiting.reset();
     switch (m_state) {
     case S::FindPort:
-        if (!awaited) {
-            log(QStringLiteral("3.Comport existiert und geöffnet ") + m_configuredPort);
-            enter(S::ReadSerial);
-        }
+        if (!awaited) enter(S::ReadSerial); // the port has settled
         return;
     case S::SearchPorts:
         if (!awaited) {
@@ -1197,14 +1185,16 @@ void ReadoutSession::handleTimeout()
         return;
     case S::ReadVersion:
         log(QStringLiteral("Keine Versionsnummer von der Waage erhalten"));
-        m_lineFault = QStringLiteral("V");
+        m_lineFault = ReadoutQuestions::LineFault::NoVersion;
+        m_lineFaultDetail = QStringLiteral("V");
         enter(m_link.serialAnswered() || m_link.scaleHeard() ? S::LineFault : S::NotFound);
         return;
     case S::ReadOffset:
         // Without its offset every series would be listed and stored under a wrong number
         // (and later once more under the right one).
         log(QStringLiteral("Kein Nummern-Offset von der Waage erhalten"));
-        m_lineFault = QStringLiteral("o");
+        m_lineFault = ReadoutQuestions::LineFault::NoOffset;
+        m_lineFaultDetail = QStringLiteral("o");
         enter(m_link.serialAnswered() || m_link.scaleHeard() ? S::LineFault : S::NotFound);
         return;
     case S::ListHeaders:
@@ -1224,11 +1214,7 @@ void ReadoutSession::handleTimeout()
 
 void ReadoutSession::onLost()
 {
-    try {
-        handleLost();
-    } catch (const FlokaError& e) {
-        failWith(e);
-    }
+    guarded([&] { handleLost(); });
 }
 
 void ReadoutSession::handleLost()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/scale/headerlist.h"
+#include "core/scale/readoutquestions.h"
 #include "core/scale/scaleanswer.h"
 #include "core/scale/scalelink.h"
 #include "core/scale/scalelists.h"
@@ -20,7 +21,6 @@
 class Tdm;
 class FlokaError;
 class Dialogs;
-class ReadoutQuestions;
 
 // The steps of a readout. Each keeps its fixed number, so that a step named in a support call
 // or a log is the same step in every version. WindowOpen and Close end the session.
@@ -173,6 +173,9 @@ private:
     // The one place the state changes: the state's entry actions run from the event loop.
     void enter(ReadoutState next);
     void runEntry();
+    void entry();
+    // Runs a step; a database error in it stops the session with the window open.
+    template <typename F> void guarded(F&& step);
     void finish(ReadoutState end);
     static bool ends(ReadoutState s) { return s == ReadoutState::WindowOpen || s == ReadoutState::Close; }
 
@@ -191,6 +194,7 @@ private:
     void searchPorts();
     void searchNext();
     void beginStoring(const QList<HeaderRow>& rows, bool store);
+    void startDownload(const HeaderRow& row);
 
     // What came, and what did not.
     void onAnswer(const ScaleAnswer& a);
@@ -263,7 +267,8 @@ private:
     qint64 m_twoWeekStart = 0;
     int m_dateAttempts = 0;
     QString m_dateText;
-    QString m_lineFault; // what did not arrive whole, for the log
+    ReadoutQuestions::LineFault m_lineFault = ReadoutQuestions::LineFault::DamagedList;
+    QString m_lineFaultDetail; // what did not arrive whole, for the log
 
     HeaderListReceiver m_list;
     QList<qint64> m_listRequests; // further requests whose list replaces this one

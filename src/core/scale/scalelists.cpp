@@ -2,17 +2,30 @@
 
 #include "core/scale/telegram.h"
 
+#include <QLocale>
+
 namespace {
 QString hexUpper(quint32 v, int minDigits = 1)
 {
     return QStringLiteral("%1").arg(v, minDigits, 16, QLatin1Char('0')).toUpper();
 }
+
+// A date and time as the farmer reads them: the UI language's short date and time, with the
+// seconds (two weighings may fall into one minute).
+QString shownTime(const QDateTime& t)
+{
+    const QLocale l;
+    QString time = l.timeFormat(QLocale::ShortFormat);
+    if (!time.contains(QLatin1String("ss"))) time.replace(QLatin1String("mm"), QLatin1String("mm:ss"));
+    return l.toString(t, l.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') + time);
+}
 } // namespace
 
 QStringList HeaderListModel::germanTitles()
 {
-    return {QStringLiteral("ID"),   QStringLiteral("UT"),     QStringLiteral("TZ"),      QStringLiteral("Zeitstempel"),
-            QStringLiteral("Addr"), QStringLiteral("Anzahl"), QStringLiteral("Stall-Nr")};
+    return {QStringLiteral("ID"),          QStringLiteral("UT"),     QStringLiteral("TZ"),
+            QStringLiteral("Zeitstempel"), QStringLiteral("Addr"),   QStringLiteral("Anzahl"),
+            QStringLiteral("Stall-Nr"),    QStringLiteral("Farm-Nr")};
 }
 
 void HeaderListModel::setTitles(const QStringList& titles)
@@ -58,13 +71,17 @@ QVariant HeaderListModel::data(const QModelIndex& index, int role) const
     case ColTz:
         return r.tz;
     case ColZeit:
-        return role == Qt::EditRole ? QVariant(r.zeit) : QVariant(Telegram::timeText(r.zeit));
+        return role == Qt::EditRole ? QVariant(r.zeit) : QVariant(shownTime(r.zeit));
     case ColAddr:
         return hexUpper(r.addr);
     case ColAnzahl:
         return r.anzahl;
     case ColStall:
-        return r.stall;
+        // The scale keeps farm and house in one number; the farmer reads them apart, as the
+        // series list shows them.
+        return role == Qt::EditRole ? QVariant(r.stall) : QVariant(r.stall % 10000);
+    case ColFarm:
+        return r.stall / 10000;
     }
     return {};
 }
@@ -78,9 +95,9 @@ QVariant HeaderListModel::headerData(int section, Qt::Orientation o, int role) c
 
 QStringList WeighingListModel::germanTitles()
 {
-    return {QStringLiteral("Nr"),          QStringLiteral("Addr"),    QStringLiteral("Zeit"),
-            QStringLiteral("UT"),          QStringLiteral("TZ"),      QStringLiteral("Zeitstempel"),
-            QStringLiteral("Gewicht"),     QStringLiteral("DATA"),    QStringLiteral("Multitier"),
+    return {QStringLiteral("Nr"),        QStringLiteral("Addr"), QStringLiteral("Zeit"),
+            QStringLiteral("UT"),        QStringLiteral("TZ"),   QStringLiteral("Zeitstempel"),
+            QStringLiteral("Gewicht"),   QStringLiteral("DATA"), QStringLiteral("Multitier"),
             QStringLiteral("Geschlecht")};
 }
 
@@ -99,8 +116,7 @@ void WeighingListModel::clear()
 
 void WeighingListModel::append(const QList<WeighingRow>& rows)
 {
-    if (rows.isEmpty())
-        return;
+    if (rows.isEmpty()) return;
     beginInsertRows({}, int(m_rows.size()), int(m_rows.size() + rows.size() - 1));
     m_rows.append(rows);
     endInsertRows();
@@ -122,16 +138,26 @@ QVariant WeighingListModel::data(const QModelIndex& index, int role) const
         return {};
     const WeighingRow& r = m_rows.at(index.row());
     switch (index.column()) {
-    case ColNr: return r.nr;
-    case ColAddr: return hexUpper(r.addr);
-    case ColZeit: return r.zeit;
-    case ColUt: return r.ut;
-    case ColTz: return r.tz;
-    case ColStamp: return role == Qt::EditRole ? QVariant(r.stamp) : QVariant(Telegram::timeText(r.stamp));
-    case ColGewicht: return r.gewicht;
-    case ColData: return hexUpper(r.data, 4);
-    case ColMultitier: return r.multitier;
-    case ColGeschlecht: return QString(r.geschlecht);
+    case ColNr:
+        return r.nr;
+    case ColAddr:
+        return hexUpper(r.addr);
+    case ColZeit:
+        return r.zeit;
+    case ColUt:
+        return r.ut;
+    case ColTz:
+        return r.tz;
+    case ColStamp:
+        return role == Qt::EditRole ? QVariant(r.stamp) : QVariant(shownTime(r.stamp));
+    case ColGewicht:
+        return r.gewicht;
+    case ColData:
+        return hexUpper(r.data, 4);
+    case ColMultitier:
+        return r.multitier;
+    case ColGeschlecht:
+        return QString(r.geschlecht);
     }
     return {};
 }

@@ -22,22 +22,22 @@ struct WeighingRow
 {
     int nr = 0;
     quint32 addr = 0;
-    int zeit = 0;      // seconds since the day start
+    int zeit = 0; // seconds since the day start
     qint64 ut = 0;
     int tz = 0;
-    QDateTime stamp;   // local time
+    QDateTime stamp; // local time
     int gewicht = 0;
     quint32 data = 0;
     int multitier = 1;
-    QChar geschlecht;  // f, m or x
+    QChar geschlecht; // f, m or x
 };
 
-// Header list: columns ID, UT, TZ, Zeitstempel, Addr, Anzahl, Stall-Nr.
+// Header list: columns ID, UT, TZ, Zeitstempel, Addr, Anzahl, Stall-Nr, Farm-Nr.
 class HeaderListModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum Column { ColId, ColUt, ColTz, ColZeit, ColAddr, ColAnzahl, ColStall, ColumnCount };
+    enum Column { ColId, ColUt, ColTz, ColZeit, ColAddr, ColAnzahl, ColStall, ColFarm, ColumnCount };
     using QAbstractTableModel::QAbstractTableModel;
 
     static QStringList germanTitles();
@@ -65,7 +65,17 @@ class WeighingListModel : public QAbstractTableModel
     Q_OBJECT
 public:
     enum Column {
-        ColNr, ColAddr, ColZeit, ColUt, ColTz, ColStamp, ColGewicht, ColData, ColMultitier, ColGeschlecht, ColumnCount
+        ColNr,
+        ColAddr,
+        ColZeit,
+        ColUt,
+        ColTz,
+        ColStamp,
+        ColGewicht,
+        ColData,
+        ColMultitier,
+        ColGeschlecht,
+        ColumnCount
     };
     using QAbstractTableModel::QAbstractTableModel;
 

@@ -13,9 +13,10 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 TfrmSN::TfrmSN(Tdm& dm, ScaleLink& link, std::optional<int> timeZone, QWidget* parent)
-    : QDialog(parent), m_dm(dm), m_maintenance(dm, link)
+    : QDialog(parent), m_dm(dm), m_maintenance(dm, link), m_scaleTz(timeZone)
 {
     setObjectName(QStringLiteral("frmSN"));
     ImageLogo = new QLabel(this);
@@ -71,8 +72,17 @@ TfrmSN::TfrmSN(Tdm& dm, ScaleLink& link, std::optional<int> timeZone, QWidget* p
     connect(btnSN, &QToolButton::clicked, this, &TfrmSN::HelloWorld1Click);
     connect(btnBluetoothAktivieren, &QPushButton::clicked, this, &TfrmSN::btnBluetoothAktivierenClick);
     connect(btnBluetoothDeaktivieren, &QPushButton::clicked, this, &TfrmSN::btnBluetoothDeaktivierenClick);
-    // Every change went to the scale when its button was pressed: both only close the window.
-    connect(btnSpeichern, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btnSpeichern, &QPushButton::clicked, this, &TfrmSN::btnSpeichernClick);
+    connect(&m_maintenance, &ScaleMaintenance::clockRead, this,
+            [this](int tz, qint64, qint64) { m_scaleTz = tz; });
+    connect(&m_maintenance, &ScaleMaintenance::clockSet, this, [this](int tz, qint64) {
+        m_scaleTz = tz;
+        if (std::exchange(m_closeWhenSet, false)) accept();
+    });
+    connect(&m_maintenance, &ScaleMaintenance::failed, this, [this](ScaleMaintenance::Operation op) {
+        // No answer: the clock panel says so, and the window stays for another try.
+        if (op == ScaleMaintenance::Operation::SetClock) m_closeWhenSet = false;
+    });
     connect(btnAbbrechen, &QPushButton::clicked, this, &QDialog::reject);
 
     // Return in a field sends nothing to the scale and does not close the window.
@@ -128,6 +138,26 @@ void TfrmSN::HelloWorld1Click()
 {
     pnlSN->setVisible(!serialPanelShown());
     applyHeight();
+}
+
+void TfrmSN::btnSpeichernClick()
+{
+    // Saves what the window shows: a time zone other than the scale's goes to the scale with
+    // the PC's clock, and the window closes once the scale confirmed it. Everything else went
+    // to the scale when its button was pressed.
+    if (m_maintenance.running() == ScaleMaintenance::Operation::SetClock) {
+        // "Uhrzeit setzen" was just pressed: close once the scale confirms it.
+        m_closeWhenSet = true;
+        return;
+    }
+    if (m_scaleTz && m_clock->timeZoneText().trimmed() == QString::number(*m_scaleTz)) {
+        accept();
+        return;
+    }
+    m_closeWhenSet = true;
+    m_clock->btnUhrzeitSetzenClick();
+    // A time zone that is no whole hour from -12 to 12 was refused with a message: stay.
+    if (m_maintenance.running() != ScaleMaintenance::Operation::SetClock) m_closeWhenSet = false;
 }
 
 void TfrmSN::btnBluetoothAktivierenClick()

@@ -36,6 +36,8 @@ public:
 public Q_SLOTS:
     // The hidden entry "Hello World" and the hidden button "SN": show or hide the serial panel.
     void HelloWorld1Click();
+    // Writes a changed time zone (with the PC's clock) to the scale, then closes.
+    void btnSpeichernClick();
     void btnBluetoothAktivierenClick();
     void btnBluetoothDeaktivierenClick();
 
@@ -49,6 +51,8 @@ private:
 
     Tdm& m_dm;
     ScaleMaintenance m_maintenance;
+    std::optional<int> m_scaleTz; // the scale's time zone as it last reported it
+    bool m_closeWhenSet = false;
 
     QLabel* ImageLogo = nullptr;
     ClockPanel* m_clock = nullptr;
