@@ -3,6 +3,7 @@
 #include "core/app/instanceguard.h"
 #include "core/app/shell.h"
 #include "core/db/datamodule.h"
+#include "core/i18n/qttranslations.h"
 #include "core/i18n/translator.h"
 #include "ui/common/widgetdialogs.h"
 #include "ui/main/mainwindow.h"
@@ -133,6 +134,11 @@ int main(int argc, char** argv)
     Shell::setInstance(&shell);
     WidgetDialogs dialogs;
     Tdm dm(dialogs);
+    // Qt's own dialogs and buttons speak the language each table load selects.
+    QObject::connect(&dm.Translator1, &TTranslator::loaded, &app, [&dm] {
+        const LanguageList* list = dm.Translator1.Sprache();
+        UiLanguage::installQtTranslations(list ? list->currentIndex() : -1);
+    });
 
     TfrmMain main(dm);
     dialogs.setReference(Dialogs::Reference::Main, &main);

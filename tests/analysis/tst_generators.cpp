@@ -37,7 +37,7 @@ private Q_SLOTS:
         g.seed = 42;
         QVERIFY(g.testdaten());
         const auto& first = db.dialogs.asked.at(0);
-        QCOMPARE(first.text, QStringLiteral("Random oder eingabe?"));
+        QCOMPARE(first.text, QStringLiteral("Zufallsdaten oder eigene Eingabe?"));
         QCOMPARE(first.type, int(Dialogs::mtWarning));
         QCOMPARE(first.captions, (QStringList{"Random", "Eingabe"}));
         QCOMPARE(db.dialogs.asked.at(1).text, QStringLiteral("Daten|Anzahl ID Eingeben"));

@@ -107,7 +107,7 @@ private Q_SLOTS:
         QCOMPARE(db.dialogs.asked.at(0).captions, (QStringList{"Ja", "Nein", "Abbrechen"}));
         if (answers.size() > 1)
             QCOMPARE(db.dialogs.asked.at(1).text,
-                     QStringLiteral("Sind Sie Sich sicher, dass Sie die Messung löschen wollen?"));
+                     QStringLiteral("Sind Sie sich sicher, dass Sie die Messung löschen wollen?"));
     }
 
     // A long selection names its first ten series and says how many more go.
@@ -230,7 +230,7 @@ private Q_SLOTS:
         QCOMPARE(db.count("SELECT count(*) FROM flocks"), qint64(1));
         QCOMPARE(db.count("SELECT count(*) FROM statistic"), qint64(1));
         QCOMPARE(db.dialogs.asked.at(0).text,
-                 QStringLiteral("Sind Sie Sich sicher, dass Sie ALLE Messreihen aus der Datenbank löschen wollen?"));
+                 QStringLiteral("Sind Sie sich sicher, dass Sie ALLE Messreihen aus der Datenbank löschen wollen?"));
         QCOMPARE(logText().contains(QStringLiteral("Löschen aller Messreihen")), yes);
     }
 };

@@ -115,7 +115,7 @@ private Q_SLOTS:
 
         c.cbPortsClick(indexOf(ports, QStringLiteral("COM9")));
         QCOMPARE(child<QLabel>(&c, "lblcomport")->text(), QStringLiteral("Comport: richtig"));
-        QCOMPARE(child<QLabel>(&c, "Label2")->text(), QStringLiteral("Letzer richtiger Comport: 9"));
+        QCOMPARE(child<QLabel>(&c, "Label2")->text(), QStringLiteral("Letzter richtiger Comport: 9"));
         QCOMPARE(Settings().value(Keys::KernComport), QStringLiteral("9"));
         QCOMPARE(f.window->session().sb_com1().Port(), 9);
 

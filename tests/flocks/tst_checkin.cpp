@@ -289,7 +289,7 @@ private Q_SLOTS:
         QTest::addColumn<QDate>("checkOut");
         const QDate hatch = input().hatch;
         QTest::newRow("no house") << 0 << "Herde" << int(FlockBook::SaveResult::NoHouse)
-                                  << "Es befinden sich keine keine Daten" << hatch << QDate();
+                                  << "Es befinden sich keine Daten" << hatch << QDate();
         QTest::newRow("empty name") << 3 << "" << int(FlockBook::SaveResult::MissingField)
                                     << "Es wurden nicht alle Felder ausgefüllt" << hatch << QDate();
         // Check-in on 1 March 2024.

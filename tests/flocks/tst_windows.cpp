@@ -208,7 +208,7 @@ private Q_SLOTS:
         QStringList titles;
         for (int c = 1; c < list->columnCount(); ++c)
             titles << list->horizontalHeaderItem(c)->text();
-        QCOMPARE(titles, (QStringList{"Bezeichnung", "Stall-Nr", "Schlupfdatum", "Herrkunft", "Tierart",
+        QCOMPARE(titles, (QStringList{"Bezeichnung", "Stall-Nr", "Schlupfdatum", "Herkunft", "Tierart",
                                       "Checkin", "Checkout"}));
         QCOMPARE(list->item(0, 1)->text(), QStringLiteral("Durchgang 12"));
         QCOMPARE(list->item(0, 3)->text(), QStringLiteral("2024-02-28"));

@@ -2,12 +2,16 @@
 // resources/i18n/*.tsv, or the user sees German in every other language. The texts are found
 // by scanning the sources for the translate calls, not from a list kept by hand.
 
+#include "core/i18n/qttranslations.h"
 #include "core/i18n/translator.h"
 #include "support/testenv.h"
 #include "tsv.h"
 
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDirIterator>
+#include <QFileDialog>
+#include <QPushButton>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
@@ -611,6 +615,93 @@ private Q_SLOTS:
         failWithList(QStringLiteral("faulty rows"), faults);
     }
 
+    // A glossary term is written one way per language wherever its German word stands: a row
+    // that uses another word for it reads as a different thing. scope: rows of that file only,
+    // or "!file" for every other file (the lab balance of the chick windows is not the scale; the
+    // printout header's "Standort" is a town).
+    void glossaryTermsAreTranslatedAlike_data()
+    {
+        QTest::addColumn<QString>("german");
+        QTest::addColumn<QString>("scope");
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("term");
+        QTest::newRow("Zwangstara zh") << "Zwangstara" << "" << "zh" << "强制去皮";
+        QTest::newRow("Zwangstara ru") << "Zwangstara" << "" << "ru" << "принудительное тарирование";
+        QTest::newRow("Standort zh") << "Standort" << "!printout.tsv" << "zh" << "站点";
+        QTest::newRow("Standort es") << "Standort" << "!printout.tsv" << "es" << "ubicación";
+        QTest::newRow("Standort ru") << "Standort" << "!printout.tsv" << "ru" << "площадк";
+        QTest::newRow("Sollkurve zh") << "Sollkurve" << "" << "zh" << "目标体重曲线";
+        QTest::newRow("Sollkurve es") << "Sollkurve" << "" << "es" << "peso objetivo";
+        QTest::newRow("Herde zh") << "Herde" << "" << "zh" << "鸡群";
+        QTest::newRow("Stammdaten es") << "stammdaten" << "" << "es" << "datos del lote";
+        QTest::newRow("Stammdaten zh") << "stammdaten" << "" << "zh" << "基本资料";
+        QTest::newRow("Check-Out ru") << "Check-Out" << "" << "ru" << "вывоз";
+        QTest::newRow("Check-Out zh") << "Check-Out" << "" << "zh" << "出栏";
+        QTest::newRow("Konfidenz ru") << "Konfidenz" << "" << "ru" << "ДИ 95 %";
+        QTest::newRow("Konfidenz es") << "Konfidenz" << "" << "es" << "IC 95 %";
+        QTest::newRow("Protokoll zh") << "Protokoll" << "chick.tsv" << "zh" << "日志";
+        QTest::newRow("balance zh") << "Waage" << "chick.tsv" << "zh" << "天平";
+        QTest::newRow("balance es") << "Waage" << "chick.tsv" << "es" << "balanza";
+        QTest::newRow("balance en") << "Waage" << "chick.tsv" << "en" << "balance";
+        QTest::newRow("scale zh") << "Waage" << "!chick.tsv" << "zh" << "秤";
+        QTest::newRow("scale es") << "Waage" << "!chick.tsv" << "es" << "báscula";
+    }
+    void glossaryTermsAreTranslatedAlike()
+    {
+        QFETCH(QString, german);
+        QFETCH(QString, scope);
+        QFETCH(QString, lang);
+        QFETCH(QString, term);
+        QStringList problems, files;
+        const QList<TranslationTsv::Row> rows = allRows(&problems, &files);
+        QStringList faults;
+        int checked = 0;
+        for (const TranslationTsv::Row& r : rows) {
+            if (scope.startsWith(QLatin1Char('!')) ? r.file == scope.mid(1) : !scope.isEmpty() && r.file != scope)
+                continue;
+            if (!r.de.contains(german, Qt::CaseInsensitive)) continue;
+            const QString text = lang == QLatin1String("en")   ? r.en
+                                 : lang == QLatin1String("zh") ? r.zh
+                                 : lang == QLatin1String("ru") ? r.ru
+                                                               : r.es;
+            ++checked;
+            if (!text.contains(term, Qt::CaseInsensitive))
+                faults << QStringLiteral("%1:%2: \"%3\" says \"%4\" without \"%5\"")
+                              .arg(r.file)
+                              .arg(r.line)
+                              .arg(r.de, text, term);
+        }
+        QVERIFY2(checked > 0, qPrintable(QStringLiteral("no row holds \"%1\"").arg(german)));
+        failWithList(QStringLiteral("rows with another word"), faults);
+    }
+
+    // Qt's own dialogs (here the file chooser's buttons) follow the UI language, also when it
+    // changes while the program runs.
+    void qtDialogsSpeakTheUiLanguage_data()
+    {
+        QTest::addColumn<int>("pos");
+        QTest::addColumn<QString>("cancel");
+        QTest::newRow("German") << int(UiLanguage::German) << "Abbrechen";
+        QTest::newRow("Chinese") << int(UiLanguage::Chinese) << "取消";
+        QTest::newRow("Russian") << int(UiLanguage::Russian) << "Отмена";
+        QTest::newRow("Spanish") << int(UiLanguage::Spanish) << "Cancelar";
+        QTest::newRow("English again") << int(UiLanguage::English) << "Cancel";
+    }
+    void qtDialogsSpeakTheUiLanguage()
+    {
+        QFETCH(int, pos);
+        QFETCH(QString, cancel);
+        QVERIFY2(UiLanguage::installQtTranslations(pos),
+                 qPrintable(QStringLiteral("no Qt translations in %1").arg(UiLanguage::qtTranslationsDir())));
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        const auto* box = dialog.findChild<QDialogButtonBox*>();
+        QVERIFY(box);
+        const QPushButton* button = box->button(QDialogButtonBox::Cancel);
+        QVERIFY(button);
+        QCOMPARE(button->text().remove(QLatin1Char('&')), cancel);
+    }
+
     void noKeyIsGivenTwice()
     {
         QStringList problems, files;
@@ -630,5 +721,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstCompleteness)
+QTEST_MAIN(TstCompleteness)
 #include "tst_completeness.moc"

@@ -553,6 +553,63 @@ private Q_SLOTS:
         QCOMPARE(storedRowCount(mine, QStringLiteral("English")), 4);
     }
 
+    // A German text corrected in the program changes its key. A user's file moves the old row
+    // to the new key: what a translator or the user wrote stays, a row that only repeats the
+    // misspelt German takes the shipped text, and a case-only twin is not left behind.
+    void correctedKeysMoveInUsersFiles_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QString>("mine");     // the user's file: translation under `from`
+        QTest::addColumn<bool>("mineHasTo");   // the user's file already has `to` ("Kept" as text)
+        QTest::addColumn<QString>("shipped");  // translation under `to` in the shipped copy
+        QTest::addColumn<QString>("expected"); // translation under `to` afterwards
+        QTest::addColumn<bool>("fromLeft");    // the old row is still there
+        QTest::newRow("untranslated takes the shipped text")
+            << "Herrkunft" << "Herkunft" << "Herrkunft" << false << "Origin" << "Origin" << false;
+        QTest::newRow("own translation stays") << "Herrkunft" << "Herkunft" << "Place of birth" << false
+                                               << "Origin" << "Place of birth" << false;
+        QTest::newRow("empty translation takes the shipped text")
+            << "NOHouse" << "KeinStall" << "" << false << "No house" << "No house" << false;
+        QTest::newRow("case only, new key present: old twin goes")
+            << "SindSieSichsicherdassSiedieMessunglschenwollen" << "SindSiesichsicherdassSiedieMessunglschenwollen"
+            << "Sure?" << true << "Sure (shipped)" << "Kept" << false;
+        QTest::newRow("different key present: both stay")
+            << "Sppeichern" << "Speichern" << "Store" << true << "Save" << "Kept" << true;
+    }
+    void correctedKeysMoveInUsersFiles()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QString, mine);
+        QFETCH(bool, mineHasTo);
+        QFETCH(QString, shipped);
+        QFETCH(QString, expected);
+        QFETCH(bool, fromLeft);
+        bool listed = false;
+        for (const TranslatorFile::RenamedKey& k : TranslatorFile::renamedKeys())
+            listed = listed || (k.from == from && k.to == to);
+        QVERIFY2(listed, "the pair is not a corrected key of the program");
+
+        QTemporaryDir program;
+        QTemporaryDir data;
+        const QString shippedFile = program.filePath(TranslatorFile::FileName);
+        const QString file = data.filePath(TranslatorFile::FileName);
+        const QString english = QStringLiteral("English");
+        writeTranslatorFile(shippedFile, {{english, {{to, QStringLiteral("Neu"), shipped}}}});
+        setVersion(shippedFile, 9);
+        QList<FixtureRow> rows{{from, from, mine}};
+        if (mineHasTo) rows.append({to, QStringLiteral("Neu"), QStringLiteral("Kept")});
+        writeTranslatorFile(file, {{english, rows}});
+        setVersion(file, 2);
+
+        TranslatorFile::addShippedTexts(data.path(), program.path());
+        QCOMPARE(readStoredRow(file, english, to).translation, expected);
+        QCOMPARE(readStoredRow(file, english, to).original, QStringLiteral("Neu"));
+        QCOMPARE(readStoredRow(file, english, from).found, fromLeft);
+        QCOMPARE(storedRowCount(file, english), fromLeft ? 2 : 1);
+    }
+
     void emptyFileIsReplacedMissingSourceIsNot()
     {
         QTemporaryDir program;

@@ -195,7 +195,7 @@ void TestWindows::logoWindowCaptions()
     db.dir.writeSettings(QStringLiteral("[General]\ndistributor=zu\ntxt1=Hof Meyer\ntxt2=\n"));
     TfrmLogo w(*db.dm);
     QCOMPARE(w.findChild<QPushButton*>(QStringLiteral("btn_Speichern"))->text(),
-             QStringLiteral("Sppeichern"));
+             QStringLiteral("Speichern"));
     QCOMPARE(w.findChild<QLabel*>(QStringLiteral("Label5"))->text(), QStringLiteral("Kopfzeile Ausdruck"));
     QCOMPARE(w.findChild<QLabel*>(QStringLiteral("Label2"))->text(), QStringLiteral("Straße"));
     w.show();

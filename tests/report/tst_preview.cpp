@@ -366,8 +366,8 @@ private Q_SLOTS:
 
         mouseMoveOnPage(w.preview, QPoint(500, 300));
         // 500 of 695 units across 21 cm, 300 of 983 down 29.7 cm.
-        QCOMPARE(w.preview.m_status[0]->text(), QStringLiteral(" X: 15.11 cm"));
-        QCOMPARE(w.preview.m_status[1]->text(), QStringLiteral(" Y: 9.06 cm"));
+        QCOMPARE(w.preview.m_status[0]->text(), QStringLiteral("X: 15.11 cm"));
+        QCOMPARE(w.preview.m_status[1]->text(), QStringLiteral("Y: 9.06 cm"));
         QCOMPARE(w.preview.LinealOben->markerPos(), 500);
         QCOMPARE(w.preview.LinealLinks->markerPos(), 300);
         QVERIFY(w.preview.LinealOben->image().pixel(500, 5) != clean.pixel(500, 5));
@@ -379,8 +379,8 @@ private Q_SLOTS:
         QTest::mouseClick(w.preview.Panel14, Qt::LeftButton);
         QCOMPARE(w.preview.Panel14->text(), QStringLiteral("pix"));
         mouseMoveOnPage(w.preview, QPoint(123, 456));
-        QCOMPARE(w.preview.m_status[0]->text(), QStringLiteral(" X: 123 Pixel"));
-        QCOMPARE(w.preview.m_status[1]->text(), QStringLiteral(" Y: 456 Pixel"));
+        QCOMPARE(w.preview.m_status[0]->text(), QStringLiteral("X: 123 Pixel"));
+        QCOMPARE(w.preview.m_status[1]->text(), QStringLiteral("Y: 456 Pixel"));
         QTest::mouseClick(w.preview.Panel14, Qt::LeftButton);
         QCOMPARE(w.preview.Panel14->text(), QStringLiteral("cm"));
 

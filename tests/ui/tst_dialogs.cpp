@@ -72,14 +72,14 @@ private Q_SLOTS:
         });
         const int r = d.MyMessageDlg(QStringLiteral("Frage?"), Dialogs::mtWarning, Dialogs::Buttons(buttons), captions);
         QCOMPARE(seen, expectedTexts);
-        QCOMPARE(title, QStringLiteral("Warning"));
+        QCOMPARE(title, QStringLiteral("Warnung"));
         QCOMPARE(r, expectedResult);
     }
 
     void yesNoIsTranslated()
     {
         WidgetDialogs d;
-        const QHash<QString, QString> en{{"Ja", "Yes"}, {"Nein", "No"}, {"Confirmation", "Please confirm"}};
+        const QHash<QString, QString> en{{"Ja", "Yes"}, {"Nein", "No"}, {"Bestätigung", "Please confirm"}};
         d.setTranslate([&](const QString& s) { return en.value(s, s); });
         QStringList seen;
         QString title;

@@ -95,7 +95,7 @@ bool Generators::testdaten()
     reseed();
     written.clear();
     const int answer =
-        m_dialogs.MyMessageDlg(m_dm.tr(QStringLiteral("Random oder eingabe?")), Dialogs::mtWarning,
+        m_dialogs.MyMessageDlg(m_dm.tr(QStringLiteral("Zufallsdaten oder eigene Eingabe?")), Dialogs::mtWarning,
                                Dialogs::Buttons(Dialogs::mbYes) | Dialogs::mbNo,
                                {m_dm.tr(QStringLiteral("Random")), m_dm.tr(QStringLiteral("Eingabe"))});
     const QString caption = m_dm.tr(QStringLiteral("Daten"));

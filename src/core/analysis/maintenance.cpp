@@ -97,7 +97,7 @@ bool Maintenance::loeschenClick(int currentSeriesId, int measurementId)
              m_dm.tr(QStringLiteral("Abbrechen"))}) != Dialogs::mrYes)
         return false;
     if (m_dialogs.MyMessageDlgYN(m_dm.tr(
-            QStringLiteral("Sind Sie Sich sicher, dass Sie die Messung löschen wollen?"))) != Dialogs::mrYes)
+            QStringLiteral("Sind Sie sich sicher, dass Sie die Messung löschen wollen?"))) != Dialogs::mrYes)
         return false;
     inTransaction([&] { DeleteRowMeasure(measurementId); });
     return true;
@@ -164,7 +164,7 @@ void Maintenance::DeleteRow(int t)
 bool Maintenance::AlleLschen1Click()
 {
     if (m_dialogs.MyMessageDlgYN(
-            m_dm.tr(QStringLiteral("Sind Sie Sich sicher, dass Sie ALLE Messreihen aus der Datenbank löschen wollen?")))
+            m_dm.tr(QStringLiteral("Sind Sie sich sicher, dass Sie ALLE Messreihen aus der Datenbank löschen wollen?")))
         != Dialogs::mrYes)
         return false;
     inTransaction([&] { DeleteAllDB(); });

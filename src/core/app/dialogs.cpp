@@ -14,13 +14,13 @@ QString Dialogs::typeCaption(DlgType type) const
 {
     switch (type) {
     case mtWarning:
-        return tr(QStringLiteral("Warning"));
+        return tr(QStringLiteral("Warnung"));
     case mtError:
-        return tr(QStringLiteral("Error"));
+        return tr(QStringLiteral("Fehler"));
     case mtInformation:
         return tr(QStringLiteral("Information"));
     case mtConfirmation:
-        return tr(QStringLiteral("Confirmation"));
+        return tr(QStringLiteral("Bestätigung"));
     default:
         return {};
     }

@@ -84,7 +84,7 @@ public:
     int MyMessageDlgYN(const QString& msg);                  // 6 "Ja", 7 "Nein"
     int MyMessageDlgOK(const QString& msg, DlgType type);    // 1
 
-    // The caption of a dialog type, translated ("Warning", "Error", ...); empty for others.
+    // The caption of a dialog type, translated ("Warnung", "Fehler", ...); empty for others.
     QString typeCaption(DlgType type) const;
 
     // The translation function captions go through; identity until the translator is set.

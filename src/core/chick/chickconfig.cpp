@@ -71,7 +71,7 @@ bool ChickConfig::cbPortsClick(const QString& entry)
     port.CloseCom();
     int attempts = kAttempts;
     const QString good = tr(QStringLiteral("Comport: richtig"));
-    const QString last = tr(QStringLiteral("Letzer richtiger Comport: %1"));
+    const QString last = tr(QStringLiteral("Letzter richtiger Comport: %1"));
     // The chosen port is always tested: a line read on the previous port says nothing about it.
     bool found = false;
     while (!found && attempts > 0) {

@@ -376,7 +376,7 @@ void ChickSession::SetNormalProcedure(double gewicht)
 {
     markStart(true);
     record(gewicht);
-    setStatus(tr(QStringLiteral("Kuken Nr. %1 gewogen")).arg(m_count));
+    setStatus(tr(QStringLiteral("Küken Nr. %1 gewogen")).arg(m_count));
     slot().recordedCount = m_count;
     setState(ChickState::Recorded);
     if (slot().full()) seriesFull();

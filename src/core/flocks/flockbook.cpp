@@ -102,7 +102,7 @@ FlockBook::SaveResult FlockBook::save(const FlockInput& in, FlockQuestions& ques
 {
     Dialogs& dlg = m_dm.dialogs();
     if (in.house == 0) {
-        dlg.MyMessageDlgOK(m_dm.tr(QStringLiteral("Es befinden sich keine keine Daten")), Dialogs::mtWarning);
+        dlg.MyMessageDlgOK(m_dm.tr(QStringLiteral("Es befinden sich keine Daten")), Dialogs::mtWarning);
         return SaveResult::NoHouse;
     }
     if (in.name.isEmpty() || in.origin.isEmpty() || in.breed.isEmpty()) {

@@ -286,7 +286,73 @@ int fileVersion(const QString& path)
     return version;
 }
 
+// Moves the rows of corrected keys in one table of the file (attached shipped copy as
+// "shipped"). Throws DbError.
+int moveRenamedKeys(QSqlQuery& q, const QString& table)
+{
+    int moved = 0;
+    const auto exec = [&q] {
+        if (!q.exec()) throw DbError(q.lastError().text());
+    };
+    for (const TranslatorFile::RenamedKey& k : TranslatorFile::renamedKeys()) {
+        q.prepare(QStringLiteral("SELECT count(*) FROM main.%1 WHERE Bezeichnung = :to").arg(table));
+        q.bindValue(QStringLiteral(":to"), k.to);
+        exec();
+        const bool hasNew = q.next() && q.value(0).toInt() > 0;
+        if (hasNew) {
+            // Keys differing in case only would both load into one entry, in no fixed order.
+            if (foldKey(k.from) == foldKey(k.to)) {
+                q.prepare(QStringLiteral("DELETE FROM main.%1 WHERE Bezeichnung = :from").arg(table));
+                q.bindValue(QStringLiteral(":from"), k.from);
+                exec();
+            }
+            continue;
+        }
+        // A row whose translation only repeats its (misspelt) German text was never translated
+        // by anyone: it takes the shipped text. One the user or a translator wrote stays.
+        q.prepare(QStringLiteral("UPDATE main.%1 SET Bezeichnung = :to, "
+                                 "Original = (SELECT s.Original FROM shipped.%1 s WHERE s.Bezeichnung = :to), "
+                                 "Translation = CASE WHEN coalesce(Translation, '') = '' OR Translation = Original "
+                                 "THEN (SELECT s.Translation FROM shipped.%1 s WHERE s.Bezeichnung = :to) "
+                                 "ELSE Translation END "
+                                 "WHERE Bezeichnung = :from "
+                                 "AND EXISTS (SELECT 1 FROM shipped.%1 s WHERE s.Bezeichnung = :to)")
+                      .arg(table));
+        q.bindValue(QStringLiteral(":to"), k.to);
+        q.bindValue(QStringLiteral(":from"), k.from);
+        exec();
+        moved += q.numRowsAffected();
+    }
+    return moved;
+}
+
 } // namespace
+
+const QList<TranslatorFile::RenamedKey>& TranslatorFile::renamedKeys()
+{
+    static const QList<RenamedKey> keys = {
+        {QStringLiteral("Herrkunft"), QStringLiteral("Herkunft")},
+        {QStringLiteral("EsbefindensichkeinekeineDaten"), QStringLiteral("EsbefindensichkeineDaten")},
+        {QStringLiteral("LetzerrichtigerComport1"), QStringLiteral("LetzterrichtigerComport1")},
+        {QStringLiteral("KukenNr1gewogen"), QStringLiteral("KkenNr1gewogen")},
+        {QStringLiteral("Sppeichern"), QStringLiteral("Speichern")},
+        {QStringLiteral("SindSiesicherdasSiedasProgrammbeendenwollen"),
+         QStringLiteral("SindSiesicherdassSiedasProgrammbeendenwollen")},
+        {QStringLiteral("SindSieSichsicherdassSiedieMessunglschenwollen"),
+         QStringLiteral("SindSiesichsicherdassSiedieMessunglschenwollen")},
+        {QStringLiteral("SindSieSichsicherdassSieALLEMessreihenausderDatenbanklschenwollen"),
+         QStringLiteral("SindSiesichsicherdassSieALLEMessreihenausderDatenbanklschenwollen")},
+        {QStringLiteral("GebenSiedasDatumeinabdemSieihreMessdateneinspeichernwollenzB"),
+         QStringLiteral("GebenSiedasDatumeinabdemSieIhreMessdateneinspeichernwollenzB")},
+        {QStringLiteral("Randomodereingabe"), QStringLiteral("ZufallsdatenodereigeneEingabe")},
+        {QStringLiteral("NOHouse"), QStringLiteral("KeinStall")},
+        {QStringLiteral("Gender"), QStringLiteral("Geschlechtndern")},
+        {QStringLiteral("Warning"), QStringLiteral("Warnung")},
+        {QStringLiteral("Error"), QStringLiteral("Fehler")},
+        {QStringLiteral("Confirmation"), QStringLiteral("Besttigung")},
+    };
+    return keys;
+}
 
 int TranslatorFile::addShippedTexts(const QString& dataDir, const QString& programDir)
 {
@@ -331,6 +397,7 @@ int TranslatorFile::addShippedTexts(const QString& dataDir, const QString& progr
                     run(ddl);
                 for (const QString& t : std::as_const(tables)) {
                     const QString quotedName = QLatin1Char('"') + QString(t).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+                    added += moveRenamedKeys(q, quotedName);
                     run(QStringLiteral("INSERT INTO main.%1 (Bezeichnung, Original, Translation, Information) "
                                        "SELECT s.Bezeichnung, s.Original, s.Translation, s.Information FROM shipped.%1 s "
                                        "WHERE NOT EXISTS (SELECT 1 FROM main.%1 m WHERE m.Bezeichnung = s.Bezeichnung)")

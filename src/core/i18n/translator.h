@@ -28,10 +28,20 @@ QString path();
 bool installShipped(const QString& dataDir, const QString& programDir);
 
 // Adds to the file in dataDir the texts (and languages) of programDir's shipped copy that it
-// does not have; texts it has stay as they are. Runs only when the shipped copy differs from the
-// one last added from (its user_version, a digest of its texts, is kept in the file). Returns
-// the number of texts added; 0 also when the file could not be written (it is left unchanged).
+// does not have; texts it has stay as they are. A row under a key of renamedKeys() moves to the
+// corrected key first: a translation the user made stays, a row that only repeats its German
+// text takes the shipped one. Runs only when the shipped copy differs from the one last added
+// from (its user_version, a digest of its texts, is kept in the file). Returns the number of
+// texts added or moved; 0 also when the file could not be written (it is left unchanged).
 int addShippedTexts(const QString& dataDir, const QString& programDir);
+
+// Keys whose German text was corrected, {old key, new key}: the program no longer asks for the
+// old one, and users' files keep what they had under it.
+struct RenamedKey
+{
+    QString from, to;
+};
+const QList<RenamedKey>& renamedKeys();
 
 // The folder that holds the shipped copy (set by installShipped); where a damaged file is
 // replaced from.

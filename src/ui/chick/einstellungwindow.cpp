@@ -148,7 +148,7 @@ void TfrmEinstellung::FormActivate()
     if (cbPorts->count() > 0) cbPorts->setCurrentIndex(ChickConfig::searchindex(names, m_config.comport()));
     Label2->setVisible(m_session.dataReceived());
     if (m_session.dataReceived())
-        Label2->setText(tr(QStringLiteral("Letzer richtiger Comport: %1")).arg(m_config.comport()));
+        Label2->setText(tr(QStringLiteral("Letzter richtiger Comport: %1")).arg(m_config.comport()));
 }
 
 void TfrmEinstellung::Translate()

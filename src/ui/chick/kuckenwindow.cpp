@@ -206,7 +206,7 @@ void TfrmKucken::translate()
     m_stats->translate(tr);
     // Texts shown later, so that they have their entries before they are first shown.
     m_dm.tr(QStringLiteral("Wollen Sie die Waage tarieren?"));
-    m_dm.tr(QStringLiteral("Sind Sie sicher, das Sie das Programm beenden wollen?"));
+    m_dm.tr(QStringLiteral("Sind Sie sicher, dass Sie das Programm beenden wollen?"));
     m_dm.tr(QStringLiteral("Waage nicht gefunden"));
     m_dm.tr(QStringLiteral("Comport nicht gefunden"));
 }
@@ -223,7 +223,7 @@ void TfrmKucken::bntTaraClick()
 void TfrmKucken::btnendClick()
 {
     const int r = m_dm.dialogs().MyMessageDlg(
-        m_dm.tr(QStringLiteral("Sind Sie sicher, das Sie das Programm beenden wollen?")), Dialogs::mtWarning,
+        m_dm.tr(QStringLiteral("Sind Sie sicher, dass Sie das Programm beenden wollen?")), Dialogs::mtWarning,
         Dialogs::mbYes | Dialogs::mbCancel,
         {m_dm.tr(QStringLiteral("Ja")), m_dm.tr(QStringLiteral("Abbrechen"))});
     if (r == Dialogs::mrYes) close();

@@ -180,7 +180,7 @@ QString WidgetDialogs::saveFileName(const QString& caption, const QString& propo
 
 void WidgetDialogs::showError(const QString& text)
 {
-    QMessageBox box(QMessageBox::Critical, tr(QStringLiteral("Error")), text, QMessageBox::NoButton,
+    QMessageBox box(QMessageBox::Critical, tr(QStringLiteral("Fehler")), text, QMessageBox::NoButton,
                     activeParent(nullptr));
     box.addButton(tr(QStringLiteral("OK")), QMessageBox::AcceptRole);
     box.exec();

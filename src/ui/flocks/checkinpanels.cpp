@@ -83,13 +83,13 @@ FlockFieldsPanel::FlockFieldsPanel(QWidget* parent) : QWidget(parent)
 
 void FlockFieldsPanel::translate(Tdm& dm)
 {
-    const QStringList texts = {dm.tr(QStringLiteral("Bezeichnung")), dm.tr(QStringLiteral("Herrkunft")),
+    const QStringList texts = {dm.tr(QStringLiteral("Bezeichnung")), dm.tr(QStringLiteral("Herkunft")),
                                dm.tr(QStringLiteral("Check-In")), dm.tr(QStringLiteral("Schlupfdatum")),
                                dm.tr(QStringLiteral("Tierart"))};
     for (int i = 0; i < m_labels.size(); ++i)
         m_labels.at(i)->setText(texts.value(i));
     checkoutaktiv->setText(dm.tr(QStringLiteral("Check-Out")));
-    lbl_nohouse->setText(dm.tr(QStringLiteral("NO House")));
+    lbl_nohouse->setText(dm.tr(QStringLiteral("Kein Stall")));
 }
 
 void FlockFieldsPanel::resetDates(const QDate& today)

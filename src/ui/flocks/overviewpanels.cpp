@@ -95,7 +95,7 @@ void FlockListPanel::translate(Tdm& dm)
                                 dm.tr(QStringLiteral("Bezeichnung")),
                                 dm.tr(QStringLiteral("Stall-Nr")),
                                 dm.tr(QStringLiteral("Schlupfdatum")),
-                                dm.tr(QStringLiteral("Herrkunft")),
+                                dm.tr(QStringLiteral("Herkunft")),
                                 dm.tr(QStringLiteral("Tierart")),
                                 dm.tr(QStringLiteral("Checkin")),
                                 dm.tr(QStringLiteral("Checkout"))};

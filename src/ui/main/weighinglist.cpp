@@ -114,5 +114,5 @@ void WeighingListPanel::retranslate(Tdm& dm)
         for (int c = 0; c < m_titles.size(); ++c)
             m_model->setTitle(c, m_titles.at(c));
     m_actDelete->setText(dm.tr(QStringLiteral("Löschen")));
-    m_actGender->setText(dm.tr(QStringLiteral("Gender")));
+    m_actGender->setText(dm.tr(QStringLiteral("Geschlecht ändern")));
 }

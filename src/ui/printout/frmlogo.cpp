@@ -136,7 +136,7 @@ void TfrmLogo::translate()
     Label2->setText(tr(QStringLiteral("Straße")));
     Label3->setText(tr(QStringLiteral("Postleitzahl und Standort")));
     Label4->setText(tr(QStringLiteral("Internetseite")));
-    btn_Speichern->setText(tr(QStringLiteral("Sppeichern")));
+    btn_Speichern->setText(tr(QStringLiteral("Speichern")));
     btnoeffnenpic->setText(tr(QStringLiteral("Öffnen")));
     bnt_cancel->setText(tr(QStringLiteral("Abbrechen")));
 }

@@ -44,7 +44,7 @@ int boxValue(const QLabel* l)
 TDruckVorschau::TDruckVorschau(Dialogs& dialogs, QWidget* parent) : QDialog(parent), m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("DruckVorschau"));
-    setWindowTitle(QStringLiteral("Preview (v1.07)"));
+    setWindowTitle(tr(QStringLiteral("Druckvorschau")));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint | Qt::WindowMinimizeButtonHint);
     m_store.setDialogs(&m_dialogs);
     HochDrucken = QImage(695, 983, QImage::Format_RGB32);
@@ -96,6 +96,7 @@ void TDruckVorschau::buildUi()
         m_status[i] = new QLabel(StatusBar1);
         m_status[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         m_status[i]->setMinimumWidth(widths[i]);
+        m_status[i]->setIndent(4);
         StatusBar1->addWidget(m_status[i]);
     }
     top->addWidget(StatusBar1);
@@ -326,8 +327,8 @@ void TDruckVorschau::updateStatus(int x, int y)
 {
     const QLocale loc;
     if (Panel14->text() != QLatin1String("cm")) {
-        m_status[0]->setText(QStringLiteral(" X: ") + QString::number(x) + QStringLiteral(" Pixel"));
-        m_status[1]->setText(QStringLiteral(" Y: ") + QString::number(y) + QStringLiteral(" Pixel"));
+        m_status[0]->setText(tr(QStringLiteral("X: %1 Pixel")).arg(x));
+        m_status[1]->setText(tr(QStringLiteral("Y: %1 Pixel")).arg(y));
         return;
     }
     double cx, cy;
@@ -338,8 +339,8 @@ void TDruckVorschau::updateStatus(int x, int y)
         cx = x / 695.0 * 210 / 10;
         cy = y / 983.0 * 297 / 10;
     }
-    m_status[0]->setText(QStringLiteral(" X: ") + loc.toString(cx, 'f', 2) + QStringLiteral(" cm"));
-    m_status[1]->setText(QStringLiteral(" Y: ") + loc.toString(cy, 'f', 2) + QStringLiteral(" cm"));
+    m_status[0]->setText(tr(QStringLiteral("X: %1 cm")).arg(loc.toString(cx, 'f', 2)));
+    m_status[1]->setText(tr(QStringLiteral("Y: %1 cm")).arg(loc.toString(cy, 'f', 2)));
 }
 
 QString TDruckVorschau::WinBenutzername()
@@ -589,7 +590,7 @@ void TDruckVorschau::berichtMailen()
                                                 layoutFilter());
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
-    SendMailMAPI(tr(QStringLiteral("Druckvorschau: ")) + QFileInfo(path).fileName(), QString(), path, QString(),
+    SendMailMAPI(tr(QStringLiteral("Druckvorschau: %1")).arg(QFileInfo(path).fileName()), QString(), path, QString(),
                  QString(), QString(), QString());
 }
 
