@@ -603,7 +603,7 @@ private Q_SLOTS:
         QCOMPARE(written.size(), 1);
         QCOMPARE(written.at(0).at(0).toBool(), true);
         QCOMPARE(e.dialogs.messages().last(),
-                 QStringLiteral("Serienummer wurde übernommen! Bitte starten Sie die Waage neu."));
+                 QStringLiteral("Seriennummer wurde übernommen! Bitte starten Sie die Waage neu."));
 
         ScaleParams p;
         p.deviation = 10;

@@ -308,7 +308,7 @@ private Q_SLOTS:
         QCOMPARE(received(QByteArray("B")).size(), refuse ? 0 : 1);
         QCOMPARE(m_sim->serial(), refuse ? kSn : QStringLiteral("2315777"));
         QCOMPARE(initialised.size(), refuse ? 0 : 1);
-        const QString box = refuse ? QStringLiteral("Fehler: Serienummer wurde nicht übernommen!")
+        const QString box = refuse ? QStringLiteral("Fehler: Seriennummer wurde nicht übernommen!")
                                    : QStringLiteral("BT Init ok => Waage neustarten");
         QVERIFY2(m_dialogs->messages().contains(box), qPrintable(m_dialogs->messages().join('|')));
     }

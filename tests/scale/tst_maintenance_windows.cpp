@@ -654,11 +654,11 @@ private Q_SLOTS:
         QCOMPARE(m_sim->serial(), refuse ? kSn : QStringLiteral("NEU-4711"));
         const QStringList boxes = m_dialogs->messages();
         if (refuse) {
-            QCOMPARE(boxes, QStringList{QStringLiteral("Fehler: Serienummer wurde nicht übernommen!")});
+            QCOMPARE(boxes, QStringList{QStringLiteral("Fehler: Seriennummer wurde nicht übernommen!")});
         } else {
             QCOMPARE(
                 boxes,
-                (QStringList{QStringLiteral("Serienummer wurde übernommen! Bitte starten Sie die Waage neu."),
+                (QStringList{QStringLiteral("Seriennummer wurde übernommen! Bitte starten Sie die Waage neu."),
                              QStringLiteral("BT Init ok => Waage neustarten")}));
         }
     }

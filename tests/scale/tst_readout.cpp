@@ -143,8 +143,8 @@ private Q_SLOTS:
             if (a.kind == QLatin1String("input")) {
                 ++inputs;
                 QCOMPARE(a.text, QStringLiteral(
-                                     "Messreihen ab Datum|Geben Sie das Datum ein, abdem Sie ihre Messdaten "
-                                     "einspeichern wollen: zB."));
+                                     "Messreihen ab Datum|Geben Sie das Datum ein, ab dem Sie Ihre Messdaten "
+                                     "einspeichern wollen, z. B.:"));
             }
         QCOMPARE(inputs, inputsAsked);
         const QString first = m_dialogs->messages().value(0);

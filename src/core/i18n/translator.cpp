@@ -350,6 +350,10 @@ const QList<TranslatorFile::RenamedKey>& TranslatorFile::renamedKeys()
         {QStringLiteral("Warning"), QStringLiteral("Warnung")},
         {QStringLiteral("Error"), QStringLiteral("Fehler")},
         {QStringLiteral("Confirmation"), QStringLiteral("Besttigung")},
+        {QStringLiteral("FehlerSerienummerwurdenichtbernommen"),
+         QStringLiteral("FehlerSeriennummerwurdenichtbernommen")},
+        {QStringLiteral("SerienummerwurdebernommenBittestartenSiedieWaageneu"),
+         QStringLiteral("SeriennummerwurdebernommenBittestartenSiedieWaageneu")},
     };
     return keys;
 }

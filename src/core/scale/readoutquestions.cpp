@@ -70,7 +70,7 @@ QString startDateCaption(Tdm& dm)
 QString startDatePrompt(Tdm& dm)
 {
     return dm.tr(
-        QStringLiteral("Geben Sie das Datum ein, abdem Sie ihre Messdaten einspeichern wollen: zB."));
+        QStringLiteral("Geben Sie das Datum ein, ab dem Sie Ihre Messdaten einspeichern wollen, z. B.:"));
 }
 
 QString setClock(Tdm& dm)

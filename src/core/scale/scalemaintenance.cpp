@@ -258,8 +258,8 @@ void ScaleMaintenance::onAnswer(const ScaleAnswer& a)
         Q_EMIT serialWritten(a.accepted);
         if (op == Operation::WriteSerial) Q_EMIT ended(op, true);
         news(a.accepted
-                 ? m_dm.tr(QStringLiteral("Serienummer wurde übernommen! Bitte starten Sie die Waage neu."))
-                 : m_dm.tr(QStringLiteral("Fehler: Serienummer wurde nicht übernommen!")),
+                 ? m_dm.tr(QStringLiteral("Seriennummer wurde übernommen! Bitte starten Sie die Waage neu."))
+                 : m_dm.tr(QStringLiteral("Fehler: Seriennummer wurde nicht übernommen!")),
              Dialogs::mtConfirmation);
         return;
     case K::BluetoothInit:
