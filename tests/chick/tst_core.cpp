@@ -159,16 +159,24 @@ private Q_SLOTS:
     void markDecidesWithConstantZero_data()
     {
         QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<QString>("lang");
         QTest::addColumn<QString>("live");
-        QTest::newRow("ST") << QByteArray("ST,+   12.34 g") << QStringLiteral("12.34g");
-        QTest::newRow("US") << QByteArray("US,+   12.34 g") << QStringLiteral("12.34");
+        // The live weight is written as the window's language writes numbers.
+        QTest::newRow("ST") << QByteArray("ST,+   12.34 g") << QStringLiteral("de")
+                            << QStringLiteral("12,34g");
+        QTest::newRow("US") << QByteArray("US,+   12.34 g") << QStringLiteral("de")
+                            << QStringLiteral("12,34");
+        QTest::newRow("ST, English") << QByteArray("ST,+   12.3 g") << QStringLiteral("en")
+                                     << QStringLiteral("12.30g");
     }
     void markDecidesWithConstantZero()
     {
         QFETCH(QByteArray, raw);
+        QFETCH(QString, lang);
         QFETCH(QString, live);
         m_dir = std::make_unique<TempDataDir>();
-        m_dir->writeSettings(QStringLiteral("[kern]\ncomport=250\nstabilkonst=0\nscale=ewj\n"));
+        m_dir->writeSettings(
+            QStringLiteral("[General]\nlang=%1\n[kern]\ncomport=250\nstabilkonst=0\nscale=ewj\n").arg(lang));
         FakeDialogs dialogs;
         Tdm dm(dialogs);
         FakeBeeper beeper;

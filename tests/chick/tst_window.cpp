@@ -1,18 +1,34 @@
 // Whole chick-weighing sessions through the window offscreen against the simulated balance,
 // ending in series stored in the database.
 #include "chickfixture.h"
+#include "core/app/settings.h"
+#include "screensize.h"
 #include "ui/chick/chickpanels.h"
 #include "ui/main/mainwindow.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSet>
 #include <QTableView>
 #include <QtTest>
 #include <cmath>
 
 namespace {
+
+// One chick placed and taken off again, after the window reads the balance: the series then
+// holds one weighing that is not stored yet.
+void weighOneChick(ChickFixture& f, TfrmKucken& w)
+{
+    QTRY_VERIFY_WITH_TIMEOUT(w.session().dataReceived(), 10000);
+    const int before = w.session().animalCount();
+    f.play(QStringLiteral("clear 1.2\nput 41.62 2\nclear 3\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(w.session().animalCount(), before + 1, 20000);
+}
 
 bool near(double a, double b)
 {
@@ -46,7 +62,7 @@ private Q_SLOTS:
         w.show();
         QTest::keyClicks(child<QLineEdit>(&w, "etara"), QStringLiteral("0"));
         QTest::keyClicks(child<QLineEdit>(&w, "estall"), QStringLiteral("7"));
-        QCOMPARE(child<QPushButton>(&w, "btnmode")->text(), QStringLiteral("0"));
+        QCOMPARE(child<QPushButton>(&w, "btnmode")->text(), QStringLiteral("Auflegen"));
         QTRY_VERIFY_WITH_TIMEOUT(w.session().dataReceived(), 10000);
         f.play(QStringLiteral("clear 1.2\nput 41.62 2\nclear 1.2\nput 38.95 2\nclear 1.2\nput 44.10 2\nclear 60\n"));
 
@@ -121,7 +137,8 @@ private Q_SLOTS:
         w.show();
         QTRY_VERIFY_WITH_TIMEOUT(w.session().sb_com1().isOpen(), 5000);
         QLabel* live = child<QLabel>(&w, "lbllivegewicht");
-        QTRY_COMPARE_WITH_TIMEOUT(live->text(), QStringLiteral("80.00g"), 5000);
+        // The reading in the window's language, as every weight the window shows.
+        QTRY_COMPARE_WITH_TIMEOUT(live->text(), QStringLiteral("80,00g"), 5000);
         f.dialogs.answer(Dialogs::mrCancel);
         QTest::mouseClick(child<QPushButton>(&w, "bntTara"), Qt::LeftButton);
         f.dialogs.answer(Dialogs::mrYes);
@@ -129,7 +146,7 @@ private Q_SLOTS:
         QCOMPARE(f.dialogs.messages().size(), 2);
         QCOMPARE(f.dialogs.messages().first(), QStringLiteral("Wollen Sie die Waage tarieren?"));
         QTRY_COMPARE_WITH_TIMEOUT(f.sim->taresReceived(), 1, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(live->text().startsWith(QStringLiteral("0.0")), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(live->text().startsWith(QStringLiteral("0,0")), 5000);
     }
 
     // Closing stops the procedure; opening again starts it at state 0 with series number 1.
@@ -155,6 +172,202 @@ private Q_SLOTS:
         w.show();
         QCOMPARE(w.session().state(), ChickState::Start);
         QTRY_COMPARE_WITH_TIMEOUT(w.session().state(), ChickState::PlaceAnimals, 5000);
+    }
+
+    // Closing with weighed chicks asks about them; storing is the default, discarding must be
+    // chosen, and staying keeps the window and the chicks.
+    void closingAsksAboutWeighedChicks_data()
+    {
+        QTest::addColumn<bool>("viaButton");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("Beenden, store") << true << int(Dialogs::mrYes) << true << 1;
+        QTest::newRow("Beenden, stay") << true << int(Dialogs::mrCancel) << false << 0;
+        QTest::newRow("window closed, discard") << false << int(Dialogs::mrAbort) << true << 0;
+        QTest::newRow("window closed, stay") << false << int(Dialogs::mrCancel) << false << 0;
+    }
+    void closingAsksAboutWeighedChicks()
+    {
+        QFETCH(bool, viaButton);
+        QFETCH(int, answer);
+        QFETCH(bool, closes);
+        QFETCH(int, stored);
+        ChickFixture f;
+        QString error;
+        QVERIFY2(f.start(QStringLiteral("comport=9\nstabilkonst=0\nscale=ewj\nmode=0\n"),
+                         QStringLiteral("settle 0.3\n"), BalanceSimulator::Format::Ewj, &error),
+                 qPrintable(error));
+        TfrmKucken& w = *f.window;
+        w.show();
+        QTest::keyClicks(child<QLineEdit>(&w, "etara"), QStringLiteral("0"));
+        QTest::keyClicks(child<QLineEdit>(&w, "estall"), QStringLiteral("7"));
+        weighOneChick(f, w);
+
+        f.dialogs.answer(answer);
+        if (viaButton)
+            QTest::mouseClick(child<QPushButton>(&w, "btnend"), Qt::LeftButton);
+        else
+            w.close();
+        // One question, naming the chicks; the first button (the default) stores, the escape
+        // button stays.
+        QCOMPARE(f.dialogs.asked.size(), 1);
+        const FakeDialogs::Asked& q = f.dialogs.asked.first();
+        QVERIFY2(q.text.contains(QStringLiteral("1 gewogene Küken")), qPrintable(q.text));
+        QCOMPARE(q.buttons, Dialogs::mbYes | Dialogs::mbCancel | Dialogs::mbAbort);
+        QCOMPARE(q.captions, (QStringList{QStringLiteral("Speichern"), QStringLiteral("Weiter wiegen"),
+                                          QStringLiteral("Verwerfen")}));
+        QCOMPARE(w.isVisible(), !closes);
+        QCOMPARE(f.stored().size(), stored);
+        if (stored) {
+            QCOMPARE(f.stored().first().house, 7);
+            QVERIFY(near(f.stored().first().values.value(0), 41.62));
+        }
+        // Staying keeps the chick in the running series; leaving leaves nothing behind.
+        QCOMPARE(w.session().hasUnstoredWeighings(), !closes);
+        QVERIFY(f.dialogs.errors().isEmpty());
+    }
+
+    // A window opened again does not number its series from 1 again for the same house.
+    void seriesNumbersNeverRepeat()
+    {
+        ChickFixture f;
+        QString error;
+        QVERIFY2(f.start(QStringLiteral("comport=9\nstabilkonst=0\nscale=ewj\nmode=0\n"),
+                         QStringLiteral("settle 0.3\n"), BalanceSimulator::Format::Ewj, &error),
+                 qPrintable(error));
+        TfrmKucken& w = *f.window;
+        w.show();
+        QTest::keyClicks(child<QLineEdit>(&w, "etara"), QStringLiteral("0"));
+        QTest::keyClicks(child<QLineEdit>(&w, "estall"), QStringLiteral("7"));
+        weighOneChick(f, w);
+        f.dialogs.answer(Dialogs::mrYes);
+        QTest::mouseClick(child<QPushButton>(&w, "btnend"), Qt::LeftButton);
+        QVERIFY(!w.isVisible());
+
+        w.show();
+        weighOneChick(f, w);
+        QTest::mouseClick(child<QPushButton>(&w, "Button2"), Qt::LeftButton);
+        const QList<ChickFixture::Series> s = f.stored();
+        QCOMPARE(s.size(), 2);
+        QCOMPARE(s.at(0).seriesNumber, 1);
+        QCOMPARE(s.at(1).seriesNumber, 2);
+        QCOMPARE(s.at(1).house, 7);
+        QCOMPARE(w.session().lastStoredNumber(), 2);
+    }
+
+    // The mode button names each mode and explains it; the field for the number stored with
+    // the series says that it is the house's.
+    void modeButtonAndHouseField()
+    {
+        ChickFixture f;
+        QString error;
+        QVERIFY2(f.start(QStringLiteral("comport=9\nmode=0\n"), QStringLiteral("clear 60\n"),
+                         BalanceSimulator::Format::Ds8, &error),
+                 qPrintable(error));
+        TfrmKucken& w = *f.window;
+        w.show();
+        QPushButton* mode = child<QPushButton>(&w, "btnmode");
+        QStringList names, hints;
+        for (int i = 0; i < 3; ++i) {
+            names << mode->text();
+            hints << mode->toolTip();
+            QTest::mouseClick(mode, Qt::LeftButton);
+        }
+        QCOMPARE(names, (QStringList{QStringLiteral("Auflegen"), QStringLiteral("Entnehmen"),
+                                     QStringLiteral("Nur Anzeige")}));
+        QCOMPARE(mode->text(), names.first());
+        for (const QString& h : hints)
+            QVERIFY2(h.contains(QStringLiteral("Küken")) || h.contains(QStringLiteral("Gewicht")),
+                     qPrintable(h));
+        QCOMPARE(QSet<QString>(hints.begin(), hints.end()).size(), 3);
+        QCOMPARE(child<QLabel>(&w, "lblstall")->text(), QStringLiteral("Stall-Nr"));
+        QCOMPARE(child<QLabel>(&w, "lblstall")->buddy(), child<QLineEdit>(&w, "estall"));
+    }
+
+    // Placing chicks one by one: the status asks to place, never to lift; the gross weight is
+    // never below the net, and every weight has one format.
+    void placingModeTexts()
+    {
+        ChickFixture f;
+        QString error;
+        QVERIFY2(f.start(QStringLiteral("comport=9\nstabilkonst=0\nscale=ewj\nmode=0\n"),
+                         QStringLiteral("settle 0.3\n"), BalanceSimulator::Format::Ewj, &error),
+                 qPrintable(error));
+        TfrmKucken& w = *f.window;
+        QStringList statuses;
+        connect(&w.session(), &ChickSession::statusChanged, this, [&](const QString& t) { statuses << t; });
+        w.show();
+        QTest::keyClicks(child<QLineEdit>(&w, "etara"), QStringLiteral("0"));
+        QTest::keyClicks(child<QLineEdit>(&w, "estall"), QStringLiteral("7"));
+        QTRY_VERIFY_WITH_TIMEOUT(w.session().dataReceived(), 10000);
+        f.play(QStringLiteral("clear 1.2\nput 41.62 2\nclear 1.2\nput 38.95 2\nclear 60\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(w.session().animalCount(), 2, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            statuses.contains(QStringLiteral("Bitte legen Sie das nächste Küken auf die Waage")), 10000);
+        QVERIFY(statuses.contains(
+            QStringLiteral("Bitte legen Sie ein Küken auf die Waage, um die Wiegung zu starten")));
+        for (const QString& st : statuses)
+            QVERIFY2(!st.contains(QStringLiteral("heben")), qPrintable(st));
+        auto grams = [&](const char* name) {
+            QString t = child<QLabel>(&w, name)->text();
+            t.remove(QStringLiteral(": ")).remove(QLatin1Char('g'));
+            return t;
+        };
+        const QRegularExpression german(QStringLiteral("^\\d+,\\d\\d$"));
+        for (const char* name : {"lblbrutto", "lblgewichteier", "lblavgproei"})
+            QVERIFY2(german.match(grams(name)).hasMatch(),
+                     qPrintable(QString::fromLatin1(name) + grams(name)));
+        const QLocale de(QLocale::German);
+        QVERIFY(de.toDouble(grams("lblbrutto")) >= de.toDouble(grams("lblgewichteier")));
+        // The log writes each chick as the labels write weights, and the net is their sum.
+        const QStringList log = child<QPlainTextEdit>(&w, "Memo2")->toPlainText().split(QLatin1Char('\n'));
+        const QRegularExpression entry(QStringLiteral("^(\\d+)\\. (\\d+,\\d\\d)$"));
+        double sum = 0;
+        int entries = 0;
+        for (const QString& line : log) {
+            const QRegularExpressionMatch m = entry.match(line);
+            if (!m.hasMatch()) continue;
+            ++entries;
+            sum += de.toDouble(m.captured(2));
+        }
+        QCOMPARE(entries, 2);
+        QVERIFY2(std::fabs(de.toDouble(grams("lblgewichteier")) - sum) < 0.011,
+                 qPrintable(grams("lblgewichteier")));
+        QVERIFY(near(sum / 2, (41.62 + 38.95) / 2));
+    }
+
+    // On a 1024 x 700 screen the window fits with every command in reach; the size the user
+    // leaves it at is the size it opens with next time, still within the screen.
+    void fitsTheScreenAndKeepsItsSize()
+    {
+        ChickFixture f;
+        QString error;
+        QVERIFY2(f.start(QStringLiteral("comport=9\n"), QStringLiteral("clear 60\n"),
+                         BalanceSimulator::Format::Ds8, &error),
+                 qPrintable(error));
+        TfrmKucken& w = *f.window;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QRect screen = w.screen()->availableGeometry();
+        QCOMPARE(screen.size(), QSize(1024, 700));
+        QVERIFY2(w.width() <= screen.width() && w.height() <= screen.height(),
+                 qPrintable(QStringLiteral("%1x%2").arg(w.width()).arg(w.height())));
+        for (const char* name : {"btnend", "Button2", "Button1", "btnmode", "bntTara"}) {
+            QPushButton* b = child<QPushButton>(&w, name);
+            const QRect r(b->mapTo(&w, QPoint(0, 0)), b->size());
+            QVERIFY2(w.rect().contains(r), name);
+            QVERIFY2(b->width() >= b->sizeHint().width(), name);
+        }
+        w.resize(900, 560);
+        w.close();
+        QCOMPARE(Settings().value(Keys::WindowChick), QStringLiteral("900x560"));
+        TfrmKucken again(*f.dm, &f.beeper);
+        QCOMPARE(again.size(), QSize(900, 560));
+        // A size kept from a larger screen is cut to this one.
+        Settings().setValue(Keys::WindowChick, QStringLiteral("1900x1200"));
+        TfrmKucken large(*f.dm, &f.beeper);
+        QVERIFY(large.width() <= screen.width() && large.height() <= screen.height());
     }
 
     // The main window's entry opens the chick weighing.
@@ -227,5 +440,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstChickWindow)
+// A farm PC's small screen: everything must be reachable there.
+FLOKA_TEST_MAIN_ON_SCREEN(TstChickWindow, 1024, 700)
 #include "tst_window.moc"

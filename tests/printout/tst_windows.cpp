@@ -112,6 +112,10 @@ void TestWindows::reportInPreview()
         QCOMPARE(preview.currentPageBox(), 1);
         QVERIFY(preview.windowState() & Qt::WindowMaximized);
         QCOMPARE(preview.SpeedButton3->isEnabled(), pages > 1);
+        // "@" mails a layout file chosen from the report folder, which the report on screen is
+        // not: it is not offered here, the PDF is.
+        QVERIFY(!preview.SpeedButton6->isVisible());
+        QVERIFY(preview.SpeedButtonPdf->isVisible());
         for (int i = 1; i < pages; ++i)
             preview.naechsteSeite();
         QCOMPARE(preview.currentPageBox(), pages);

@@ -1,18 +1,21 @@
 // The preview window offscreen: a multi-page report built as the evaluation report builds it,
 // navigation, page boxes, .qdx save and reload through scripted dialogs, PDF, printing with a
 // page range, the close lock, and the designer's round trip through a layout file.
+#include "core/app/settings.h"
 #include "core/report/demoreport.h"
 #include "core/report/designer.h"
 #include "core/report/layoutfile.h"
 #include "core/report/reportcodec.h"
 #include "core/report/reportmail.h"
 #include "core/report/reportrenderer.h"
+#include "screensize.h"
 #include "support/fakedialogs.h"
 #include "support/testenv.h"
 #include "ui/report/druckvorschau.h"
 #include "ui/report/lineal.h"
 #include "ui/report/pageview.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -20,9 +23,13 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QRegularExpression>
-#include <QTemporaryDir>
+#include <QScreen>
 #include <QScrollArea>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <QtTest>
@@ -47,6 +54,24 @@ struct World
     TempDataDir dir;
     FakeDialogs dialogs;
     TDruckVorschau preview{dialogs};
+
+    // The print tests hand the report to a printer the dialog sets up; one counts as present.
+    World()
+    {
+        preview.printerNames = [] { return QStringList{QStringLiteral("Stallbuero")}; };
+    }
+
+    // Every line the event log holds in the data folder.
+    QString log() const
+    {
+        QString all;
+        const QDir d(dir.file(QStringLiteral("Protokoll")));
+        for (const QString& f : d.entryList(QDir::Files)) {
+            QFile file(d.filePath(f));
+            if (file.open(QIODevice::ReadOnly)) all += QString::fromLatin1(file.readAll());
+        }
+        return all;
+    }
 
     // The client's calling order: page 1 emptied, Initialisieren, pages written, page count box
     // kept in step; then page 1 on screen.
@@ -75,6 +100,17 @@ struct World
                                                            expected(page).convertToFormat(QImage::Format_RGB32);
     }
 };
+
+// The size of the first page of a PDF file in points, from its MediaBox.
+QSizeF pdfPageSize(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    static const QRegularExpression box(
+        QStringLiteral("/MediaBox\\s*\\[\\s*0\\s+0\\s+([0-9.]+)\\s+([0-9.]+)"));
+    const QRegularExpressionMatch m = box.match(QString::fromLatin1(f.readAll()));
+    return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
+}
 
 void ctrlWheel(QWidget* target, bool down)
 {
@@ -352,6 +388,170 @@ private Q_SLOTS:
         w.preview.drucken();
         QCOMPARE(countPdfPages(out), 2);
         QVERIFY(w.preview.close());
+    }
+
+    // Without a printer, printing says so and offers the PDF; declining leaves the window
+    // locked, and the log says the print failed.
+    void printingWithoutPrinterOffersPdf_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("PDF instead") << int(Dialogs::mrYes);
+        QTest::newRow("no PDF") << int(Dialogs::mrNo);
+    }
+    void printingWithoutPrinterOffersPdf()
+    {
+        QFETCH(int, answer);
+        if (!QPrinterInfo::availablePrinterNames().isEmpty()) QSKIP("this computer has a printer set up");
+        World w;
+        w.preview.printerNames = nullptr; // the system's list
+        w.buildReport(2);
+        w.preview.setMussAusgedrucktWerden(true);
+        const QString pdf = w.dir.file(QStringLiteral("statt-druck.pdf"));
+        w.dialogs.answer(answer);
+        w.dialogs.answerText(pdf);
+        QTest::mouseClick(w.preview.SpeedButton1, Qt::LeftButton);
+        QVERIFY(w.dialogs.messages().value(0).contains(QStringLiteral("kein Drucker eingerichtet")));
+        QVERIFY(w.log().contains(QStringLiteral("Drucken fehlgeschlagen: kein Drucker eingerichtet")));
+        const bool pdfChosen = answer == Dialogs::mrYes;
+        QCOMPARE(countPdfPages(pdf), pdfChosen ? 2 : -1);
+        QCOMPARE(w.preview.MussAusgedrucktWerden(), !pdfChosen);
+        QVERIFY(w.dialogs.errors().isEmpty());
+    }
+
+    // A printer that refuses the job: the user is told, the log says failed, and the window
+    // stays locked.
+    void failedPrintIsSaidAndLogged()
+    {
+        World w;
+        w.buildReport(2);
+        w.preview.setMussAusgedrucktWerden(true);
+        const QString unwritable = w.dir.file(QStringLiteral("fehlt/ordner/druck.pdf"));
+        w.preview.printDialog = [&](QPrinter& p) {
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(unwritable);
+            return true;
+        };
+        QTest::mouseClick(w.preview.SpeedButton1, Qt::LeftButton);
+        QCOMPARE(w.dialogs.errors().size(), 1);
+        QVERIFY(w.dialogs.errors().first().contains(QStringLiteral("nicht gedruckt")));
+        QVERIFY(w.log().contains(QStringLiteral("Drucken fehlgeschlagen: ") + unwritable));
+        QVERIFY(w.preview.MussAusgedrucktWerden());
+        // A print that works is logged with its sheets.
+        const QString out = w.dir.file(QStringLiteral("druck.pdf"));
+        w.preview.printDialog = [&](QPrinter& p) {
+            p.setOutputFormat(QPrinter::PdfFormat);
+            p.setOutputFileName(out);
+            return true;
+        };
+        QTest::mouseClick(w.preview.SpeedButton1, Qt::LeftButton);
+        QVERIFY(w.log().contains(QStringLiteral("Drucken: 2 Seiten an ") + out));
+        QVERIFY(!w.preview.MussAusgedrucktWerden());
+    }
+
+    // A PDF is proposed in the user's documents folder under a name in the UI language, on the
+    // paper of the setting, and its place is confirmed.
+    void pdfPaperPlaceAndName_data()
+    {
+        QTest::addColumn<QString>("paper");
+        QTest::addColumn<QSizeF>("points");
+        QTest::newRow("A4") << QStringLiteral("A4") << QSizeF(595, 842);
+        QTest::newRow("Letter") << QStringLiteral("Letter") << QSizeF(612, 792);
+    }
+    void pdfPaperPlaceAndName()
+    {
+        QFETCH(QString, paper);
+        QFETCH(QSizeF, points);
+        World w;
+        Settings().setValue(Keys::PdfPaper, paper);
+        w.buildReport(1);
+        const QString chosen = w.dir.file(QStringLiteral("stall3"));
+        w.dialogs.answerText(chosen);
+        w.preview.alsPdfSpeichern();
+        const QString proposed = w.dialogs.asked.value(0).text.section(QLatin1Char('|'), 1);
+        const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QCOMPARE(QFileInfo(proposed).absolutePath(),
+                 QDir(docs.isEmpty() ? QDir::homePath() : docs).absolutePath());
+        QVERIFY2(QFileInfo(proposed).fileName().startsWith(QStringLiteral("Bericht ")), qPrintable(proposed));
+        QVERIFY(!proposed.startsWith(w.dir.path()));
+        const QSizeF size = pdfPageSize(chosen + QStringLiteral(".pdf"));
+        QVERIFY2(qAbs(size.width() - points.width()) < 1 && qAbs(size.height() - points.height()) < 1,
+                 qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+        QCOMPARE(w.dialogs.messages().size(), 1);
+        QVERIFY(
+            w.dialogs.messages().first().contains(QDir::toNativeSeparators(chosen + QStringLiteral(".pdf"))));
+        // The paper box shows the setting and changes it.
+        QCOMPARE(w.preview.PaperBox->currentText(), paper);
+        w.preview.PaperBox->setCurrentIndex(1 - w.preview.PaperBox->currentIndex());
+        Q_EMIT w.preview.PaperBox->activated(w.preview.PaperBox->currentIndex());
+        QCOMPARE(Settings().value(Keys::PdfPaper),
+                 paper == QLatin1String("A4") ? QStringLiteral("Letter") : QStringLiteral("A4"));
+    }
+
+    // The designer over a report of eight pages keeps it: closing the designer shows the
+    // report again, page 1 of 8, without asking anything.
+    void designerKeepsTheReport()
+    {
+        World w;
+        w.buildReport(8);
+        QTest::mouseClick(w.preview.SpeedButton10, Qt::LeftButton);
+        QVERIFY(w.preview.designerOffen());
+        QVERIFY(w.preview.StatusBar1->currentMessage().contains(QStringLiteral("bleibt erhalten")));
+        w.preview.neuerText();
+        w.preview.designerSchliessen();
+        QCOMPARE(w.preview.pageCountBox(), 8);
+        QVERIFY(w.shows(1));
+        QVERIFY(w.preview.SpeedButton3->isEnabled());
+        w.preview.naechsteSeite();
+        QVERIFY(w.shows(2));
+        QVERIFY(w.dialogs.asked.isEmpty());
+    }
+
+    // Closing the designer of an empty preview leaves the drawn page on screen, not a grey
+    // area; "Speichern" says what it did.
+    void designerClosesOnItsPageAndSaysWhatItSaved()
+    {
+        World w;
+        w.preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w.preview));
+        QCOMPARE(w.preview.pageCountBox(), 0);
+        w.preview.berichtvorlageErstellen();
+        w.preview.speichernButton();
+        QVERIFY(w.preview.StatusBar1->currentMessage().contains(QStringLiteral("Kein Objekt")));
+        w.preview.neuerText();
+        w.preview.neueLinie();
+        w.preview.speichernButton();
+        QCOMPARE(w.preview.StatusBar1->currentMessage(),
+                 QStringLiteral("Änderungen übernommen. Ausgewählte Objekte: 1"));
+        w.preview.designerSchliessen();
+        QVERIFY(!w.preview.designerOffen());
+        QVERIFY(w.preview.visibleImage());
+        QCOMPARE(w.preview.pageCountBox(), 1);
+        QVERIFY(w.shows(1));
+        QCOMPARE(ReportCodec::parse(w.preview.store().page(1)).size(), 2);
+        QVERIFY(w.preview.SpeedButton1->isEnabled());
+    }
+
+    // On a 1280 x 800 screen the preview opens maximised and, made smaller, never taller than
+    // the screen; the size the user leaves it at comes back.
+    void fitsTheScreenAndKeepsItsSize()
+    {
+        TempDataDir dir;
+        FakeDialogs dialogs;
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        QCOMPARE(screen.size(), QSize(1280, 800));
+        {
+            TDruckVorschau p(dialogs);
+            QVERIFY(p.windowState() & Qt::WindowMaximized);
+            p.showNormal();
+            QVERIFY2(p.height() <= screen.height() && p.width() <= screen.width(),
+                     qPrintable(QStringLiteral("%1x%2").arg(p.width()).arg(p.height())));
+            p.resize(1000, 640);
+            p.hide();
+            QCOMPARE(Settings().value(Keys::WindowPreview), QStringLiteral("1000x640"));
+        }
+        TDruckVorschau again(dialogs);
+        QVERIFY(!(again.windowState() & Qt::WindowMaximized));
+        QCOMPARE(again.size(), QSize(1000, 640));
     }
 
     // The rulers follow the orientation; a mouse move over the page moves the markers and
@@ -645,5 +845,6 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestPreview)
+// A common laptop screen, lower than the preview's own size.
+FLOKA_TEST_MAIN_ON_SCREEN(TestPreview, 1280, 800)
 #include "tst_preview.moc"

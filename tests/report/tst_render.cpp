@@ -1,4 +1,5 @@
 #include "core/report/pagestore.h"
+#include "core/report/papersize.h"
 #include "core/report/reportpictures.h"
 #include "core/report/reportrenderer.h"
 
@@ -72,6 +73,8 @@ private Q_SLOTS:
     void printToPdf();
     void printRangeCappedAtPageCount();
     void factorsForOrientations();
+    void paperOfSettingAndLocale_data();
+    void paperOfSettingAndLocale();
 };
 
 void TestReportRender::lineIsDrawnScaled_data()
@@ -327,6 +330,36 @@ void TestReportRender::factorsForOrientations()
     ReportRenderer::factorsFor(QStringLiteral("x"), QSize(7016, 4960), fx, fy);
     QCOMPARE(fx, 1.0);
     QCOMPARE(fy, 1.0);
+}
+
+// The setting decides when it names a paper; otherwise the system's territory does.
+void TestReportRender::paperOfSettingAndLocale_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("paper");
+    QTest::newRow("unset, Germany") << QString() << QStringLiteral("de_DE") << int(QPageSize::A4);
+    QTest::newRow("unset, United States") << QString() << QStringLiteral("en_US") << int(QPageSize::Letter);
+    QTest::newRow("unset, United Kingdom") << QString() << QStringLiteral("en_GB") << int(QPageSize::A4);
+    QTest::newRow("unset, Canada in French")
+        << QString() << QStringLiteral("fr_CA") << int(QPageSize::Letter);
+    QTest::newRow("unset, Mexico") << QString() << QStringLiteral("es_MX") << int(QPageSize::Letter);
+    QTest::newRow("unset, Spain") << QString() << QStringLiteral("es_ES") << int(QPageSize::A4);
+    QTest::newRow("A4 in the United States")
+        << QStringLiteral("A4") << QStringLiteral("en_US") << int(QPageSize::A4);
+    QTest::newRow("letter in Germany")
+        << QStringLiteral(" letter") << QStringLiteral("de_DE") << int(QPageSize::Letter);
+    QTest::newRow("unknown value") << QStringLiteral("A3") << QStringLiteral("de_DE") << int(QPageSize::A4);
+}
+
+void TestReportRender::paperOfSettingAndLocale()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, locale);
+    QFETCH(int, paper);
+    const QPageSize::PageSizeId id = PaperSize::forSetting(setting, QLocale(locale));
+    QCOMPARE(int(id), paper);
+    QCOMPARE(PaperSize::forSetting(PaperSize::settingName(id), QLocale(QStringLiteral("zh_CN"))), id);
 }
 
 QTEST_MAIN(TestReportRender)

@@ -29,6 +29,11 @@ inline constexpr SettingKey Txt3{"General", "txt3", ""};
 inline constexpr SettingKey Txt4{"General", "txt4", ""};
 // "1" once the program has offered the print header window on a first print.
 inline constexpr SettingKey HeaderOffered{"General", "header_offered", "0"};
+// The paper of saved PDF files: "A4" or "Letter"; empty: what the system's locale uses.
+inline constexpr SettingKey PdfPaper{"Print", "paper", ""};
+// The size a window was left at ("1100x680", or "max" for maximised); empty: its own size.
+inline constexpr SettingKey WindowPreview{"Windows", "preview", ""};
+inline constexpr SettingKey WindowChick{"Windows", "chick", ""};
 inline constexpr SettingKey CloudUrl{"Cloud", "url", "https://cloud.example.com/"};
 inline constexpr SettingKey CloudPw{"Cloud", "pw", "HsgoRkeTnW"};
 inline constexpr SettingKey CloudMode{"Cloud", "mode", "0"};

@@ -20,6 +20,17 @@ double ChickSeries::floatlimit(double x, int i)
     return QString::number(x, 'f', i).toDouble();
 }
 
+int ChickSeries::nextSeriesNumber(Tdm& dm, int house)
+{
+    QSqlQuery q(dm.con);
+    q.prepare(QStringLiteral("SELECT COALESCE(MAX(testseries_id), 0) + 1 FROM testseries\n"
+                             "WHERE dev_sn = :sn AND houses_id = :h"));
+    q.bindValue(QStringLiteral(":sn"), kDevSn);
+    q.bindValue(QStringLiteral(":h"), house);
+    execOrThrow(q);
+    return q.next() ? q.value(0).toInt() : 1;
+}
+
 namespace {
 
 void insertAll(Tdm& dm, const ChickSlot& slot, int seriesNumber)
@@ -52,13 +63,17 @@ void insertAll(Tdm& dm, const ChickSlot& slot, int seriesNumber)
 
 } // namespace
 
-bool ChickSeries::loaddata(Tdm& dm, Dialogs& dialogs, const ChickSlot& slot, int seriesNumber)
+bool ChickSeries::loaddata(Tdm& dm, Dialogs& dialogs, const ChickSlot& slot, int seriesNumber,
+                           int* storedNumber)
 {
     try {
         dm.beginTransaction();
         try {
-            insertAll(dm, slot, seriesNumber);
+            // Inside the transaction, so that no other writer takes the number in between.
+            const int number = qMax(seriesNumber, nextSeriesNumber(dm, slot.house));
+            insertAll(dm, slot, number);
             dm.commit();
+            if (storedNumber) *storedNumber = number;
         } catch (...) {
             dm.rollback();
             throw;

@@ -37,10 +37,16 @@ int GetTimezoneBias(const QDateTime& at);
 // `x` rounded to `i` decimals.
 double floatlimit(double x, int i);
 
-// Stores a slot as test series `seriesNumber`: the series row and every weighing in one
-// transaction. On failure nothing is stored, the error is shown once through `dialogs`, the
-// weights go to the event log so that they are not lost, and the result is false.
-bool loaddata(Tdm& dm, Dialogs& dialogs, const ChickSlot& slot, int seriesNumber);
+// The lowest series number that no chick series of `house` carries yet.
+int nextSeriesNumber(Tdm& dm, int house);
+
+// Stores a slot as test series `seriesNumber`, or as the next free number of its house when
+// that one is taken already (a window opened again starts counting at 1): the series row and
+// every weighing in one transaction. The number used goes to `storedNumber`. On failure
+// nothing is stored, the error is shown once through `dialogs`, the weights go to the event
+// log so that they are not lost, and the result is false.
+bool loaddata(Tdm& dm, Dialogs& dialogs, const ChickSlot& slot, int seriesNumber,
+              int* storedNumber = nullptr);
 
 struct Summary
 {

@@ -84,6 +84,7 @@ void ChickSession::FormActivate()
     m_watchdog = kWatchdog;
     m_ring.restart(m_konst);
     m_seriesNumber = 1;
+    m_lastStored = 0;
     m_sessionFull = false;
     slot().clear();
     m_count = 0;
@@ -205,7 +206,9 @@ void ChickSession::evaluateLine(const QByteArray& kept)
         m_restartRequested = false;
     }
     m_stable = m_konst != 0 ? m_ring.stabilf(weight) : r.marks == 1;
-    Q_EMIT liveWeight(m_stable ? r.text + QLatin1Char('g') : r.text);
+    // The reading in the window's number format, like every other weight it shows.
+    const QString text = weightText(r.weight, kWeightDecimals);
+    Q_EMIT liveWeight(m_stable ? text + QLatin1Char('g') : text);
     auswerten(weight, m_stable);
     Q_EMIT stateShown(int(m_state));
     m_dataReceived = true;
@@ -257,7 +260,8 @@ void ChickSession::auswerten(double weight, bool stabil)
                     setState(ChickState::Weighing);
                     m_countdown = 50;
                     m_reference = weight;
-                    Q_EMIT brutto(QStringLiteral(": ") + weightText(weight, 1) + QLatin1Char('g'));
+                    Q_EMIT brutto(QStringLiteral(": ") + weightText(weight, kWeightDecimals) +
+                                  QLatin1Char('g'));
                 } else if (m_countdown == 0) {
                     setState(ChickState::Start);
                 }
@@ -268,7 +272,17 @@ void ChickSession::auswerten(double weight, bool stabil)
     case ChickState::Weighing:
         if (checkbz()) {
             getwerte();
-            if (!m_started) {
+            if (m_mode == QLatin1String("0")) {
+                // Placing: the chicks go onto the pan one by one, none is lifted off a crate.
+                setStatus(m_started ? tr(QStringLiteral("Bitte legen Sie das nächste Küken auf die Waage"))
+                                    : tr(QStringLiteral("Bitte legen Sie ein Küken auf die Waage, um die "
+                                                        "Wiegung zu starten")));
+                if (!m_started && !m_promptBeeped) {
+                    beep(800, 50);
+                    beep(1200, 150);
+                    m_promptBeeped = true;
+                }
+            } else if (!m_started) {
                 setStatus(tr(QStringLiteral("Bitte heben Sie ein Tier an um die Wiegung zu starten")));
                 if (!m_promptBeeped) {
                     beep(800, 50);
@@ -343,8 +357,8 @@ void ChickSession::ausgabestandart()
         sum += w;
     s.net = sum;
     s.average = s.weights.isEmpty() ? 0 : s.net / s.weights.size();
-    Q_EMIT results(QStringLiteral(": ") + weightText(s.average, 1) + QLatin1Char('g'),
-                   QStringLiteral(": ") + weightText(s.net, 1) + QLatin1Char('g'));
+    Q_EMIT results(QStringLiteral(": ") + weightText(s.average, kWeightDecimals) + QLatin1Char('g'),
+                   QStringLiteral(": ") + weightText(s.net, kWeightDecimals) + QLatin1Char('g'));
 }
 
 void ChickSession::markStart(bool setSlotStart)
@@ -368,8 +382,13 @@ void ChickSession::record(double weight)
     s.times.append(now);
     s.last = now;
     ++m_count;
-    Q_EMIT logLine(QString::number(m_count) + QLatin1Char('.') + QLatin1Char(' ') + weightText(weight, 2));
+    Q_EMIT logLine(QString::number(m_count) + QLatin1Char('.') + QLatin1Char(' ') +
+                   weightText(weight, kWeightDecimals));
     ausgabestandart();
+    // Placing one chick at a time, what went onto the pan in all is the series' gross weight:
+    // never less than the net of the chicks recorded.
+    if (m_mode == QLatin1String("0"))
+        Q_EMIT brutto(QStringLiteral(": ") + weightText(s.net, kWeightDecimals) + QLatin1Char('g'));
 }
 
 void ChickSession::SetNormalProcedure(double gewicht)
@@ -419,12 +438,12 @@ void ChickSession::seriesFull()
                   .arg(ChickSlot::kMaxWeighings));
 }
 
-void ChickSession::StatusEnde()
+bool ChickSession::StatusEnde()
 {
     // The last series number is used up: "Abschließen" must not store that series again.
     if (m_sessionFull) {
         setStatus(sessionFullText());
-        return;
+        return true;
     }
     setState(ChickState::SeriesStored);
     // A series without a weighing has nothing to store: it would only be an empty row.
@@ -433,9 +452,11 @@ void ChickSession::StatusEnde()
         m_removalSeen = false;
         m_startSet = false;
         m_count = 0;
-        return;
+        return true;
     }
-    loaddata();
+    // A series the database refused stays in the window: "Abschließen" tries again, and
+    // closing still asks about it.
+    if (!loaddata()) return false;
     Q_EMIT seriesListChanged();
     m_removalSeen = false;
     m_startSet = false;
@@ -445,10 +466,29 @@ void ChickSession::StatusEnde()
         slot().clear();
         setState(ChickState::Halted);
         setStatus(sessionFullText());
-        return;
+        return true;
     }
     ++m_seriesNumber;
     slot().clear();
+    return true;
+}
+
+bool ChickSession::hasUnstoredWeighings() const
+{
+    return !m_sessionFull && !currentSlot().weights.isEmpty();
+}
+
+void ChickSession::discardSeries()
+{
+    QStringList weights;
+    for (double w : currentSlot().weights)
+        weights << QString::number(w, 'f', 2);
+    m_dm.logIfPossible(QStringLiteral("Kükenserie verworfen: %1").arg(weights.join(QLatin1Char(' '))));
+    slot().clear();
+    m_count = 0;
+    m_startSet = false;
+    m_removalSeen = false;
+    setState(ChickState::Start);
 }
 
 QString ChickSession::sessionFullText() const
@@ -459,7 +499,10 @@ QString ChickSession::sessionFullText() const
 
 bool ChickSession::loaddata()
 {
-    return ChickSeries::loaddata(m_dm, m_dialogs, slot(), m_seriesNumber);
+    int stored = 0;
+    if (!ChickSeries::loaddata(m_dm, m_dialogs, slot(), m_seriesNumber, &stored)) return false;
+    m_lastStored = stored;
+    return true;
 }
 
 QString ChickSession::SetMode(const QString& s)

@@ -36,6 +36,8 @@ public:
     static constexpr int kWatchdog = 50;    // ticks without a character until "not found"
     static constexpr int kMaxSeries = 1000; // series numbers of one session: 1 to 1000
     static constexpr int kBacklog = 2000;   // more waiting bytes than this are stale
+    // Every weight the window shows has this many decimals: the balance reads to 0.01 g.
+    static constexpr int kWeightDecimals = 2;
 
     ChickSession(Tdm& dm, Dialogs& dialogs, Beeper& beeper, QObject* parent = nullptr);
     ~ChickSession() override;
@@ -55,8 +57,13 @@ public:
     void ausgabestandart();
     void SetNormalProcedure(double gewicht);
     void GewichtsModus(double weight, const QString& modus);
-    void StatusEnde();
+    // Ends the current series; false when it could not be stored (its weighings are kept).
+    bool StatusEnde();
     bool loaddata();
+    // Weighings recorded in the current series and not stored yet: closing would lose them.
+    bool hasUnstoredWeighings() const;
+    // Drops the current series on the user's word; its weights still go to the event log.
+    void discardSeries();
     QString SetMode(const QString& s);
     bool send_command_tara();
     QString GetTimeZone() const;
@@ -82,6 +89,8 @@ public:
     ChickState state() const { return m_state; }
     QString mode() const { return m_mode; }
     int seriesNumber() const { return m_seriesNumber; }
+    // The number the last stored series carries in the database (0: none stored yet).
+    int lastStoredNumber() const { return m_lastStored; }
     bool sessionFull() const { return m_sessionFull; }
     void setSeriesNumber(int n);
     int animalCount() const { return m_count; }
@@ -136,6 +145,7 @@ private:
     double m_tare = 0;
     int m_count = 0;
     int m_seriesNumber = 1;
+    int m_lastStored = 0;
     int m_langPos = 1;
     bool m_stable = false;
     bool m_started = false;

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -31,6 +32,25 @@ QLabel* bold(QLabel* l, int pointSize = 0)
     return l;
 }
 
+// Weights in a grid written as the labels above it write them.
+class WeightDelegate : public QStyledItemDelegate
+{
+public:
+    WeightDelegate(std::function<QString(double)> format, QObject* parent)
+        : QStyledItemDelegate(parent), m_format(std::move(format))
+    {
+    }
+    QString displayText(const QVariant& value, const QLocale& locale) const override
+    {
+        bool ok = false;
+        const double v = value.toDouble(&ok);
+        return ok && !value.isNull() ? m_format(v) : QStyledItemDelegate::displayText(value, locale);
+    }
+
+private:
+    std::function<QString(double)> m_format;
+};
+
 } // namespace
 
 ChickControlPanel::ChickControlPanel(QWidget* parent) : QFrame(parent)
@@ -43,8 +63,9 @@ ChickControlPanel::ChickControlPanel(QWidget* parent) : QFrame(parent)
     etara->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("-?[0-9]{0,5}([.,][0-9]{0,2})?")), etara));
     etara->setMaximumWidth(90);
-    m_flockLabel = new QLabel(this);
+    m_houseLabel = named(new QLabel(this), "lblstall");
     estall = named(new QLineEdit(this), "estall");
+    m_houseLabel->setBuddy(estall);
     estall->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), estall));
     estall->setMaximumWidth(90);
@@ -59,32 +80,59 @@ ChickControlPanel::ChickControlPanel(QWidget* parent) : QFrame(parent)
     Button3->hide();
     btnend = named(new QPushButton(this), "btnend");
 
-    auto* row = new QHBoxLayout(this);
-    row->addWidget(m_tareLabel);
-    row->addWidget(etara);
-    row->addSpacing(12);
-    row->addWidget(m_flockLabel);
-    row->addWidget(estall);
-    row->addSpacing(12);
-    row->addWidget(bntTara);
-    row->addWidget(m_modeLabel);
-    row->addWidget(btnmode);
-    row->addStretch(1);
-    row->addWidget(Button3);
-    row->addWidget(Button1);
-    row->addWidget(Button2);
-    row->addWidget(btnend);
+    // Fields and mode above, commands below: the window fits a 1024 pixel wide screen.
+    auto* fields = new QHBoxLayout;
+    fields->addWidget(m_tareLabel);
+    fields->addWidget(etara);
+    fields->addSpacing(12);
+    fields->addWidget(m_houseLabel);
+    fields->addWidget(estall);
+    fields->addSpacing(12);
+    fields->addWidget(bntTara);
+    fields->addSpacing(12);
+    fields->addWidget(m_modeLabel);
+    fields->addWidget(btnmode);
+    fields->addStretch(1);
+    auto* commands = new QHBoxLayout;
+    commands->addStretch(1);
+    commands->addWidget(Button3);
+    commands->addWidget(Button1);
+    commands->addWidget(Button2);
+    commands->addWidget(btnend);
+    auto* col = new QVBoxLayout(this);
+    col->addLayout(fields);
+    col->addLayout(commands);
 }
 
 void ChickControlPanel::translate(const ChickTr& tr)
 {
     m_tareLabel->setText(tr(QStringLiteral("Taragewicht")));
-    m_flockLabel->setText(tr(QStringLiteral("Herde")));
+    // The number stored with each series is the house's.
+    m_houseLabel->setText(tr(QStringLiteral("Stall-Nr")));
     bntTara->setText(tr(QStringLiteral("Tara")));
     m_modeLabel->setText(tr(QStringLiteral("Modus")));
     Button2->setText(tr(QStringLiteral("Abschließen")));
     btnend->setText(tr(QStringLiteral("Beenden")));
     Button1->setText(tr(QStringLiteral("Statistik")));
+}
+
+void ChickControlPanel::showMode(const QString& mode, const ChickTr& tr)
+{
+    QString name, hint;
+    if (mode == QLatin1String("0")) {
+        name = tr(QStringLiteral("Auflegen"));
+        hint = tr(QStringLiteral("Jedes Küken wird einzeln auf die Waage gelegt und gewogen."));
+    } else if (mode == QLatin1String("1")) {
+        name = tr(QStringLiteral("Entnehmen"));
+        hint = tr(QStringLiteral("Eine Kiste mit Küken steht auf der Waage; jedes herausgenommene Küken wird "
+                                 "gewogen."));
+    } else {
+        name = tr(QStringLiteral("Nur Anzeige"));
+        hint = tr(QStringLiteral("Die Waage zeigt nur das Gewicht; nichts wird aufgezeichnet."));
+    }
+    btnmode->setText(name);
+    btnmode->setToolTip(hint + QLatin1Char('\n') +
+                        tr(QStringLiteral("Ein Klick wechselt zum nächsten Modus.")));
 }
 
 ChickLivePanel::ChickLivePanel(QWidget* parent) : QFrame(parent)
@@ -208,9 +256,12 @@ void ChickStatsPanel::translate(const ChickTr& tr)
     Button9->setText(tr(QStringLiteral("Zeitzone")));
 }
 
-void ChickStatsPanel::setModel(QAbstractItemModel* model, const ChickTr& tr)
+void ChickStatsPanel::setModel(QAbstractItemModel* model, const ChickTr& tr,
+                               std::function<QString(double)> weight)
 {
     dbmeasure->setModel(model);
+    delete dbmeasure->itemDelegateForColumn(2);
+    dbmeasure->setItemDelegateForColumn(2, new WeightDelegate(std::move(weight), dbmeasure));
     // _id, Zeitstempel, Gewicht, testseries_id, number, mt
     const QStringList titles{QString(), tr(QStringLiteral("Zeitstempel")), tr(QStringLiteral("Gewicht"))};
     for (int c = 0; c < titles.size() && c < model->columnCount(); ++c)

@@ -12,13 +12,15 @@ class QAbstractItemModel;
 
 using ChickTr = std::function<QString(const QString&)>;
 
-// The fields and buttons of the chick weighing: tare, flock, and the commands.
+// The fields and buttons of the chick weighing: tare, house number, and the commands.
 class ChickControlPanel : public QFrame
 {
     Q_OBJECT
 public:
     explicit ChickControlPanel(QWidget* parent);
     void translate(const ChickTr& tr);
+    // The mode button names the weighing mode ("0", "1", "2") and explains it in its tooltip.
+    void showMode(const QString& mode, const ChickTr& tr);
 
     QLineEdit* etara = nullptr;
     QLineEdit* estall = nullptr;
@@ -31,7 +33,7 @@ public:
 
 private:
     QLabel* m_tareLabel = nullptr;
-    QLabel* m_flockLabel = nullptr;
+    QLabel* m_houseLabel = nullptr;
     QLabel* m_modeLabel = nullptr;
 };
 
@@ -84,7 +86,8 @@ class ChickStatsPanel : public QFrame
 public:
     explicit ChickStatsPanel(QWidget* parent);
     void translate(const ChickTr& tr);
-    void setModel(QAbstractItemModel* model, const ChickTr& tr);
+    // `weight` writes the weight column as the rest of the window writes weights.
+    void setModel(QAbstractItemModel* model, const ChickTr& tr, std::function<QString(double)> weight);
     void setSummary(const QString& text);
 
     QTableView* dbmeasure = nullptr;

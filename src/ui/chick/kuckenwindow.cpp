@@ -2,10 +2,12 @@
 
 #include "core/app/dialogs.h"
 #include "core/app/errors.h"
+#include "core/app/settings.h"
 #include "core/chick/sinebeeper.h"
 #include "core/db/datamodule.h"
 #include "ui/chick/chickpanels.h"
 #include "ui/chick/einstellungwindow.h"
+#include "ui/common/windowsize.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -37,7 +39,6 @@ TfrmKucken::TfrmKucken(Tdm& dm, Beeper* beeper, QWidget* parent) : QMainWindow(p
 {
     setObjectName(QStringLiteral("frmKucken"));
     setWindowFlag(Qt::Window);
-    resize(1100, 680);
     if (!beeper) {
         // Silence is no error worth a box.
         auto* sine = new SineBeeper([this](const QString& line) { m_dm.logIfPossible(line); });
@@ -71,6 +72,7 @@ TfrmKucken::TfrmKucken(Tdm& dm, Beeper* beeper, QWidget* parent) : QMainWindow(p
     connectSession();
     connectControls();
     translate();
+    WindowSize::restore(this, Keys::WindowChick, QSize(1100, 680));
 }
 
 TfrmKucken::~TfrmKucken()
@@ -128,7 +130,9 @@ void TfrmKucken::connectSession()
         m_live->lblgewichteier->setText(net);
     });
     connect(s, &ChickSession::logLine, m_series->Memo2, &QPlainTextEdit::appendPlainText);
-    connect(s, &ChickSession::modeChanged, m_control->btnmode, &QPushButton::setText);
+    connect(s, &ChickSession::modeChanged, this, [this](const QString& mode) {
+        m_control->showMode(mode, [this](const QString& t) { return m_dm.tr(t); });
+    });
     connect(s, &ChickSession::versionLine, m_version, &QLabel::setText);
     connect(s, &ChickSession::seriesListChanged, this, [this] { guarded([this] { showdb(); }); });
 }
@@ -163,10 +167,43 @@ void TfrmKucken::showEvent(QShowEvent* e)
 
 void TfrmKucken::closeEvent(QCloseEvent* e)
 {
+    if (!settleCurrentSeries()) {
+        e->ignore();
+        return;
+    }
     m_session->FormClose();
     m_shown = false;
     QMainWindow::closeEvent(e);
     Q_EMIT closed();
+}
+
+void TfrmKucken::hideEvent(QHideEvent* e)
+{
+    if (!e->spontaneous()) WindowSize::remember(this, Keys::WindowChick);
+    QMainWindow::hideEvent(e);
+}
+
+bool TfrmKucken::settleCurrentSeries()
+{
+    if (!m_session->hasUnstoredWeighings()) return true;
+    // Storing comes first and is the default; "stay" is the escape; discarding must be chosen.
+    const int r = m_dm.dialogs().MyMessageDlg(
+        m_dm.tr(QStringLiteral("Die laufende Messreihe hat %1 gewogene Küken, die noch nicht gespeichert "
+                               "sind. Wollen Sie sie speichern?"))
+            .arg(m_session->currentSlot().weights.size()),
+        Dialogs::mtWarning, Dialogs::mbYes | Dialogs::mbCancel | Dialogs::mbAbort,
+        {m_dm.tr(QStringLiteral("Speichern")), m_dm.tr(QStringLiteral("Weiter wiegen")),
+         m_dm.tr(QStringLiteral("Verwerfen"))});
+    if (r == Dialogs::mrYes) {
+        bool stored = false;
+        guarded([this, &stored] { stored = m_session->StatusEnde(); });
+        return stored;
+    }
+    if (r == Dialogs::mrAbort) {
+        m_session->discardSeries();
+        return true;
+    }
+    return false;
 }
 
 void TfrmKucken::showdb()
@@ -188,10 +225,13 @@ void TfrmKucken::showSelectedSeries()
     if (!current.isValid()) return;
     const int id = m_dm.fd_testkern.index(current.row(), 0).data().toInt();
     m_dm.showdbkernmeasure(id, 1.0);
-    m_stats->setModel(&m_dm.fd_measkern, [this](const QString& s) { return m_dm.tr(s); });
+    m_stats->setModel(
+        &m_dm.fd_measkern, [this](const QString& s) { return m_dm.tr(s); },
+        [this](double g) { return m_session->weightText(g, ChickSession::kWeightDecimals); });
     const ChickSeries::Summary sum = ChickSeries::summary(m_dm, id);
     m_stats->setSummary(m_dm.tr(QStringLiteral("Anzahl: %1   Durchschnitt: %2 g"))
-                            .arg(QString::number(sum.count), m_session->weightText(sum.average, 2)));
+                            .arg(QString::number(sum.count),
+                                 m_session->weightText(sum.average, ChickSession::kWeightDecimals)));
 }
 
 void TfrmKucken::translate()
@@ -204,6 +244,7 @@ void TfrmKucken::translate()
     m_live->translate(tr);
     m_series->translate(tr);
     m_stats->translate(tr);
+    m_control->showMode(m_session->mode(), tr);
     // Texts shown later, so that they have their entries before they are first shown.
     m_dm.tr(QStringLiteral("Wollen Sie die Waage tarieren?"));
     m_dm.tr(QStringLiteral("Sind Sie sicher, dass Sie das Programm beenden wollen?"));
@@ -222,6 +263,11 @@ void TfrmKucken::bntTaraClick()
 
 void TfrmKucken::btnendClick()
 {
+    // Weighed chicks make closing a question about them, asked as the window closes.
+    if (m_session->hasUnstoredWeighings()) {
+        close();
+        return;
+    }
     const int r = m_dm.dialogs().MyMessageDlg(
         m_dm.tr(QStringLiteral("Sind Sie sicher, dass Sie das Programm beenden wollen?")), Dialogs::mtWarning,
         Dialogs::mbYes | Dialogs::mbCancel,

@@ -42,6 +42,7 @@ Q_SIGNALS:
 protected:
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
 
 private:
     void buildMenus();
@@ -49,6 +50,8 @@ private:
     void connectControls();
     void bntTaraClick();
     void btnendClick();
+    // Weighed chicks not stored yet: store, discard or stay. True when the window may close.
+    bool settleCurrentSeries();
     void btnmodeClick();
     void Button3Click();
     void Button9Click();

@@ -75,6 +75,7 @@ bool buildEvaluationReport(Tdm& dm, const Evaluation& eval, int language, TDruck
     if (!eval.hasData()) return false;
     preview.SpeedButton3->setEnabled(false);
     preview.SpeedButton2->setEnabled(false);
+    preview.setLayoutMailShown(false);
     EvaluationReport report(dm, eval, preview.store());
     report.language = language;
     report.productName = productName();

@@ -2,11 +2,14 @@
 
 #include "core/app/dialogs.h"
 #include "core/app/errors.h"
+#include "core/app/settings.h"
 #include "core/app/username.h"
 #include "core/app/waitcursor.h"
 #include "core/report/layoutfile.h"
+#include "core/report/papersize.h"
 #include "core/report/reportmail.h"
 #include "core/report/reportrenderer.h"
+#include "ui/common/windowsize.h"
 #include "ui/report/lineal.h"
 #include "ui/report/pageview.h"
 #include "ui/report/previewtoolbar.h"
@@ -14,6 +17,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -22,9 +28,11 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -55,9 +63,11 @@ TDruckVorschau::TDruckVorschau(Dialogs& dialogs, QWidget* parent) : QDialog(pare
     m_designer.PixelsPerInch = PixelsPerInch;
     m_sampleName = m_designer.normalFontName;
     m_sampleSize = m_designer.normalFontSize;
+    m_log.JedenTagNeueDatei = true; // the day's file the rest of the program logs to
     buildUi();
-    // A report is read page by page: the preview takes the whole screen, however it is opened.
-    setWindowState(Qt::WindowMaximized);
+    // A report is read page by page: the preview takes the whole screen until the user gives
+    // it a size of his own; a smaller window never reaches beyond the screen.
+    WindowSize::restore(this, Keys::WindowPreview, QSize(1200, 900), true);
 }
 
 TDruckVorschau::~TDruckVorschau() = default;
@@ -100,7 +110,6 @@ void TDruckVorschau::buildUi()
         StatusBar1->addWidget(m_status[i]);
     }
     top->addWidget(StatusBar1);
-    resize(1200, 900);
 }
 
 QWidget* TDruckVorschau::buildToolBar()
@@ -117,6 +126,21 @@ QWidget* TDruckVorschau::buildToolBar()
     StaticText1 = bar->pageBox;
     StaticText2 = bar->pageCountBox;
     LabelDateiname = bar->fileName;
+    PaperBox = new QComboBox(bar);
+    PaperBox->setObjectName(QStringLiteral("PaperBox"));
+    PaperBox->setToolTip(tr(QStringLiteral("Papierformat der PDF-Dateien")));
+    PaperBox->addItem(QStringLiteral("A4"), int(QPageSize::A4));
+    PaperBox->addItem(tr(QStringLiteral("Letter")), int(QPageSize::Letter));
+    PaperBox->setCurrentIndex(PaperBox->findData(int(pdfPaper())));
+    bar->insertWidget(bar->actions().value(bar->actions().indexOf(bar->pdfAction) + 1), PaperBox);
+    connect(PaperBox, &QComboBox::activated, this, [this] {
+        try {
+            Settings().setValue(Keys::PdfPaper, PaperSize::settingName(
+                                                    QPageSize::PageSizeId(PaperBox->currentData().toInt())));
+        } catch (const FlokaError& e) {
+            m_dialogs.showError(e.text());
+        }
+    });
     connect(SpeedButton2, &QToolButton::clicked, this, &TDruckVorschau::vorherigeSeite);
     connect(SpeedButton3, &QToolButton::clicked, this, &TDruckVorschau::naechsteSeite);
     connect(SpeedButton1, &QToolButton::clicked, this, &TDruckVorschau::drucken);
@@ -442,64 +466,125 @@ bool TDruckVorschau::PrintFormat(QPrinter& printer)
     return dlg.exec() == QDialog::Accepted;
 }
 
-void TDruckVorschau::printPages(QPrinter& printer, int from, int to)
+int TDruckVorschau::printPages(QPrinter& printer, int from, int to)
 {
     m_store.pageCount = pageCountBox();
-    ReportRenderer::print(printer, m_store, from, to);
+    const int sheets = ReportRenderer::print(printer, m_store, from, to).pages;
     // Back to the screen whether or not anything was printed.
     FaktorX = FaktorY = 1.0;
     PixelsPerInch = screenPpi();
+    return sheets;
+}
+
+void TDruckVorschau::logLine(const QString& text)
+{
+    try {
+        m_log.Schreiben(text);
+    } catch (const FlokaError&) {
+        // The box the user sees says what happened; the log is a second record.
+    }
+}
+
+void TDruckVorschau::offerPdfInstead()
+{
+    logLine(QStringLiteral("Drucken fehlgeschlagen: kein Drucker eingerichtet"));
+    if (m_dialogs.MyMessageDlgYN(
+            tr(QStringLiteral("Auf diesem Computer ist kein Drucker eingerichtet. Wollen Sie den "
+                              "Bericht stattdessen als PDF-Datei speichern?"))) == Dialogs::mrYes)
+        alsPdfSpeichern();
 }
 
 void TDruckVorschau::drucken()
 {
     BerichtvorlageSpeichern();
+    // Without a printer the print dialog would list nothing and printing would do nothing.
+    const QStringList printers = printerNames ? printerNames() : QPrinterInfo::availablePrinterNames();
+    if (printers.isEmpty()) {
+        offerPdfInstead();
+        return;
+    }
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(m_store.ausrichtung == QLatin1String("Quer") ? QPageLayout::Landscape
                                                                             : QPageLayout::Portrait);
-    if (!PrintFormat(printer))
-        return;
-    m_mussdrucken = false;
+    if (!PrintFormat(printer)) return;
     int from = 1, to = pageCountBox();
     if (printer.printRange() == QPrinter::PageRange) {
         from = qMax(1, printer.fromPage());
         to = printer.toPage() > 0 ? printer.toPage() : to;
     }
-    printPages(printer, from, to); // the to-page is capped at the page count there
+    const int sheets = printPages(printer, from, to); // the to-page is capped at the page count there
+    const QString where =
+        printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : printer.printerName();
+    if (sheets == 0) {
+        logLine(QStringLiteral("Drucken fehlgeschlagen: %1").arg(where));
+        m_dialogs.showError(tr(QStringLiteral("Der Bericht konnte nicht gedruckt werden: %1")).arg(where));
+        return;
+    }
+    // Only a print that was handed over unlocks the window.
+    m_mussdrucken = false;
+    logLine(QStringLiteral("Drucken: %1 Seiten an %2 übergeben").arg(sheets).arg(where));
+}
+
+QPageSize::PageSizeId TDruckVorschau::pdfPaper() const
+{
+    QString kept;
+    try {
+        kept = Settings().value(Keys::PdfPaper);
+    } catch (const FlokaError&) {
+        // Without settings the system's paper.
+    }
+    return PaperSize::forSetting(kept);
+}
+
+QString TDruckVorschau::proposedPdfName() const
+{
+    const QString base = dateiname.isEmpty()
+                             ? tr(QStringLiteral("Bericht %1"))
+                                   .arg(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")))
+                             : QFileInfo(dateiname).completeBaseName();
+    return base + QStringLiteral(".pdf");
+}
+
+int TDruckVorschau::writePdf(const QString& path)
+{
+    m_store.pageCount = pageCountBox();
+    QPdfWriter pdf(path);
+    pdf.setResolution(600);
+    pdf.setPageSize(QPageSize(pdfPaper()));
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+    pdf.setCreator(QStringLiteral("Floka"));
+    return ReportRenderer::print(pdf, m_store, 1, pageCountBox()).pages;
 }
 
 void TDruckVorschau::alsPdfSpeichern()
 {
     BerichtvorlageSpeichern();
-    const QString dir = userFolder(Benutzer.isEmpty() ? WinBenutzername() : Benutzer);
-    if (dir.isEmpty())
-        return;
-    QString proposed = dir + QLatin1Char('/') +
-                       (dateiname.isEmpty() ? QStringLiteral("bericht") : QFileInfo(dateiname).completeBaseName()) +
-                       QStringLiteral(".pdf");
-    QString path = m_dialogs.saveFileName(tr(QStringLiteral("Als PDF speichern")), proposed,
-                                          tr(QStringLiteral("PDF-Dateien (*.pdf)")));
+    // A PDF is for the user to keep and send: his documents folder, not the program's data.
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (dir.isEmpty()) dir = QDir::homePath();
+    QDir().mkpath(dir);
+    QString path =
+        m_dialogs.saveFileName(tr(QStringLiteral("Als PDF speichern")), QDir(dir).filePath(proposedPdfName()),
+                               tr(QStringLiteral("PDF-Dateien (*.pdf)")));
     if (path.isEmpty())
         return;
-    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-        path += QStringLiteral(".pdf");
-    WaitCursor busy;
-    m_store.pageCount = pageCountBox();
+    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");
     int pages = 0;
     {
-        QPdfWriter pdf(path);
-        pdf.setResolution(600);
-        pdf.setPageSize(QPageSize(QPageSize::A4));
-        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-        pdf.setCreator(QStringLiteral("Floka"));
-        pages = ReportRenderer::print(pdf, m_store, 1, pageCountBox()).pages;
+        WaitCursor busy;
+        pages = writePdf(path);
     }
     if (pages == 0 || !QFileInfo(path).exists()) {
+        logLine(QStringLiteral("PDF fehlgeschlagen: %1").arg(path));
         m_dialogs.showError(tr(QStringLiteral("Die PDF-Datei konnte nicht geschrieben werden: %1")).arg(path));
         return;
     }
     // Most users print to PDF: a saved PDF counts as printed.
     m_mussdrucken = false;
+    logLine(QStringLiteral("PDF: %1 Seiten in %2").arg(pages).arg(path));
+    m_dialogs.MyMessageDlgOK(tr(QStringLiteral("Der Bericht wurde als PDF-Datei gespeichert:")) +
+                                 QLatin1Char('\n') + QDir::toNativeSeparators(path),
+                             Dialogs::mtInformation);
 }
 
 // --- layout files -------------------------------------------------------------------------
@@ -632,6 +717,22 @@ void TDruckVorschau::showEvent(QShowEvent* e)
         ladeBerichtdatei(m_startFile);
     }
     Benutzer = WinBenutzername();
+    // Another preview may have changed the paper meanwhile.
+    PaperBox->setCurrentIndex(PaperBox->findData(int(pdfPaper())));
+}
+
+void TDruckVorschau::setLayoutMailShown(bool on)
+{
+    // A tool bar shows and hides its widgets through their actions.
+    if (auto* bar = qobject_cast<QToolBar*>(SpeedButton6->parentWidget()))
+        for (QAction* a : bar->actions())
+            if (bar->widgetForAction(a) == SpeedButton6) a->setVisible(on);
+}
+
+void TDruckVorschau::hideEvent(QHideEvent* e)
+{
+    if (!e->spontaneous()) WindowSize::remember(this, Keys::WindowPreview);
+    QDialog::hideEvent(e);
 }
 
 void TDruckVorschau::closeEvent(QCloseEvent* e)

@@ -1,14 +1,18 @@
 #pragma once
 
+#include "core/app/protokoll.h"
 #include "core/report/designer.h"
 #include "core/report/pagestore.h"
 
 #include <QDialog>
 #include <QImage>
+#include <QPageSize>
 #include <functional>
+#include <optional>
 
 class Dialogs;
 class QAction;
+class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -127,11 +131,22 @@ public:
     // Replaceable dialogs of the platform, for tests: print (sets up the printer, false when
     // cancelled), font (false when cancelled), colour (invalid when cancelled).
     std::function<bool(QPrinter&)> printDialog;
+    // The printers set up on this computer; unset: the system's list.
+    std::function<QStringList()> printerNames;
     std::function<bool(QFont&)> fontDialog;
     std::function<QColor(const QColor&)> colourDialog;
 
+    // Shows or hides "@", which mails a layout file chosen from the report folder: a report
+    // built for the screen is no such file.
+    void setLayoutMailShown(bool on);
+    // The paper saved PDF files are written on (the setting, else the system locale's).
+    QPageSize::PageSizeId pdfPaper() const;
+    // The name proposed for a saved PDF, in the UI language, without folder.
+    QString proposedPdfName() const;
+
 protected:
     void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void reject() override;
     bool eventFilter(QObject* o, QEvent* e) override;
@@ -163,7 +178,14 @@ private:
     void showField(QLineEdit* e, int v);
     bool fieldValue(QLineEdit* e, int& v);
     double screenPpi() const;
-    void printPages(QPrinter& printer, int from, int to);
+    // The number of sheets printed.
+    int printPages(QPrinter& printer, int from, int to);
+    // No printer is set up: says so and offers the PDF instead.
+    void offerPdfInstead();
+    // A line in the event log that must not interrupt printing.
+    void logLine(const QString& text);
+    // Writes pages 1..count as a PDF; the number of pages written.
+    int writePdf(const QString& path);
 
     Dialogs& m_dialogs;
     PageStore m_store;
@@ -172,6 +194,10 @@ private:
     bool m_mussdrucken = false;
     bool m_startLoaded = false;
     QString m_startFile;
+    TProtokoll m_log;
+    // The report on screen when the designer opened: shown again when it closes.
+    std::optional<PageStore> m_reportBeforeDesigner;
+    QString m_dateinameBeforeDesigner;
     double FaktorX = 1.0;
     double FaktorY = 1.0;
     double PixelsPerInch = 96.0;
@@ -202,6 +228,7 @@ public:
     QToolButton* SpeedButton6 = nullptr;  // mail layout file
     QToolButton* SpeedButton10 = nullptr; // designer
     QToolButton* SpeedButtonPdf = nullptr;
+    QComboBox* PaperBox = nullptr; // A4 or Letter for saved PDF files
     QLabel* StaticText1 = nullptr;
     QLabel* StaticText2 = nullptr;
     QLabel* LabelDateiname = nullptr;

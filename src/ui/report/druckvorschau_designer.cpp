@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QColorDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -18,6 +19,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -197,6 +199,16 @@ void TDruckVorschau::applyField(int which)
 
 void TDruckVorschau::berichtvorlageErstellen()
 {
+    // The report on screen is kept aside and comes back when the designer closes.
+    if (!designerOffen() && pageCountBox() > 0) {
+        m_reportBeforeDesigner = m_store;
+        m_reportBeforeDesigner->pageCount = pageCountBox();
+        m_dateinameBeforeDesigner = dateiname;
+        StatusBar1->showMessage(
+            tr(QStringLiteral("Der Bericht bleibt erhalten und wird wieder angezeigt, wenn Sie "
+                              "die Berichtvorlage schließen.")),
+            10000);
+    }
     dateiname.clear();
     LabelDateiname->clear();
     Panel5->show();
@@ -239,13 +251,24 @@ void TDruckVorschau::querformat()
 
 void TDruckVorschau::designerSchliessen()
 {
+    // Without a report to go back to, the drawn layout stays on screen as a page to print.
+    if (!m_reportBeforeDesigner) BerichtvorlageSpeichern();
     dateiname.clear();
     LabelDateiname->clear();
     Panel5->hide();
     Panel14->setText(QStringLiteral("cm"));
     m_hochVisible = m_querVisible = false;
     PaintBox1->setImage(nullptr);
+    StatusBar1->clearMessage();
+    if (m_reportBeforeDesigner) {
+        m_store = *m_reportBeforeDesigner;
+        m_reportBeforeDesigner.reset();
+        dateiname = m_dateinameBeforeDesigner;
+        LabelDateiname->setText(dateiname.isEmpty() ? QString() : QFileInfo(dateiname).fileName());
+    }
     Initialisieren(m_store.ausrichtung, false);
+    setPageCountBox(qMax(1, m_store.pageCount));
+    ersteSeiteZeigen();
 }
 
 void TDruckVorschau::neuerText()
@@ -323,6 +346,7 @@ void TDruckVorschau::objektLoeschen()
 
 void TDruckVorschau::speichernButton()
 {
+    int applied = 0;
     for (tObjekte& o : m_designer.Objekte) {
         if (!o.Selektiert)
             continue;
@@ -340,8 +364,14 @@ void TDruckVorschau::speichernButton()
             o.Breite = w;
             o.Hoehe = h;
         }
+        ++applied;
     }
     redraw();
+    // The page may look the same afterwards: say what was done.
+    StatusBar1->showMessage(
+        applied == 0 ? tr(QStringLiteral("Kein Objekt ausgewählt: nichts geändert"))
+                     : tr(QStringLiteral("Änderungen übernommen. Ausgewählte Objekte: %1")).arg(applied),
+        8000);
 }
 
 void TDruckVorschau::schriftart()

@@ -67,6 +67,7 @@ void PreviewToolBar::addFileButtons(Dialogs& dialogs)
     pdfButton =
         tool("SpeedButtonPdf", QStringLiteral("PDF"), dialogs.tr(QStringLiteral("Als PDF speichern")), {});
     pdfButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    pdfAction = actions().constLast();
     saveButton = tool("SpeedButton4", QStringLiteral("S"), dialogs.tr(QStringLiteral("Bericht speichern")),
                       style()->standardIcon(QStyle::SP_DialogSaveButton));
     loadButton = tool("SpeedButton5", QStringLiteral("L"), dialogs.tr(QStringLiteral("Bericht laden")),

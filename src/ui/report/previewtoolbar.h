@@ -22,6 +22,7 @@ public:
     QToolButton* mailButton = nullptr;     // SpeedButton6
     QToolButton* designerButton = nullptr; // SpeedButton10
     QToolButton* pdfButton = nullptr;
+    QAction* pdfAction = nullptr;   // the PDF button's place in the bar
     QLabel* pageBox = nullptr;      // StaticText1: the page on screen
     QLabel* pageCountBox = nullptr; // StaticText2: the number of pages
     QLabel* fileName = nullptr;
