@@ -556,6 +556,8 @@ private Q_SLOTS:
 
     void poundsChangeFormatsAndCaptions()
     {
+        // A fixed interval: its caption carries the unit.
+        m_db->dir.writeSettings(QStringLiteral("[General]\r\ninterval=2\r\n"));
         openWindow();
         clickSeries(m_four);
         QAbstractItemModel* weighings = child<QTableView>("dbmeasurements")->model();
@@ -890,6 +892,50 @@ private Q_SLOTS:
         // Nothing else came up: no preview, no file, no check-in window.
         for (QWidget* t : QApplication::topLevelWidgets())
             QVERIFY2(!t->isVisible() || t == m_w.get(), qPrintable(t->objectName()));
+    }
+
+    // The histogram interval is the one the user chose last, also after a restart; a new data
+    // folder starts with the range fitted to the birds.
+    void intervalChoiceSurvivesARestart_data()
+    {
+        QTest::addColumn<QStringList>("choices");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("new data folder") << QStringList{} << int(Histogram::AutoItem);
+        QTest::newRow("a fixed range") << QStringList{"box 0"} << 0;
+        QTest::newRow("back to Automatisch") << QStringList{"box 3", "box 9"} << int(Histogram::AutoItem);
+        QTest::newRow("an arrow") << QStringList{"box 0", "right"} << 1;
+    }
+    void intervalChoiceSurvivesARestart()
+    {
+        QFETCH(QStringList, choices);
+        QFETCH(int, expected);
+        openWindow();
+        clickSeries(m_four);
+        for (const QString& c : choices) {
+            if (c == QLatin1String("right")) {
+                QWidget* arrow = child<QWidget>("pnlpfeilRgerade");
+                QVERIFY(arrow->isVisible());
+                QTest::mouseClick(arrow, Qt::LeftButton);
+            } else {
+                const int i = c.section(QLatin1Char(' '), 1).toInt();
+                QComboBox* box = child<QComboBox>("tenkg");
+                box->setCurrentIndex(i);
+                Q_EMIT box->activated(i);
+            }
+        }
+        // Started again on the same data folder.
+        const qint64 starts = log().count(QStringLiteral("Start des Programms"));
+        m_w.reset();
+        m_w = std::make_unique<TfrmMain>(*m_db->dm);
+        m_w->show();
+        QTRY_COMPARE(log().count(QStringLiteral("Start des Programms")), starts + 1);
+        QCOMPARE(child<QComboBox>("tenkg")->currentIndex(), expected);
+        clickSeries(m_four);
+        const Histogram& h = m_w->evaluation().histo;
+        const Histogram::Range r =
+            expected == Histogram::AutoItem ? Histogram::fitted(900, 1200) : Histogram::interval(expected);
+        QCOMPARE(h.rangeStart, r.start);
+        QCOMPARE(h.rangeEnd, r.end);
     }
 
     void emptyDatabaseHidesThePanels()

@@ -559,7 +559,7 @@ void TfrmMain::FormActivate()
         einheitladen();
         schriftgr_anpassen();
         filterauswahl3();
-        m_histoPanel->setCurrentInterval(Histogram::InitialItem);
+        m_histoPanel->setCurrentInterval(m_eval.histo.lastChosenItem);
         if (!geschlecht.isNull()) {
             // Anything but 1 or 2 means all weighings, and the buttons say so: a button checked
             // beside a different filter would misstate every figure.
@@ -895,6 +895,7 @@ void TfrmMain::tenkgClick(int index)
 {
     m_eval.checkBorderHisto(9, index);
     m_eval.histo.keepChosenItem();
+    Histogram::saveItem(m_eval.histo.lastChosenItem);
     showHistogram();
 }
 
@@ -905,6 +906,7 @@ void TfrmMain::stepInterval(bool left)
         m_histoPanel->setCurrentInterval(m_eval.histo.item());
         m_eval.checkBorderHisto(9, m_eval.histo.item());
         m_eval.histo.keepChosenItem();
+        Histogram::saveItem(m_eval.histo.lastChosenItem);
         showHistogram();
     }
     if (m_eval.histo.atFirst()) m_histoPanel->chart()->setLeftArrowsVisible(false);
