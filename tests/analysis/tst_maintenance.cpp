@@ -4,6 +4,7 @@
 #include "core/app/errors.h"
 
 #include <QDir>
+#include <QSqlRecord>
 #include <QtTest>
 
 // Corrections and deletions on a real database file, confirmed through scripted dialogs.
@@ -108,6 +109,9 @@ private Q_SLOTS:
         if (answers.size() > 1)
             QCOMPARE(db.dialogs.asked.at(1).text,
                      QStringLiteral("Sind Sie sich sicher, dass Sie die Messung löschen wollen?"));
+        // Enter keeps the weighing.
+        for (const auto& a : db.dialogs.asked)
+            QVERIFY(a.safeDefault);
     }
 
     // A long selection names its first ten series and says how many more go.
@@ -176,15 +180,28 @@ private Q_SLOTS:
         QCOMPARE(db.count("SELECT count(*) FROM statistic"), qint64(1));
         QCOMPARE(db.dialogs.asked.size(), 1);
         QCOMPARE(db.dialogs.asked.at(0).captions, (QStringList{"Ja", "Nein"}));
-        // The question names every series it is about, each on its own line below it.
-        QStringList question{QStringLiteral("Wollen Sie die ausgewählte Messung wirklich löschen?")};
-        for (int i : selectedIdx.isEmpty() ? QList<int>{currentIdx} : selectedIdx)
+        QVERIFY(db.dialogs.asked.at(0).safeDefault);
+        // The question is about series and names every one of them, each on its own line.
+        const QList<int> asked = selectedIdx.isEmpty() ? QList<int>{currentIdx} : selectedIdx;
+        QStringList question{
+            asked.size() == 1 ? QStringLiteral("Wollen Sie die ausgewählte Messreihe wirklich löschen?")
+                              : QStringLiteral("Wollen Sie die %1 ausgewählten Messreihen wirklich löschen?")
+                                    .arg(asked.size())};
+        QStringList askedIds;
+        for (int i : asked) {
             question << QStringLiteral("2024-03-0%1, Stall-Nr %2, Seriennummer SN-%3")
                             .arg(i + 1)
                             .arg(10 + i)
                             .arg(i);
+            askedIds << QString::number(ids.at(i));
+        }
         QCOMPARE(db.dialogs.asked.at(0).text, question.join(QLatin1Char('\n')));
-        QCOMPARE(logText().contains(QStringLiteral("Löschen aller Messreihen")), answer == Dialogs::mrYes);
+        // The log names the series that went, and never claims that all of them went.
+        QCOMPARE(logText().contains(QStringLiteral("Löschen der Messreihen ") +
+                                    askedIds.join(QStringLiteral(", "))),
+                 answer == Dialogs::mrYes);
+        QVERIFY(!logText().contains(QStringLiteral("Löschen aller Messreihen")));
+        QCOMPARE(m.canUndo(), answer == Dialogs::mrYes);
     }
 
     // A failure in the middle of deleting several series leaves all of them in place.
@@ -205,7 +222,9 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(DbError, m.loeschen1Click(sel));
         QCOMPARE(db.count("SELECT count(*) FROM testseries"), qint64(2));
         QCOMPARE(db.count("SELECT count(*) FROM measurements"), qint64(2));
-        QVERIFY(!logText().contains(QStringLiteral("Löschen aller Messreihen")));
+        QVERIFY(!logText().contains(QStringLiteral("Löschen")));
+        // Nothing went, so there is nothing to take back.
+        QVERIFY(!m.canUndo());
     }
 
     void deleteAll_data()
@@ -231,7 +250,121 @@ private Q_SLOTS:
         QCOMPARE(db.count("SELECT count(*) FROM statistic"), qint64(1));
         QCOMPARE(db.dialogs.asked.at(0).text,
                  QStringLiteral("Sind Sie sich sicher, dass Sie ALLE Messreihen aus der Datenbank löschen wollen?"));
+        QVERIFY(db.dialogs.asked.at(0).safeDefault);
         QCOMPARE(logText().contains(QStringLiteral("Löschen aller Messreihen")), yes);
+    }
+
+    // Every row of both tables, column by column, to compare before and after.
+    static QStringList dump(AnalysisDb& db)
+    {
+        QStringList rows;
+        for (const char* table : {"testseries", "measurements"}) {
+            QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM %1 ORDER BY _id").arg(QLatin1String(table)));
+            while (q.next()) {
+                QStringList fields{QLatin1String(table)};
+                for (int c = 0; c < q.record().count(); ++c)
+                    fields << q.value(c).toString();
+                rows << fields.join(QLatin1Char('|'));
+            }
+        }
+        return rows;
+    }
+
+    // The last deletion of each kind comes back exactly as it was, ids included, and only once.
+    void undoBringsBackTheLastDeletion_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("one weighing") << "weighing"
+                                      << "Gelöschte Messung wiederherstellen";
+        QTest::newRow("one series") << "series"
+                                    << "Gelöschte Messreihe wiederherstellen";
+        QTest::newRow("two series") << "two"
+                                    << "2 gelöschte Messreihen wiederherstellen";
+        QTest::newRow("all series") << "all"
+                                    << "3 gelöschte Messreihen wiederherstellen";
+    }
+    void undoBringsBackTheLastDeletion()
+    {
+        QFETCH(QString, kind);
+        AnalysisDb db;
+        QList<int> ids;
+        for (int i = 0; i < 3; ++i) {
+            ids << db.addSeries(10 + i, 1, QStringLiteral("SN-%1").arg(i));
+            db.addWeighings(ids.last(), {{1000 + i, 1, 1}, {2000 + i, 2, 2}});
+        }
+        const QStringList before = dump(db);
+        Maintenance m(*db.dm, db.dialogs);
+        QVERIFY(!m.canUndo());
+        Selection sel;
+        sel.currentId = ids.at(1);
+        if (kind == QLatin1String("weighing")) {
+            db.dialogs.answer(Dialogs::mrYes);
+            db.dialogs.answer(Dialogs::mrYes);
+            QVERIFY(m.loeschenClick(ids.at(1), 3));
+        } else if (kind == QLatin1String("all")) {
+            db.dialogs.answer(Dialogs::mrYes);
+            QVERIFY(m.AlleLschen1Click());
+        } else {
+            if (kind == QLatin1String("two")) sel.selectedIds = {ids.at(0), ids.at(2)};
+            db.dialogs.answer(Dialogs::mrYes);
+            QVERIFY(m.loeschen1Click(sel));
+        }
+        QVERIFY(dump(db) != before);
+        QVERIFY(m.canUndo());
+        QTEST(m.undoText(), "button");
+        m.undoLastDelete();
+        QCOMPARE(dump(db), before);
+        QVERIFY(!m.canUndo());
+        QVERIFY(logText().contains(QStringLiteral("Löschen rückgängig gemacht")));
+        // Used up: a second undo changes nothing.
+        m.undoLastDelete();
+        QCOMPARE(dump(db), before);
+    }
+
+    // Only the last deletion is kept; a forgotten one and one whose ids were taken meanwhile
+    // do not come back, and the failed attempt changes nothing.
+    void undoKeepsOnlyWhatCanComeBack()
+    {
+        AnalysisDb db;
+        const int a = db.addSeries(7, 1, QStringLiteral("A"));
+        db.addWeighings(a, {{1000}});
+        const int b = db.addSeries(8, 1, QStringLiteral("B"));
+        db.addWeighings(b, {{1100}});
+        Maintenance m(*db.dm, db.dialogs);
+        Selection sel;
+        sel.currentId = a;
+        db.dialogs.answer(Dialogs::mrYes);
+        QVERIFY(m.loeschen1Click(sel));
+        sel.currentId = b;
+        db.dialogs.answer(Dialogs::mrYes);
+        QVERIFY(m.loeschen1Click(sel));
+        m.undoLastDelete();
+        QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM testseries WHERE _id = %1").arg(b)),
+                 qint64(1));
+        QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM testseries WHERE _id = %1").arg(a)),
+                 qint64(0));
+
+        sel.currentId = b;
+        db.dialogs.answer(Dialogs::mrYes);
+        QVERIFY(m.loeschen1Click(sel));
+        m.forgetUndo();
+        QVERIFY(!m.canUndo());
+        m.undoLastDelete();
+        QCOMPARE(db.count("SELECT count(*) FROM testseries"), qint64(0));
+
+        const int c = db.addSeries(9, 1, QStringLiteral("C"));
+        db.addWeighings(c, {{1200}});
+        sel.currentId = c;
+        db.dialogs.answer(Dialogs::mrYes);
+        QVERIFY(m.loeschen1Click(sel));
+        // Something else takes the id meanwhile.
+        db.exec(
+            QStringLiteral("INSERT INTO testseries (_id, testseries_id, dev_sn) VALUES (%1, 5, 'X')").arg(c));
+        QVERIFY_THROWS_EXCEPTION(DbError, m.undoLastDelete());
+        QVERIFY(!m.canUndo());
+        QCOMPARE(db.count("SELECT count(*) FROM testseries"), qint64(1));
+        QCOMPARE(db.count("SELECT count(*) FROM measurements"), qint64(0));
     }
 };
 

@@ -58,6 +58,69 @@ class TestGrowthChart : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // Every weight tick is labelled with its own weight, whatever the birds weigh: the labels
+    // rise and differ, and each tick mark is where its label says.
+    void weightLabelsDiffer_data()
+    {
+        QTest::addColumn<double>("mean");
+        QTest::addColumn<int>("maxi");
+        QTest::newRow("day-old chicks") << 42.0 << 48;
+        QTest::newRow("a week old") << 160.0 << 190;
+        QTest::newRow("growers") << 1450.0 << 1800;
+        QTest::newRow("heavy") << 3100.0 << 4200;
+    }
+    void weightLabelsDiffer()
+    {
+        QFETCH(double, mean);
+        QFETCH(int, maxi);
+        QList<StatisticRow> rows;
+        for (int i = 0; i < 8; ++i)
+            rows << row(QDate(2024, 3, 1).addDays(i), mean, int(mean * 0.8), maxi, mean / 20, 80);
+        const GrowthChart c = GrowthChart::build(3, rows, maxi);
+        const QList<GrowthChart::Tick> ticks = c.weightTicks();
+        QVERIFY(ticks.size() >= 4);
+        for (int i = 0; i < ticks.size(); ++i) {
+            QCOMPARE(ticks.at(i).label, int(ticks.at(i).value));
+            if (i > 0) QVERIFY(ticks.at(i).label > ticks.at(i - 1).label);
+        }
+        QVERIFY(ticks.last().value <= c.ymax);
+        const QImage img = draw(c);
+        for (const GrowthChart::Tick& t : ticks)
+            QCOMPARE(at(img, 47, H - 30 - int(t.value * (H - 60) / c.ymax + 1e-9)), kBlack);
+    }
+
+    // With a hatch date the x axis counts the birds' age in days, as the table of days does:
+    // eight weighing days at 34 to 41 days of age are drawn there and labelled so.
+    void xAxisCountsTheAge()
+    {
+        const QDate hatch(2024, 1, 27);
+        QList<StatisticRow> rows;
+        for (int i = 0; i < 8; ++i)
+            rows << row(hatch.addDays(34 + i), 2000 + 60 * i, 1800, 2600, 150, 80);
+        GrowthChart c = GrowthChart::build(3, rows, 2600);
+        QVERIFY(!c.ages);
+        c.useAges(hatch);
+        QVERIFY(c.ages);
+        for (int i = 0; i < 8; ++i)
+            QCOMPARE(c.points.at(i).x, double(34 + i));
+        QList<int> labels;
+        for (const GrowthChart::Tick& t : c.xTicks()) {
+            QCOMPARE(double(t.label), t.value);
+            labels << t.label;
+        }
+        QCOMPARE(labels, (QList<int>{33, 34, 35, 36, 37, 38, 39, 40, 41}));
+        // The first point sits one day right of the axis, the last at the right end.
+        const QImage img = draw(c);
+        const double xs = double(W - 100) / 8;
+        // (one pixel right of the centre, beside the grey range line)
+        QCOMPARE(at(img, 50 + int(xs) + 1, H - 30 - int(2000.0 * (H - 60) / c.ymax)), kRed);
+        QCOMPARE(at(img, W - 50 + 1, H - 30 - int(2420.0 * (H - 60) / c.ymax)), kRed);
+        // Without a hatch date nothing moves.
+        GrowthChart plain = GrowthChart::build(3, rows, 2600);
+        plain.useAges(QDate());
+        QCOMPARE(plain.points.first().x, 1.0);
+    }
+
     void frameAndBackground()
     {
         const QImage img = draw(GrowthChart::build(3, {}, 0));

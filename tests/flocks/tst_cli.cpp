@@ -103,8 +103,12 @@ private Q_SLOTS:
         QCOMPARE(got.size(), QSize(900, 450));
         const int de = dm.Translator1.SpracheStarten(QStringLiteral("de"));
         QImage want(900, 450, QImage::Format_RGB32);
-        const GrowthChart chart = FlockOverview::chart(dm, 3);
+        // The house's flock: its x axis counts the birds' age, as its table of days does.
+        const GrowthSettings gs = GrowthSettings::load();
+        const GrowthChart chart =
+            GrowthCompare::chartForFlock(dm, GrowthCompare::forFlock(dm, book.newestFlock(3), gs), gs);
         QCOMPARE(chart.mode, GrowthChart::Mode::Weekly);
+        QVERIFY(chart.ages);
         drawGrowthChart(want, chart, FlockOverview::texts(dm, de));
         QCOMPARE(got.convertToFormat(QImage::Format_RGB32), want);
     }

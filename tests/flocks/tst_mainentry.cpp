@@ -74,6 +74,75 @@ private Q_SLOTS:
         QCOMPARE(list->model()->index(0, 1).data().toString(), QStringLiteral("Durchgang 12"));
         QCOMPARE(list->model()->index(1, 1).data().toString(), QString());
     }
+
+    // Opened again, the window names the house in its title and shows the flock in it as stored,
+    // not empty fields and today's dates; saving then corrects that flock.
+    void reopenedCheckInShowsTheHousesFlock()
+    {
+        FakeClock clock(QDateTime(QDate(2024, 3, 20), QTime(9, 0)));
+        AnalysisDb db;
+        const int a = db.addSeries(3, 1, QStringLiteral("2313-0001"), QStringLiteral("2024-03-02 07:00:00"));
+        db.addWeighings(a, {W{1000, 1, 3, QStringLiteral("2024-03-02 08:00:00")}});
+        TfrmMain w(*db.dm);
+        w.resize(1400, 860);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.FormActivate();
+        auto* analyse = w.findChild<QAction*>(QStringLiteral("Gewichtsanalyse1"));
+        QCOMPARE(analyse->text(), QStringLiteral("Herde einstallen"));
+
+        struct Seen
+        {
+            QString title, name, origin, breed;
+            QDate checkIn, hatch;
+        };
+        // Looks at the modal window, then types or cancels.
+        const auto open = [&](const std::function<void(Tfrmhordecheckin*)>& act) {
+            Seen seen;
+            QTimer::singleShot(0, this, [&] {
+                auto* in = qobject_cast<Tfrmhordecheckin*>(QApplication::activeModalWidget());
+                QVERIFY(in);
+                seen = {in->windowTitle(),
+                        in->fields()->e_name->text(),
+                        in->fields()->e_herrkunft->text(),
+                        in->fields()->e_rasse->text(),
+                        in->fields()->dtpStart->date(),
+                        in->fields()->dtpschlupf->date()};
+                act(in);
+            });
+            analyse->trigger();
+            return seen;
+        };
+        const Seen first = open([](Tfrmhordecheckin* in) {
+            QTest::keyClicks(in->fields()->e_name, QStringLiteral("Durchgang 12"));
+            QTest::keyClicks(in->fields()->e_herrkunft, QStringLiteral("Nord"));
+            QTest::keyClicks(in->fields()->e_rasse, QStringLiteral("Ross 308"));
+            in->fields()->dtpStart->setDate(QDate(2024, 3, 1));
+            in->fields()->dtpschlupf->setDate(QDate(2024, 2, 20));
+            QTest::mouseClick(in->buttons()->btn_Speichern, Qt::LeftButton);
+            in->reject();
+        });
+        QVERIFY2(first.title.endsWith(QStringLiteral(" - Herde für Stall-Nr 3")), qPrintable(first.title));
+        QCOMPARE(first.name, QString());
+        QCOMPARE(first.checkIn, QDate(2024, 3, 20));
+
+        const Seen again = open([](Tfrmhordecheckin* in) {
+            in->fields()->e_herrkunft->setText(QStringLiteral("Süd"));
+            QTest::mouseClick(in->buttons()->btn_Speichern, Qt::LeftButton);
+            in->reject();
+        });
+        QVERIFY(again.title.endsWith(QStringLiteral("Stall-Nr 3")));
+        QCOMPARE(again.name, QStringLiteral("Durchgang 12"));
+        QCOMPARE(again.origin, QStringLiteral("Nord"));
+        QCOMPARE(again.breed, QStringLiteral("Ross 308"));
+        QCOMPARE(again.checkIn, QDate(2024, 3, 1));
+        QCOMPARE(again.hatch, QDate(2024, 2, 20));
+        // The second save corrected the one flock of the house (after its question).
+        QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM flocks")), qint64(1));
+        QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM flocks WHERE origin = 'Süd' "
+                                         "AND check_in = '2024-03-01' AND hatchdate = '2024-02-20'")),
+                 qint64(1));
+    }
 };
 
 QTEST_MAIN(TestFlockMainEntry)

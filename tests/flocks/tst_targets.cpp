@@ -363,8 +363,8 @@ private Q_SLOTS:
 
     void chartWithTargetAtFixedPixels()
     {
-        // Three daily points at x = 1, 2, 3 on a 400 x 260 image: x scale 100, y scale 0.2.
-        // Days 7 and 14 have a target of 500 g, day 21 one of 5000 g, far above the frame.
+        // Three daily points at x = 1, 2, 3 on a 400 x 260 image: x scale 100.
+        // Days 7 and 14 have a target of 500 g, day 21 one of 5000 g, far above the means.
         QList<StatisticRow> rows(3);
         for (int i = 0; i < 3; ++i) {
             rows[i].date = QDate(2024, 3, 6).addDays(7 * i);
@@ -380,32 +380,34 @@ private Q_SLOTS:
         QCOMPARE(chart.points.at(0).target, std::optional<double>(500));
         QCOMPARE(chart.points.at(2).target, std::optional<double>(5000));
         QVERIFY(chart.hasTarget() && !plain.hasTarget());
+        // The weight axis reaches the top of the band: 5000 g + 5 %.
+        QCOMPARE(plain.ymax, 1000.0);
+        QCOMPARE(chart.ymax, 5250.0);
 
-        QImage with(400, 260, QImage::Format_RGB32), without(400, 260, QImage::Format_RGB32);
+        QImage with(400, 260, QImage::Format_RGB32);
         drawGrowthChart(with, chart, GrowthChartTexts());
-        drawGrowthChart(without, plain, GrowthChartTexts());
-        // The target line at y = 230 - 500 x 0.2 = 130 between px 150 and 250.
-        QCOMPARE(QColor(with.pixel(200, 130)), GrowthChart::targetColor());
-        QVERIFY(QColor(without.pixel(200, 130)) != GrowthChart::targetColor());
-        // The band at 525 g (y 125) and 475 g (y 135), dashed.
-        int upper = 0, lower = 0;
-        for (int x = 155; x < 245; ++x) {
-            upper += QColor(with.pixel(x, 125)) == GrowthChart::bandColor();
-            lower += QColor(with.pixel(x, 135)) == GrowthChart::bandColor();
-        }
-        QVERIFY2(upper > 20 && upper < 85, qPrintable(QString::number(upper)));
-        QVERIFY2(lower > 20 && lower < 85, qPrintable(QString::number(lower)));
-        // The rise to 5000 g is cut at the frame's top (y 30), nothing above it.
+        const auto y = [](double v) { return 230 - int(v * 200 / 5250 + 1e-9); };
+        // The target line at 500 g between px 150 and 250.
+        QCOMPARE(QColor(with.pixel(200, y(500))), GrowthChart::targetColor());
+        // The rise to 5000 g and its band stay inside the frame: the upper band ends at its top
+        // (y 30), nothing is drawn above it.
         bool reachesTop = false;
         for (int x = 250; x < 355; ++x) {
-            reachesTop = reachesTop || QColor(with.pixel(x, 31)) == GrowthChart::targetColor();
-            for (int y = 0; y < 30; ++y)
-                QVERIFY(QColor(with.pixel(x, y)) != GrowthChart::targetColor() &&
-                        QColor(with.pixel(x, y)) != GrowthChart::bandColor());
+            reachesTop = reachesTop || QColor(with.pixel(x, 30)) == GrowthChart::bandColor() ||
+                         QColor(with.pixel(x, 31)) == GrowthChart::bandColor();
+            for (int yy = 0; yy < 30; ++yy)
+                QVERIFY(QColor(with.pixel(x, yy)) != GrowthChart::targetColor() &&
+                        QColor(with.pixel(x, yy)) != GrowthChart::bandColor());
         }
         QVERIFY(reachesTop);
-        // Below the target and its band the picture is the chart without target.
-        QCOMPARE(with.copy(0, 140, 400, 120), without.copy(0, 140, 400, 120));
+        // The target line runs unbroken from the first point to the last (beside the points).
+        for (int x = 153; x < 347; ++x) {
+            if (std::abs(x - 250) <= 3) continue;
+            bool found = false;
+            for (int yy = 30; yy <= 230 && !found; ++yy)
+                found = QColor(with.pixel(x, yy)) == GrowthChart::targetColor();
+            QVERIFY2(found, qPrintable(QStringLiteral("no target at x %1").arg(x)));
+        }
 
         // The tooltip finds the point under the mouse.
         QCOMPARE(chart.pointNear(400, 153), 0);

@@ -401,6 +401,13 @@ private Q_SLOTS:
         QTableWidget* grid = w.curves()->grid;
         QCOMPARE(grid->rowCount(), 0);
         QVERIFY(!w.curves()->btnDelete->isEnabled());
+        // The empty list says how a curve gets in, naming the button and the columns.
+        QLabel* hint = w.curves()->emptyHint;
+        QVERIFY(hint->isVisible());
+        QVERIFY(hint->text().contains(QStringLiteral("\"Importieren...\"")));
+        QVERIFY(hint->text().contains(QStringLiteral("day")) &&
+                hint->text().contains(QStringLiteral("mixed")));
+        QCOMPARE(hint->geometry(), grid->viewport()->rect());
 
         // A broken file: the error names the line, nothing is listed.
         db->dialogs.answerText(writeFile(QStringLiteral("bad.csv"), "day,mixed\n0,40\n0,50\n"));
@@ -414,6 +421,7 @@ private Q_SLOTS:
         db->dialogs.answerText(QStringLiteral("Example (made up)"));
         w.curves()->btnImport->click();
         QCOMPARE(grid->rowCount(), 1);
+        QVERIFY(hint->isHidden());
         QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("Example (made up)"));
         QCOMPARE(grid->item(0, 1)->text(), QStringLiteral("9"));
         QCOMPARE(grid->item(0, 3)->text(), QStringLiteral("56"));

@@ -31,6 +31,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <memory>
 
 class TstMainWindow : public QObject
@@ -555,6 +556,8 @@ private Q_SLOTS:
 
     void poundsChangeFormatsAndCaptions()
     {
+        // A fixed interval: its caption carries the unit.
+        m_db->dir.writeSettings(QStringLiteral("[General]\r\ninterval=2\r\n"));
         openWindow();
         clickSeries(m_four);
         QAbstractItemModel* weighings = child<QTableView>("dbmeasurements")->model();
@@ -690,6 +693,249 @@ private Q_SLOTS:
         // The report lists both series' weighings.
         for (const char* w : {"900", "1200", "1300", "1900"})
             QVERIFY2(firstPageText.contains(QLatin1String(w)), w);
+    }
+
+    // Deleting a series asks about that series with "No" as the default, logs what went, keeps
+    // the list where it was and offers to take the deletion back until something else changes.
+    void deletingKeepsThePlaceAndCanBeTakenBack()
+    {
+        openWindow();
+        clickSeries(m_multi); // the middle row: noHouse, multi, four
+        const int row = rowOf(m_multi);
+        m_db->dialogs.answer(Dialogs::mrNo);
+        child<QAction>("loeschen1")->trigger();
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM testseries")), 3);
+        QVERIFY(!log().contains(QStringLiteral("Löschen")));
+        QVERIFY(child<QToolButton>("btnUndo")->isHidden());
+
+        m_db->dialogs.answer(Dialogs::mrYes);
+        child<QAction>("loeschen1")->trigger();
+        const auto& q = m_db->dialogs.asked.last();
+        QVERIFY(q.safeDefault);
+        QVERIFY2(
+            q.text.startsWith(QStringLiteral("Wollen Sie die ausgewählte Messreihe wirklich löschen?\n")),
+            qPrintable(q.text));
+        QCOMPARE(count(QStringLiteral("SELECT count(*) FROM testseries WHERE _id = %1").arg(m_multi)), 0);
+        QVERIFY(log().contains(QStringLiteral("Löschen der Messreihen %1").arg(m_multi)));
+        QVERIFY(!log().contains(QStringLiteral("Löschen aller Messreihen")));
+        // The row that took its place is the current and selected one, and the figures are its.
+        QCOMPARE(m_w->currentSeriesId(), m_four);
+        QCOMPARE(seriesList()->currentIndex().row(), row);
+        QCOMPARE(m_w->get_testseriesIDs(), QList<int>{m_four});
+        QCOMPARE(cell(1, 4), QStringLiteral("4"));
+
+        QToolButton* undo = child<QToolButton>("btnUndo");
+        QVERIFY(undo->isVisible());
+        QCOMPARE(undo->text(), QStringLiteral("Gelöschte Messreihe wiederherstellen"));
+        QTest::mouseClick(undo, Qt::LeftButton);
+        QCOMPARE(
+            count(QStringLiteral("SELECT count(*) FROM measurements WHERE testseries_id = %1").arg(m_multi)),
+            2);
+        QVERIFY(rowOf(m_multi) >= 0);
+        QCOMPARE(m_w->currentSeriesId(), m_four);
+        QVERIFY(undo->isHidden());
+
+        // A change of data in between ends the offer.
+        clickSeries(m_noHouse);
+        m_db->dialogs.answer(Dialogs::mrYes);
+        child<QAction>("loeschen1")->trigger();
+        QVERIFY(undo->isVisible());
+        clickSeries(m_four);
+        QTableView* weighings = child<QTableView>("dbmeasurements");
+        weighings->setCurrentIndex(weighings->model()->index(0, 0));
+        m_db->dialogs.answer(Dialogs::mrYes);
+        m_db->dialogs.answer(Dialogs::mrNo); // "Weiblich"
+        child<QAction>("Gender1")->trigger();
+        QVERIFY(undo->isHidden());
+        QVERIFY(!child<QAction>("undoDelete")->isEnabled());
+        QVERIFY(!m_db->dialogs.unansweredQuestion);
+    }
+
+    // A correction or a deletion leaves the list where it was: the same series selected and the
+    // weighing list on the same row.
+    void correctionsKeepTheSelection_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<int>("weighingsAfter"); // rows of the two series' weighings afterwards
+        QTest::newRow("gender of a weighing") << "Gender1" << QList<int>{Dialogs::mrYes, Dialogs::mrYes} << 7;
+        QTest::newRow("deleting a weighing") << "loeschen" << QList<int>{Dialogs::mrYes, Dialogs::mrYes} << 6;
+    }
+    void correctionsKeepTheSelection()
+    {
+        QFETCH(QString, action);
+        QFETCH(QList<int>, answers);
+        openWindow();
+        m_w->resize(1000, 500);
+        clickSeries(m_four);
+        clickSeries(m_noHouse, Qt::ControlModifier);
+        QTableView* weighings = child<QTableView>("dbmeasurements");
+        weighings->setCurrentIndex(weighings->model()->index(4, 0));
+        const int id = weighings->model()->index(4, 7).data().toInt();
+        for (int a : answers)
+            m_db->dialogs.answer(a);
+        child<QAction>(qPrintable(action))->trigger();
+        QVERIFY(!m_db->dialogs.unansweredQuestion);
+        QCOMPARE(m_w->get_testseriesIDs(), (QList<int>{m_four, m_noHouse}));
+        QCOMPARE(selectedRows(), 2);
+        QTEST(weighings->model()->rowCount(), "weighingsAfter");
+        QCOMPARE(weighings->currentIndex().row(), 4);
+        if (action == QLatin1String("Gender1")) {
+            QCOMPARE(weighings->model()->index(4, 7).data().toInt(), id);
+            QCOMPARE(weighings->model()->index(4, 4).data().toString(), QStringLiteral("m"));
+        } else {
+            QVERIFY(weighings->model()->index(4, 7).data().toInt() != id);
+        }
+    }
+
+    // The keys of the main window do what their buttons do.
+    void keysOfTheMainWindow_data()
+    {
+        QTest::addColumn<QKeySequence>("key");
+        QTest::addColumn<QString>("effect");
+        QTest::newRow("Ctrl+P prints") << QKeySequence(Qt::CTRL | Qt::Key_P) << "print";
+        QTest::newRow("Ctrl+E exports") << QKeySequence(Qt::CTRL | Qt::Key_E) << "export";
+        QTest::newRow("Delete asks, then deletes") << QKeySequence(Qt::Key_Delete) << "delete";
+        QTest::newRow("F5 reloads") << QKeySequence(Qt::Key_F5) << "reload";
+        QTest::newRow("Ctrl+Z takes a deletion back") << QKeySequence(Qt::CTRL | Qt::Key_Z) << "undo";
+    }
+    void keysOfTheMainWindow()
+    {
+        QFETCH(QKeySequence, key);
+        QFETCH(QString, effect);
+        openWindow();
+        m_w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_w.get()));
+        clickSeries(m_four);
+        const auto press = [&] { QTest::keySequence(seriesList(), key); };
+        if (effect == QLatin1String("print")) {
+            bool shown = false;
+            QTimer::singleShot(0, this, [&] {
+                for (QWidget* t : QApplication::topLevelWidgets())
+                    if (auto* preview = qobject_cast<TDruckVorschau*>(t); preview && preview->isVisible()) {
+                        shown = true;
+                        preview->setMussAusgedrucktWerden(false);
+                        preview->done(QDialog::Rejected);
+                    }
+            });
+            press();
+            QVERIFY(shown);
+            return; // the print header's offer is left unanswered, as in the other print tests
+        } else if (effect == QLatin1String("export")) {
+            m_db->dialogs.answerText(m_db->dir.file(QStringLiteral("keyed.csv")));
+            press();
+            QVERIFY(QFile::exists(m_db->dir.file(QStringLiteral("keyed.csv"))));
+        } else if (effect == QLatin1String("delete") || effect == QLatin1String("undo")) {
+            m_db->dialogs.answer(Dialogs::mrYes);
+            QTest::keySequence(seriesList(), QKeySequence(Qt::Key_Delete));
+            QVERIFY(m_db->dialogs.asked.last().safeDefault);
+            QCOMPARE(count(QStringLiteral("SELECT count(*) FROM testseries WHERE _id = %1").arg(m_four)), 0);
+            if (effect == QLatin1String("undo")) {
+                press();
+                QCOMPARE(count(QStringLiteral("SELECT count(*) FROM testseries WHERE _id = %1").arg(m_four)),
+                         1);
+            }
+        } else {
+            // A series stored by someone else shows after the key.
+            const int added =
+                m_db->addSeries(9, 3, QStringLiteral("2313-0009"), QStringLiteral("2024-03-04 08:00:00"));
+            QCOMPARE(rowOf(added), -1);
+            press();
+            QVERIFY(rowOf(added) >= 0);
+        }
+        QVERIFY(!m_db->dialogs.unansweredQuestion);
+    }
+
+    // Print, export and the flock check-in say why they do nothing rather than doing nothing.
+    void actionsWithoutDataSayWhy_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("emptyDatabase");
+        QTest::addColumn<QString>("expected");
+        const QString none =
+            QStringLiteral("Die Datenbank enthält noch keine Messreihen. Lesen Sie zuerst die Waage ein.");
+        const QString sex =
+            QStringLiteral("Die gewählten Messreihen enthalten keine Wägungen des gewählten Geschlechts.");
+        const QList<std::pair<const char*, const char*>> actions{
+            {"btnprint", "Nichts zu drucken."},
+            {"MTool", "Nichts zu exportieren."},
+            {"Gewichtsanalyse1", "Die Herde kann nicht eingestallt werden."}};
+        for (const auto& [a, what] : actions) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, empty database").arg(QLatin1String(a))))
+                << a << true << QLatin1String(what) + QLatin1Char('\n') + none;
+            QTest::newRow(qPrintable(QStringLiteral("%1, no bird of the sex").arg(QLatin1String(a))))
+                << a << false << QLatin1String(what) + QLatin1Char('\n') + sex;
+        }
+    }
+    void actionsWithoutDataSayWhy()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, emptyDatabase);
+        QFETCH(QString, expected);
+        if (emptyDatabase) {
+            m_db->exec(QStringLiteral("DELETE FROM measurements"));
+            m_db->exec(QStringLiteral("DELETE FROM testseries"));
+        }
+        // Only males in the newest series.
+        const int males =
+            m_db->addSeries(5, 1, QStringLiteral("2313-0005"), QStringLiteral("2024-03-04 09:00:00"));
+        m_db->addWeighings(males, {{1000, 1, 2}});
+        if (emptyDatabase) m_db->exec(QStringLiteral("DELETE FROM measurements"));
+        if (emptyDatabase) m_db->exec(QStringLiteral("DELETE FROM testseries"));
+        m_db->dir.writeSettings(QStringLiteral("[General]\r\ngeschlecht=1\r\n"));
+        openWindow();
+        if (!emptyDatabase) clickSeries(males);
+        child<QAction>(qPrintable(action))->trigger();
+        QCOMPARE(m_db->dialogs.messages(), QStringList{expected});
+        QCOMPARE(m_db->dialogs.asked.size(), 1);
+        QCOMPARE(m_db->dialogs.asked.first().type, int(Dialogs::mtInformation));
+        // Nothing else came up: no preview, no file, no check-in window.
+        for (QWidget* t : QApplication::topLevelWidgets())
+            QVERIFY2(!t->isVisible() || t == m_w.get(), qPrintable(t->objectName()));
+    }
+
+    // The histogram interval is the one the user chose last, also after a restart; a new data
+    // folder starts with the range fitted to the birds.
+    void intervalChoiceSurvivesARestart_data()
+    {
+        QTest::addColumn<QStringList>("choices");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("new data folder") << QStringList{} << int(Histogram::AutoItem);
+        QTest::newRow("a fixed range") << QStringList{"box 0"} << 0;
+        QTest::newRow("back to Automatisch") << QStringList{"box 3", "box 9"} << int(Histogram::AutoItem);
+        QTest::newRow("an arrow") << QStringList{"box 0", "right"} << 1;
+    }
+    void intervalChoiceSurvivesARestart()
+    {
+        QFETCH(QStringList, choices);
+        QFETCH(int, expected);
+        openWindow();
+        clickSeries(m_four);
+        for (const QString& c : choices) {
+            if (c == QLatin1String("right")) {
+                QWidget* arrow = child<QWidget>("pnlpfeilRgerade");
+                QVERIFY(arrow->isVisible());
+                QTest::mouseClick(arrow, Qt::LeftButton);
+            } else {
+                const int i = c.section(QLatin1Char(' '), 1).toInt();
+                QComboBox* box = child<QComboBox>("tenkg");
+                box->setCurrentIndex(i);
+                Q_EMIT box->activated(i);
+            }
+        }
+        // Started again on the same data folder.
+        const qint64 starts = log().count(QStringLiteral("Start des Programms"));
+        m_w.reset();
+        m_w = std::make_unique<TfrmMain>(*m_db->dm);
+        m_w->show();
+        QTRY_COMPARE(log().count(QStringLiteral("Start des Programms")), starts + 1);
+        QCOMPARE(child<QComboBox>("tenkg")->currentIndex(), expected);
+        clickSeries(m_four);
+        const Histogram& h = m_w->evaluation().histo;
+        const Histogram::Range r =
+            expected == Histogram::AutoItem ? Histogram::fitted(900, 1200) : Histogram::interval(expected);
+        QCOMPARE(h.rangeStart, r.start);
+        QCOMPARE(h.rangeEnd, r.end);
     }
 
     void emptyDatabaseHidesThePanels()

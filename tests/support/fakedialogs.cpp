@@ -37,6 +37,14 @@ int FakeDialogs::MyMessageDlg(const QString& msg, DlgType type, Buttons buttons,
     return buttons.testFlag(mbCancel) ? int(mrCancel) : int(mrNo);
 }
 
+int FakeDialogs::askDestructive(const QString& msg, DlgType type, Buttons buttons,
+                                const QStringList& captions)
+{
+    const int r = MyMessageDlg(msg, type, buttons, captions);
+    asked.last().safeDefault = true;
+    return r;
+}
+
 bool FakeDialogs::takeText(QString& value)
 {
     if (m_texts.isEmpty()) {

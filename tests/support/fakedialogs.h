@@ -16,6 +16,7 @@ public:
         int type = -1;
         Buttons buttons;
         QStringList captions;
+        bool safeDefault = false; // asked as a destructive question: "No" is the default
     };
 
     // Queue answers: ints for message dialogs, QString for inputs/files (a null QString cancels).
@@ -32,6 +33,8 @@ public:
     bool unansweredQuestion = false; // a question came without a queued answer
 
     int MyMessageDlg(const QString& msg, DlgType type, Buttons buttons, const QStringList& captions) override;
+    int askDestructive(const QString& msg, DlgType type, Buttons buttons,
+                       const QStringList& captions) override;
     bool InputQuery(const QString& caption, const QString& prompt, QString& value, Reference ref) override;
     bool PasswordQuery(const QString& caption, const QString& prompt, QString& value, Reference ref) override;
     QString openFileName(const QString& caption, const QString& dir, const QString& filter) override;

@@ -93,6 +93,34 @@ private Q_SLOTS:
         QCOMPARE(title, QStringLiteral("Please confirm"));
     }
 
+    // Enter answers with the default button: the first one for ordinary questions, the one that
+    // keeps the data for destructive ones.
+    void enterAnswersWithTheDefault_data()
+    {
+        QTest::addColumn<bool>("destructive");
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<int>("expectedResult");
+        QTest::newRow("ordinary yes/no")
+            << false << int(Dialogs::mbYes | Dialogs::mbNo) << int(Dialogs::mrYes);
+        QTest::newRow("destructive yes/no")
+            << true << int(Dialogs::mbYes | Dialogs::mbNo) << int(Dialogs::mrNo);
+        QTest::newRow("destructive yes/no/cancel")
+            << true << int(Dialogs::mbYes | Dialogs::mbNo | Dialogs::mbCancel) << int(Dialogs::mrNo);
+        QTest::newRow("destructive yes/cancel")
+            << true << int(Dialogs::mbYes | Dialogs::mbCancel) << int(Dialogs::mrCancel);
+    }
+    void enterAnswersWithTheDefault()
+    {
+        QFETCH(bool, destructive);
+        QFETCH(int, buttons);
+        WidgetDialogs d;
+        onModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
+        const auto b = Dialogs::Buttons(buttons);
+        const int r = destructive ? d.askDestructive(QStringLiteral("Löschen?"), Dialogs::mtWarning, b, {})
+                                  : d.MyMessageDlg(QStringLiteral("Weiter?"), Dialogs::mtWarning, b, {});
+        QTEST(r, "expectedResult");
+    }
+
     void inputDialog()
     {
         WidgetDialogs d;

@@ -2,6 +2,7 @@
 
 #include "core/analysis/weighingpass.h"
 #include "core/app/errors.h"
+#include "core/app/settings.h"
 
 #include <QPainter>
 #include <QSqlError>
@@ -54,8 +55,21 @@ void Histogram::restart()
 {
     rangeStart = 1000;
     rangeEnd = 2000;
-    setItem(InitialItem);
-    lastChosenItem = InitialItem;
+    setItem(savedItem());
+    lastChosenItem = m_item;
+}
+
+int Histogram::savedItem()
+{
+    bool ok = false;
+    const int item = Settings().value(Keys::HistoInterval).trimmed().toInt(&ok);
+    return ok && item >= 0 && item <= AutoItem ? item : AutoItem;
+}
+
+void Histogram::saveItem(int item)
+{
+    if (item < 0 || item > AutoItem || item == savedItem()) return;
+    Settings().setValue(Keys::HistoInterval, QString::number(item));
 }
 
 Histogram::Range Histogram::fitted(int lo, int hi)

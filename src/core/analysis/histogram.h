@@ -59,8 +59,11 @@ public:
     bool atFirst() const { return m_item <= 0; }
     bool atLast() const { return m_item == ItemCount - 1; }
     int lastChosenItem = InitialItem;
-    // Back to the first interval shown, as at the start of the program.
+    // Back to the interval the user chose last, kept in settings.ini across starts.
     void restart();
+    // The interval item kept in settings.ini (AutoItem when none or an unknown one is kept).
+    static int savedItem();
+    static void saveItem(int item);
     // The item shown now is the one to come back to after a reload.
     void keepChosenItem() { lastChosenItem = m_item; }
 

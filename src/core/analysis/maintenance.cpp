@@ -35,12 +35,20 @@ template <typename F>
 void Maintenance::inTransaction(F&& f)
 {
     m_dm.beginTransaction();
+    m_pendingUndo = Undo::None;
     try {
         f();
         m_dm.commit();
     } catch (...) {
         m_dm.rollback();
+        // The kept rows of an earlier deletion may have gone with the rolled-back work.
+        m_undo = Undo::None;
         throw;
+    }
+    if (m_pendingUndo != Undo::None) {
+        m_undo = m_pendingUndo;
+        m_undoCount = m_pendingCount;
+        m_pendingUndo = Undo::None;
     }
 }
 
@@ -90,16 +98,20 @@ bool Maintenance::loeschenClick(int currentSeriesId, int measurementId)
 {
     if (currentSeriesId <= 0 || measurementId <= 0)
         return false;
-    if (m_dialogs.MyMessageDlg(
+    if (m_dialogs.askDestructive(
             m_dm.tr(QStringLiteral("Wollen Sie die ausgewählte Messung wirklich löschen?")),
             Dialogs::mtWarning, Dialogs::Buttons(Dialogs::mbYes) | Dialogs::mbNo | Dialogs::mbCancel,
             {m_dm.tr(QStringLiteral("Ja")), m_dm.tr(QStringLiteral("Nein")),
              m_dm.tr(QStringLiteral("Abbrechen"))}) != Dialogs::mrYes)
         return false;
-    if (m_dialogs.MyMessageDlgYN(m_dm.tr(
+    if (m_dialogs.askDestructiveYN(m_dm.tr(
             QStringLiteral("Sind Sie sich sicher, dass Sie die Messung löschen wollen?"))) != Dialogs::mrYes)
         return false;
-    inTransaction([&] { DeleteRowMeasure(measurementId); });
+    inTransaction([&] {
+        keepForUndo(Undo::Weighing, QStringLiteral("0"), QStringLiteral("_id = %1").arg(measurementId), 0);
+        DeleteRowMeasure(measurementId);
+    });
+    m_dm.log(QStringLiteral("Löschen der Messung %1").arg(measurementId));
     return true;
 }
 
@@ -141,17 +153,28 @@ bool Maintenance::loeschen1Click(const Selection& sel)
     constexpr int MaxNamed = 10;
     QStringList names = seriesNames(ids.mid(0, MaxNamed));
     if (ids.size() > MaxNamed) names << QStringLiteral("\u2026 (+%1)").arg(ids.size() - MaxNamed);
-    QString question = m_dm.tr(QStringLiteral("Wollen Sie die ausgewählte Messung wirklich löschen?"));
+    QString question =
+        ids.size() == 1
+            ? m_dm.tr(QStringLiteral("Wollen Sie die ausgewählte Messreihe wirklich löschen?"))
+            : m_dm.tr(QStringLiteral("Wollen Sie die %1 ausgewählten Messreihen wirklich löschen?"))
+                  .arg(ids.size());
     if (!names.isEmpty()) question += QLatin1Char('\n') + names.join(QLatin1Char('\n'));
-    if (m_dialogs.MyMessageDlg(question, Dialogs::mtWarning, Dialogs::Buttons(Dialogs::mbYes) | Dialogs::mbNo,
-                               {m_dm.tr(QStringLiteral("Ja")), m_dm.tr(QStringLiteral("Nein"))}) !=
-        Dialogs::mrYes)
+    if (m_dialogs.askDestructive(
+            question, Dialogs::mtWarning, Dialogs::Buttons(Dialogs::mbYes) | Dialogs::mbNo,
+            {m_dm.tr(QStringLiteral("Ja")), m_dm.tr(QStringLiteral("Nein"))}) != Dialogs::mrYes)
         return false;
+    const QString list = Selection::idList(ids);
     inTransaction([&] {
+        keepForUndo(Undo::Series, QStringLiteral("_id IN ") + list,
+                    QStringLiteral("testseries_id IN ") + list, int(ids.size()));
         for (int t : ids)
             DeleteRow(t);
     });
-    m_dm.log(QStringLiteral("Löschen aller Messreihen"));
+    // The log names what went: "all" only when everything went.
+    QStringList numbers;
+    for (int t : ids)
+        numbers << QString::number(t);
+    m_dm.log(QStringLiteral("Löschen der Messreihen %1").arg(numbers.join(QStringLiteral(", "))));
     return true;
 }
 
@@ -163,11 +186,17 @@ void Maintenance::DeleteRow(int t)
 
 bool Maintenance::AlleLschen1Click()
 {
-    if (m_dialogs.MyMessageDlgYN(
-            m_dm.tr(QStringLiteral("Sind Sie sich sicher, dass Sie ALLE Messreihen aus der Datenbank löschen wollen?")))
-        != Dialogs::mrYes)
+    if (m_dialogs.askDestructiveYN(m_dm.tr(QStringLiteral(
+            "Sind Sie sich sicher, dass Sie ALLE Messreihen aus der Datenbank löschen wollen?"))) !=
+        Dialogs::mrYes)
         return false;
-    inTransaction([&] { DeleteAllDB(); });
+    inTransaction([&] {
+        QSqlQuery q(m_dm.con);
+        const int n =
+            q.exec(QStringLiteral("SELECT count(*) FROM testseries")) && q.next() ? q.value(0).toInt() : 0;
+        keepForUndo(Undo::All, QStringLiteral("1"), QStringLiteral("1"), n);
+        DeleteAllDB();
+    });
     m_dm.log(QStringLiteral("Löschen aller Messreihen"));
     return true;
 }
@@ -176,4 +205,72 @@ void Maintenance::DeleteAllDB()
 {
     execBound(m_dm.con, QStringLiteral("DELETE FROM measurements"));
     execBound(m_dm.con, QStringLiteral("DELETE FROM testseries"));
+}
+
+void Maintenance::keepForUndo(Undo kind, const QString& seriesWhere, const QString& weighingsWhere,
+                              int seriesCount)
+{
+    // Temporary tables live with the connection and never reach the file; copied with
+    // all their columns, the rows go back exactly as they were.
+    dropUndoTables();
+    execBound(m_dm.con,
+              QStringLiteral("CREATE TEMP TABLE undo_testseries AS SELECT * FROM main.testseries WHERE ") +
+                  seriesWhere);
+    execBound(m_dm.con,
+              QStringLiteral("CREATE TEMP TABLE undo_measurements AS SELECT * FROM main.measurements "
+                             "WHERE ") +
+                  weighingsWhere);
+    // Offered only once the deletion has been committed.
+    m_pendingUndo = kind;
+    m_pendingCount = seriesCount;
+}
+
+void Maintenance::forgetUndo()
+{
+    m_undo = Undo::None;
+    m_undoCount = 0;
+    if (m_dm.isOpen()) dropUndoTables();
+}
+
+void Maintenance::dropUndoTables()
+{
+    QSqlQuery q(m_dm.con);
+    q.exec(QStringLiteral("DROP TABLE IF EXISTS temp.undo_testseries"));
+    q.exec(QStringLiteral("DROP TABLE IF EXISTS temp.undo_measurements"));
+}
+
+QString Maintenance::undoText() const
+{
+    switch (m_undo) {
+    case Undo::None:
+        return {};
+    case Undo::Weighing:
+        return m_dm.tr(QStringLiteral("Gelöschte Messung wiederherstellen"));
+    case Undo::Series:
+    case Undo::All:
+        return m_undoCount == 1
+                   ? m_dm.tr(QStringLiteral("Gelöschte Messreihe wiederherstellen"))
+                   : m_dm.tr(QStringLiteral("%1 gelöschte Messreihen wiederherstellen")).arg(m_undoCount);
+    }
+    return {};
+}
+
+void Maintenance::undoLastDelete()
+{
+    if (m_undo == Undo::None) return;
+    try {
+        inTransaction([&] {
+            execBound(m_dm.con,
+                      QStringLiteral("INSERT INTO main.testseries SELECT * FROM temp.undo_testseries"));
+            execBound(m_dm.con,
+                      QStringLiteral("INSERT INTO main.measurements SELECT * FROM temp.undo_measurements"));
+        });
+    } catch (const DbError& e) {
+        forgetUndo();
+        throw DbError(
+            m_dm.tr(QStringLiteral("Die gelöschten Daten konnten nicht wiederhergestellt werden.")) +
+            QLatin1Char('\n') + e.text());
+    }
+    forgetUndo();
+    m_dm.log(QStringLiteral("Löschen rückgängig gemacht"));
 }

@@ -39,10 +39,29 @@ public:
     bool AlleLschen1Click();
     void DeleteAllDB();
 
+    // The last deletion can be taken back: its rows stay in temporary tables of the connection
+    // until the next deletion, forgetUndo() or the end of the session.
+    bool canUndo() const { return m_undo != Undo::None; }
+    // What the undo would bring back, for its button ("3 Messreihen").
+    QString undoText() const;
+    // Puts the deleted rows back with their ids, in one transaction; the undo is used up either
+    // way. Throws DbError when the rows cannot go back (their ids were taken meanwhile).
+    void undoLastDelete();
+    // Another change of the data makes the kept rows stale.
+    void forgetUndo();
+
 private:
+    enum class Undo { None, Weighing, Series, All };
     template <typename F>
     void inTransaction(F&& f);
+    // Copies the rows a deletion is about to remove (inside its transaction).
+    void keepForUndo(Undo kind, const QString& seriesWhere, const QString& weighingsWhere, int seriesCount);
+    void dropUndoTables();
 
     Tdm& m_dm;
     Dialogs& m_dialogs;
+    Undo m_undo = Undo::None;
+    int m_undoCount = 0;
+    Undo m_pendingUndo = Undo::None;
+    int m_pendingCount = 0;
 };

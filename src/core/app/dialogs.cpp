@@ -5,6 +5,12 @@ int Dialogs::MyMessageDlgYN(const QString& msg)
     return MyMessageDlg(msg, mtConfirmation, Buttons(mbYes) | mbNo, {tr(QStringLiteral("Ja")), tr(QStringLiteral("Nein"))});
 }
 
+int Dialogs::askDestructiveYN(const QString& msg)
+{
+    return askDestructive(msg, mtConfirmation, Buttons(mbYes) | mbNo,
+                          {tr(QStringLiteral("Ja")), tr(QStringLiteral("Nein"))});
+}
+
 int Dialogs::MyMessageDlgOK(const QString& msg, DlgType type)
 {
     return MyMessageDlg(msg, type, mbOK, {tr(QStringLiteral("OK"))});

@@ -80,8 +80,17 @@ public:
     // A plain message box without icon or caption of its own.
     virtual void showMessage(const QString& text) = 0;
 
+    // A question whose "yes" destroys data: the button that keeps it ("No", else "Cancel") is
+    // the default, so that Enter or a hasty click loses nothing. Dialogs without a default button
+    // ask as MyMessageDlg does.
+    virtual int askDestructive(const QString& msg, DlgType type, Buttons buttons, const QStringList& captions)
+    {
+        return MyMessageDlg(msg, type, buttons, captions);
+    }
+
     // Short forms with translated captions.
     int MyMessageDlgYN(const QString& msg);                  // 6 "Ja", 7 "Nein"
+    int askDestructiveYN(const QString& msg);                // 6 "Ja", 7 "Nein" (the default)
     int MyMessageDlgOK(const QString& msg, DlgType type);    // 1
 
     // The caption of a dialog type, translated ("Warnung", "Fehler", ...); empty for others.

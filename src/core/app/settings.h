@@ -19,6 +19,9 @@ inline constexpr SettingKey Distributor{"General", "distributor", "tamsel"};
 inline constexpr SettingKey Scalename{"General", "scalename", "tamsel"};
 inline constexpr SettingKey Geschlecht{"General", "geschlecht", "3"};
 inline constexpr SettingKey Unit{"General", "unit", "g"};
+// The histogram's interval item as the user chose it last: 0..8 a fixed range, 9 "Automatisch",
+// which fits any flock from day-old chicks on.
+inline constexpr SettingKey HistoInterval{"General", "interval", "9"};
 inline constexpr SettingKey Comport{"General", "comport", "COM1"};
 inline constexpr SettingKey Png{"General", "png", ""};
 // The printout header lines; a missing key stands for the selected brand's line

@@ -25,6 +25,8 @@ GrowthChartTexts FlockOverview::texts(Tdm& dm, int language, const QLocale& loca
     GrowthChartTexts t;
     t.day = dm.tr(QStringLiteral("Tag"));
     t.week = dm.tr(QStringLiteral("Woche"));
+    t.ageDays = dm.tr(QStringLiteral("Alter [Tage]"));
+    t.ageWeeks = dm.tr(QStringLiteral("Alter [Wochen]"));
     t.weight = dm.tr(QStringLiteral("Gewicht"));
     // The chart is drawn in grams whatever the display unit.
     t.unit = dm.tr(QStringLiteral("g"));

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QPaintDevice>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -19,9 +20,9 @@ struct Frame
 {
     int W = 0, H = 0;
     double xScale = 1, yScale = 1, uniScale = 1;
-    int skala = 1;
+    double xmin = 0;
 
-    int px(double x) const { return GrowthChart::Left + cut(x * xScale); }
+    int px(double x) const { return GrowthChart::Left + cut((x - xmin) * xScale); }
     int py(double v) const { return H - GrowthChart::Bottom - cut(v * yScale); }
 };
 
@@ -31,21 +32,20 @@ void textAt(QPainter& p, int x, int y, const QString& text)
     p.drawText(QRect(x, y, 2000, 200), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
 }
 
-void drawxsk(QPainter& p, const Frame& f, double x)
+void drawxsk(QPainter& p, const Frame& f, const GrowthChart::Tick& t)
 {
-    const int px = f.px(x);
+    const int px = f.px(t.value);
     p.setPen(QPen(Qt::black, 1));
     p.drawLine(px, f.H - 30, px, f.H - 25);
-    textAt(p, px - 5, f.H - 22, QString::number(cut(x / f.skala)));
+    textAt(p, px - 5, f.H - 22, QString::number(t.label));
 }
 
-void drawysk(QPainter& p, const Frame& f, double y)
+void drawysk(QPainter& p, const Frame& f, const GrowthChart::Tick& t)
 {
-    const int py = f.py(y);
+    const int py = f.py(t.value);
     p.setPen(QPen(Qt::black, 1));
     p.drawLine(GrowthChart::Left, py, 45, py);
-    const int label = int(std::floor((y + 25) / 50)) * 50;
-    textAt(p, label < 99 ? 31 : 10, py - 7, QString::number(label));
+    textAt(p, t.label < 99 ? 31 : 10, py - 7, QString::number(t.label));
 }
 
 void drawxy(QPainter& p, const Frame& f, const GrowthChart::Point& pt, const QColor& col)
@@ -84,6 +84,7 @@ Frame drawaxis(QPainter& p, int W, int H, const GrowthChart& c, const GrowthChar
     p.setBrush(Qt::NoBrush);
     p.setPen(QPen(Qt::black, 1));
 
+    f.xmin = c.xmin;
     f.xScale = c.xmax - c.xmin > 0 ? (W - 100) / (c.xmax - c.xmin) : 1;
     f.yScale = c.ymax - c.ymin > 0 ? (H - 60) / (c.ymax - c.ymin) : 1;
     f.uniScale = (H - 60) / 100.0;
@@ -96,14 +97,13 @@ Frame drawaxis(QPainter& p, int W, int H, const GrowthChart& c, const GrowthChar
     font.setPixelSize(12);
     p.setFont(font);
 
-    f.skala = int(GrowthChart::xUnit(c.xmin, c.xmax));
-    const int L = cut(c.xmax - c.xmin) / f.skala;
-    const int M = L < 10 ? 1 : L < 20 ? 2 : L < 50 ? 5 : L < 100 ? 10 : 15;
-    for (int x = 0; x <= c.xmax; x += f.skala * M)
-        drawxsk(p, f, x);
+    for (const GrowthChart::Tick& tick : c.xTicks())
+        drawxsk(p, f, tick);
 
     p.setPen(QPen(Qt::black, 1));
-    textAt(p, W - 75, H - 45, f.skala == 7 ? t.week : t.day);
+    const bool weeks = GrowthChart::xUnit(c.xmin, c.xmax) == GrowthChart::XUnit::Week;
+    const QString xTitle = c.ages ? (weeks ? t.ageWeeks : t.ageDays) : (weeks ? t.week : t.day);
+    textAt(p, std::min(W - 75, W - 2 - p.fontMetrics().horizontalAdvance(xTitle)), H - 45, xTitle);
     textAt(p, 5, 0, t.weight + QStringLiteral("[") + t.unit + QStringLiteral("]"));
     // The uniformity title starts at its fixed place unless it would run off the right edge.
     const QString uniTitle = t.uniformity + QStringLiteral("[%]");
@@ -114,10 +114,8 @@ Frame drawaxis(QPainter& p, int W, int H, const GrowthChart& c, const GrowthChar
            t.heading + QLatin1Char(' ') + QString::number(c.house) + QLatin1Char(' ') + date(c.firstDate) +
                QStringLiteral(" - ") + date(c.lastDate));
 
-    const int R = cut(c.ymax - c.ymin);
-    const int step = R < 100 ? 10 : R < 200 ? 20 : R < 500 ? 50 : R < 1000 ? 100 : R < 5000 ? 500 : 1000;
-    for (int y = 0; y <= c.ymax; y += step)
-        drawysk(p, f, y);
+    for (const GrowthChart::Tick& tick : c.weightTicks())
+        drawysk(p, f, tick);
 
     const int q = (H - 60) / 4;
     p.setPen(QPen(Qt::black, 1));
@@ -225,6 +223,53 @@ GrowthChart GrowthChart::build(int house, const QList<StatisticRow>& rows, int m
     return c;
 }
 
+void GrowthChart::useAges(const QDate& hatch)
+{
+    if (!hatch.isValid() || !firstDate.isValid() || points.isEmpty()) return;
+    ages = true;
+    xmin = double(hatch.daysTo(firstDate) - 1);
+    xmax = double(hatch.daysTo(lastDate));
+    for (Point& p : points) {
+        if (p.date.isValid()) p.x = double(hatch.daysTo(p.date));
+        xmin = std::min(xmin, p.x - 1);
+        xmax = std::max(xmax, p.x);
+    }
+}
+
+void GrowthChart::fitWeightAxis()
+{
+    double top = ymax;
+    for (const Point& p : points) {
+        top = std::max({top, p.max, p.mean + p.s.value_or(0)});
+        if (p.target) top = std::max(top, *p.target * (1 + std::max(0.0, targetBandPct) / 100));
+    }
+    ymax = std::ceil(top);
+}
+
+QList<GrowthChart::Tick> GrowthChart::xTicks() const
+{
+    const int skala = int(xUnit(xmin, xmax));
+    const int L = cut(xmax - xmin) / skala;
+    const int M = L < 10 ? 1 : L < 20 ? 2 : L < 50 ? 5 : L < 100 ? 10 : 15;
+    const int step = skala * M;
+    // From the first whole step inside the axis, so that an axis of ages starts at its own days.
+    QList<Tick> ticks;
+    for (int x = int(std::ceil(xmin / step)) * step; x <= xmax; x += step)
+        ticks << Tick{double(x), cut(double(x) / skala)};
+    return ticks;
+}
+
+QList<GrowthChart::Tick> GrowthChart::weightTicks() const
+{
+    // Every tick carries its own weight: the steps are round, so the labels differ.
+    const int R = cut(ymax - ymin);
+    const int step = R < 100 ? 10 : R < 200 ? 20 : R < 500 ? 50 : R < 1000 ? 100 : R < 5000 ? 500 : 1000;
+    QList<Tick> ticks;
+    for (int y = 0; y <= ymax; y += step)
+        ticks << Tick{double(y), y};
+    return ticks;
+}
+
 bool GrowthChart::hasTarget() const
 {
     for (const Point& p : points)
@@ -238,7 +283,7 @@ int GrowthChart::pointNear(int W, int px, int slack) const
     int best = -1;
     int bestDist = slack + 1;
     for (int i = 0; i < points.size(); ++i) {
-        const int d = std::abs(Left + cut(points.at(i).x * xScale) - px);
+        const int d = std::abs(Left + cut((points.at(i).x - xmin) * xScale) - px);
         if (d < bestDist) {
             best = i;
             bestDist = d;

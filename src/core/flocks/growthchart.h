@@ -39,6 +39,8 @@ struct GrowthChart
     };
 
     Mode mode = Mode::Daily;
+    // The x values are ages in days since hatch (useAges), rather than row or week numbers.
+    bool ages = false;
     int house = 0;
     int rowCount = 0;
     double xmin = 0, xmax = 0, ymin = 0, ymax = 0;
@@ -62,6 +64,21 @@ struct GrowthChart
     static double weeklyYmax(int maxi);
     // The x axis: days up to 59 units, weeks from 60 on.
     static XUnit xUnit(double xmin, double xmax);
+
+    // Puts each point at its age in days since `hatch`, as the table of days counts it, with one
+    // day of room before the first; nothing changes without a hatch date.
+    void useAges(const QDate& hatch);
+    // Raises ymax so that everything drawn fits: the ranges, the spread marks, the target line
+    // and its band.
+    void fitWeightAxis();
+    // The ticks of the axes: the value on the axis and the number written at it.
+    struct Tick
+    {
+        double value;
+        int label;
+    };
+    QList<Tick> xTicks() const;
+    QList<Tick> weightTicks() const;
 };
 
 // The words the chart shows, already translated, and how dates are written.
@@ -69,6 +86,9 @@ struct GrowthChartTexts
 {
     QString day = QStringLiteral("Tag");
     QString week = QStringLiteral("Woche");
+    // The x titles when the axis counts the birds' age.
+    QString ageDays = QStringLiteral("Alter [Tage]");
+    QString ageWeeks = QStringLiteral("Alter [Wochen]");
     QString weight = QStringLiteral("Gewicht");
     QString unit = QStringLiteral("g");
     QString uniformity = QStringLiteral("Uniformität");

@@ -95,6 +95,9 @@ GrowthChart GrowthCompare::chartForFlock(Tdm& dm, const FlockGrowth& g, const Gr
 {
     GrowthChart c = FlockOverview::chart(dm, g.flock.house);
     if (g.curve) attachTarget(c, *g.curve, g.flock.hatch, s.bandPct);
+    // Counted as the table of days counts: age since hatch.
+    c.useAges(g.flock.hatch);
+    c.fitWeightAxis();
     return c;
 }
 
@@ -129,6 +132,7 @@ void GrowthCompare::attachTarget(GrowthChart& chart, const TargetCurve& curve, c
     if (!hatch.isValid()) return;
     for (GrowthChart::Point& p : chart.points)
         if (p.date.isValid()) p.target = curve.weightAt(double(hatch.daysTo(p.date)));
+    chart.fitWeightAxis();
 }
 
 QByteArray GrowthCompare::csv(const QList<GrowthDay>& days)

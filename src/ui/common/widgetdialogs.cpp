@@ -64,6 +64,18 @@ QWidget* WidgetDialogs::reference(Reference ref) const
 
 int WidgetDialogs::MyMessageDlg(const QString& msg, DlgType type, Buttons buttons, const QStringList& captions)
 {
+    return messageBox(msg, type, buttons, captions, false);
+}
+
+int WidgetDialogs::askDestructive(const QString& msg, DlgType type, Buttons buttons,
+                                  const QStringList& captions)
+{
+    return messageBox(msg, type, buttons, captions, true);
+}
+
+int WidgetDialogs::messageBox(const QString& msg, DlgType type, Buttons buttons, const QStringList& captions,
+                              bool safeDefault)
+{
     QMessageBox box(activeParent(nullptr));
     QFont f = box.font();
     f.setPointSize(10);
@@ -85,8 +97,15 @@ int WidgetDialogs::MyMessageDlg(const QString& msg, DlgType type, Buttons button
         pb->setObjectName(QStringLiteral("btn%1").arg(resultOf(b)));
         added.append({pb, b});
     }
-    if (!added.isEmpty())
-        box.setDefaultButton(qobject_cast<QPushButton*>(added.first().first));
+    if (!added.isEmpty()) {
+        QAbstractButton* preferred = added.first().first;
+        // The answer that keeps the data, where the question would destroy some.
+        const Button safe = buttons.testFlag(mbNo) ? mbNo : mbCancel;
+        if (safeDefault)
+            for (const auto& [btn, b] : added)
+                if (b == safe) preferred = btn;
+        box.setDefaultButton(qobject_cast<QPushButton*>(preferred));
+    }
     for (const auto& [btn, b] : added)
         if (b == mbCancel || b == mbNo || (added.size() == 1))
             box.setEscapeButton(btn);

@@ -18,6 +18,8 @@ public:
     QWidget* reference(Reference ref) const;
 
     int MyMessageDlg(const QString& msg, DlgType type, Buttons buttons, const QStringList& captions) override;
+    int askDestructive(const QString& msg, DlgType type, Buttons buttons,
+                       const QStringList& captions) override;
     bool InputQuery(const QString& caption, const QString& prompt, QString& value, Reference ref) override;
     bool PasswordQuery(const QString& caption, const QString& prompt, QString& value, Reference ref) override;
     QString openFileName(const QString& caption, const QString& dir, const QString& filter) override;
@@ -28,5 +30,7 @@ public:
     bool inputDialog(const QString& caption, const QString& prompt, QString& value, bool password, Reference ref);
 
 private:
+    int messageBox(const QString& msg, DlgType type, Buttons buttons, const QStringList& captions,
+                   bool safeDefault);
     QPointer<QWidget> m_refs[4];
 };

@@ -99,6 +99,17 @@ void FlockFieldsPanel::resetDates(const QDate& today)
     dtpschlupf->setDate(today.addDays(-14));
 }
 
+void FlockFieldsPanel::showFlock(const FlockRow& flock)
+{
+    e_name->setText(flock.name);
+    e_herrkunft->setText(flock.origin);
+    e_rasse->setText(flock.breed);
+    if (flock.checkIn.isValid()) dtpStart->setDate(flock.checkIn);
+    if (flock.hatch.isValid()) dtpschlupf->setDate(flock.hatch);
+    checkoutaktiv->setChecked(false);
+    dtpend->setVisible(false);
+}
+
 void FlockFieldsPanel::setLabelPointSize(int size)
 {
     QList<QWidget*> ws;

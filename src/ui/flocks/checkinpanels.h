@@ -32,6 +32,8 @@ public:
     void translate(Tdm& dm);
     // The dates as a new activation sets them.
     void resetDates(const QDate& today);
+    // The house's flock as stored, to be read or corrected.
+    void showFlock(const FlockRow& flock);
     // Label font size by the rules for the UI language.
     void setLabelPointSize(int size);
     FlockInput input(int house) const;

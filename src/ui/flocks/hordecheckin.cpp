@@ -46,7 +46,23 @@ void Tfrmhordecheckin::FormActivate()
         Printout::InfoDistributor(this, Branding::CheckDistributor(Branding::distributorValue()),
                                   Printout::LogoWindow::FlockCheckIn, m_header->logo);
     if (product.isEmpty()) setWindowTitle(Settings().value(Keys::Scalename));
+    // The title names the house, so that a flock is not checked into the wrong one.
+    if (m_selection.house != 0)
+        setWindowTitle(
+            m_dm.tr(QStringLiteral("%1 - Herde für Stall-Nr %2")).arg(windowTitle()).arg(m_selection.house));
     m_fields->resetDates(Clock::instance().now().date());
+    // The flock in the house is shown as stored: saving then corrects it rather than checking
+    // in a second one by mistake.
+    if (m_selection.house != 0) {
+        try {
+            FlockBook book(m_dm);
+            if (const auto f = book.flock(book.newestFlock(int(m_selection.house)));
+                f && !f->checkOut.isValid())
+                m_fields->showFlock(*f);
+        } catch (const FlokaError& e) {
+            m_dm.dialogs().showError(e.text());
+        }
+    }
     translate();
     m_fields->lbl_nohouse->hide();
     m_fields->e_name->setFocus();

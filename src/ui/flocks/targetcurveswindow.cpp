@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -30,6 +31,7 @@ TargetListPanel::TargetListPanel(QWidget* parent) : QWidget(parent)
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->verticalHeader()->hide();
     grid->horizontalHeader()->setStretchLastSection(true);
+    grid->viewport()->installEventFilter(this);
     btnImport = new QPushButton(this);
     btnImport->setObjectName(QStringLiteral("btnImport"));
     btnRename = new QPushButton(this);
@@ -41,10 +43,23 @@ TargetListPanel::TargetListPanel(QWidget* parent) : QWidget(parent)
     buttons->addWidget(btnRename);
     buttons->addWidget(btnDelete);
     buttons->addStretch(1);
+    emptyHint = new QLabel(grid->viewport());
+    emptyHint->setObjectName(QStringLiteral("emptyHint"));
+    emptyHint->setWordWrap(true);
+    emptyHint->setAlignment(Qt::AlignCenter);
+    emptyHint->setMargin(12);
+    emptyHint->hide();
     auto* l = new QHBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(grid, 1);
     l->addLayout(buttons);
+}
+
+bool TargetListPanel::eventFilter(QObject* o, QEvent* e)
+{
+    if (o == grid->viewport() && e->type() == QEvent::Resize)
+        emptyHint->setGeometry(grid->viewport()->rect());
+    return QWidget::eventFilter(o, e);
 }
 
 void TargetListPanel::translate(Tdm& dm)
@@ -56,6 +71,12 @@ void TargetListPanel::translate(Tdm& dm)
     btnImport->setText(dm.tr(QStringLiteral("Importieren...")));
     btnRename->setText(dm.tr(QStringLiteral("Umbenennen...")));
     btnDelete->setText(dm.tr(QStringLiteral("Löschen")));
+    emptyHint->setText(
+        dm.tr(QStringLiteral("Noch keine Sollkurven gespeichert. Mit \"%1\" eine Sollkurve "
+                             "aus einer CSV-Datei laden: eine Kopfzeile mit den Spalten day und "
+                             "mixed (female, male nach Wunsch), darunter je Zeile ein Lebenstag "
+                             "und die Sollgewichte in Gramm."))
+            .arg(btnImport->text()));
     grid->resizeColumnsToContents();
 }
 
@@ -83,6 +104,8 @@ void TargetListPanel::load(Tdm& dm)
     grid->resizeColumnsToContents();
     btnRename->setEnabled(!list.isEmpty());
     btnDelete->setEnabled(!list.isEmpty());
+    emptyHint->setGeometry(grid->viewport()->rect());
+    emptyHint->setVisible(list.isEmpty());
 }
 
 int TargetListPanel::currentCurveId() const

@@ -20,11 +20,14 @@ public:
     void translate(Tdm& dm);
     void load(Tdm& dm);
     int currentCurveId() const;
+    bool eventFilter(QObject* o, QEvent* e) override;
 
     QTableWidget* grid = nullptr;
     QPushButton* btnImport = nullptr;
     QPushButton* btnRename = nullptr;
     QPushButton* btnDelete = nullptr;
+    // Shown instead of an empty list: how a curve gets in.
+    QLabel* emptyHint = nullptr;
 };
 
 // The limits of the comparison, kept in settings.ini.

@@ -122,7 +122,7 @@ void MainMenuBar::retranslate(Tdm& dm)
     m_actGram->setText(dm.tr(QStringLiteral("Gramm")));
     m_actPounds->setText(dm.tr(QStringLiteral("lbs")));
     m_actChick->setText(dm.tr(QStringLiteral("Kükenwiegung")));
-    m_actAnalysis->setText(dm.tr(QStringLiteral("Gewichtsanalyse")));
+    m_actAnalysis->setText(dm.tr(QStringLiteral("Herde einstallen")));
     m_actParameter->setText(dm.tr(QStringLiteral("Parameter ändern")));
     m_actAbout->setText(dm.tr(QStringLiteral("Über das Programm")));
     m_actManual->setText(dm.tr(QStringLiteral("Handbuch")));

@@ -58,6 +58,12 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+struct TfrmMain::Place
+{
+    SeriesList::Place series;
+    std::pair<int, int> weighing;
+};
+
 namespace {
 
 const QString kSeparatorLine = QStringLiteral("-----------------------------------------------------");
@@ -144,6 +150,22 @@ void TfrmMain::buildUi()
     connectSettingsActions();
     connectAdminActions();
     connectListMenus();
+    buildKeyboardActions();
+}
+
+void TfrmMain::buildKeyboardActions()
+{
+    // The window-wide keys: the tool bar's buttons may be folded away, the window is not.
+    actPrint->setShortcut(QKeySequence::Print);
+    actExport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    QAction* del = m_series->deleteSelectionAction();
+    del->setShortcut(QKeySequence::Delete);
+    actReload = new QAction(this);
+    actReload->setObjectName(QStringLiteral("actReload"));
+    actReload->setShortcut(QKeySequence(Qt::Key_F5));
+    connect(actReload, &QAction::triggered, this, [this] { guarded([this] { reload(); }); });
+    for (QAction* a : {actPrint, actExport, del, actReload, actUndo})
+        addAction(a);
 }
 
 void TfrmMain::buildDebugPanel()
@@ -217,6 +239,18 @@ void TfrmMain::buildStatusBar()
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
     statusBar()->addWidget(m_status0);
     statusBar()->addWidget(m_status1);
+
+    // Shown while the last deletion can be taken back.
+    actUndo = new QAction(this);
+    actUndo->setObjectName(QStringLiteral("undoDelete"));
+    actUndo->setShortcut(QKeySequence::Undo);
+    actUndo->setEnabled(false);
+    m_undoButton = new QToolButton(this);
+    m_undoButton->setObjectName(QStringLiteral("btnUndo"));
+    m_undoButton->setDefaultAction(actUndo);
+    m_undoButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    statusBar()->addPermanentWidget(m_undoButton);
+    m_undoButton->hide();
 }
 
 void TfrmMain::connectPanels()
@@ -260,11 +294,13 @@ void TfrmMain::connectReadingActions()
 {
     connect(actScale, &QAction::triggered, this, [this] {
         guarded([this] {
+            dataChangesElsewhere();
             if (runScaleReadout(m_dm, this)) reload();
         });
     });
     connect(actPrint, &QAction::triggered, this, [this] {
         guarded([this] {
+            if (explainNothingToDo(m_dm.tr(QStringLiteral("Nichts zu drucken.")))) return;
             // The report takes the chart as drawn: never narrower than it is drawn for paper.
             const Evaluation& eval = evaluation();
             if (eval.hasData() && eval.I_Histo.width() < Histogram::MinChartWidth)
@@ -275,6 +311,7 @@ void TfrmMain::connectReadingActions()
     });
     connect(actExport, &QAction::triggered, this, [this] {
         guarded([this] {
+            if (explainNothingToDo(m_dm.tr(QStringLiteral("Nichts zu exportieren.")))) return;
             const QStringList files = exportSelection(m_dm, evaluation(), m_dialogs);
             // Says where the files went; the save dialog is gone by now.
             if (!files.isEmpty())
@@ -313,12 +350,17 @@ void TfrmMain::connectSettingsActions()
         });
     });
     connect(actKueken, &QAction::triggered, this, [this] {
-        guarded([this] { openChickWeighing(m_dm, this, [this] { guarded([this] { reload(); }); }); });
+        guarded([this] {
+            dataChangesElsewhere();
+            openChickWeighing(m_dm, this, [this] { guarded([this] { reload(); }); });
+        });
     });
     connect(actAnalyse, &QAction::triggered, this, [this] {
         guarded([this] {
+            if (explainNothingToDo(m_dm.tr(QStringLiteral("Die Herde kann nicht eingestallt werden."))))
+                return;
             const Evaluation& eval = evaluation();
-            if (!eval.hasData()) return;
+            dataChangesElsewhere();
             Flocks::runCheckIn(m_dm, eval.seriesData(currentSeriesId()), this);
             reload();
         });
@@ -334,11 +376,13 @@ void TfrmMain::connectAdminActions()
 {
     connect(actTestdaten, &QAction::triggered, this, [this] {
         guarded([this] {
+            dataChangesElsewhere();
             if (m_gen.testdaten()) reload();
         });
     });
     connect(actGaustest, &QAction::triggered, this, [this] {
         guarded([this] {
+            dataChangesElsewhere();
             if (m_gen.gaustest()) reload();
         });
     });
@@ -366,28 +410,87 @@ void TfrmMain::connectListMenus()
 {
     connect(m_series->deleteSelectionAction(), &QAction::triggered, this, [this] {
         guarded([this] {
-            // Deleting reloads the list, so the selection is taken as it stands now.
-            if (currentSeriesId() > 0 && m_maint.loeschen1Click(currentSelection())) {
-                reload();
-                Filterauswahl2();
-            }
+            // The evaluation catches up with a key press first; deleting re-lists, so the
+            // selection is taken as it stands now.
+            followSelection();
+            const Place before = place();
+            if (currentSeriesId() > 0 && m_maint.loeschen1Click(currentSelection()))
+                reloadKeepingPlace(before);
         });
+        updateUndo();
     });
     connect(m_series->deleteAllAction(), &QAction::triggered, this, [this] {
         guarded([this] {
             if (m_maint.AlleLschen1Click()) reload();
         });
+        updateUndo();
     });
     connect(m_weighings->deleteAction(), &QAction::triggered, this, [this] {
         guarded([this] {
-            if (m_maint.loeschenClick(currentSeriesId(), currentMeasurementId())) reload();
+            const Place before = place();
+            if (m_maint.loeschenClick(currentSeriesId(), currentMeasurementId())) reloadKeepingPlace(before);
         });
+        updateUndo();
     });
     connect(m_weighings->genderAction(), &QAction::triggered, this, [this] {
         guarded([this] {
-            if (m_maint.Gender1Click(currentSeriesId(), currentMeasurementId())) reload();
+            const Place before = place();
+            if (m_maint.Gender1Click(currentSeriesId(), currentMeasurementId())) {
+                dataChangesElsewhere();
+                reloadKeepingPlace(before);
+            }
         });
     });
+    connect(actUndo, &QAction::triggered, this, [this] {
+        guarded([this] {
+            if (!m_maint.canUndo()) return;
+            const Place before = place();
+            m_maint.undoLastDelete();
+            reloadKeepingPlace(before);
+        });
+        updateUndo();
+    });
+}
+
+TfrmMain::Place TfrmMain::place() const
+{
+    return {m_series->place(), m_weighings->place()};
+}
+
+void TfrmMain::reloadKeepingPlace(const Place& p)
+{
+    reload();
+    m_series->restorePlace(p.series);
+    dbtestseriesCellClick();
+    // The weighing list keeps its row only when it shows the same series as before.
+    if (currentSeriesId() == p.series.currentId) m_weighings->restorePlace(p.weighing);
+}
+
+void TfrmMain::updateUndo()
+{
+    const bool can = m_maint.canUndo();
+    actUndo->setEnabled(can);
+    actUndo->setText(can ? m_maint.undoText() : QString());
+    m_undoButton->setVisible(can);
+}
+
+void TfrmMain::dataChangesElsewhere()
+{
+    // Rows put back after other changes could clash with them: the undo ends here.
+    m_maint.forgetUndo();
+    updateUndo();
+}
+
+bool TfrmMain::explainNothingToDo(const QString& action)
+{
+    if (!m_dm.isOpen() || evaluation().hasData()) return false;
+    const QString why = m_series->databaseEmpty && m_series->databaseEmpty()
+                            ? m_dm.tr(QStringLiteral("Die Datenbank enthält noch keine Messreihen. Lesen Sie "
+                                                     "zuerst die Waage ein."))
+                            : m_dm.tr(QStringLiteral("Die gewählten Messreihen enthalten keine Wägungen des "
+                                                     "gewählten Geschlechts."));
+    m_dialogs.MyMessageDlgOK(action + QLatin1Char('\n') + why, Dialogs::mtInformation);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -456,7 +559,7 @@ void TfrmMain::FormActivate()
         einheitladen();
         schriftgr_anpassen();
         filterauswahl3();
-        m_histoPanel->setCurrentInterval(Histogram::InitialItem);
+        m_histoPanel->setCurrentInterval(m_eval.histo.lastChosenItem);
         if (!geschlecht.isNull()) {
             // Anything but 1 or 2 means all weighings, and the buttons say so: a button checked
             // beside a different filter would misstate every figure.
@@ -792,6 +895,7 @@ void TfrmMain::tenkgClick(int index)
 {
     m_eval.checkBorderHisto(9, index);
     m_eval.histo.keepChosenItem();
+    Histogram::saveItem(m_eval.histo.lastChosenItem);
     showHistogram();
 }
 
@@ -802,6 +906,7 @@ void TfrmMain::stepInterval(bool left)
         m_histoPanel->setCurrentInterval(m_eval.histo.item());
         m_eval.checkBorderHisto(9, m_eval.histo.item());
         m_eval.histo.keepChosenItem();
+        Histogram::saveItem(m_eval.histo.lastChosenItem);
         showHistogram();
     }
     if (m_eval.histo.atFirst()) m_histoPanel->chart()->setLeftArrowsVisible(false);

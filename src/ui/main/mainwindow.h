@@ -19,6 +19,7 @@ class QAction;
 class QFrame;
 class QLabel;
 class QTimer;
+class QToolButton;
 class QWindow;
 class UploadProgressPanel;
 
@@ -116,6 +117,17 @@ private:
     void seriesPopup(const QPoint& pos);
     void measurementPopup(const QPoint& pos);
     void languageChosen(QAction* entry);
+    void buildKeyboardActions();
+    // Re-lists after a deletion or a correction with the same rows selected and in view, or
+    // with the row that took a deleted one's place.
+    struct Place;
+    Place place() const;
+    void reloadKeepingPlace(const Place& p);
+    // The undo entry follows what the maintenance keeps; another change of the data drops it.
+    void updateUndo();
+    void dataChangesElsewhere();
+    // Says why an action has nothing to act on; false when there is something.
+    bool explainNothingToDo(const QString& action);
     int currentMeasurementId() const;
     // Runs fn and shows a FlokaError or database error in the error box.
     template <typename F> void guarded(F&& fn);
@@ -138,6 +150,8 @@ private:
     QAction* actGaustest = nullptr;
     QAction* actResetScale = nullptr;
     QAction* actHelloWorld = nullptr;
+    QAction* actUndo = nullptr;   // takes the last deletion back
+    QAction* actReload = nullptr; // F5
 
     Tdm& m_dm;
     Dialogs& m_dialogs;
@@ -166,6 +180,7 @@ private:
     UploadProgressPanel* m_uploadPanel = nullptr;
     QLabel* m_status0 = nullptr;
     QLabel* m_status1 = nullptr;
+    QToolButton* m_undoButton = nullptr;
     QPoint m_dragStart;
     QWidget* m_dragging = nullptr;
 };

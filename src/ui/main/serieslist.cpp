@@ -165,6 +165,39 @@ void SeriesList::selectFirstRowOnly()
     setColumnWidth(1, qMax(80, columnWidth(1)));
 }
 
+SeriesList::Place SeriesList::place() const
+{
+    return {m_selectionOrder, currentId(), currentIndex().row(), verticalScrollBar()->value()};
+}
+
+int SeriesList::rowOfId(int id) const
+{
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        if (m_model->value(row, QStringLiteral("_id")).toInt() == id) return row;
+    return -1;
+}
+
+void SeriesList::restorePlace(const Place& p)
+{
+    QItemSelectionModel* sm = selectionModel();
+    sm->clearSelection();
+    m_selectionOrder.clear();
+    if (m_model->rowCount() == 0) return;
+    // One row at a time, so that the order of choosing survives.
+    for (int id : p.selected)
+        if (const int row = rowOfId(id); row >= 0)
+            sm->select(m_model->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    int current = rowOfId(p.currentId);
+    if (current < 0) {
+        current = qBound(0, p.row, m_model->rowCount() - 1);
+        if (!sm->hasSelection())
+            sm->select(m_model->index(current, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+    sm->setCurrentIndex(m_model->index(current, 0), QItemSelectionModel::NoUpdate);
+    verticalScrollBar()->setValue(p.scroll);
+    scrollTo(m_model->index(current, 0));
+}
+
 void SeriesList::settleCurrentRow()
 {
     const QModelIndex cur = currentIndex();

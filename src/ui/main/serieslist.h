@@ -28,6 +28,19 @@ public:
 
     // Clears the selection and makes the first row current without selecting it.
     void selectFirstRowOnly();
+    // Where the user stands in the list: what is selected (in the order chosen), the current
+    // row and how far the list is scrolled.
+    struct Place
+    {
+        QList<int> selected;
+        int currentId = 0;
+        int row = -1;
+        int scroll = 0;
+    };
+    Place place() const;
+    // After a re-listing: selects what of the place still exists; a current series that is gone
+    // is replaced by the row now at its position, which becomes the selection.
+    void restorePlace(const Place& p);
     // Moves the current cell to the series number and scrolls back to the first column.
     void settleCurrentRow();
     // Every column as wide as its data or its title (on two lines where that saves width).
@@ -63,6 +76,7 @@ private:
     void measureColumns();
     void trackSelectionOrder(const QItemSelection& selected, const QItemSelection& deselected);
     void selectRowUnder(const QPoint& pos);
+    int rowOfId(int id) const;
 
     FieldTableModel* m_model = nullptr;
     QList<int> m_selectionOrder;

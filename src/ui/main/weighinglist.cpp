@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -60,6 +61,25 @@ int WeighingListPanel::currentId() const
 {
     const QModelIndex i = m_view->currentIndex();
     return i.isValid() ? m_model->value(i.row(), QStringLiteral("_id")).toInt() : 0;
+}
+
+std::pair<int, int> WeighingListPanel::place() const
+{
+    return {m_view->currentIndex().row(), m_view->verticalScrollBar()->value()};
+}
+
+void WeighingListPanel::restorePlace(const std::pair<int, int>& rowAndScroll)
+{
+    const auto [row, scroll] = rowAndScroll;
+    if (row < 0) return;
+    // The weighings come in batches: fetch as far as the old row before going there.
+    while (m_model->rowCount() <= row && m_model->canFetchMore(QModelIndex()))
+        m_model->fetchMore(QModelIndex());
+    if (m_model->rowCount() == 0) return;
+    const QModelIndex at = m_model->index(qMin(row, m_model->rowCount() - 1), 0);
+    m_view->setCurrentIndex(at);
+    m_view->verticalScrollBar()->setValue(scroll);
+    m_view->scrollTo(at);
 }
 
 void WeighingListPanel::popupMenu(const QPoint& pos)

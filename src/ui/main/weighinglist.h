@@ -28,6 +28,9 @@ public:
     int columnsWidth() const { return m_columnsWidth; }
     void retranslate(Tdm& dm);
     void popupMenu(const QPoint& pos);
+    // The current row and the scroll position, kept across a re-listing of the same series.
+    std::pair<int, int> place() const;
+    void restorePlace(const std::pair<int, int>& rowAndScroll);
 
     QAction* deleteAction() const { return m_actDelete; }
     QAction* genderAction() const { return m_actGender; }
