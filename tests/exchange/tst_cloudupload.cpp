@@ -69,10 +69,12 @@ struct World
     // A test series with n weighings of 1000 + i grams; returns its _id.
     int addSeries(int n, int house = 7, const QString& sn = QStringLiteral("1234-5678"), int farm = 3)
     {
-        const int id = dm->insert_testseries(17, house, QDateTime(QDate(2024, 3, 5), QTime(6, 30)), sn, 1709620200, 1, farm);
+        const int id = dm->insert_testseries(17, house, QDateTime(QDate(2024, 3, 5), QTime(6, 30)), sn,
+                                             1709620200, 1, farm);
         dm->beginTransaction();
         for (int i = 0; i < n; ++i)
-            dm->insert_measure(id, 1000 + i, i % 3 + 1, i + 1, 1, QDateTime(QDate(2024, 3, 5), QTime(6, 30)).addSecs(i));
+            dm->insert_measure(id, 1000 + i, i % 3 + 1, i + 1, 1,
+                               QDateTime(QDate(2024, 3, 5), QTime(6, 30)).addSecs(i));
         dm->commit();
         return id;
     }
@@ -85,8 +87,7 @@ struct World
     void exec(const QString& sql)
     {
         QSqlQuery q(dm->con);
-        if (!q.exec(sql))
-            qFatal("test SQL failed");
+        if (!q.exec(sql)) qFatal("test SQL failed");
     }
     // Sizes of the weighing chunks the service received.
     QList<int> chunkSizes() const
@@ -99,23 +100,21 @@ struct World
 };
 
 // A self-signed certificate for 127.0.0.1, valid 2000 to 2999, and its key: test material only.
-const char TestCert[] =
-    "-----BEGIN CERTIFICATE-----\n"
-    "MIIBUDCB9qADAgECAhRlgoqGRjhRorrv4BnjPcnDH2invTAKBggqhkjOPQQDAjAU\n"
-    "MRIwEAYDVQQDDAkxMjcuMC4wLjEwIBcNMDAwMTAxMDAwMDAwWhgPMjk5OTEyMzEw\n"
-    "MDAwMDBaMBQxEjAQBgNVBAMMCTEyNy4wLjAuMTBZMBMGByqGSM49AgEGCCqGSM49\n"
-    "AwEHA0IABDp0r3JbnPvnT+NIBTsTr6cmlCEQVUAHmPjB82xekzFa3pd6jr63vKO1\n"
-    "VLtjtVUka0MKOKHUE+5oa+mh0Z/rRZGjJDAiMA8GA1UdEwEB/wQFMAMBAf8wDwYD\n"
-    "VR0RBAgwBocEfwAAATAKBggqhkjOPQQDAgNJADBGAiEAp5C7SWMNeAn/w//Cu8H/\n"
-    "rqDS9vzOme2yWFmOi2Z/9j0CIQDUcSlWhNK4CpifTAkUZtt6QHYs5z/sBfvxchwc\n"
-    "kD9oBg==\n"
-    "-----END CERTIFICATE-----\n";
-const char TestKey[] =
-    "-----BEGIN PRIVATE KEY-----\n"
-    "MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQggWaUqvCGaB+D/Td9\n"
-    "5NaM9WAd3it9y+rSnwfGoA2qXqKhRANCAAQ6dK9yW5z750/jSAU7E6+nJpQhEFVA\n"
-    "B5j4wfNsXpMxWt6Xeo6+t7yjtVS7Y7VVJGtDCjih1BPuaGvpodGf60WR\n"
-    "-----END PRIVATE KEY-----\n";
+const char TestCert[] = "-----BEGIN CERTIFICATE-----\n"
+                        "MIIBUDCB9qADAgECAhRlgoqGRjhRorrv4BnjPcnDH2invTAKBggqhkjOPQQDAjAU\n"
+                        "MRIwEAYDVQQDDAkxMjcuMC4wLjEwIBcNMDAwMTAxMDAwMDAwWhgPMjk5OTEyMzEw\n"
+                        "MDAwMDBaMBQxEjAQBgNVBAMMCTEyNy4wLjAuMTBZMBMGByqGSM49AgEGCCqGSM49\n"
+                        "AwEHA0IABDp0r3JbnPvnT+NIBTsTr6cmlCEQVUAHmPjB82xekzFa3pd6jr63vKO1\n"
+                        "VLtjtVUka0MKOKHUE+5oa+mh0Z/rRZGjJDAiMA8GA1UdEwEB/wQFMAMBAf8wDwYD\n"
+                        "VR0RBAgwBocEfwAAATAKBggqhkjOPQQDAgNJADBGAiEAp5C7SWMNeAn/w//Cu8H/\n"
+                        "rqDS9vzOme2yWFmOi2Z/9j0CIQDUcSlWhNK4CpifTAkUZtt6QHYs5z/sBfvxchwc\n"
+                        "kD9oBg==\n"
+                        "-----END CERTIFICATE-----\n";
+const char TestKey[] = "-----BEGIN PRIVATE KEY-----\n"
+                       "MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQggWaUqvCGaB+D/Td9\n"
+                       "5NaM9WAd3it9y+rSnwfGoA2qXqKhRANCAAQ6dK9yW5z750/jSAU7E6+nJpQhEFVA\n"
+                       "B5j4wfNsXpMxWt6Xeo6+t7yjtVS7Y7VVJGtDCjih1BPuaGvpodGf60WR\n"
+                       "-----END PRIVATE KEY-----\n";
 
 // A minimal HTTPS service on 127.0.0.1: it keeps what it was sent and answers {"success":true}.
 struct TlsService
@@ -134,19 +133,16 @@ struct TlsService
         server.setSslConfiguration(conf);
         QObject::connect(&server, &QTcpServer::pendingConnectionAvailable, [this] {
             auto* s = qobject_cast<QSslSocket*>(server.nextPendingConnection());
-            if (!s)
-                return;
+            if (!s) return;
             QObject::connect(s, &QSslSocket::readyRead, [this, s] {
                 received += s->readAll();
                 const qsizetype end = received.indexOf("\r\n\r\n");
-                if (end < 0)
-                    return;
+                if (end < 0) return;
                 qsizetype length = 0;
                 for (const QByteArray& line : received.left(end).split('\n'))
                     if (line.toLower().startsWith("content-length:"))
                         length = line.mid(15).trimmed().toLongLong();
-                if (received.size() < end + 4 + length)
-                    return;
+                if (received.size() < end + 4 + length) return;
                 if (unsized) {
                     s->write("HTTP/1.0 200 OK\r\nContent-Type: application/json\r\n\r\n{\"success\":true}");
                     s->flush();
@@ -177,8 +173,7 @@ QString logText(const TempDataDir& dir)
 CloudSim::Behaviour answer(const QString& text)
 {
     CloudSim::Behaviour b;
-    if (!CloudSim::parseBehaviour(text, b))
-        qFatal("bad behaviour in test table");
+    if (!CloudSim::parseBehaviour(text, b)) qFatal("bad behaviour in test table");
     return b;
 }
 
@@ -236,8 +231,8 @@ void TestCloudUpload::nothingUnsent()
     QVERIFY(!w.progress.shown);
     QCOMPARE(w.progress.max, 0);
     QCOMPARE(w.progress.min, 0);
-    QCOMPARE(w.dialogs.messages(),
-             QStringList({"Wollen Sie Ihre Daten hochladen?", "Ihre Datenbank ist auf dem aktuellsten Stand!"}));
+    QCOMPARE(w.dialogs.messages(), QStringList({"Wollen Sie Ihre Daten hochladen?",
+                                                "Ihre Datenbank ist auf dem aktuellsten Stand!"}));
     QCOMPARE(w.dialogs.asked.last().captions, QStringList({"OK"}));
     QCOMPARE(w.shell.opened, QStringList({"https://portal.example.net/farm"}));
 }
@@ -328,19 +323,22 @@ void TestCloudUpload::weighingPayloadIsExact()
 {
     World w;
     const int id = w.addSeries(0);
-    w.exec(QStringLiteral("INSERT INTO measurements (testseries_id, value, timestamp, number, mt, gender1) VALUES "
-                          "(%1, 1234.9, '2024-03-05 06:31:02', 1, 1, 2),"
-                          "(%1, 4500, '2024-03-05 06:32:00', 2, 3, 3),"
-                          "(%1, 999.99, '2024-03-05 23:59:59', 3, 1, 1)")
+    w.exec(QStringLiteral(
+               "INSERT INTO measurements (testseries_id, value, timestamp, number, mt, gender1) VALUES "
+               "(%1, 1234.9, '2024-03-05 06:31:02', 1, 1, 2),"
+               "(%1, 4500, '2024-03-05 06:32:00', 2, 3, 3),"
+               "(%1, 999.99, '2024-03-05 23:59:59', 3, 1, 1)")
                .arg(id));
     CloudUpload up(*w.dm, w.dialogs, &w.progress);
     QVERIFY(up.sendDataTestseries());
     const auto chunks = w.sim.requests(QStringLiteral("insert_measurements_array"));
     QCOMPARE(chunks.size(), 1);
-    QCOMPARE(chunks[0].json,
-             QStringLiteral(R"([{"testseries_id":1001,"value":1234,"timestamp":"2024-03-05 06:31:02","mt":1,"gender":2},)"
-                            R"({"testseries_id":1001,"value":4500,"timestamp":"2024-03-05 06:32:00","mt":3,"gender":3},)"
-                            R"({"testseries_id":1001,"value":999,"timestamp":"2024-03-05 23:59:59","mt":1,"gender":1}])"));
+    QCOMPARE(
+        chunks[0].json,
+        QStringLiteral(
+            R"([{"testseries_id":1001,"value":1234,"timestamp":"2024-03-05 06:31:02","mt":1,"gender":2},)"
+            R"({"testseries_id":1001,"value":4500,"timestamp":"2024-03-05 06:32:00","mt":3,"gender":3},)"
+            R"({"testseries_id":1001,"value":999,"timestamp":"2024-03-05 23:59:59","mt":1,"gender":1}])"));
     QVERIFY(w.sent(id));
     QCOMPARE(w.sim.seriesById(1001).weighings.size(), 3);
 }
@@ -356,14 +354,16 @@ void TestCloudUpload::headerPayloadAndRequestForm()
     QCOMPARE(all.size(), 4);
     const auto& h = all[0];
     QCOMPARE(h.procedure, QStringLiteral("insert_testseries"));
-    const QString expected = QStringLiteral("{\"dev_sn\":\"SN \\\"7\\\" & Co+1\",\"farm_id\":3,\"house_id\":7,"
-                                            "\"date\":\"2024-03-05\",\"dev_testseries_id\":17}");
+    const QString expected =
+        QStringLiteral("{\"dev_sn\":\"SN \\\"7\\\" & Co+1\",\"farm_id\":3,\"house_id\":7,"
+                       "\"date\":\"2024-03-05\",\"dev_testseries_id\":17}");
     QCOMPARE(h.json, expected);
     // the three fields in their order, values percent-encoded
     QVERIFY(h.body.startsWith("password=HsgoRkeTnW&procedure=insert_testseries&json=%7B%22dev_sn%22"));
     QVERIFY(!h.body.contains(' '));
     QCOMPARE(h.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
-    QCOMPARE(h.header("Accept"), QByteArray("text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8"));
+    QCOMPARE(h.header("Accept"),
+             QByteArray("text/html,application/xhtml+xml,application/xml;q=0.9,*/*;q=0.8"));
     QCOMPARE(h.header("User-Agent"), QByteArray("Mozilla/3.0 (compatible; Indy Library)"));
     QCOMPARE(h.path, QStringLiteral("/android"));
     // one connection per post, so no post goes out on a connection the service has given up
@@ -379,8 +379,10 @@ void TestCloudUpload::refusedHeader_data()
 {
     QTest::addColumn<QString>("headerAnswer");
     QTest::addColumn<QString>("message");
-    QTest::newRow("success false") << "success-false" << "Error beim Einlesen der Header";
-    QTest::newRow("Result 0") << "result-0" << "Fehler beim Einlesen der Header";
+    QTest::newRow("success false") << "success-false"
+                                   << "Error beim Einlesen der Header";
+    QTest::newRow("Result 0") << "result-0"
+                              << "Fehler beim Einlesen der Header";
 }
 
 void TestCloudUpload::refusedHeader()
@@ -417,25 +419,29 @@ void TestCloudUpload::brokenAnswers_data()
     const QString any = QLatin1String("");
     const QString dropped = QStringLiteral("Der Clouddienst hat die Verbindung ohne Antwort beendet.");
     const QString late = QStringLiteral("Der Clouddienst hat nicht rechtzeitig geantwortet");
-    QTest::newRow("header: Result missing") << "insert_testseries" << "missing:Result" << none << "Unbekannter Key Result";
-    QTest::newRow("header: lastId missing") << "insert_testseries" << "missing:lastId" << none << "Unbekannter Key lastId";
-    QTest::newRow("header: success missing") << "insert_testseries" << "missing:success" << none
-                                             << "Unbekannter Key success";
+    QTest::newRow("header: Result missing") << "insert_testseries"
+                                            << "missing:Result" << none << "Unbekannter Key Result";
+    QTest::newRow("header: lastId missing") << "insert_testseries"
+                                            << "missing:lastId" << none << "Unbekannter Key lastId";
+    QTest::newRow("header: success missing") << "insert_testseries"
+                                             << "missing:success" << none << "Unbekannter Key success";
     QTest::newRow("header: connection dropped") << "insert_testseries"
                                                 << "broken" << dropped << none;
     QTest::newRow("header: HTTP 500") << "insert_testseries"
                                       << "http-error" << any << none;
-    QTest::newRow("header: not JSON") << "insert_testseries" << "not-json" << none << "Unbekannter Key Result";
-    QTest::newRow("header: redirect not followed") << "insert_testseries" << "redirect" << none
-                                                   << "Unbekannter Key Result";
+    QTest::newRow("header: not JSON") << "insert_testseries"
+                                      << "not-json" << none << "Unbekannter Key Result";
+    QTest::newRow("header: redirect not followed") << "insert_testseries"
+                                                   << "redirect" << none << "Unbekannter Key Result";
     QTest::newRow("header: hangs") << "insert_testseries"
                                    << "hang" << late << none;
-    QTest::newRow("chunk: success missing") << "insert_measurements_array" << "missing:success" << none
-                                            << "Unbekannter Key success";
-    QTest::newRow("chunk: Result missing") << "insert_measurements_array" << "missing:Result" << none
-                                           << "Unbekannter Key Result";
-    QTest::newRow("chunk: refused without error") << "insert_measurements_array" << "success-false-no-error" << none
-                                                  << "Unbekannter Key error";
+    QTest::newRow("chunk: success missing") << "insert_measurements_array"
+                                            << "missing:success" << none << "Unbekannter Key success";
+    QTest::newRow("chunk: Result missing") << "insert_measurements_array"
+                                           << "missing:Result" << none << "Unbekannter Key Result";
+    QTest::newRow("chunk: refused without error")
+        << "insert_measurements_array"
+        << "success-false-no-error" << none << "Unbekannter Key error";
     QTest::newRow("chunk: connection dropped") << "insert_measurements_array"
                                                << "broken" << dropped << none;
     QTest::newRow("chunk: HTTP 500") << "insert_measurements_array"
@@ -466,14 +472,12 @@ void TestCloudUpload::brokenAnswers()
         Settings().setValue(Keys::CloudEndpoint, QStringLiteral("http://127.0.0.1:%1/android").arg(deadPort));
     const int id = w.addSeries(3);
     const int other = w.addSeries(3, 8);
-    if (!deadPort)
-        w.sim.setAnswer(procedure, answer(behaviour));
+    if (!deadPort) w.sim.setAnswer(procedure, answer(behaviour));
 
     CloudUpload up(*w.dm, w.dialogs, &w.progress);
     // the hanging service is given up on quickly here; every other answer has the normal limit,
     // so that a slow machine does not turn it into a timeout
-    if (behaviour == QLatin1String("hang"))
-        up.client().setTimeoutMs(300);
+    if (behaviour == QLatin1String("hang")) up.client().setTimeoutMs(300);
     w.dialogs.answer(Dialogs::mrYes);
     QCOMPARE(up.uploadcloudClick(), CloudUpload::Outcome::Failed);
     // the run stopped: the second series was not offered and nothing is marked sent
@@ -515,7 +519,13 @@ void TestCloudUpload::answersWithoutLength()
     w.sim.setAnswer(QStringLiteral("insert_testseries"), answer(QStringLiteral("unsized")));
     w.sim.setAnswer(QStringLiteral("insert_measurements_array"), answer(QStringLiteral("unsized")));
     CloudUpload up(*w.dm, w.dialogs, &w.progress);
-    QVERIFY2(up.sendDataTestseries(), qPrintable(w.dialogs.errors().join(QLatin1Char('|'))));
+    bool sent = false;
+    try {
+        sent = up.sendDataTestseries();
+    } catch (const FlokaError& e) {
+        QFAIL(qPrintable(e.text()));
+    }
+    QVERIFY2(sent, qPrintable(w.dialogs.errors().join(QLatin1Char('|'))));
     QVERIFY(w.dialogs.errors().isEmpty());
     QVERIFY(w.sent(a) && w.sent(b));
     QCOMPARE(up.sentSeries(), 2);
@@ -597,8 +607,7 @@ void TestCloudUpload::tlsCertificateIsVerified()
 {
     QFETCH(bool, trusted);
     QFETCH(bool, unsized);
-    if (!QSslSocket::supportsSsl())
-        QSKIP("this Qt has no TLS backend");
+    if (!QSslSocket::supportsSsl()) QSKIP("this Qt has no TLS backend");
     TlsService service;
     service.unsized = unsized;
     QVERIFY(service.server.listen(QHostAddress::LocalHost, 0));
@@ -610,7 +619,8 @@ void TestCloudUpload::tlsCertificateIsVerified()
         QSslConfiguration::setDefaultConfiguration(conf);
     }
     CloudClient client(QStringLiteral("https://127.0.0.1:%1/android").arg(service.server.serverPort()));
-    const CloudClient::Reply r = client.post(QStringLiteral("pw"), QStringLiteral("reset_scale"), QStringLiteral("{}"));
+    const CloudClient::Reply r =
+        client.post(QStringLiteral("pw"), QStringLiteral("reset_scale"), QStringLiteral("{}"));
     QSslConfiguration::setDefaultConfiguration(before);
 
     QVERIFY2(r.ok == trusted, qPrintable(r.error));
@@ -814,9 +824,12 @@ void TestCloudUpload::passwords_data()
 {
     QTest::addColumn<QString>("setting"); // the [Cloud] pw line, or empty for none
     QTest::addColumn<QString>("expected");
-    QTest::newRow("absent") << "" << "HsgoRkeTnW";
-    QTest::newRow("empty value") << "pw=\n" << "HsgoRkeTnW";
-    QTest::newRow("own password") << "pw=s3cret&+x\n" << "s3cret&+x";
+    QTest::newRow("absent") << ""
+                            << "HsgoRkeTnW";
+    QTest::newRow("empty value") << "pw=\n"
+                                 << "HsgoRkeTnW";
+    QTest::newRow("own password") << "pw=s3cret&+x\n"
+                                  << "s3cret&+x";
 }
 
 void TestCloudUpload::passwords()
@@ -831,7 +844,8 @@ void TestCloudUpload::passwords()
     // the header always goes with the service's own password, the weighings with ours
     QCOMPARE(w.sim.requests(QStringLiteral("insert_testseries"))[0].password, QStringLiteral("HsgoRkeTnW"));
     QCOMPARE(w.sim.requests(QStringLiteral("insert_measurements_array"))[0].password, expected);
-    QCOMPARE(up.registerDevice(QStringLiteral("1"), QStringLiteral("2")), QStringLiteral("Gerät wurde erfolgreich hinzugefügt"));
+    QCOMPARE(up.registerDevice(QStringLiteral("1"), QStringLiteral("2")),
+             QStringLiteral("Gerät wurde erfolgreich hinzugefügt"));
     QCOMPARE(w.sim.requests(QStringLiteral("insert_device"))[0].password, expected);
 }
 
@@ -911,11 +925,12 @@ void TestCloudUpload::destinationQuestion_data()
                                       << int(CloudUpload::Outcome::Cancelled) << "1" << 0;
     QTest::newRow("0: Datenbank") << "0" << QList<int>{Dialogs::mrNo}
                                   << int(CloudUpload::Outcome::OwnDatabase) << "2" << 0;
-    QTest::newRow("0: Abbrechen") << "0" << QList<int>{Dialogs::mrCancel} << int(CloudUpload::Outcome::Cancelled)
-                                  << "0" << 0;
-    QTest::newRow("2: the own database") << "2" << QList<int>{} << int(CloudUpload::Outcome::OwnDatabase)
-                                      << "2" << 0;
-    QTest::newRow("1: Nein") << "1" << QList<int>{Dialogs::mrNo} << int(CloudUpload::Outcome::Cancelled) << "1" << 0;
+    QTest::newRow("0: Abbrechen") << "0" << QList<int>{Dialogs::mrCancel}
+                                  << int(CloudUpload::Outcome::Cancelled) << "0" << 0;
+    QTest::newRow("2: the own database")
+        << "2" << QList<int>{} << int(CloudUpload::Outcome::OwnDatabase) << "2" << 0;
+    QTest::newRow("1: Nein") << "1" << QList<int>{Dialogs::mrNo} << int(CloudUpload::Outcome::Cancelled)
+                             << "1" << 0;
 }
 
 void TestCloudUpload::destinationQuestion()
@@ -945,7 +960,8 @@ void TestCloudUpload::destinationQuestion()
         QCOMPARE(q.buttons, Dialogs::Buttons(Dialogs::mbYes) | Dialogs::mbNo | Dialogs::mbCancel);
     }
     if (outcome == int(CloudUpload::Outcome::Uploaded)) {
-        QCOMPARE(w.dialogs.messages().last(), QStringLiteral("Die Daten wurden erfolgreich in die Datenbank gespeichert!"));
+        QCOMPARE(w.dialogs.messages().last(),
+                 QStringLiteral("Die Daten wurden erfolgreich in die Datenbank gespeichert!"));
         QVERIFY(!w.progress.shown); // OK hides the panel
         QCOMPARE(w.shell.opened, QStringList{"https://portal.example.net/farm"});
     }
@@ -965,11 +981,15 @@ void TestCloudUpload::urls_data()
     QTest::addColumn<QString>("settings");
     QTest::addColumn<QString>("url0");
     QTest::addColumn<QString>("url1");
-    QTest::newRow("set") << "url=https://portal.example.net/farm" << "https://portal.example.net/farm/android"
+    QTest::newRow("set") << "url=https://portal.example.net/farm"
+                         << "https://portal.example.net/farm/android"
                          << "https://portal.example.net/farm";
-    QTest::newRow("trailing slash") << "url=https://portal.example.net/" << "https://portal.example.net/android"
+    QTest::newRow("trailing slash") << "url=https://portal.example.net/"
+                                    << "https://portal.example.net/android"
                                     << "https://portal.example.net/";
-    QTest::newRow("empty") << "url=" << "https://cloud.example.com/android" << "https://cloud.example.com/";
+    QTest::newRow("empty") << "url="
+                           << "https://cloud.example.com/android"
+                           << "https://cloud.example.com/";
 }
 
 void TestCloudUpload::urls()
@@ -992,8 +1012,11 @@ void TestCloudUpload::deviceAndReset_data()
     QTest::addColumn<QString>("behaviour");
     QTest::addColumn<QString>("deviceStatus"); // null: the post failed and its error was shown
     QTest::addColumn<QString>("resetLine");
-    QTest::newRow("accepted") << "ok" << "Gerät wurde erfolgreich hinzugefügt" << "Gerät wurde erfolgreich hinzugefügt";
-    QTest::newRow("refused") << "success-false" << "Fehler beim hochladen"
+    QTest::newRow("accepted") << "ok"
+                              << "Gerät wurde erfolgreich hinzugefügt"
+                              << "Gerät wurde erfolgreich hinzugefügt";
+    QTest::newRow("refused") << "success-false"
+                             << "Fehler beim hochladen"
                              << R"({"Result":1,"error":"simulated refusal","success":false})";
     QTest::newRow("dropped") << "broken" << QString() << QString();
 }
@@ -1009,7 +1032,8 @@ void TestCloudUpload::deviceAndReset()
     CloudUpload up(*w.dm, w.dialogs);
     QCOMPARE(up.registerDevice(QStringLiteral("12\"34"), QStringLiteral("pw x")), deviceStatus);
     QCOMPARE(up.resetScale(QStringLiteral("5678")), resetLine);
-    QCOMPARE(w.sim.requests(QStringLiteral("insert_device"))[0].json, QStringLiteral(R"({"dev_sn":"12\"34","dev_pw":"pw x"})"));
+    QCOMPARE(w.sim.requests(QStringLiteral("insert_device"))[0].json,
+             QStringLiteral(R"({"dev_sn":"12\"34","dev_pw":"pw x"})"));
     QCOMPARE(w.sim.requests(QStringLiteral("reset_scale"))[0].json, QStringLiteral(R"({"sn":"5678"})"));
     QCOMPARE(w.dialogs.errors().size(), deviceStatus.isNull() ? 2 : 0);
     if (behaviour == QLatin1String("ok")) {
@@ -1045,7 +1069,8 @@ void TestCloudUpload::devicePassword()
     Tdm dm(dlg);
     QCOMPARE(CloudUpload::newestDeviceSn(dm), QString());
     QSqlQuery q(dm.con);
-    QVERIFY(q.exec(QStringLiteral("INSERT INTO houseslist (number, dev_sn) VALUES (1, 'A-1'), (2, 'B-2'), (3, 'C-3')")));
+    QVERIFY(q.exec(
+        QStringLiteral("INSERT INTO houseslist (number, dev_sn) VALUES (1, 'A-1'), (2, 'B-2'), (3, 'C-3')")));
     QVERIFY(q.exec(QStringLiteral("DELETE FROM houseslist WHERE dev_sn = 'C-3'")));
     QCOMPARE(CloudUpload::newestDeviceSn(dm), QStringLiteral("B-2"));
 }

@@ -61,11 +61,10 @@ private Q_SLOTS:
         const QString out = home.filePath(QStringLiteral("demo.qdx"));
         QStringList args{QStringLiteral("report-demo"), QStringLiteral("--pages"), QString::number(pages),
                          QStringLiteral("--out"), out};
-        if (landscape)
-            args << QStringLiteral("--landscape");
+        if (landscape) args << QStringLiteral("--landscape");
         const Run r = run(home, args);
         QVERIFY2(r.code == 0, qPrintable(r.err));
-        QVERIFY(r.out.contains(QStringLiteral("Pages written: %1 to %2").arg(QString::number(pages), out)));
+        QVERIFY(r.out.contains(QStringLiteral("Pages written to %1: %2").arg(out, QString::number(pages))));
 
         PageStore loaded;
         QCOMPARE(LayoutFile::DateiLaden(loaded, out, nullptr, QString()), pages);
@@ -82,14 +81,15 @@ private Q_SLOTS:
     {
         QTemporaryDir home;
         const QString out = home.filePath(QStringLiteral("demo.pdf"));
-        const Run r = run(home, {QStringLiteral("report-demo"), QStringLiteral("--pages"), QStringLiteral("7"),
-                                 QStringLiteral("--out"), out});
+        const Run r = run(home, {QStringLiteral("report-demo"), QStringLiteral("--pages"),
+                                 QStringLiteral("7"), QStringLiteral("--out"), out});
         QVERIFY2(r.code == 0, qPrintable(r.err));
         const QByteArray pdf = pdfBytes(out);
         QVERIFY(pdf.startsWith("%PDF"));
         QCOMPARE(countPdfPages(pdf), 7);
         // Portrait A4: the media box is 595 x 842 points.
-        QVERIFY(QString::fromLatin1(pdf).contains(QRegularExpression(QStringLiteral("/MediaBox \\[0 0 595[.0-9]* 842"))));
+        QVERIFY(QString::fromLatin1(pdf).contains(
+            QRegularExpression(QStringLiteral("/MediaBox \\[0 0 595[.0-9]* 842"))));
     }
 
     void badOptionsAreRefused_data()
@@ -116,8 +116,8 @@ private Q_SLOTS:
     {
         QTemporaryDir home;
         for (const QString& name : {QStringLiteral("missing/demo.qdx"), QStringLiteral("missing/demo.pdf")}) {
-            const Run r = run(home, {QStringLiteral("report-demo"), QStringLiteral("--pages"), QStringLiteral("2"),
-                                     QStringLiteral("--out"), home.filePath(name)});
+            const Run r = run(home, {QStringLiteral("report-demo"), QStringLiteral("--pages"),
+                                     QStringLiteral("2"), QStringLiteral("--out"), home.filePath(name)});
             QCOMPARE(r.code, 1);
             QVERIFY(!r.err.isEmpty());
         }

@@ -29,8 +29,7 @@ protected:
     qint64 readData(char* data, qint64 maxSize) override
     {
         const qint64 n = qMin(maxSize, qint64(m_data.size()) - m_pos);
-        if (n <= 0)
-            return m_pos >= m_data.size() ? -1 : 0;
+        if (n <= 0) return m_pos >= m_data.size() ? -1 : 0;
         memcpy(data, m_data.constData() + m_pos, size_t(n));
         m_pos += n;
         return n;
@@ -53,8 +52,8 @@ CloudClient::CloudClient(QString endpoint, std::function<QString(const QString&)
 
 QByteArray CloudClient::formBody(const QString& password, const QString& procedure, const QString& json)
 {
-    return "password=" + QUrl::toPercentEncoding(password) + "&procedure=" + QUrl::toPercentEncoding(procedure) +
-           "&json=" + QUrl::toPercentEncoding(json);
+    return "password=" + QUrl::toPercentEncoding(password) +
+           "&procedure=" + QUrl::toPercentEncoding(procedure) + "&json=" + QUrl::toPercentEncoding(json);
 }
 
 QString CloudClient::refusal() const
@@ -107,18 +106,21 @@ CloudClient::Reply CloudClient::post(const QString& password, const QString& pro
         reply->abort();
     });
     timer.start(m_timeoutMs);
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
     timer.stop();
 
     r.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (timedOut) {
-        r.error = tr(QStringLiteral("Der Clouddienst hat nicht rechtzeitig geantwortet (%1 Sekunden).")).arg(m_timeoutMs / 1000.0);
-    } else if (reply->error() == QNetworkReply::RemoteHostClosedError && r.httpStatus == 200 &&
-               !reply->hasRawHeader("Content-Length") &&
+        r.error = tr(QStringLiteral("Der Clouddienst hat nicht rechtzeitig geantwortet (%1 Sekunden)."))
+                      .arg(m_timeoutMs / 1000.0);
+    } else if ((reply->error() == QNetworkReply::RemoteHostClosedError ||
+                reply->error() == QNetworkReply::ContentReSendError) &&
+               r.httpStatus == 200 && !reply->hasRawHeader("Content-Length") &&
                !reply->rawHeader("Transfer-Encoding").toLower().contains("chunked")) {
         // An answer without length (an HTTP/1.0 service) ends where the connection ends: the
-        // service answered, and took the request; posting it again would store it twice.
+        // service answered, and took the request; posting it again would store it twice. The
+        // network layer may call that close a failed resend when it had the connection in use
+        // for the next request: the answer is there all the same.
         r.ok = true;
         r.body = reply->readAll();
     } else if (reply->error() == QNetworkReply::RemoteHostClosedError ||
