@@ -956,7 +956,7 @@ void TestCloudUpload::destinationQuestion()
         QCOMPARE(q.text,
                  QStringLiteral(
                      "Wollen Sie unseren Clouddienst nutzen oder die Daten in Ihrer Datenbank speichern?"));
-        QCOMPARE(q.captions, QStringList({"Ja", "Datenbank", "Abbrechen"}));
+        QCOMPARE(q.captions, QStringList({"In die Cloud hochladen", "Eigene Datenbank", "Abbrechen"}));
         QCOMPARE(q.buttons, Dialogs::Buttons(Dialogs::mbYes) | Dialogs::mbNo | Dialogs::mbCancel);
     }
     if (outcome == int(CloudUpload::Outcome::Uploaded)) {

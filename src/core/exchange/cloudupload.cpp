@@ -157,7 +157,9 @@ UploadQuestions::Destination CloudUpload::askDestination()
     const int r = m_dialogs.MyMessageDlg(
         m_dm.tr(QStringLiteral("Wollen Sie unseren Clouddienst nutzen oder die Daten in Ihrer Datenbank speichern?")),
         Dialogs::mtConfirmation, Dialogs::Buttons(Dialogs::mbYes) | Dialogs::mbNo | Dialogs::mbCancel,
-        {m_dm.tr(QStringLiteral("Ja")), m_dm.tr(QStringLiteral("Datenbank")), m_dm.tr(QStringLiteral("Abbrechen"))});
+        // The buttons name what they choose: a "Ja" would not say which of the two.
+        {m_dm.tr(QStringLiteral("In die Cloud hochladen")), m_dm.tr(QStringLiteral("Eigene Datenbank")),
+         m_dm.tr(QStringLiteral("Abbrechen"))});
     if (r == Dialogs::mrYes)
         return UploadQuestions::Destination::Cloud;
     if (r == Dialogs::mrNo)
