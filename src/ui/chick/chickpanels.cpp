@@ -139,7 +139,7 @@ ChickLivePanel::ChickLivePanel(QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("pnllive"));
     setFrameShape(QFrame::StyledPanel);
-    lbllivegewicht = bold(named(new QLabel(QStringLiteral("    keinGewicht"), this), "lbllivegewicht"), 28);
+    lbllivegewicht = bold(named(new QLabel(this), "lbllivegewicht"), 28);
     lbllivegewicht->setMinimumWidth(260);
     lblstatus = bold(named(new QLabel(this), "lblstatus"), 13);
     lblstatus->setWordWrap(true);
@@ -174,7 +174,12 @@ void ChickLivePanel::translate(const ChickTr& tr)
 {
     m_bruttoCaption->setText(tr(QStringLiteral("Brutto")));
     m_nettoCaption->setText(tr(QStringLiteral("Netto")));
-    m_avgCaption->setText(QStringLiteral("Ø"));
+    m_avgCaption->setText(tr(QStringLiteral("Durchschnitt")));
+    // Until the balance sends its first weight, the live field says so in the user's language.
+    if (lbllivegewicht->text().isEmpty() || lbllivegewicht->property("noWeight").toBool()) {
+        lbllivegewicht->setText(tr(QStringLiteral("Kein Gewicht")));
+        lbllivegewicht->setProperty("noWeight", true);
+    }
 }
 
 ChickSeriesPanel::ChickSeriesPanel(QWidget* parent) : QFrame(parent)

@@ -121,7 +121,11 @@ void TfrmKucken::connectSession()
 {
     ChickSession* s = m_session.get();
     connect(s, &ChickSession::statusChanged, m_live->lblstatus, &QLabel::setText);
-    connect(s, &ChickSession::liveWeight, m_live->lbllivegewicht, &QLabel::setText);
+    connect(s, &ChickSession::liveWeight, m_live->lbllivegewicht,
+            [label = m_live->lbllivegewicht](const QString& t) {
+                label->setProperty("noWeight", false);
+                label->setText(t);
+            });
     connect(s, &ChickSession::stateShown, this,
             [this](int st) { m_live->Label18->setText(QString::number(st)); });
     connect(s, &ChickSession::brutto, m_live->lblbrutto, &QLabel::setText);
