@@ -30,6 +30,21 @@ void weighOneChick(ChickFixture& f, TfrmKucken& w)
     QTRY_COMPARE_WITH_TIMEOUT(w.session().animalCount(), before + 1, 20000);
 }
 
+// A chick window on the simulated balance in placing mode ("0") with the script played; false with
+// error set when the balance could not start.
+bool startPlacing(ChickFixture& f, const QString& script, QString* error)
+{
+    return f.start(QStringLiteral("comport=9\nstabilkonst=0\nscale=ewj\nmode=0\n"), script,
+                   BalanceSimulator::Format::Ewj, error);
+}
+
+// Tare 0 and house 7, as the farmer types them before weighing.
+void enterTareAndHouse(TfrmKucken& w)
+{
+    QTest::keyClicks(w.findChild<QLineEdit*>(QStringLiteral("etara")), QStringLiteral("0"));
+    QTest::keyClicks(w.findChild<QLineEdit*>(QStringLiteral("estall")), QStringLiteral("7"));
+}
+
 bool near(double a, double b)
 {
     return std::fabs(a - b) <= 0.03;
@@ -55,16 +70,14 @@ private Q_SLOTS:
     {
         ChickFixture f;
         QString error;
-        QVERIFY2(f.start(QStringLiteral("comport=9\nstabilkonst=0\nscale=ewj\nmode=0\n"), QStringLiteral("settle 0.3\n"),
-                         BalanceSimulator::Format::Ewj, &error),
-                 qPrintable(error));
+        QVERIFY2(startPlacing(f, QStringLiteral("settle 0.3\n"), &error), qPrintable(error));
         TfrmKucken& w = *f.window;
         w.show();
-        QTest::keyClicks(child<QLineEdit>(&w, "etara"), QStringLiteral("0"));
-        QTest::keyClicks(child<QLineEdit>(&w, "estall"), QStringLiteral("7"));
+        enterTareAndHouse(w);
         QCOMPARE(child<QPushButton>(&w, "btnmode")->text(), QStringLiteral("Auflegen"));
         QTRY_VERIFY_WITH_TIMEOUT(w.session().dataReceived(), 10000);
-        f.play(QStringLiteral("clear 1.2\nput 41.62 2\nclear 1.2\nput 38.95 2\nclear 1.2\nput 44.10 2\nclear 60\n"));
+        f.play(QStringLiteral(
+            "clear 1.2\nput 41.62 2\nclear 1.2\nput 38.95 2\nclear 1.2\nput 44.10 2\nclear 60\n"));
 
         QTRY_COMPARE_WITH_TIMEOUT(w.session().animalCount(), 3, 20000);
         // The last chick is off the pan again and nothing more is counted.
@@ -102,15 +115,16 @@ private Q_SLOTS:
     {
         ChickFixture f;
         QString error;
-        QVERIFY2(f.start(QStringLiteral("comport=9\nstabilkonst=10\nscale=ds8\nmode=1\n"), QStringLiteral("settle 0.3\n"),
-                         BalanceSimulator::Format::Ds8, &error),
+        QVERIFY2(f.start(QStringLiteral("comport=9\nstabilkonst=10\nscale=ds8\nmode=1\n"),
+                         QStringLiteral("settle 0.3\n"), BalanceSimulator::Format::Ds8, &error),
                  qPrintable(error));
         TfrmKucken& w = *f.window;
         w.show();
         QTest::keyClicks(child<QLineEdit>(&w, "etara"), QStringLiteral("0"));
         QTest::keyClicks(child<QLineEdit>(&w, "estall"), QStringLiteral("3"));
         QTRY_VERIFY_WITH_TIMEOUT(w.session().dataReceived(), 10000);
-        f.play(QStringLiteral("clear 2\nput 165.0 2.5\nlift 41.5 2.5\nclear 3\nput 123.5 2.5\nlift 39.8 2.5\nclear 60\n"));
+        f.play(QStringLiteral(
+            "clear 2\nput 165.0 2.5\nlift 41.5 2.5\nclear 3\nput 123.5 2.5\nlift 39.8 2.5\nclear 60\n"));
 
         QTRY_COMPARE_WITH_TIMEOUT(f.stored().size(), 2, 25000);
         const QList<ChickFixture::Series> s = f.stored();
@@ -130,9 +144,7 @@ private Q_SLOTS:
     {
         ChickFixture f;
         QString error;
-        QVERIFY2(f.start(QStringLiteral("comport=9\nstabilkonst=0\nscale=ewj\nmode=0\n"),
-                         QStringLiteral("put 80 60\n"), BalanceSimulator::Format::Ewj, &error),
-                 qPrintable(error));
+        QVERIFY2(startPlacing(f, QStringLiteral("put 80 60\n"), &error), qPrintable(error));
         TfrmKucken& w = *f.window;
         w.show();
         QTRY_VERIFY_WITH_TIMEOUT(w.session().sb_com1().isOpen(), 5000);
@@ -154,9 +166,7 @@ private Q_SLOTS:
     {
         ChickFixture f;
         QString error;
-        QVERIFY2(f.start(QStringLiteral("comport=9\nstabilkonst=0\nscale=ewj\nmode=0\n"),
-                         QStringLiteral("clear 60\n"), BalanceSimulator::Format::Ewj, &error),
-                 qPrintable(error));
+        QVERIFY2(startPlacing(f, QStringLiteral("clear 60\n"), &error), qPrintable(error));
         TfrmKucken& w = *f.window;
         QSignalSpy closed(&w, &TfrmKucken::closed);
         w.show();
@@ -195,13 +205,10 @@ private Q_SLOTS:
         QFETCH(int, stored);
         ChickFixture f;
         QString error;
-        QVERIFY2(f.start(QStringLiteral("comport=9\nstabilkonst=0\nscale=ewj\nmode=0\n"),
-                         QStringLiteral("settle 0.3\n"), BalanceSimulator::Format::Ewj, &error),
-                 qPrintable(error));
+        QVERIFY2(startPlacing(f, QStringLiteral("settle 0.3\n"), &error), qPrintable(error));
         TfrmKucken& w = *f.window;
         w.show();
-        QTest::keyClicks(child<QLineEdit>(&w, "etara"), QStringLiteral("0"));
-        QTest::keyClicks(child<QLineEdit>(&w, "estall"), QStringLiteral("7"));
+        enterTareAndHouse(w);
         weighOneChick(f, w);
 
         f.dialogs.answer(answer);
@@ -233,13 +240,10 @@ private Q_SLOTS:
     {
         ChickFixture f;
         QString error;
-        QVERIFY2(f.start(QStringLiteral("comport=9\nstabilkonst=0\nscale=ewj\nmode=0\n"),
-                         QStringLiteral("settle 0.3\n"), BalanceSimulator::Format::Ewj, &error),
-                 qPrintable(error));
+        QVERIFY2(startPlacing(f, QStringLiteral("settle 0.3\n"), &error), qPrintable(error));
         TfrmKucken& w = *f.window;
         w.show();
-        QTest::keyClicks(child<QLineEdit>(&w, "etara"), QStringLiteral("0"));
-        QTest::keyClicks(child<QLineEdit>(&w, "estall"), QStringLiteral("7"));
+        enterTareAndHouse(w);
         weighOneChick(f, w);
         f.dialogs.answer(Dialogs::mrYes);
         QTest::mouseClick(child<QPushButton>(&w, "btnend"), Qt::LeftButton);
@@ -291,15 +295,12 @@ private Q_SLOTS:
     {
         ChickFixture f;
         QString error;
-        QVERIFY2(f.start(QStringLiteral("comport=9\nstabilkonst=0\nscale=ewj\nmode=0\n"),
-                         QStringLiteral("settle 0.3\n"), BalanceSimulator::Format::Ewj, &error),
-                 qPrintable(error));
+        QVERIFY2(startPlacing(f, QStringLiteral("settle 0.3\n"), &error), qPrintable(error));
         TfrmKucken& w = *f.window;
         QStringList statuses;
         connect(&w.session(), &ChickSession::statusChanged, this, [&](const QString& t) { statuses << t; });
         w.show();
-        QTest::keyClicks(child<QLineEdit>(&w, "etara"), QStringLiteral("0"));
-        QTest::keyClicks(child<QLineEdit>(&w, "estall"), QStringLiteral("7"));
+        enterTareAndHouse(w);
         QTRY_VERIFY_WITH_TIMEOUT(w.session().dataReceived(), 10000);
         f.play(QStringLiteral("clear 1.2\nput 41.62 2\nclear 1.2\nput 38.95 2\nclear 60\n"));
         QTRY_COMPARE_WITH_TIMEOUT(w.session().animalCount(), 2, 20000);
