@@ -168,16 +168,9 @@ int info(Connection& c)
     out << Cli::tr(QStringLiteral("Schnittstelle: %1")).arg(c.port) << '\n'
         << Cli::tr(QStringLiteral("Seriennummer: %1")).arg(c.serial) << Qt::endl;
     QString version;
-    const auto v = QObject::connect(&c.link, &ScaleLink::answered, [&](const ScaleAnswer& a) {
-        if (a.kind == ScaleAnswer::Kind::Version) version = a.text;
-    });
-    QEventLoop wait;
-    QObject::connect(&c.link, &ScaleLink::answered, &wait, [&](const ScaleAnswer& a) {
-        if (a.kind == ScaleAnswer::Kind::Version) wait.quit();
-    });
-    QTimer::singleShot(2000, &wait, &QEventLoop::quit);
-    c.link.send_command(QByteArray("V"));
-    wait.exec();
+    const auto v =
+        QObject::connect(&c.mt, &ScaleMaintenance::versionRead, [&](const QString& t) { version = t; });
+    c.run([&] { c.mt.readVersion(); });
     QObject::disconnect(v);
     if (!version.isEmpty())
         out << c.dm.tr(QStringLiteral("Versionsnummer Waage: %1")).arg(version) << Qt::endl;

@@ -743,7 +743,6 @@ void ReadoutSession::forgetVanishedPending(qint64 since)
     const QString sn = m_link.serialNumber();
     try {
         ReadoutLedger ledger(m_dm);
-        if (!ledger.oldestPendingStart(sn)) return;
         QList<qint64> listedIds;
         for (const HeaderRow& r : m_listed)
             listedIds << r.id;

@@ -148,6 +148,11 @@ bool ScaleMaintenance::askSetClock(qint64 diff)
     return yes;
 }
 
+void ScaleMaintenance::readVersion()
+{
+    begin(Operation::ReadVersion, QByteArray("V"), 10100);
+}
+
 void ScaleMaintenance::readClock()
 {
     begin(Operation::ReadClock, QByteArray("U\x00", 2));
@@ -244,6 +249,12 @@ void ScaleMaintenance::onAnswer(const ScaleAnswer& a)
         }
         return;
     }
+    case K::Version:
+        if (op != Operation::ReadVersion) return;
+        end();
+        Q_EMIT versionRead(a.text);
+        Q_EMIT ended(op, true);
+        return;
     case K::Serial:
         if (op != Operation::ReadSerial) return;
         end();

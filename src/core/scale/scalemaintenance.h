@@ -65,6 +65,7 @@ class ScaleMaintenance : public QObject
 public:
     enum class Operation {
         None,
+        ReadVersion,
         ReadClock,
         SetClock,
         ReadSerial,
@@ -84,6 +85,8 @@ public:
     // Who is asked whether a clock more than five minutes off is set; nullptr: a Yes/No box.
     void setQuestions(ReadoutQuestions* questions) { m_questions = questions; }
 
+    // "V": versionRead(); the scale may take up to ten seconds.
+    void readVersion();
     // "U" 0x00: clockRead(); a clock more than five minutes off is offered to be set.
     void readClock();
     // "U" 0x01 with the PC's UTC and the time zone typed in tzText: clockSet() once the scale
@@ -127,6 +130,7 @@ public:
     static bool accessCodeMatches(const QString& entry);
 
 Q_SIGNALS:
+    void versionRead(const QString& version);
     // tz: the scale's time zone; scaleUnix: its clock; diff: seconds off the PC's clock.
     void clockRead(int tz, qint64 scaleUnix, qint64 diff);
     void clockSet(int tz, qint64 scaleUnix);
