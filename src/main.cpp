@@ -135,8 +135,8 @@ int main(int argc, char** argv)
     WidgetDialogs dialogs;
     Tdm dm(dialogs);
     // Qt's own dialogs and buttons speak the language each table load selects.
-    QObject::connect(&dm.Translator1, &TTranslator::loaded, &app, [&dm] {
-        const LanguageList* list = dm.Translator1.Sprache();
+    QObject::connect(&dm.translator(), &TTranslator::loaded, &app, [&dm] {
+        const LanguageList* list = dm.translator().Sprache();
         UiLanguage::installQtTranslations(list ? list->currentIndex() : -1);
     });
 

@@ -107,7 +107,7 @@ int main(int argc, char** argv)
             PgConnection c(cfg, {});
             CentralSchema::ensure(c, {});
         }
-        QSqlQuery q(dm.con);
+        QSqlQuery q(dm.connection());
         exec(q, QStringLiteral("UPDATE testseries SET central_server = NULL"));
         exec(q, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         pg.psql(QStringLiteral("CHECKPOINT"));

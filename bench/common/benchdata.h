@@ -65,7 +65,7 @@ inline void exec(QSqlQuery& q, const QString& sql)
 
 inline qint64 scalar(Tdm& dm, const QString& sql)
 {
-    QSqlQuery q(dm.con);
+    QSqlQuery q(dm.connection());
     exec(q, sql);
     return q.next() ? q.value(0).toLongLong() : -1;
 }
@@ -75,7 +75,7 @@ inline qint64 scalar(Tdm& dm, const QString& sql)
 inline void generate(Tdm& dm, int series, int perSeries)
 {
     std::fprintf(stderr, "generating %lld weighings in %d series...\n", qint64(series) * perSeries, series);
-    QSqlQuery q(dm.con);
+    QSqlQuery q(dm.connection());
     exec(q, QStringLiteral("DELETE FROM measurements"));
     exec(q, QStringLiteral("DELETE FROM testseries"));
     exec(q, QStringLiteral("BEGIN"));

@@ -34,7 +34,7 @@ struct SilentDialogs : Dialogs
 
 int addSeries(Tdm& dm, int count)
 {
-    QSqlQuery q(dm.con);
+    QSqlQuery q(dm.connection());
     q.exec(QStringLiteral("INSERT INTO testseries (testseries_id, houses_id, farms_id, dev_sn, date) "
                           "VALUES (1, 4, 1, '2313-0001', '2024-03-05 07:59:00')"));
     const int id = q.lastInsertId().toInt();

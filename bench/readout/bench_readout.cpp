@@ -164,7 +164,7 @@ int main(int argc, char** argv)
     session.sessionClosed();
     sim.stop();
 
-    QSqlQuery q(dm.con);
+    QSqlQuery q(dm.connection());
     q.exec(QStringLiteral("SELECT count(*) FROM measurements"));
     const int storedRows = q.next() ? q.value(0).toInt() : 0;
     if (elapsedNs < 0 || storedRows != n) {

@@ -129,7 +129,7 @@ int main(int argc, char** argv)
         scalar(dm, QStringLiteral("SELECT count(*) FROM testseries")) != series)
         generate(dm, series, perSeries);
     // Everything folded back into the file, so that neither side reads a write-ahead log.
-    QSqlQuery(dm.con).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    QSqlQuery(dm.connection()).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
 
     struct Case
     {

@@ -115,7 +115,7 @@ QString Cli::languageCode()
 int Cli::speak(Tdm& dm)
 {
     try {
-        return dm.Translator1.SpracheStarten(languageCode());
+        return dm.translator().SpracheStarten(languageCode());
     } catch (const FlokaError&) {
         // Without a readable translation file the texts stay German, all of them.
         return -1;

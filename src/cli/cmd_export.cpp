@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSqlQuery>
 
 // "export": the export button of the main window for scripts, e.g. a farm PC that writes the
 // day's series for a spreadsheet after its scheduled readout. The export asks the same
@@ -31,15 +30,6 @@ public:
         return outIsFolder ? QDir(out).filePath(QFileInfo(proposedPath).fileName()) : out;
     }
 };
-
-bool seriesExists(Tdm& dm, int id)
-{
-    QSqlQuery q(dm.con);
-    q.prepare(QStringLiteral("SELECT 1 FROM testseries WHERE _id = :id"));
-    q.bindValue(QStringLiteral(":id"), id);
-    execOrThrow(q);
-    return q.next();
-}
 
 int runExport(const QStringList& args)
 {
@@ -119,7 +109,7 @@ int runExport(const QStringList& args)
     if (!dm.isOpen())
         return ExitFailed;
     for (int id : ids) {
-        if (!seriesExists(dm, id)) {
+        if (!dm.seriesExists(id)) {
             err << "export: "
                 << Cli::tr(QStringLiteral("Es gibt keine Messreihe %1 in %2 (floka-cli stats oder das "
                                           "Hauptfenster zeigen die IDs)"))

@@ -1,10 +1,7 @@
 #include "cli/cli.h"
 #include "core/app/datadir.h"
 #include "core/db/datamodule.h"
-#include "core/db/schema.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
 
 // "info": where the data folder and database are, and what the database holds.
 static CliRegistrar reg({QStringLiteral("info"), QStringLiteral("show the data folder, the database and its contents"),
@@ -18,27 +15,26 @@ static CliRegistrar reg({QStringLiteral("info"), QStringLiteral("show the data f
                                  << '\n';
                              if (!dm.isOpen())
                                  return 1;
-                             QSqlQuery q(dm.con);
                              // Counts that could not be read are no counts: a zero would claim an
                              // empty file.
-                             if (!q.exec(QStringLiteral("SELECT (SELECT count(*) FROM testseries),"
-                                                        " (SELECT count(*) FROM measurements)")) ||
-                                 !q.next()) {
+                             QString readError;
+                             const std::optional<Tdm::Counts> counts = dm.counts(&readError);
+                             if (!counts) {
                                  Cli::out().flush();
                                  Cli::err()
                                      << "info: "
                                      << Cli::tr(QStringLiteral("Die Datenbank konnte nicht gelesen werden:"))
                                      << '\n'
-                                     << q.lastError().text() << Qt::endl;
+                                     << readError << Qt::endl;
                                  return 1;
                              }
                              Cli::out()
                                  << Cli::tr(QStringLiteral("Datenbankversion: %1"))
-                                        .arg(Schema::GetDatabaseVersion(dm.con))
+                                        .arg(dm.databaseVersion())
                                  << '\n'
-                                 << Cli::tr(QStringLiteral("Messreihen: %1")).arg(q.value(0).toLongLong())
+                                 << Cli::tr(QStringLiteral("Messreihen: %1")).arg(counts->series)
                                  << '\n'
-                                 << Cli::tr(QStringLiteral("Wägungen: %1")).arg(q.value(1).toLongLong())
+                                 << Cli::tr(QStringLiteral("Wägungen: %1")).arg(counts->weighings)
                                  << '\n';
                              if (dm.isReadOnly())
                                  Cli::out() << Cli::tr(QStringLiteral("Nur zum Lesen geöffnet")) << '\n';

@@ -4,7 +4,6 @@
 #include "core/db/datamodule.h"
 
 #include <QDir>
-#include <QSqlQuery>
 #include <QStringList>
 
 // "stats": the statistics block and histogram of one or more test series, as the main window
@@ -56,11 +55,7 @@ int runStats(const QStringList& args)
     Cli::speak(dm);
     if (!dm.isOpen()) return 1;
     for (int id : ids) {
-        QSqlQuery q(dm.con);
-        q.prepare(QStringLiteral("SELECT 1 FROM testseries WHERE _id = :id"));
-        q.bindValue(QStringLiteral(":id"), id);
-        execOrThrow(q);
-        if (!q.next()) {
+        if (!dm.seriesExists(id)) {
             Cli::err() << "stats: "
                        << Cli::tr(QStringLiteral("Es gibt keine Messreihe %1 in %2"))
                               .arg(QString::number(id), QDir::toNativeSeparators(dm.databasePath()))

@@ -4,7 +4,6 @@
 #include "core/db/datamodule.h"
 #include "core/exchange/cloudupload.h"
 
-#include <QSqlQuery>
 
 // "upload": the menu command "Upload" -> "Cloud" for a farm PC that sends its new test series
 // on a schedule, to the cloud service or to the own central database. The run asks the same
@@ -151,17 +150,6 @@ int pushToCentral(Tdm& dm)
     return ExitSent;
 }
 
-// Unsent series that hold weighings: they should all be sent after a good run. A series without
-// weighings stays unsent by design, and is no failure.
-int unsentWithWeighings(Tdm& dm)
-{
-    QSqlQuery q(dm.con);
-    q.prepare(QStringLiteral("SELECT count(*) FROM testseries t WHERE t.send = 0 AND EXISTS "
-                             "(SELECT 1 FROM measurements m WHERE m.testseries_id = t._id)"));
-    execOrThrow(q);
-    return q.next() ? q.value(0).toInt() : 0;
-}
-
 int runUpload(const QStringList& args)
 {
     auto& out = Cli::out();
@@ -235,7 +223,7 @@ int runUpload(const QStringList& args)
         out << Cli::tr(QStringLiteral("Portal: %1")).arg(upload.GetUrl(1)) << Qt::endl;
         // A refused chunk keeps its series unsent without failing the run; a schedule must
         // still hear of it.
-        const int left = unsentWithWeighings(dm);
+        const int left = dm.unsentSeriesWithWeighings();
         if (left > 0) {
             err << "upload: "
                 << Cli::tr(QStringLiteral("%1 Messreihen mit Wägungen sind noch nicht gesendet")).arg(left)

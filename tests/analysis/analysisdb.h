@@ -31,7 +31,7 @@ struct AnalysisDb
 
     QSqlQuery exec(const QString& sql)
     {
-        QSqlQuery q(dm->con);
+        QSqlQuery q(dm->connection());
         if (!q.exec(sql))
             qFatal("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
         return q;
@@ -41,7 +41,7 @@ struct AnalysisDb
     int addSeries(const QVariant& house = 7, const QVariant& farm = 1, const QString& sn = QStringLiteral("2313-0001"),
                   const QString& date = QStringLiteral("2024-03-05 07:59:00"))
     {
-        QSqlQuery q(dm->con);
+        QSqlQuery q(dm->connection());
         q.prepare(QStringLiteral("INSERT INTO testseries (testseries_id, houses_id, farms_id, dev_sn, date) "
                                  "VALUES (1, :h, :f, :sn, :d)"));
         q.bindValue(QStringLiteral(":h"), house);
@@ -55,7 +55,7 @@ struct AnalysisDb
 
     void addWeighings(int series, const QList<W>& ws)
     {
-        QSqlQuery q(dm->con);
+        QSqlQuery q(dm->connection());
         q.prepare(QStringLiteral("INSERT INTO measurements (testseries_id, value, mt, gender1, timestamp, number) "
                                  "VALUES (:t, :v, :mt, :g, :ts, :n)"));
         int n = 0;

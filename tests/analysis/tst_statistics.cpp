@@ -142,7 +142,7 @@ private Q_SLOTS:
         int weighingsShown = 0;
         for (const W& w : weighings)
             weighingsShown += gender == 3 || w.gender == gender;
-        QCOMPARE(db.dm->fd_measurements.rowCount(), weighingsShown);
+        QCOMPARE(db.dm->weighingsModel().rowCount(), weighingsShown);
         QCOMPARE(ev.hasData(), ev.DatenbankData.Anzahl > 0);
     }
 

@@ -44,14 +44,14 @@ class TestWeighingList : public QObject
     static void compareWithOneQuery(Tdm& dm, const QString& where, double factor)
     {
         QSqlQueryModel expected;
-        QSqlQuery q(dm.con);
+        QSqlQuery q(dm.connection());
         QVERIFY(q.prepare(oneQuery(where)));
         q.bindValue(QStringLiteral(":f"), factor);
         QVERIFY2(q.exec(), qPrintable(q.lastError().text()));
         expected.setQuery(std::move(q));
         while (expected.canFetchMore())
             expected.fetchMore();
-        const StoredWeighingsModel& got = dm.fd_measurements;
+        const StoredWeighingsModel& got = dm.weighingsModel();
         QCOMPARE(got.rowCount(), expected.rowCount());
         QCOMPARE(got.columnCount(), expected.columnCount());
         for (int c = 0; c < got.columnCount(); ++c)
@@ -87,7 +87,7 @@ class TestWeighingList : public QObject
     // transaction, and whether another program can write and fold the log back completely.
     static void checkNoReaderLeft(AnalysisDb& db, const char* where)
     {
-        QVERIFY2(sqlite3_txn_state(handle(db.dm->con), nullptr) == SQLITE_TXN_NONE, where);
+        QVERIFY2(sqlite3_txn_state(handle(db.dm->connection()), nullptr) == SQLITE_TXN_NONE, where);
         QCOMPARE(checkpointBusy(db), 0);
     }
 
@@ -195,7 +195,7 @@ private Q_SLOTS:
         // when the figures cover other rows).
         Evaluation ev(*db.dm);
         ev.computeFigures(s, true);
-        QVERIFY(db.dm->fd_measurements.rowCount() > 0);
+        QVERIFY(db.dm->weighingsModel().rowCount() > 0);
         compareWithOneQuery(*db.dm, s.whereClause(), s.unit.factor);
         if (QTest::currentTestFailed()) return;
         checkNoReaderLeft(db, "after the evaluation");
@@ -256,8 +256,8 @@ private Q_SLOTS:
         const QString where = Selection::Filterparameter(
             QStringLiteral("m.testseries_id in %1 and").arg(Selection::idList(chosen)), gender);
         RowKeys expectedKeys, keys;
-        const WeighingPass one = scanWeighings(db.dm->con, where, &expectedKeys);
-        const WeighingPass each = scanWeighings(db.dm->con, chosen, gender, &keys);
+        const WeighingPass one = scanWeighings(db.dm->connection(), where, &expectedKeys);
+        const WeighingPass each = scanWeighings(db.dm->connection(), chosen, gender, &keys);
         QCOMPARE(each.rows, one.rows);
         QCOMPARE(each.birds, one.birds);
         QCOMPARE(each.sum, one.sum);
@@ -295,7 +295,7 @@ private Q_SLOTS:
         Selection s;
         s.currentId = t;
         ev.computeFigures(s, true);
-        StoredWeighingsModel& list = db.dm->fd_measurements;
+        StoredWeighingsModel& list = db.dm->weighingsModel();
         QCOMPARE(list.rowCount(), n);
 
         QTableView view;
@@ -330,14 +330,14 @@ private Q_SLOTS:
         const int t = db.addSeries();
         addMany(db, t, 600);
         {
-            QSqlQuery half(db.dm->con);
+            QSqlQuery half(db.dm->connection());
             QVERIFY(half.exec(QStringLiteral("SELECT _id FROM measurements")));
             QVERIFY(half.next());
-            QCOMPARE(sqlite3_txn_state(handle(db.dm->con), nullptr), SQLITE_TXN_READ);
+            QCOMPARE(sqlite3_txn_state(handle(db.dm->connection()), nullptr), SQLITE_TXN_READ);
             QCOMPARE(checkpointBusy(db), 1);
         }
         db.dm->Measurements(QStringLiteral("where m.testseries_id in (%1)").arg(t), 1.0);
-        QCOMPARE(db.dm->fd_measurements.index(599, StoredWeighingsModel::Number).data().toInt(), 600);
+        QCOMPARE(db.dm->weighingsModel().index(599, StoredWeighingsModel::Number).data().toInt(), 600);
         checkNoReaderLeft(db, "after a page was read");
     }
 };

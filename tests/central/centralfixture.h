@@ -89,7 +89,7 @@ public:
     int addSeries(const QString& sn, qint64 number, int house, const QDateTime& start, int count,
                   int mean = 1500, int mt = 1, bool decimals = false)
     {
-        QSqlQuery q(dm->con);
+        QSqlQuery q(dm->connection());
         q.prepare(QStringLiteral(
             "INSERT INTO testseries (testseries_id, houses_id, farms_id, date, dev_sn, utc, timezone) "
             "VALUES (:n, :h, 1, :d, :sn, :u, 1)"));
@@ -104,7 +104,7 @@ public:
             const QString value =
                 decimals ? QStringLiteral("round(%1 + ((i * 7919) % 401 - 200) + (i % 100) / 100.0, 2)")
                          : QStringLiteral("%1 + ((i * 7919) % 401 - 200)");
-            QSqlQuery w(dm->con);
+            QSqlQuery w(dm->connection());
             const QString sql =
                 QStringLiteral(
                     "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < %1) "
@@ -122,14 +122,14 @@ public:
     // The central server a series is marked as held by; empty when it is not marked.
     QString markOf(int id)
     {
-        QSqlQuery q(dm->con);
+        QSqlQuery q(dm->connection());
         q.prepare(QStringLiteral("SELECT central_server FROM testseries WHERE _id = :id"));
         q.bindValue(QStringLiteral(":id"), id);
         return q.exec() && q.next() ? q.value(0).toString() : QStringLiteral("?");
     }
     int markedCount()
     {
-        QSqlQuery q(dm->con);
+        QSqlQuery q(dm->connection());
         return q.exec(QStringLiteral("SELECT count(*) FROM testseries WHERE central_server IS NOT NULL")) &&
                        q.next()
                    ? q.value(0).toInt()
@@ -137,7 +137,7 @@ public:
     }
     void forgetMarks()
     {
-        QSqlQuery q(dm->con);
+        QSqlQuery q(dm->connection());
         q.exec(QStringLiteral("UPDATE testseries SET central_server = NULL"));
     }
 

@@ -179,7 +179,7 @@ private Q_SLOTS:
                 const QStringList c = line.split(QLatin1Char(','));
                 QCOMPARE(c.size(), 12);
                 QCOMPARE(c.at(1), QStringLiteral("Nordhof"));
-                QSqlQuery q(dm.con);
+                QSqlQuery q(dm.connection());
                 QVERIFY(q.exec(
                     QStringLiteral("SELECT _id FROM testseries WHERE houses_id = 3 AND date(date) = '%1'")
                         .arg(c.at(0))));

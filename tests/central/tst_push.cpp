@@ -84,7 +84,7 @@ FlockInput flockInHouse4(const QString& name)
 // A series' weighings as the local file holds them: number, weight, birds, gender, time.
 QString localWeighings(Farm& farm, int id)
 {
-    QSqlQuery q(farm.dm->con);
+    QSqlQuery q(farm.dm->connection());
     if (!q.exec(
             QStringLiteral("SELECT group_concat(v, ';') FROM (SELECT printf('%d|%.2f|%d|%d|%s', number, "
                            "value, mt, gender1, timestamp) AS v FROM measurements WHERE testseries_id = %1 "
@@ -121,7 +121,7 @@ QString eventLog(Farm& farm)
 
 bool exec(Farm& farm, const QString& sql)
 {
-    QSqlQuery q(farm.dm->con);
+    QSqlQuery q(farm.dm->connection());
     if (q.exec(sql)) return true;
     qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
     return false;
@@ -578,7 +578,7 @@ private Q_SLOTS:
         QCOMPARE(r.already, r.planned - r.sent);
         QCOMPARE(serverWeighings(m_server, db, edited), localWeighings(farm, edited));
         QCOMPARE(serverWeighings(m_server, db, kept), keptBefore);
-        QSqlQuery q(farm.dm->con);
+        QSqlQuery q(farm.dm->connection());
         QVERIFY(q.exec(QStringLiteral("SELECT printf('%s|%s|%s', houses_id, coalesce(comment, ''), "
                                       "coalesce(flocks_id, '')) FROM testseries WHERE _id = %1")
                            .arg(edited)));
@@ -818,7 +818,7 @@ private Q_SLOTS:
                 QStringLiteral("SELECT format('%s|%s|%s', name, breed, check_in) FROM floka.flocks"), db),
             QStringLiteral("Durchgang 1|Ross 308|2025-05-12"));
         QCOMPARE(m_server.count(db, QStringLiteral("SELECT count(*) FROM floka.daily_statistics")), 3);
-        QSqlQuery q(farm.dm->con);
+        QSqlQuery q(farm.dm->connection());
         QVERIFY(
             q.exec(QStringLiteral("SELECT group_concat(printf('%s:%d:%.2f', date, scount, savg), ',') FROM "
                                   "(SELECT * FROM statistic ORDER BY date)")));
@@ -870,7 +870,7 @@ private Q_SLOTS:
         QCOMPARE(r.already, 2);
         QCOMPARE(r.sent, 0);
         QCOMPARE(farm.markedCount(), 3);
-        QSqlQuery q(farm.dm->con);
+        QSqlQuery q(farm.dm->connection());
         QVERIFY(q.exec(QStringLiteral("SELECT DISTINCT flocks_id FROM testseries WHERE houses_id = 4")));
         QVERIFY(q.next());
         const QString flock = q.value(0).toString();
@@ -946,7 +946,7 @@ private Q_SLOTS:
         const QString db = m_server.freshDatabase();
         Farm farm(m_server, db, QStringLiteral("Hof R"));
         farm.addSeries(QStringLiteral("9101-0001"), 1, 1, T0, 5);
-        QSqlQuery q(farm.dm->con);
+        QSqlQuery q(farm.dm->connection());
         QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = 9")));
         q.finish();
         farm.dm.reset();

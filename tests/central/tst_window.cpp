@@ -215,7 +215,7 @@ private Q_SLOTS:
         Farm farm(m_server, db, QStringLiteral("Hof L"));
         QVERIFY(TranslatorFile::installShipped(farm.dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
         Settings().setValue(Keys::Lang, lang);
-        farm.dm->Translator1.SpracheStarten(lang);
+        farm.dm->translator().SpracheStarten(lang);
         farm.addSeries(QStringLiteral("3401-0001"), 1, 1, T0, 200);
         CentralWindow w(*farm.dm, farm.dialogs);
         w.show();

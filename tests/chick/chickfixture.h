@@ -66,7 +66,7 @@ struct ChickFixture
     QList<Series> stored() const
     {
         QList<Series> r;
-        QSqlQuery q(dm->con);
+        QSqlQuery q(dm->connection());
         q.exec(QStringLiteral("SELECT _id, testseries_id, houses_id, dev_sn FROM testseries ORDER BY _id"));
         QList<int> ids;
         while (q.next()) {
@@ -74,7 +74,7 @@ struct ChickFixture
             r.append({q.value(1).toInt(), q.value(2).toInt(), q.value(3).toString(), {}, {}});
         }
         for (int i = 0; i < ids.size(); ++i) {
-            QSqlQuery m(dm->con);
+            QSqlQuery m(dm->connection());
             m.prepare(QStringLiteral(
                 "SELECT value, number FROM measurements WHERE testseries_id = :t ORDER BY _id"));
             m.bindValue(QStringLiteral(":t"), ids.at(i));

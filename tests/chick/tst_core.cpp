@@ -85,12 +85,12 @@ class TstChickCore : public QObject
     QList<Stored> stored()
     {
         QList<Stored> r;
-        QSqlQuery q(m_dm->con);
+        QSqlQuery q(m_dm->connection());
         q.exec(QStringLiteral("SELECT _id, testseries_id, dev_sn FROM testseries ORDER BY _id"));
         while (q.next())
             r.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString(), {}, {}});
         for (Stored& s : r) {
-            QSqlQuery m(m_dm->con);
+            QSqlQuery m(m_dm->connection());
             m.exec(
                 QStringLiteral("SELECT value, number FROM measurements WHERE testseries_id = %1 ORDER BY _id")
                     .arg(s.id));
@@ -434,7 +434,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, trigger);
         open(QStringLiteral("0"));
-        QSqlQuery q(m_dm->con);
+        QSqlQuery q(m_dm->connection());
         QVERIFY(q.exec(trigger));
         ChickSlot slot;
         slot.house = 4;
@@ -464,7 +464,7 @@ private Q_SLOTS:
         slot.weights = {40.125};
         slot.times = {clock.t};
         QVERIFY(ChickSeries::loaddata(*m_dm, *m_dialogs, slot, 3));
-        QSqlQuery q(m_dm->con);
+        QSqlQuery q(m_dm->connection());
         QVERIFY(q.exec(QStringLiteral("SELECT UTC, timezone, date FROM testseries")) && q.next());
         const qint64 expected = QDateTime(QDate(2026, 7, 5), QTime(12, 7, 31), Qt::UTC).toSecsSinceEpoch();
         QCOMPARE(q.value(0).toLongLong(), expected);

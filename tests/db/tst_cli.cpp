@@ -70,7 +70,7 @@ private Q_SLOTS:
             const int id = dm.insert_testseries(1, 3, QDateTime(QDate(2025, 5, 12), QTime(6, 0)),
                                                 QStringLiteral("8001-0001"), 1747029600, 1, 1);
             QCOMPARE(id, 1);
-            QSqlQuery q(dm.con);
+            QSqlQuery q(dm.connection());
             QVERIFY(q.exec(QStringLiteral(
                 "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 2000) "
                 "INSERT INTO measurements (testseries_id, value, mt, number, gender1, timestamp) "

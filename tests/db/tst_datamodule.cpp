@@ -25,9 +25,9 @@ private Q_SLOTS:
         Tdm dm(dlg);
         QVERIFY(dm.isOpen());
         QCOMPARE(dm.databasePath(), dir.file(QStringLiteral("floka.db")));
-        QCOMPARE(Schema::GetDatabaseVersion(dm.con), Schema::CurrentVersion);
+        QCOMPARE(Schema::GetDatabaseVersion(dm.connection()), Schema::CurrentVersion);
         QVERIFY(dlg.asked.isEmpty());
-        QVERIFY(!dm.WaageNeu);
+        QVERIFY(!dm.isNewScale());
     }
 
     void version4FileIsUpgradedOnOpening()
@@ -58,8 +58,8 @@ private Q_SLOTS:
         QVERIFY(dm.isOpen());
         QVERIFY(!dm.isReadOnly());
         QVERIFY(dm.upgradeError().isEmpty());
-        QCOMPARE(Schema::GetDatabaseVersion(dm.con), 5);
-        QSqlQuery q(dm.con);
+        QCOMPARE(Schema::GetDatabaseVersion(dm.connection()), 5);
+        QSqlQuery q(dm.connection());
         QVERIFY2(q.exec(QStringLiteral("SELECT testseries_id, send, central_server IS NULL FROM testseries")),
                  qPrintable(q.lastError().text()));
         QVERIFY(q.next());
@@ -82,7 +82,7 @@ private Q_SLOTS:
             QVERIFY(dm.insert_testseries(i + 1, 1, dt("2024-03-01 08:00:00").addDays(i % 50), QStringLiteral("SN"), 1, 1, 0) > 0);
         dm.commit();
         dm.Showtestseries();
-        QCOMPARE(dm.fd_testseries.rowCount(), 400);
+        QCOMPARE(dm.seriesModel()->rowCount(), 400);
 
         {
             QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
@@ -102,9 +102,9 @@ private Q_SLOTS:
         }
         QSqlDatabase::removeDatabase(QStringLiteral("other"));
         // The shown list is what was read; a rebuild shows the other program's series.
-        QCOMPARE(dm.fd_testseries.rowCount(), 400);
+        QCOMPARE(dm.seriesModel()->rowCount(), 400);
         dm.Showtestseries();
-        QCOMPARE(dm.fd_testseries.rowCount(), 401);
+        QCOMPARE(dm.seriesModel()->rowCount(), 401);
     }
 
     void unopenableDatabase_data()
@@ -225,7 +225,7 @@ private Q_SLOTS:
             }
             if (opens) {
                 dm.UpdateDatabase();
-                QCOMPARE(Schema::GetDatabaseVersion(dm.con), readOnly ? 7 : Schema::CurrentVersion);
+                QCOMPARE(Schema::GetDatabaseVersion(dm.connection()), readOnly ? 7 : Schema::CurrentVersion);
                 // Reading works on every database that opened.
                 QCOMPARE(dm.TestseriesExists(5, QStringLiteral("1234-5678")), kind != QLatin1String("empty"));
             }
@@ -262,26 +262,26 @@ private Q_SLOTS:
         QVERIFY(dm.insert_testseries(50, 1, dt("2024-03-04 09:00:00"), QStringLiteral("9999-0000"), 0, -3, 0) > 0);
 
         QCOMPARE(dm.get_UNIXT(sn), qint64(1706774400));
-        QVERIFY(!dm.WaageNeu);
+        QVERIFY(!dm.isNewScale());
         QCOMPARE(dm.get_datum(sn), dt("2024-02-01 08:00:00"));
-        QVERIFY(!dm.WaageNeu);
+        QVERIFY(!dm.isNewScale());
 
         QCOMPARE(dm.get_UNIXT(QStringLiteral("0000-0000")), qint64(1));
-        QVERIFY(dm.WaageNeu);
+        QVERIFY(dm.isNewScale());
         const QDateTime far = dm.get_datum(QStringLiteral("0000-0000"));
-        QVERIFY(dm.WaageNeu);
+        QVERIFY(dm.isNewScale());
         QCOMPARE(far, clock.t.addDays(-80000));
 
         // A known scale whose last series has no UTC value.
         QCOMPARE(dm.get_UNIXT(QStringLiteral("9999-0000")), qint64(0));
-        QVERIFY(!dm.WaageNeu);
+        QVERIFY(!dm.isNewScale());
 
         QVERIFY(dm.TestseriesExists(9, sn));
         QVERIFY(!dm.TestseriesExists(9, QStringLiteral("9999-0000")));
         QVERIFY(!dm.TestseriesExists(10, sn));
 
         // The negative time zone survives as a signed value.
-        QSqlQuery q(dm.con);
+        QSqlQuery q(dm.connection());
         q.exec(QStringLiteral("SELECT timezone, date FROM testseries WHERE testseries_id = 50"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), -3);
@@ -304,20 +304,20 @@ private Q_SLOTS:
         QVERIFY(dm.insert_measure(other, 5000, 1, 1, 1, dt("2024-03-05 11:00:00")));
 
         dm.Measurements(QStringLiteral("where m.testseries_id in (%1)").arg(id), 1.0);
-        QCOMPARE(dm.fd_measurements.rowCount(), 4);
+        QCOMPARE(dm.weighingsModel().rowCount(), 4);
         QStringList letters;
         QList<double> values;
         for (int r = 0; r < 4; ++r) {
-            values << dm.fd_measurements.index(r, 2).data().toDouble();
-            letters << dm.fd_measurements.index(r, 4).data().toString();
+            values << dm.weighingsModel().index(r, 2).data().toDouble();
+            letters << dm.weighingsModel().index(r, 4).data().toString();
         }
         // value/mt in integer arithmetic, as stored weights are whole grams.
         QCOMPARE(values, (QList<double>{1000, 1250, 1000, 1200}));
         QCOMPARE(letters, (QStringList{"f", "m", "x", "x"}));
 
         dm.Measurements(QStringLiteral("where m.testseries_id in (%1) and m.gender1= 2").arg(id), 0.00220462);
-        QCOMPARE(dm.fd_measurements.rowCount(), 1);
-        QVERIFY(qAbs(dm.fd_measurements.index(0, 2).data().toDouble() - 1250 * 0.00220462) < 1e-9);
+        QCOMPARE(dm.weighingsModel().rowCount(), 1);
+        QVERIFY(qAbs(dm.weighingsModel().index(0, 2).data().toDouble() - 1250 * 0.00220462) < 1e-9);
     }
 
     void failingInsertShowsTheErrorAndReturnsZero()
@@ -325,7 +325,7 @@ private Q_SLOTS:
         TempDataDir dir;
         FakeDialogs dlg;
         Tdm dm(dlg);
-        QSqlQuery q(dm.con);
+        QSqlQuery q(dm.connection());
         QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER nope BEFORE INSERT ON testseries BEGIN SELECT RAISE(ABORT, 'disk says no'); END")));
         QCOMPARE(dm.insert_testseries(1, 1, dt("2024-03-05 10:00:00"), QStringLiteral("x"), 1, 1, 0), 0);
         QCOMPARE(dlg.errors().size(), 1);
@@ -361,7 +361,7 @@ private Q_SLOTS:
         const int id = dm.insert_testseries(1, 3, dt("2024-03-05 10:00:00"), QStringLiteral("1234-5678"), 1, 1, 0);
         QVERIFY(id > 0);
         QVERIFY(dm.insert_measure(id, 2147483647, 2, 65535, 7, stamp));
-        QSqlQuery q(dm.con);
+        QSqlQuery q(dm.connection());
         QVERIFY(q.exec(QStringLiteral("SELECT testseries_id, value, gender1, number, mt, timestamp FROM measurements")));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), id);
@@ -393,18 +393,18 @@ private Q_SLOTS:
         TempDataDir dir;
         FakeDialogs dlg;
         Tdm dm(dlg);
-        QSqlQuery q(dm.con);
+        QSqlQuery q(dm.connection());
         QVERIFY(q.exec(QStringLiteral("INSERT INTO flocks (_id, number, description) VALUES (4, 3, 'Herde A')")));
         const int a = dm.insert_testseries(1, 3, dt("2024-03-01 10:00:00"), QStringLiteral("S1"), 1, 1, 0);
         const int b = dm.insert_testseries(2, 3, dt("2024-03-05 10:00:00"), QStringLiteral("S1"), 2, 1, 0);
         QVERIFY(q.exec(QStringLiteral("UPDATE testseries SET flocks_id = 4 WHERE _id = %1").arg(b)));
         dm.Showtestseries();
-        QCOMPARE(dm.fd_testseries.rowCount(), 2);
+        QCOMPARE(dm.seriesModel()->rowCount(), 2);
         // Newest first, with the date alone and the flock's name.
-        QCOMPARE(dm.fd_testseries.index(0, 0).data().toInt(), b);
-        QCOMPARE(dm.fd_testseries.index(0, 1).data().toString(), QStringLiteral("2024-03-05"));
-        QCOMPARE(dm.fd_testseries.index(0, 2).data().toString(), QStringLiteral("Herde A"));
-        QVERIFY(dm.fd_testseries.index(1, 2).data().isNull());
+        QCOMPARE(dm.seriesModel()->index(0, 0).data().toInt(), b);
+        QCOMPARE(dm.seriesModel()->index(0, 1).data().toString(), QStringLiteral("2024-03-05"));
+        QCOMPARE(dm.seriesModel()->index(0, 2).data().toString(), QStringLiteral("Herde A"));
+        QVERIFY(dm.seriesModel()->index(1, 2).data().isNull());
 
         dm.SendCheck(a);
         dm.UpdateCheckOut(4, QDate(2024, 4, 1));

@@ -55,7 +55,7 @@ struct World
             dm->insert_measure(id, ws.at(i).first, ws.at(i).second, i + 1, 1, start.addSecs(61 * i));
         dm->commit();
         if (!comment.isEmpty()) {
-            QSqlQuery q(dm->con);
+            QSqlQuery q(dm->connection());
             q.prepare(QStringLiteral("UPDATE testseries SET comment = :c WHERE _id = :id"));
             q.bindValue(QStringLiteral(":c"), comment);
             q.bindValue(QStringLiteral(":id"), id);
@@ -74,7 +74,7 @@ struct World
 
     bool sent(int id) const
     {
-        QSqlQuery q(dm->con);
+        QSqlQuery q(dm->connection());
         q.prepare(QStringLiteral("SELECT send FROM testseries WHERE _id = :id"));
         q.bindValue(QStringLiteral(":id"), id);
         return q.exec() && q.next() && q.value(0).toInt() == 1;
@@ -113,7 +113,7 @@ struct World
         ref.removeRecursively();
         QDir().mkpath(ref.path());
         // In the data folder's language, as floka-cli speaks it.
-        dm->Translator1.SpracheStarten(Settings().value(Keys::Lang));
+        dm->translator().SpracheStarten(Settings().value(Keys::Lang));
         if (ids.size() > 1)
             dialogs.answer(modeAnswer);
         for (int i = 0; i < files; ++i)
@@ -507,7 +507,7 @@ private Q_SLOTS:
                        QStringLiteral("M")},
                       wrapper);
             w.dm = std::make_unique<Tdm>(w.dialogs);
-            QSqlQuery q(w.dm->con);
+            QSqlQuery q(w.dm->connection());
             QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM testseries")));
             QVERIFY(q.next());
             QCOMPARE(q.value(0).toInt(), 1);

@@ -80,13 +80,13 @@ struct World
     }
     bool sent(int id)
     {
-        QSqlQuery q(dm->con);
+        QSqlQuery q(dm->connection());
         q.exec(QStringLiteral("SELECT send FROM testseries WHERE _id = %1").arg(id));
         return q.next() && q.value(0).toInt() == 1;
     }
     void exec(const QString& sql)
     {
-        QSqlQuery q(dm->con);
+        QSqlQuery q(dm->connection());
         if (!q.exec(sql)) qFatal("test SQL failed");
     }
     // Sizes of the weighing chunks the service received.
@@ -1068,7 +1068,7 @@ void TestCloudUpload::devicePassword()
     FakeDialogs dlg;
     Tdm dm(dlg);
     QCOMPARE(CloudUpload::newestDeviceSn(dm), QString());
-    QSqlQuery q(dm.con);
+    QSqlQuery q(dm.connection());
     QVERIFY(q.exec(
         QStringLiteral("INSERT INTO houseslist (number, dev_sn) VALUES (1, 'A-1'), (2, 'B-2'), (3, 'C-3')")));
     QVERIFY(q.exec(QStringLiteral("DELETE FROM houseslist WHERE dev_sn = 'C-3'")));

@@ -44,7 +44,7 @@ struct World
         for (int i = 0; i < ws.size(); ++i)
             dm->insert_measure(id, ws.at(i).value, ws.at(i).gender, i + 1, ws.at(i).mt, start.addSecs(61 * i));
         if (!comment.isNull()) {
-            QSqlQuery q(dm->con);
+            QSqlQuery q(dm->connection());
             q.prepare(QStringLiteral("UPDATE testseries SET comment = :c WHERE _id = :id"));
             q.bindValue(QStringLiteral(":c"), comment);
             q.bindValue(QStringLiteral(":id"), id);

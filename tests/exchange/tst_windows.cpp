@@ -63,7 +63,7 @@ void TestExchangeWindows::deviceWindow()
     dir.writeSettings(QStringLiteral("[Cloud]\nallow_insecure=1\nendpoint=") + sim.endpoint() + QStringLiteral("\nurl=https://portal.example.net\n"));
     FakeDialogs dlg;
     Tdm dm(dlg);
-    QSqlQuery q(dm.con);
+    QSqlQuery q(dm.connection());
     QVERIFY(q.exec(QStringLiteral("INSERT INTO houseslist (number, dev_sn) VALUES (1, 'OLD-1'), (2, 'NEW-2')")));
 
     TfrmCloudGeraet w(dm, dlg);
@@ -200,8 +200,8 @@ void TestExchangeWindows::looks()
     dir.writeSettings(QStringLiteral("[Cloud]\nallow_insecure=1\nendpoint=") + sim.endpoint() + QStringLiteral("\nurl=https://www.example.com/cloud/floka/public\n"));
     FakeDialogs dlg;
     Tdm dm(dlg);
-    dm.Translator1.SpracheStarten(lang);
-    QSqlQuery q(dm.con);
+    dm.translator().SpracheStarten(lang);
+    QSqlQuery q(dm.connection());
     QVERIFY(q.exec(QStringLiteral("INSERT INTO houseslist (number, dev_sn) VALUES (1, '3001-0042')")));
 
     // The window's title and the captions of its labels and buttons are the translations of

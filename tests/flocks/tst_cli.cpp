@@ -101,7 +101,7 @@ private Q_SLOTS:
         QCOMPARE(r.exitCode, 0);
         QImage got(png);
         QCOMPARE(got.size(), QSize(900, 450));
-        const int de = dm.Translator1.SpracheStarten(QStringLiteral("de"));
+        const int de = dm.translator().SpracheStarten(QStringLiteral("de"));
         QImage want(900, 450, QImage::Format_RGB32);
         // The house's flock: its x axis counts the birds' age, as its table of days does.
         const GrowthSettings gs = GrowthSettings::load();
@@ -305,7 +305,7 @@ private Q_SLOTS:
             const GrowthChart chart = GrowthCompare::chartForFlock(dm, g, gs);
             QVERIFY(chart.hasTarget());
             drawGrowthChart(want, chart,
-                            FlockOverview::texts(dm, dm.Translator1.SpracheStarten(QStringLiteral("de"))));
+                            FlockOverview::texts(dm, dm.translator().SpracheStarten(QStringLiteral("de"))));
             QCOMPARE(QImage(png).convertToFormat(QImage::Format_RGB32), want);
             // The printed page: the chart and the 20 days fit on one.
             const QString pdf = dir->file(QStringLiteral("flock.pdf"));

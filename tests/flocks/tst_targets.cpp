@@ -112,7 +112,7 @@ private Q_SLOTS:
         QCOMPARE(error, message);
         QVERIFY(book.list().isEmpty());
         // Nothing was written, not even the tables.
-        QVERIFY(!db->dm->con.tables().contains(QStringLiteral("target_points")));
+        QVERIFY(!db->dm->connection().tables().contains(QStringLiteral("target_points")));
     }
 
     // The plausible limits themselves are accepted: 20 kg, day 1000.

@@ -466,7 +466,7 @@ private Q_SLOTS:
         QFETCH(QString, lang);
         QVERIFY(TranslatorFile::installShipped(db->dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
         Settings().setValue(Keys::Lang, lang);
-        db->dm->Translator1.SpracheStarten(lang);
+        db->dm->translator().SpracheStarten(lang);
         twoFlocks();
         const QString out =
             qEnvironmentVariable("FLOKA_BINARY_DIR", QStringLiteral(".")) + QStringLiteral("/flocks-");

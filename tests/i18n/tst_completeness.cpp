@@ -102,10 +102,10 @@ QList<Found> scan(const QString& source, const QString& file)
     static const QRegularExpression piece(QStringLiteral("\"((?:[^\"\\\\\\n]|\\\\.)*)\""));
     // tr(QStringLiteral("...")), tr("..."), Uebersetzen(QStringLiteral("...")[, info]), Uebersetzen("...")
     static const QRegularExpression call(
-        QStringLiteral("\\b(?:tr|Uebersetzen)\\(\\s*(?:QStringLiteral\\(\\s*%1\\)|%1)\\s*[,)]").arg(seq));
+        QStringLiteral("\\b(?:tr|trNoop|Uebersetzen)\\(\\s*(?:QStringLiteral\\(\\s*%1\\)|%1)\\s*[,)]").arg(seq));
     // Any call whose argument begins with a literal: those the pattern above misses hold more
     // than one literal.
-    static const QRegularExpression start(QStringLiteral("\\b(?:tr|Uebersetzen)\\(\\s*(?:QStringLiteral\\(\\s*)?\""));
+    static const QRegularExpression start(QStringLiteral("\\b(?:tr|trNoop|Uebersetzen)\\(\\s*(?:QStringLiteral\\(\\s*)?\""));
     auto lineOf = [&](qsizetype pos) -> QString { return file + QLatin1Char(':') + QString::number(source.left(pos).count(QLatin1Char('\n')) + 1); };
 
     QList<Found> out;

@@ -137,10 +137,10 @@ private Q_SLOTS:
 
         FakeDialogs dialogs;
         Tdm dm(dialogs);
-        QSignalSpy damaged(&dm.Translator1, &TTranslator::fileDamaged);
-        QCOMPARE(dm.Translator1.SpracheStarten(Settings().value(Keys::Lang)), int(UiLanguage::English));
+        QSignalSpy damaged(&dm.translator(), &TTranslator::fileDamaged);
+        QCOMPARE(dm.translator().SpracheStarten(Settings().value(Keys::Lang)), int(UiLanguage::English));
         QCOMPARE(damaged.size(), 1);
-        QCOMPARE(dm.Translator1.Uebersetzen(QStringLiteral("Abbrechen")), QStringLiteral("Cancel"));
+        QCOMPARE(dm.translator().Uebersetzen(QStringLiteral("Abbrechen")), QStringLiteral("Cancel"));
         // Told once, in the language just loaded, naming the file and where it was kept.
         QCOMPARE(dialogs.messages().size(), 1);
         const QString text = dialogs.messages().first();
@@ -164,10 +164,10 @@ private Q_SLOTS:
         }
         QVERIFY2(log.contains(QStringLiteral("Übersetzungsdatei beschädigt")), qPrintable(log));
         // Later loads say nothing more.
-        dm.Translator1.SpracheWaehlen(UiLanguage::German);
-        dm.Translator1.SpracheStarten(QStringLiteral("ru"));
+        dm.translator().SpracheWaehlen(UiLanguage::German);
+        dm.translator().SpracheStarten(QStringLiteral("ru"));
         QCOMPARE(dialogs.messages().size(), 1);
-        QCOMPARE(dm.Translator1.Uebersetzen(QStringLiteral("Abbrechen")), QStringLiteral("Отмена"));
+        QCOMPARE(dm.translator().Uebersetzen(QStringLiteral("Abbrechen")), QStringLiteral("Отмена"));
     }
 
     // The copy in a data folder gets the rights the user's umask gives every other new file,
@@ -209,8 +209,8 @@ private Q_SLOTS:
         const QDateTime before = QFileInfo(TranslatorFile::path()).lastModified();
         FakeDialogs dialogs;
         Tdm dm(dialogs);
-        QSignalSpy damaged(&dm.Translator1, &TTranslator::fileDamaged);
-        dm.Translator1.SpracheStarten(QStringLiteral("de"));
+        QSignalSpy damaged(&dm.translator(), &TTranslator::fileDamaged);
+        dm.translator().SpracheStarten(QStringLiteral("de"));
         QCOMPARE(damaged.size(), 0);
         QVERIFY(dialogs.asked.isEmpty());
         QVERIFY(!QFileInfo::exists(TranslatorFile::path() + QStringLiteral(".damaged")));

@@ -940,7 +940,7 @@ private Q_SLOTS:
 
     void emptyDatabaseHidesThePanels()
     {
-        QSqlQuery q(m_db->dm->con);
+        QSqlQuery q(m_db->dm->connection());
         QVERIFY(q.exec(QStringLiteral("DELETE FROM measurements")));
         QVERIFY(q.exec(QStringLiteral("DELETE FROM testseries")));
         openWindow();

@@ -95,7 +95,7 @@ private Q_SLOTS:
         QTRY_VERIFY(log(dir).contains(QStringLiteral("Start des Programms")));
         // Its series are listed; its version stays the newer one.
         QCOMPARE(w.currentSeriesId(), 1);
-        QCOMPARE(Schema::GetDatabaseVersion(dm.con), 7);
+        QCOMPARE(Schema::GetDatabaseVersion(dm.connection()), 7);
         QCOMPARE(dialogs.asked.size(), 1);
         // What would store or delete is not offered, and the status bar says why.
         for (const char* name : {"scale_wage", "loeschen1", "AlleLschen1"}) {

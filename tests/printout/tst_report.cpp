@@ -430,7 +430,7 @@ void TestReport::russianWithShippedTranslations()
 {
     ReportFixture f;
     QVERIFY(TranslatorFile::installShipped(f.dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
-    f.dm->Translator1.SpracheStarten(QStringLiteral("ru"));
+    f.dm->translator().SpracheStarten(QStringLiteral("ru"));
     QCOMPARE(f.dm->tr(QStringLiteral("g")), QStringLiteral("\u0433"));
     f.fill(261);
     PageStore store;
@@ -497,7 +497,7 @@ void TestReport::translatedLayouts()
     QFETCH(int, language);
     ReportFixture f;
     QVERIFY(TranslatorFile::installShipped(f.dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
-    f.dm->Translator1.SpracheStarten(code);
+    f.dm->translator().SpracheStarten(code);
     f.fill(261);
     PageStore store;
     EvaluationReport r(*f.dm, f.eval, store);
@@ -756,7 +756,7 @@ void TestReport::logLines()
     PageStore store;
     EvaluationReport r(*f.dm, f.eval, store);
     QVERIFY(r.PrintReport());
-    QFile log(f.dir.file(QStringLiteral("Protokoll/") + f.dm->Protokoll1.currentFileName()));
+    QFile log(f.dir.file(QStringLiteral("Protokoll/") + f.dm->eventLog().currentFileName()));
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(log.readAll());
     QVERIFY(text.contains(QStringLiteral("Drucken:1 Statistikdaten")));
@@ -847,7 +847,7 @@ void TestReport::renderedPagesStayInside()
     ReportFixture f;
     f.dir.writeSettings(QStringLiteral("[General]\ndistributor=") + distributor + QLatin1Char('\n'));
     QVERIFY(TranslatorFile::installShipped(f.dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
-    f.dm->Translator1.SpracheStarten(code);
+    f.dm->translator().SpracheStarten(code);
     f.eval.sel.unit = WeightUnit::fromName(unit);
     f.fill(rows, mt);
     PageStore store;
@@ -917,7 +917,7 @@ void TestReport::savedReportReloads()
     QFETCH(int, language);
     ReportFixture f;
     QVERIFY(TranslatorFile::installShipped(f.dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
-    f.dm->Translator1.SpracheStarten(code);
+    f.dm->translator().SpracheStarten(code);
     f.fill(261);
     PageStore store;
     EvaluationReport r(*f.dm, f.eval, store);

@@ -123,7 +123,7 @@ protected:
     QList<StoredSeries> stored()
     {
         QList<StoredSeries> r;
-        QSqlQuery q(m_dm->con);
+        QSqlQuery q(m_dm->connection());
         q.exec(QStringLiteral(
                    "SELECT t._id, t.testseries_id, t.farms_id, t.houses_id, t.date, t.utc, t.timezone,"
                    " (SELECT count(*) FROM measurements m WHERE m.testseries_id = t._id)"
@@ -165,7 +165,7 @@ protected:
             QCOMPARE(st.house, int(sim.stall % 10000));
             QCOMPARE(st.utc, sim.ut);
             QCOMPARE(st.date, Telegram::timeText(Telegram::localTime(sim.ut, sim.tz)));
-            QSqlQuery q(m_dm->con);
+            QSqlQuery q(m_dm->connection());
             q.prepare(QStringLiteral("SELECT number, value, mt, gender1, timestamp FROM measurements"
                                      " WHERE testseries_id = :t ORDER BY number"));
             q.bindValue(QStringLiteral(":t"), st.id);

@@ -82,7 +82,7 @@ private Q_SLOTS:
         QVERIFY2(out.contains(QStringLiteral("Saved weighing series: 1")), qPrintable(out + err));
         QVERIFY2(!QString(out + err).contains(QStringLiteral("locked")), qPrintable(out + err));
 
-        QSqlQuery q(dm.con);
+        QSqlQuery q(dm.connection());
         QVERIFY(q.exec(
             QStringLiteral("SELECT count(*) FROM measurements m JOIN testseries t ON t._id = m.testseries_id"
                            " WHERE t.dev_sn = 'BESIDE06'")));

@@ -82,7 +82,7 @@ class TstCli : public QObject
         FakeDialogs d;
         Tdm dm(d);
         QList<QPair<int, int>> r;
-        QSqlQuery q(dm.con);
+        QSqlQuery q(dm.connection());
         q.exec(QStringLiteral(
             "SELECT t.testseries_id, (SELECT count(*) FROM measurements m WHERE m.testseries_id = t._id)"
             " FROM testseries t ORDER BY t.testseries_id"));

@@ -54,7 +54,7 @@ private Q_SLOTS:
         QCOMPARE(storedIds(), (QList<int>{1, 2, 3}));
         verifyAgainstScale(sc);
         // No half series: every series row has all its weighings.
-        QSqlQuery q(m_dm->con);
+        QSqlQuery q(m_dm->connection());
         q.exec(QStringLiteral("SELECT count(*) FROM measurements"));
         q.next();
         QCOMPARE(q.value(0).toInt(), 180);
@@ -133,7 +133,7 @@ private Q_SLOTS:
         // The database will not take the second series: its error is shown, the other series
         // are stored whole, nothing of the refused one remains, and no box speaks of success.
         const ScaleScenario sc = threeSeries();
-        QSqlQuery q(m_dm->con);
+        QSqlQuery q(m_dm->connection());
         QVERIFY(q.exec(
             QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON testseries WHEN NEW.testseries_id = 102"
                            " BEGIN SELECT RAISE(ABORT, 'series refused'); END")));
@@ -276,7 +276,7 @@ private Q_SLOTS:
                                                 : ReadoutSession::Outcome::NothingNew);
         QCOMPARE(storedIds(), (QList<int>{1, 2, 3, 4}));
         verifyAgainstScale(sc);
-        QSqlQuery q(m_dm->con);
+        QSqlQuery q(m_dm->connection());
         q.exec(QStringLiteral("SELECT count(*) FROM measurements"));
         q.next();
         QCOMPARE(q.value(0).toInt(), 220);

@@ -44,7 +44,7 @@ class TstLost : public ReadoutFixture
     QList<qint64> storedNumbers()
     {
         QList<qint64> r;
-        QSqlQuery q(m_dm->con);
+        QSqlQuery q(m_dm->connection());
         q.prepare(
             QStringLiteral("SELECT testseries_id FROM testseries WHERE dev_sn = :sn ORDER BY testseries_id"));
         q.bindValue(QStringLiteral(":sn"), kSn);

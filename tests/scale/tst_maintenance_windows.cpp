@@ -268,7 +268,7 @@ private Q_SLOTS:
         // in every language with nothing cut off.
         QFETCH(QString, lang);
         QVERIFY(TranslatorFile::installShipped(m_dir->path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
-        m_dm->Translator1.SpracheStarten(lang);
+        m_dm->translator().SpracheStarten(lang);
         Settings().setValue(Keys::Distributor, QStringLiteral("zu"));
         ScaleLink link(*m_dm);
         TfrmSN w(*m_dm, link, std::nullopt);
@@ -393,7 +393,7 @@ private Q_SLOTS:
         QVERIFY(!shownWindow(QStringLiteral("frmSN")));
         QVERIFY(!shownWindow(QStringLiteral("frmScale")));
         QVERIFY(received(QByteArray("i")).isEmpty());
-        QSqlQuery q(m_dm->con);
+        QSqlQuery q(m_dm->connection());
         QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM testseries")) && q.next());
         QCOMPARE(q.value(0).toInt(), 0);
         QVERIFY(!m_dialogs->unansweredQuestion);

@@ -120,7 +120,7 @@ class TstWindow : public QObject
     QList<QPair<int, int>> stored()
     {
         QList<QPair<int, int>> r;
-        QSqlQuery q(m_dm->con);
+        QSqlQuery q(m_dm->connection());
         q.exec(QStringLiteral(
             "SELECT t.testseries_id, (SELECT count(*) FROM measurements m WHERE m.testseries_id = t._id)"
             " FROM testseries t ORDER BY t.testseries_id"));
@@ -301,7 +301,7 @@ private Q_SLOTS:
         // kept as pictures in the build folder; no text is cut off, and it fits a 1280x800 screen.
         QFETCH(QString, lang);
         QVERIFY(TranslatorFile::installShipped(m_dir->path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
-        m_dm->Translator1.SpracheStarten(lang);
+        m_dm->translator().SpracheStarten(lang);
         const ScaleScenario sc = scenario({20, 400, 45});
         QVERIFY(m_dm->insert_testseries(2, 3, Telegram::localTime(sc.series[0].ut, 1), kSn, sc.series[0].ut,
                                         1, 3) > 0);

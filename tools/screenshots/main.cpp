@@ -132,7 +132,7 @@ bool shootReadout(ScriptedDialogs& dialogs, const QString& out)
         return false;
     }
     Tdm dm(dialogs);
-    dm.Translator1.SpracheStarten(QStringLiteral("en"));
+    dm.translator().SpracheStarten(QStringLiteral("en"));
     dialogs.question = [&dm](const QString& msg, Dialogs::Buttons buttons) {
         if (msg.startsWith(dm.tr(QStringLiteral("Differenz größer als 5 Min, Zeit neustellen?"))))
             return int(Dialogs::mrNo);
@@ -171,9 +171,9 @@ bool shootReadout(ScriptedDialogs& dialogs, const QString& out)
 bool shootReportPage(ScriptedDialogs& dialogs, const QString& out)
 {
     Tdm dm(dialogs);
-    dm.Translator1.SpracheStarten(QStringLiteral("en"));
+    dm.translator().SpracheStarten(QStringLiteral("en"));
     Evaluation eval(dm);
-    QSqlQuery q(dm.con);
+    QSqlQuery q(dm.connection());
     q.exec(QStringLiteral("SELECT _id FROM testseries WHERE houses_id = 3 ORDER BY date DESC LIMIT 3"));
     while (q.next())
         eval.sel.selectedIds << q.value(0).toInt();
@@ -197,7 +197,7 @@ bool eachFlockOverview(ScriptedDialogs& dialogs, const std::function<bool(TfrmHo
         Settings().setValue(Keys::Lang, lang);
         Settings().setValue(Keys::Unit, QStringLiteral("g"));
         Tdm dm(dialogs);
-        dm.Translator1.SpracheStarten(lang);
+        dm.translator().SpracheStarten(lang);
         TfrmHorde w(dm);
         w.resize(1200, 760);
         w.show();
@@ -254,7 +254,7 @@ bool shootTargets(ScriptedDialogs& dialogs, const QString& out)
         const auto curve = TargetBook(dm).curveNamed(QStringLiteral("Example (made up)"));
         const QDate hatch = Clock::instance().now().date().addDays(-36);
         QRandomGenerator rnd(20261120);
-        QSqlQuery ts(dm.con), m(dm.con);
+        QSqlQuery ts(dm.connection()), m(dm.connection());
         ts.prepare(QStringLiteral("INSERT INTO testseries (testseries_id, houses_id, farms_id, dev_sn, date) "
                                   "VALUES (:n, 5, 1, '2313-0124', :d)"));
         m.prepare(
@@ -339,7 +339,7 @@ bool shootMaintenance(ScriptedDialogs& dialogs, const QString& out)
         const QString lang = QString::fromLatin1(code);
         Settings().setValue(Keys::Lang, lang);
         Tdm dm(dialogs);
-        dm.Translator1.SpracheStarten(lang);
+        dm.translator().SpracheStarten(lang);
         // The port as a readout holds it, with serial number and clock read.
         ScaleLink link(dm);
         link.resetProtocol();
@@ -510,7 +510,7 @@ int main(int argc, char** argv)
         Printout::startUp();
         Settings().setValue(Keys::Lang, QStringLiteral("en"));
         Tdm dm(dialogs);
-        dm.Translator1.SpracheStarten(QStringLiteral("en"));
+        dm.translator().SpracheStarten(QStringLiteral("en"));
         auto shoot = [&](QWidget& w, const char* name) {
             w.show();
             settle();
@@ -520,7 +520,7 @@ int main(int argc, char** argv)
             w.close();
             return ok;
         };
-        TranslationEditor translator(dm.Translator1, dialogs);
+        TranslationEditor translator(dm.translator(), dialogs);
         TfrmAbout about(dm);
         TfrmLogo logo(dm);
         TfrmCloudGeraet device(dm, dialogs);

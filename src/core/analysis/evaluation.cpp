@@ -94,7 +94,7 @@ void Evaluation::loadDBData(bool fillWeighingList)
 Figures figuresFor(Tdm& dm, const Selection& sel, int t, RowKeys* keys)
 {
     Figures fig;
-    WeighingPass p = scanWeighings(dm.con, sel.idsFor(t, true), sel.gender, keys);
+    WeighingPass p = scanWeighings(dm.connection(), sel.idsFor(t, true), sel.gender, keys);
     // Whether the spread can be told is decided by every series the figures cover, not by the
     // one under the cursor: a group weight among single birds would pass for a heavy bird. The
     // pass sees only the chosen gender, so another gender needs a look of its own.
@@ -103,7 +103,7 @@ Figures figuresFor(Tdm& dm, const Selection& sel, int t, RowKeys* keys)
     } else {
         const QList<int> ids =
             sel.selectedIds.isEmpty() || sel.singleSeries ? QList<int>{t} : sel.selectedIds;
-        QSqlQuery q(dm.con);
+        QSqlQuery q(dm.connection());
         run(q, QStringLiteral("Select 1 from measurements\nWHERE testseries_id in %1 and mt > 1 limit 1")
                    .arg(Selection::idList(ids)));
         fig.multi = q.next();
@@ -195,14 +195,14 @@ void Evaluation::getUni(int t)
 
 bool Evaluation::CheckMulti(int ID)
 {
-    QSqlQuery q(m_dm.con);
+    QSqlQuery q(m_dm.connection());
     run(q, SqlText::lines({"Select count(mt) as cnt from measurements", "WHERE testseries_id = :t and mt > 1"}), {{":t", ID}});
     return q.next() && q.value(QStringLiteral("cnt")).toLongLong() == 0;
 }
 
 void Evaluation::getcount(int ID)
 {
-    QSqlQuery q(m_dm.con);
+    QSqlQuery q(m_dm.connection());
     run(q, SqlText::lines({"Select sum(mt) as summe from measurements", "WHERE testseries_id = :t"}), {{":t", ID}});
     if (q.next())
         DatenbankData.Anzahl = q.value(QStringLiteral("summe")).toInt();
@@ -219,7 +219,7 @@ TDatenbankData Evaluation::seriesData(int t) const
     TDatenbankData d = DatenbankData;
     Selection s = sel;
     s.currentId = t;
-    QSqlQuery q(m_dm.con);
+    QSqlQuery q(m_dm.connection());
     run(q, SqlText::lines({"SELECT t._id, t.houses_id as house,t.dev_sn as sn, t.date as date ,t.farms_id as farm, "
                   "m.testseries_id from testseries t",
                   "left join measurements m on m.testseries_id = t._id "}) +
@@ -255,7 +255,7 @@ void Evaluation::zeichnegrafik(int width, const QString& distributor)
     if (m_countsValid && m_countsFor == sel)
         histo.count(m_counts, sel.unit);
     else
-        histo.GetWeightHisto(m_dm.con, sel.whereClause(), sel.unit);
+        histo.GetWeightHisto(m_dm.connection(), sel.whereClause(), sel.unit);
     Histogram::Style st;
     st.unitText = m_dm.tr(sel.unit.name);
     st.pounds = sel.unit.isPounds();
@@ -279,7 +279,7 @@ QStringList Evaluation::intervalCaptions() const
 void Evaluation::fitHistogramToSelection()
 {
     // The weight of one bird, as the counting takes it.
-    QSqlQuery q(m_dm.con);
+    QSqlQuery q(m_dm.connection());
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT MIN(m.value/m.mt), MAX(m.value/m.mt) from measurements m\n") +
                 sel.whereClause()))

@@ -52,7 +52,7 @@ std::optional<int> Generators::toInt(const QString& text)
 
 int Generators::insertSeries(const QString& sql, const QList<std::pair<QString, QVariant>>& values)
 {
-    QSqlQuery q(m_dm.con);
+    QSqlQuery q(m_dm.connection());
     q.prepare(sql);
     for (const auto& [name, v] : values)
         q.bindValue(name, v);
@@ -151,7 +151,7 @@ bool Generators::testdaten()
             if (id == 0)
                 return;
             const int s = *start / 10;
-            QSqlQuery q(m_dm.con);
+            QSqlQuery q(m_dm.connection());
             q.prepare(QStringLiteral("INSERT INTO measurements (testseries_id, value, timestamp, mt, number,gender1) VALUES \n"
                                      "(:testseries_id, :value, :timestamp, :mt, :number, :gender1)"));
             for (int i = 0; i < *count; ++i) {
@@ -204,7 +204,7 @@ bool Generators::testdaten()
             if (id == 0 || !start)
                 return;
             const int s = *start / 10;
-            QSqlQuery q(m_dm.con);
+            QSqlQuery q(m_dm.connection());
             q.prepare(QStringLiteral("INSERT INTO measurements (testseries_id, value, timestamp, number, mt, gender1) VALUES \n"
                                      "(:testseries_id, :value, :timestamp, :number, :mt, :gender1)"));
             for (int i = 0; i < *count; ++i) {
@@ -280,7 +280,7 @@ bool Generators::gaustest()
                  {QStringLiteral(":send"), 0}});
             if (id == 0)
                 return;
-            QSqlQuery ins(m_dm.con);
+            QSqlQuery ins(m_dm.connection());
             ins.prepare(QStringLiteral("INSERT INTO measurements (testseries_id, value, timestamp, number) VALUES \n"
                                        "(:testseries_id, :value, :timestamp, :number)"));
             for (int b = 0; b < *W; ++b) {
@@ -290,7 +290,7 @@ bool Generators::gaustest()
                 ins.bindValue(QStringLiteral(":number"), b + 1);
                 execOrThrowQ(ins);
             }
-            QSqlQuery m(m_dm.con);
+            QSqlQuery m(m_dm.connection());
             m.prepare(QStringLiteral("SELECT MIN(value) as min,Max(value) as max, AVG(value) as avg from measurements\n"
                                      "WHERE testseries_id = :t_id"));
             m.bindValue(QStringLiteral(":t_id"), id);

@@ -88,7 +88,7 @@ bool Maintenance::Genderaendern(int s1, int t)
     if (s1 == 0)
         return false;
     inTransaction([&] {
-        execBound(m_dm.con, QStringLiteral("Update measurements\nSet gender1 = :k\nWHERE _id =:t"), QStringLiteral(":k"),
+        execBound(m_dm.connection(), QStringLiteral("Update measurements\nSet gender1 = :k\nWHERE _id =:t"), QStringLiteral(":k"),
                   s1, QStringLiteral(":t"), t);
     });
     return true;
@@ -117,12 +117,12 @@ bool Maintenance::loeschenClick(int currentSeriesId, int measurementId)
 
 void Maintenance::DeleteRowMeasure(int t)
 {
-    execBound(m_dm.con, QStringLiteral("DELETE FROM measurements\nWHERE _id =:t"), QStringLiteral(":t"), t);
+    execBound(m_dm.connection(), QStringLiteral("DELETE FROM measurements\nWHERE _id =:t"), QStringLiteral(":t"), t);
 }
 
 QStringList Maintenance::seriesNames(const QList<int>& ids)
 {
-    QSqlQuery q(m_dm.con);
+    QSqlQuery q(m_dm.connection());
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT _id, date, houses_id, dev_sn FROM testseries WHERE _id IN %1")
                     .arg(Selection::idList(ids))))
@@ -180,8 +180,8 @@ bool Maintenance::loeschen1Click(const Selection& sel)
 
 void Maintenance::DeleteRow(int t)
 {
-    execBound(m_dm.con, QStringLiteral("DELETE FROM measurements \nWHERE testseries_id =:t"), QStringLiteral(":t"), t);
-    execBound(m_dm.con, QStringLiteral("DELETE FROM testseries \nWHERE _id =:t"), QStringLiteral(":t"), t);
+    execBound(m_dm.connection(), QStringLiteral("DELETE FROM measurements \nWHERE testseries_id =:t"), QStringLiteral(":t"), t);
+    execBound(m_dm.connection(), QStringLiteral("DELETE FROM testseries \nWHERE _id =:t"), QStringLiteral(":t"), t);
 }
 
 bool Maintenance::AlleLschen1Click()
@@ -191,7 +191,7 @@ bool Maintenance::AlleLschen1Click()
         Dialogs::mrYes)
         return false;
     inTransaction([&] {
-        QSqlQuery q(m_dm.con);
+        QSqlQuery q(m_dm.connection());
         const int n =
             q.exec(QStringLiteral("SELECT count(*) FROM testseries")) && q.next() ? q.value(0).toInt() : 0;
         keepForUndo(Undo::All, QStringLiteral("1"), QStringLiteral("1"), n);
@@ -203,8 +203,8 @@ bool Maintenance::AlleLschen1Click()
 
 void Maintenance::DeleteAllDB()
 {
-    execBound(m_dm.con, QStringLiteral("DELETE FROM measurements"));
-    execBound(m_dm.con, QStringLiteral("DELETE FROM testseries"));
+    execBound(m_dm.connection(), QStringLiteral("DELETE FROM measurements"));
+    execBound(m_dm.connection(), QStringLiteral("DELETE FROM testseries"));
 }
 
 void Maintenance::keepForUndo(Undo kind, const QString& seriesWhere, const QString& weighingsWhere,
@@ -213,10 +213,10 @@ void Maintenance::keepForUndo(Undo kind, const QString& seriesWhere, const QStri
     // Temporary tables live with the connection and never reach the file; copied with
     // all their columns, the rows go back exactly as they were.
     dropUndoTables();
-    execBound(m_dm.con,
+    execBound(m_dm.connection(),
               QStringLiteral("CREATE TEMP TABLE undo_testseries AS SELECT * FROM main.testseries WHERE ") +
                   seriesWhere);
-    execBound(m_dm.con,
+    execBound(m_dm.connection(),
               QStringLiteral("CREATE TEMP TABLE undo_measurements AS SELECT * FROM main.measurements "
                              "WHERE ") +
                   weighingsWhere);
@@ -234,7 +234,7 @@ void Maintenance::forgetUndo()
 
 void Maintenance::dropUndoTables()
 {
-    QSqlQuery q(m_dm.con);
+    QSqlQuery q(m_dm.connection());
     q.exec(QStringLiteral("DROP TABLE IF EXISTS temp.undo_testseries"));
     q.exec(QStringLiteral("DROP TABLE IF EXISTS temp.undo_measurements"));
 }
@@ -260,9 +260,9 @@ void Maintenance::undoLastDelete()
     if (m_undo == Undo::None) return;
     try {
         inTransaction([&] {
-            execBound(m_dm.con,
+            execBound(m_dm.connection(),
                       QStringLiteral("INSERT INTO main.testseries SELECT * FROM temp.undo_testseries"));
-            execBound(m_dm.con,
+            execBound(m_dm.connection(),
                       QStringLiteral("INSERT INTO main.measurements SELECT * FROM temp.undo_measurements"));
         });
     } catch (const DbError& e) {

@@ -41,7 +41,7 @@ void TProtokoll::Schreiben(const QString& text, const QString& path)
     const QString folder = base + QLatin1String("Protokoll");
     const QString file = folder + QLatin1Char('/') + name;
 
-    if (m_file.fileName() != file || m_pending.isEmpty() && !stillOpen(file)) {
+    if (m_file.fileName() != file || (m_pending.isEmpty() && !stillOpen(file))) {
         flush();
         m_file.close();
         if (!QDir().mkpath(folder))

@@ -345,7 +345,7 @@ CentralPush::Result CentralPush::run()
                 CentralError::Kind::Local,
                 tr(QStringLiteral("Die lokale Datenbank ist nur zum Lesen geöffnet; es wird nichts "
                                   "gesendet, weil nichts als gesendet markiert werden könnte.")));
-        if (!Schema::FieldExist(m_dm.con, QStringLiteral("testseries"), QStringLiteral("central_server")))
+        if (!Schema::FieldExist(m_dm.connection(), QStringLiteral("testseries"), QStringLiteral("central_server")))
             throw CentralError(
                 CentralError::Kind::Local,
                 tr(QStringLiteral("Die lokale Datenbank konnte nicht auf die aktuelle Version gebracht "
@@ -453,7 +453,7 @@ QHash<int, CentralPush::Digest> CentralPush::weighingDigests()
     // One pass in the order of the index on testseries_id: every series' weighings in the order
     // they are sent, encoded as they are sent.
     QHash<int, Digest> out;
-    RowScan q(m_dm.con, QStringLiteral("SELECT testseries_id, _id, number, value, mt, gender1, timestamp "
+    RowScan q(m_dm.connection(), QStringLiteral("SELECT testseries_id, _id, number, value, mt, gender1, timestamp "
                                        "FROM measurements WHERE testseries_id IS NOT NULL "
                                        "ORDER BY testseries_id, _id"));
     QCryptographicHash h(QCryptographicHash::Sha256);
@@ -503,7 +503,7 @@ QList<CentralPush::Series> CentralPush::seriesToSend(PgConnection& c, int siteId
     }
     const QHash<int, Digest> digests = weighingDigests();
 
-    QSqlQuery q(m_dm.con);
+    QSqlQuery q(m_dm.connection());
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT _id, testseries_id, dev_sn, date, utc, timezone, houses_id, farms_id, "
                              "flocks_id, comment, central_server FROM testseries ORDER BY _id"));
@@ -632,7 +632,7 @@ qint64 CentralPush::copyWeighings(PgConnection& c, const Series& s, qint64 serie
                                   QStringList& problems)
 {
     CentralProgress& p = m_progress ? *m_progress : m_silent;
-    RowScan q(m_dm.con, QStringLiteral("SELECT _id, number, value, mt, gender1, timestamp FROM measurements "
+    RowScan q(m_dm.connection(), QStringLiteral("SELECT _id, number, value, mt, gender1, timestamp FROM measurements "
                                        "WHERE testseries_id = %1 ORDER BY _id")
                             .arg(s.localId));
     c.copyIn("COPY floka.weighings (series_id, local_id, number, value, mt, gender, taken_at) FROM STDIN");
@@ -675,7 +675,7 @@ qint64 CentralPush::copyWeighings(PgConnection& c, const Series& s, qint64 serie
 
 void CentralPush::markPushed(int localId, const QString& serverId)
 {
-    QSqlQuery q(m_dm.con);
+    QSqlQuery q(m_dm.connection());
     q.prepare(QStringLiteral("UPDATE testseries SET central_server = :server WHERE _id = :id"));
     q.bindValue(QStringLiteral(":server"), serverId);
     q.bindValue(QStringLiteral(":id"), localId);
@@ -693,7 +693,7 @@ void CentralPush::mirrorFlocks(PgConnection& c, int siteId, QStringList& notes)
     stats.problems = &statProblems;
     qint64 flockRows = 0, statRows = 0;
     {
-        QSqlQuery q(m_dm.con);
+        QSqlQuery q(m_dm.connection());
         q.setForwardOnly(true);
         q.prepare(
             QStringLiteral("SELECT _id, number, description, hatchdate, origin, race, check_in, check_out "
@@ -717,7 +717,7 @@ void CentralPush::mirrorFlocks(PgConnection& c, int siteId, QStringList& notes)
         }
     }
     {
-        QSqlQuery q(m_dm.con);
+        QSqlQuery q(m_dm.connection());
         q.setForwardOnly(true);
         q.prepare(QStringLiteral("SELECT _id, date, houeses_id, scount, smin, smax, savg, sdeviation, scv, "
                                  "suniformity, sumUp FROM statistic ORDER BY _id"));

@@ -22,7 +22,7 @@ double ChickSeries::floatlimit(double x, int i)
 
 int ChickSeries::nextSeriesNumber(Tdm& dm, int house)
 {
-    QSqlQuery q(dm.con);
+    QSqlQuery q(dm.connection());
     q.prepare(QStringLiteral("SELECT COALESCE(MAX(testseries_id), 0) + 1 FROM testseries\n"
                              "WHERE dev_sn = :sn AND houses_id = :h"));
     q.bindValue(QStringLiteral(":sn"), kDevSn);
@@ -35,7 +35,7 @@ namespace {
 
 void insertAll(Tdm& dm, const ChickSlot& slot, int seriesNumber)
 {
-    QSqlQuery q(dm.con);
+    QSqlQuery q(dm.connection());
     q.prepare(QStringLiteral("INSERT INTO testseries(houses_id, date, dev_sn, testseries_id, UTC, timezone)\n"
                              "VALUES(:houses_id, :date, :dev_sn, :testseries_id, :UTC, :timezone)"));
     q.bindValue(QStringLiteral(":houses_id"), slot.house);
@@ -49,7 +49,7 @@ void insertAll(Tdm& dm, const ChickSlot& slot, int seriesNumber)
     const qint64 id = q.lastInsertId().toLongLong();
     if (id <= 0) throw DbError(QStringLiteral("no row id for the new series"));
 
-    QSqlQuery m(dm.con);
+    QSqlQuery m(dm.connection());
     m.prepare(QStringLiteral("INSERT INTO measurements(testseries_id, value, timestamp, number)\n"
                              "VALUES(:testseries_id, :value, :timestamp, :number)"));
     for (qsizetype i = 0; i < slot.weights.size(); ++i) {
@@ -97,7 +97,7 @@ bool ChickSeries::loaddata(Tdm& dm, Dialogs& dialogs, const ChickSlot& slot, int
 
 ChickSeries::Summary ChickSeries::summary(Tdm& dm, int seriesRowId)
 {
-    QSqlQuery q(dm.con);
+    QSqlQuery q(dm.connection());
     q.prepare(QStringLiteral("SELECT count(*), avg(value), min(value), max(value) FROM measurements\n"
                              "WHERE testseries_id = :t"));
     q.bindValue(QStringLiteral(":t"), seriesRowId);

@@ -78,7 +78,7 @@ void ChickSession::FormActivate()
     if (!ok || m_konst < 0 || m_konst > StabilityRing::kSize) m_konst = 10;
     m_format = BalanceLine::formatOf(s.value(Keys::KernScale));
     m_mode = s.value(Keys::KernMode);
-    m_langPos = m_dm.Translator1.SpracheStarten(s.value(Keys::LangChick));
+    m_langPos = m_dm.translator().SpracheStarten(s.value(Keys::LangChick));
     Q_EMIT seriesListChanged();
     Q_EMIT modeChanged(m_mode);
     m_watchdog = kWatchdog;

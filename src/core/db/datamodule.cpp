@@ -7,9 +7,11 @@
 #include "core/app/settings.h"
 #include "core/db/schema.h"
 #include "core/db/sqldate.h"
+#include "core/db/seriescolumns.h"
 #include "core/db/sqllines.h"
 
 #include <QDir>
+#include <QUuid>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -33,9 +35,9 @@ void execOrThrow(QSqlQuery& q)
 
 Tdm::Tdm(Dialogs& dialogs, QObject* parent) : QObject(parent), m_dialogs(dialogs)
 {
-    Protokoll1.JedenTagNeueDatei = true;
-    m_dialogs.setTranslate([this](const QString& s) { return Translator1.Uebersetzen(s); });
-    connect(&Translator1, &TTranslator::fileDamaged, this,
+    m_log.JedenTagNeueDatei = true;
+    m_dialogs.setTranslate([this](const QString& s) { return m_translator.Uebersetzen(s); });
+    connect(&m_translator, &TTranslator::fileDamaged, this,
             [this](const QString& path, const QString& reason, const QString& keptAs, bool shipped) {
                 const QString file = QDir::toNativeSeparators(path);
                 try {
@@ -61,20 +63,19 @@ Tdm::Tdm(Dialogs& dialogs, QObject* parent) : QObject(parent), m_dialogs(dialogs
                 m_dialogs.MyMessageDlgOK(text, Dialogs::mtWarning);
             });
     open();
-    WaageNeu = false;
+    m_newScale = false;
 }
 
 Tdm::~Tdm()
 {
-    fd_testseries.clear();
-    fd_measurements.clear();
-    fd_flocks.clear();
-    fd_houseslist.clear();
-    fd_testkern.clear();
-    fd_measkern.clear();
+    m_series.clear();
+    m_weighings.clear();
+    m_flocks.clear();
+    m_chickSeries.clear();
+    m_chickWeighings.clear();
     m_insertMeasure.reset();
-    con.close();
-    con = QSqlDatabase();
+    m_con.close();
+    m_con = QSqlDatabase();
     QSqlDatabase::removeDatabase(ConnectionName);
 }
 
@@ -92,9 +93,9 @@ bool onReadOnlyPlace(const QString& path)
 }
 
 // What PRAGMA quick_check finds wrong with the file; empty when it is intact.
-QStringList damageOf(QSqlDatabase& con)
+QStringList damageOf(QSqlDatabase& db)
 {
-    QSqlQuery q(con);
+    QSqlQuery q(db);
     if (!q.exec(QStringLiteral("PRAGMA quick_check"))) return {q.lastError().text()};
     QStringList found;
     while (q.next())
@@ -114,11 +115,11 @@ void Tdm::open()
         path = DataDir::file(path);
     m_path = path;
 
-    con = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), ConnectionName);
-    con.setDatabaseName(path);
+    m_con = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), ConnectionName);
+    m_con.setDatabaseName(path);
     // A scheduled floka-cli run and the open window share the file: a writer waits for the
     // other instead of failing at once with "database is locked".
-    con.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
+    m_con.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
     QStringList damage;
     bool readOnlyPlace = false;
     try {
@@ -128,14 +129,14 @@ void Tdm::open()
         readOnlyPlace = onReadOnlyPlace(path);
         if (readOnlyPlace) {
             openReadOnly(path);
-        } else if (!con.open()) {
-            throw DbError(con.lastError().text());
+        } else if (!m_con.open()) {
+            throw DbError(m_con.lastError().text());
         }
         // SQLite opens lazily: a file that is not a database fails only at the first statement.
-        const int version = Schema::GetDatabaseVersion(con);
+        const int version = Schema::GetDatabaseVersion(m_con);
         // A file with damaged pages is neither read nor written: what it returns is not to be
         // trusted, and a write could spread the damage.
-        damage = damageOf(con);
+        damage = damageOf(m_con);
         if (!damage.isEmpty()) throw DbError(damage.mid(0, 5).join(QLatin1Char('\n')));
         if (readOnlyPlace) {
             m_readOnly = true;
@@ -151,9 +152,9 @@ void Tdm::open()
         } else if (version > Schema::CurrentVersion) {
             // Written by a newer program: its tables may mean more than this one knows, so it is
             // only read. The file itself is never changed, not even its version.
-            con.close();
-            con.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-            if (!con.open()) throw DbError(con.lastError().text());
+            m_con.close();
+            m_con.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            if (!m_con.open()) throw DbError(m_con.lastError().text());
             m_readOnly = true;
             loadLanguageForMessages();
             m_dialogs.MyMessageDlgOK(
@@ -164,11 +165,11 @@ void Tdm::open()
                     .arg(QDir::toNativeSeparators(path))
                     .arg(version),
                 Dialogs::mtWarning);
-        } else if (Schema::isEmpty(con)) {
-            Schema::create(con);
+        } else if (Schema::isEmpty(m_con)) {
+            Schema::create(m_con);
         } else {
             try {
-                Schema::upgrade(con);
+                Schema::upgrade(m_con);
             } catch (const DbError& e) {
                 // A file that cannot be written (its folder or a copy on a read-only medium) is
                 // still read; what needs the newer columns says so when it runs.
@@ -176,11 +177,11 @@ void Tdm::open()
             }
         }
         if (!m_readOnly) {
-            Schema::exec(con, QStringLiteral("PRAGMA foreign_keys = false"));
+            Schema::exec(m_con, QStringLiteral("PRAGMA foreign_keys = false"));
             enableWal();
         }
     } catch (const FlokaError& e) {
-        con.close();
+        m_con.close();
         m_openError = e.text();
         m_damaged = !damage.isEmpty();
         // One message that names the file; the windows show an empty state from here on.
@@ -198,27 +199,27 @@ void Tdm::openReadOnly(const QString& path)
 {
     // First as an ordinary reader, which sees a write-ahead log left beside the file; where even
     // that cannot be (no shared-memory file can be made there), as a file nobody changes.
-    con.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
-    if (con.open()) {
-        QSqlQuery q(con);
+    m_con.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
+    if (m_con.open()) {
+        QSqlQuery q(m_con);
         if (q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && q.next()) return;
         q.finish();
-        con.close();
+        m_con.close();
     }
     QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
     url.setQuery(QStringLiteral("immutable=1"));
-    con.setDatabaseName(url.toString(QUrl::FullyEncoded));
-    con.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
-    if (!con.open()) throw DbError(con.lastError().text());
+    m_con.setDatabaseName(url.toString(QUrl::FullyEncoded));
+    m_con.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+    if (!m_con.open()) throw DbError(m_con.lastError().text());
 }
 
 void Tdm::loadLanguageForMessages()
 {
     // The main window loads the language at its first activation; a message at start-up comes
     // before that and would otherwise always be German.
-    if (!Translator1.currentTable().isEmpty()) return;
+    if (!m_translator.currentTable().isEmpty()) return;
     try {
-        Translator1.SpracheStarten(Settings().value(Keys::Lang));
+        m_translator.SpracheStarten(Settings().value(Keys::Lang));
     } catch (const FlokaError&) {
         // Untranslated is still readable.
     }
@@ -229,7 +230,7 @@ void Tdm::enableWal()
     // In WAL mode readers never block the writer and the writer never blocks readers, so a
     // window browsing the list does not stop a readout storing beside it. A file that cannot
     // switch (read-only, a file system without shared memory) keeps its journal and still works.
-    QSqlQuery q(con);
+    QSqlQuery q(m_con);
     if (!q.exec(QStringLiteral("PRAGMA journal_mode = WAL")) || !q.next()) {
         m_journalMode = QStringLiteral("unknown");
         return;
@@ -239,22 +240,22 @@ void Tdm::enableWal()
 
 void Tdm::beginTransaction()
 {
-    if (!con.transaction()) throw DbError(con.lastError().text());
+    if (!m_con.transaction()) throw DbError(m_con.lastError().text());
 }
 
 void Tdm::commit()
 {
-    if (!con.commit()) throw DbError(con.lastError().text());
+    if (!m_con.commit()) throw DbError(m_con.lastError().text());
 }
 
 void Tdm::rollback()
 {
-    con.rollback();
+    m_con.rollback();
 }
 
 QDateTime Tdm::get_datum(const QString& sn)
 {
-    QSqlQuery q(con);
+    QSqlQuery q(m_con);
     q.prepare(SqlText::lines({"SELECT t.testseries_id ,t.date, t.dev_sn, t.timezone from testseries t", "where dev_sn = :sn",
                      "ORDER by t.testseries_id", "DESC LIMIT 1"}));
     q.bindValue(QStringLiteral(":sn"), sn);
@@ -262,10 +263,10 @@ QDateTime Tdm::get_datum(const QString& sn)
     QDateTime result;
     const bool found = q.next();
     if (!found || q.value(QStringLiteral("dev_sn")).toString() != sn) {
-        WaageNeu = true;
+        m_newScale = true;
         result = Clock::instance().now().addDays(-80000);
     } else {
-        WaageNeu = false;
+        m_newScale = false;
         result = QDateTime(QDate(1899, 12, 30), QTime(0, 0)); // the zero date: before any real series
     }
     if (found) {
@@ -277,23 +278,23 @@ QDateTime Tdm::get_datum(const QString& sn)
 
 qint64 Tdm::get_UNIXT(const QString& sn)
 {
-    QSqlQuery q(con);
+    QSqlQuery q(m_con);
     q.prepare(SqlText::lines({"SELECT t.testseries_id ,t.date, t.dev_sn, t.timezone, t.UTC from testseries t",
                      "where dev_sn = :sn", "ORDER by t.testseries_id", "DESC LIMIT 1"}));
     q.bindValue(QStringLiteral(":sn"), sn);
     execOrThrow(q);
     if (!q.next()) {
-        WaageNeu = true;
+        m_newScale = true;
         return 1;
     }
-    WaageNeu = false;
+    m_newScale = false;
     const qint64 utc = q.value(QStringLiteral("UTC")).toLongLong();
     return utc > 0 ? utc : 0;
 }
 
 bool Tdm::TestseriesExists(qint64 id, const QString& sn)
 {
-    QSqlQuery q(con);
+    QSqlQuery q(m_con);
     q.prepare(SqlText::lines({"SELECT count(*) as cnt from testseries", "WHERE testseries_id=:id and dev_sn=:sn"}));
     q.bindValue(QStringLiteral(":id"), id);
     q.bindValue(QStringLiteral(":sn"), sn);
@@ -304,7 +305,7 @@ bool Tdm::TestseriesExists(qint64 id, const QString& sn)
 int Tdm::insert_testseries(qint64 testseries_id, int houses_id, const QDateTime& date, const QString& dev_sn,
                            qint64 utc, int timezone, int farm_nr)
 {
-    QSqlQuery q(con);
+    QSqlQuery q(m_con);
     q.prepare(SqlText::lines({"INSERT INTO testseries (testseries_id, houses_id, date, dev_sn, utc, timezone, farms_id) VALUES ",
                      "(:testseries_id, :houses_id, :date, :dev_sn, :utc, :timezone, :farms_id)"}));
     q.bindValue(QStringLiteral(":testseries_id"), testseries_id);
@@ -332,7 +333,7 @@ bool Tdm::insert_measure(int id_, int value, int gender, int number, int mt, con
     if (!m_insertMeasure) {
         try {
             m_insertMeasure = std::make_unique<RowWrite>(
-                con, SqlText::lines({"INSERT INTO measurements (testseries_id, value, timestamp, number,mt, gender1) VALUES ",
+                m_con, SqlText::lines({"INSERT INTO measurements (testseries_id, value, timestamp, number,mt, gender1) VALUES ",
                                      "(?, ?, ?, ?, ?, ?)"}));
         } catch (const DbError& e) {
             m_dialogs.showMessage(e.text());
@@ -353,7 +354,7 @@ bool Tdm::insert_measure(int id_, int value, int gender, int number, int mt, con
 
 void Tdm::SendCheck(int lastid)
 {
-    QSqlQuery q(con);
+    QSqlQuery q(m_con);
     q.prepare(SqlText::lines({"UPDATE testseries", "SET send = 1", "WHERE _id = :t"}));
     q.bindValue(QStringLiteral(":t"), lastid);
     execOrThrow(q);
@@ -361,7 +362,7 @@ void Tdm::SendCheck(int lastid)
 
 void Tdm::UpdateCheckOut(int _id, const QDate& CheckOutDate)
 {
-    QSqlQuery q(con);
+    QSqlQuery q(m_con);
     q.prepare(SqlText::lines({"UPDATE flocks", "SET check_out = :k", "WHERE _id = :t"}));
     q.bindValue(QStringLiteral(":k"), SqlDate::toText(CheckOutDate));
     q.bindValue(QStringLiteral(":t"), _id);
@@ -371,7 +372,7 @@ void Tdm::UpdateCheckOut(int _id, const QDate& CheckOutDate)
 void Tdm::UpdateDatabase()
 {
     if (m_readOnly) return;
-    Schema::UpdateDatabase(con);
+    Schema::UpdateDatabase(m_con);
 }
 
 void Tdm::setModelQuery(QSqlQueryModel& model, QSqlQuery&& q)
@@ -387,68 +388,106 @@ void Tdm::setModelQuery(QSqlQueryModel& model, QSqlQuery&& q)
     if (model.lastError().isValid()) throw DbError(model.lastError().text());
 }
 
+void Tdm::showSeries(const QString& where, const QString& order, const QVariant& value)
+{
+    QSqlQuery q(m_con);
+    QString sql = SeriesColumns::selectFrom();
+    if (!where.isEmpty()) sql += QLatin1Char('\n') + where;
+    q.prepare(sql + QLatin1Char('\n') + order);
+    if (!where.isEmpty()) q.bindValue(0, value);
+    setModelQuery(m_series, std::move(q));
+}
+
 void Tdm::Showtestseries()
 {
-    QSqlQuery q(con);
-    q.prepare(SqlText::lines(
-        {"SELECT t._id,date(t.date),f.description as description, t.farms_id ,t.dev_sn, t.testseries_id, "
-         "t.houses_id from testseries t",
-         "left join flocks f on  t.flocks_id  = f._id", "order by t.date desc"}));
-    setModelQuery(fd_testseries, std::move(q));
+    showSeries({}, QStringLiteral("ORDER BY t.date DESC"), {});
 }
 
 void Tdm::Measurements(const QString& whereClause, double faktor)
 {
-    fd_measurements.load(whereClause, faktor);
+    m_weighings.load(whereClause, faktor);
 }
 
 void Tdm::Measurements(const QString& whereClause, double faktor, RowKeys keys)
 {
-    fd_measurements.show(whereClause, faktor, std::move(keys));
+    m_weighings.show(whereClause, faktor, std::move(keys));
 }
 
 void Tdm::ShowtestseriesBySn(const QString& sn)
 {
-    QSqlQuery q(con);
-    QStringList sql{
-        QStringLiteral(
-            "SELECT t._id,date(t.date),t.farms_id, t.dev_sn, t.testseries_id, t.houses_id from testseries t"),
-        QStringLiteral("left join farms f on  t.farms_id  = f.number")};
-    if (!sn.isEmpty()) sql << QStringLiteral("WHERE t.dev_sn = :sn");
-    sql << QStringLiteral("order by t.dev_sn desc");
-    q.prepare(sql.join(QLatin1Char('\n')));
-    if (!sn.isEmpty()) q.bindValue(QStringLiteral(":sn"), sn);
-    setModelQuery(fd_testseries, std::move(q));
+    showSeries(sn.isEmpty() ? QString() : QStringLiteral("WHERE t.dev_sn = ?"),
+               QStringLiteral("ORDER BY t.dev_sn DESC"), sn);
 }
-
-namespace {
-// Listings C and D differ only in their condition.
-QString byColumnSql(const char* condition)
-{
-    QStringList sql{
-        QStringLiteral("SELECT t._id,date(t.date),f.description as description, t.dev_sn, t.testseries_id, "
-                       "t.houses_id, t.farms_id from testseries t"),
-        QStringLiteral("left join flocks f on  t.flocks_id  = f._id")};
-    if (condition) sql << QString::fromLatin1(condition);
-    sql << QStringLiteral("order by date(t.date) desc");
-    return sql.join(QLatin1Char('\n'));
-}
-} // namespace
 
 void Tdm::ShowtestseriesByHouse(std::optional<int> house)
 {
-    QSqlQuery q(con);
-    q.prepare(byColumnSql(house ? "WHERE t.houses_id = :stallnr" : nullptr));
-    if (house) q.bindValue(QStringLiteral(":stallnr"), *house);
-    setModelQuery(fd_testseries, std::move(q));
+    showSeries(house ? QStringLiteral("WHERE t.houses_id = ?") : QString(),
+               QStringLiteral("ORDER BY date(t.date) DESC"), house ? QVariant(*house) : QVariant());
 }
 
 void Tdm::ShowtestseriesByFarm(std::optional<int> farm)
 {
-    QSqlQuery q(con);
-    q.prepare(byColumnSql(farm ? "WHERE t.farms_id = :farm" : nullptr));
-    if (farm) q.bindValue(QStringLiteral(":farm"), *farm);
-    setModelQuery(fd_testseries, std::move(q));
+    showSeries(farm ? QStringLiteral("WHERE t.farms_id = ?") : QString(),
+               QStringLiteral("ORDER BY date(t.date) DESC"), farm ? QVariant(*farm) : QVariant());
+}
+
+std::optional<bool> Tdm::hasSeries()
+{
+    QSqlQuery q(m_con);
+    if (!m_con.isOpen() || !q.exec(QStringLiteral("SELECT EXISTS(SELECT 1 FROM testseries)")) || !q.next())
+        return std::nullopt;
+    return q.value(0).toBool();
+}
+
+bool Tdm::seriesExists(int id)
+{
+    QSqlQuery q(m_con);
+    q.prepare(QStringLiteral("SELECT 1 FROM testseries WHERE _id = :id"));
+    q.bindValue(QStringLiteral(":id"), id);
+    execOrThrow(q);
+    return q.next();
+}
+
+std::optional<Tdm::Counts> Tdm::counts(QString* error)
+{
+    QSqlQuery q(m_con);
+    if (!q.exec(QStringLiteral("SELECT (SELECT count(*) FROM testseries), (SELECT count(*) FROM measurements)")) ||
+        !q.next()) {
+        if (error) *error = q.lastError().text();
+        return std::nullopt;
+    }
+    return Counts{q.value(0).toLongLong(), q.value(1).toLongLong()};
+}
+
+int Tdm::databaseVersion()
+{
+    return Schema::GetDatabaseVersion(m_con);
+}
+
+int Tdm::unsentSeriesWithWeighings()
+{
+    QSqlQuery q(m_con);
+    q.prepare(QStringLiteral("SELECT count(*) FROM testseries t WHERE t.send = 0 AND EXISTS "
+                             "(SELECT 1 FROM measurements m WHERE m.testseries_id = t._id)"));
+    execOrThrow(q);
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+QString Tdm::sqliteVersion()
+{
+    const QString name = QStringLiteral("floka-version-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QString v;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("select sqlite_version()")) && q.next()) v = q.value(0).toString();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return v;
 }
 
 QStringList Tdm::filterValues(FilterColumn column)
@@ -457,7 +496,7 @@ QStringList Tdm::filterValues(FilterColumn column)
         column == FilterColumn::SerialNumber ? "SELECT dev_sn from testseries\nORDER BY dev_sn asc"
         : column == FilterColumn::House      ? "SELECT houses_id from testseries\nORDER BY houses_id asc"
                                              : "SELECT farms_id  from testseries\nORDER BY farms_id asc";
-    QSqlQuery q(con);
+    QSqlQuery q(m_con);
     q.setForwardOnly(true);
     if (!q.exec(QString::fromLatin1(sql))) throw DbError(q.lastError().text());
     // Sorted rows: a value is added when it differs from the last one; empty values never.
@@ -471,31 +510,31 @@ QStringList Tdm::filterValues(FilterColumn column)
 
 void Tdm::ShowFlocks()
 {
-    QSqlQuery q(con);
+    QSqlQuery q(m_con);
     q.prepare(QStringLiteral(
         "SELECT _id ,description as name, number , hatchdate as Schlupfdatum, origin as Herrkunft, "
         "race as Tierart, check_in as Checkin , check_out Checkout from flocks"));
-    setModelQuery(fd_flocks, std::move(q));
+    setModelQuery(m_flocks, std::move(q));
 }
 
 void Tdm::showdbkern()
 {
-    QSqlQuery q(con);
+    QSqlQuery q(m_con);
     q.prepare(SqlText::lines({"SELECT t._id, date(t.date) as date, t.dev_sn , t.houses_id,f.description as description, "
                      "t.testseries_id from testseries t",
                      "left join flocks f on  t.flocks_id  = f._id", "where t.dev_sn = :t", "order by date desc"}));
     q.bindValue(QStringLiteral(":t"), QStringLiteral("Dari440"));
-    setModelQuery(fd_testkern, std::move(q));
+    setModelQuery(m_chickSeries, std::move(q));
 }
 
 void Tdm::showdbkernmeasure(int t, double faktor)
 {
-    QSqlQuery q(con);
+    QSqlQuery q(m_con);
     q.prepare(SqlText::lines({"SELECT m._id, m.timestamp as Zeitstempel, m.value/m.mt * :f as Gewicht, m.testseries_id, "
                      "m.number ,m.mt  from measurements m",
                      "left join testseries t on t._id = m.testseries_id", "WHERE m.testseries_id = :t",
                      "order by m._id asc"}));
     q.bindValue(QStringLiteral(":f"), faktor);
     q.bindValue(QStringLiteral(":t"), t);
-    setModelQuery(fd_measkern, std::move(q));
+    setModelQuery(m_chickWeighings, std::move(q));
 }

@@ -33,7 +33,7 @@ public:
 
     // The file the connection was opened on (also when opening failed).
     QString databasePath() const { return m_path; }
-    bool isOpen() const { return con.isOpen(); }
+    bool isOpen() const { return m_con.isOpen(); }
     QString openError() const { return m_openError; }
     // Why the file could not be brought up to the current version at opening (empty: it was,
     // or it needed nothing).
@@ -53,9 +53,9 @@ public:
     Dialogs& dialogs() { return m_dialogs; }
 
     // The translate call every caption and message goes through.
-    QString tr(const QString& german) { return Translator1.Uebersetzen(german); }
+    QString tr(const QString& german) { return m_translator.Uebersetzen(german); }
     // One log line; errors reach the caller.
-    void log(const QString& text) { Protokoll1.Schreiben(text); }
+    void log(const QString& text) { m_log.Schreiben(text); }
     // One log line for work that an unwritable log must not interrupt (an upload, a download,
     // a tone): the line is dropped when it cannot be written.
     void logIfPossible(const QString& text);
@@ -89,6 +89,25 @@ public:
     void ShowtestseriesBySn(const QString& sn);
     void ShowtestseriesByHouse(std::optional<int> house);
     void ShowtestseriesByFarm(std::optional<int> farm);
+    // Whether the file holds any series at all; nullopt when it cannot be read.
+    std::optional<bool> hasSeries();
+    // Whether a series with this _id is stored.
+    bool seriesExists(int id);
+    struct Counts
+    {
+        qint64 series = 0;
+        qint64 weighings = 0;
+    };
+    // How many series and weighings the file holds; nullopt with the driver's text in *error
+    // when they could not be read.
+    std::optional<Counts> counts(QString* error);
+    // The schema version the file carries.
+    int databaseVersion();
+    // Unsent series that hold weighings (a series without weighings is never sent).
+    int unsentSeriesWithWeighings();
+    // The SQLite library's version as the database driver reports it.
+    static QString sqliteVersion();
+
     // The distinct non-empty values of a column of testseries, ascending, for the filter boxes.
     enum class FilterColumn { SerialNumber, House, Farm };
     QStringList filterValues(FilterColumn column);
@@ -102,20 +121,29 @@ public:
     void commit();
     void rollback();
 
-    QSqlDatabase con;
-    QSqlQueryModel fd_testseries;
-    // The weighing list: keys of the whole selection, rows read as they are shown.
-    StoredWeighingsModel fd_measurements{con};
-    QSqlQueryModel fd_flocks;
-    QSqlQueryModel fd_houseslist;
-    QSqlQueryModel fd_testkern;
-    QSqlQueryModel fd_measkern;
+    // The connection, for the data classes of the areas (core/<area>) that keep their own
+    // queries. Windows and commands never use it: they ask those classes or this module.
+    QSqlDatabase& connection() { return m_con; }
 
-    TTranslator Translator1;
-    TProtokoll Protokoll1;
-    bool WaageNeu = false;
+    // The data sets behind the grids, filled by the Show… calls above.
+    QAbstractItemModel* seriesModel() { return &m_series; }
+    // The weighing list: keys of the whole selection, rows read as they are shown.
+    StoredWeighingsModel& weighingsModel() { return m_weighings; }
+    QSqlQueryModel& flocksModel() { return m_flocks; }
+    // The chick weighing's series and weighings (showdbkern, showdbkernmeasure).
+    QAbstractItemModel* chickSeriesModel() { return &m_chickSeries; }
+    QAbstractItemModel* chickWeighingsModel() { return &m_chickWeighings; }
+
+    TTranslator& translator() { return m_translator; }
+    TProtokoll& eventLog() { return m_log; }
+    // True when the last lookup of a scale's newest series found none stored (a scale read for
+    // the first time); a readout that stored its series clears it.
+    bool isNewScale() const { return m_newScale; }
+    void forgetNewScale() { m_newScale = false; }
 
 private:
+    // Lists the series (the columns of SeriesColumns) under an optional WHERE with one value.
+    void showSeries(const QString& where, const QString& order, const QVariant& value);
     void open();
     void openReadOnly(const QString& path);
     void loadLanguageForMessages();
@@ -123,6 +151,15 @@ private:
     void enableWal();
 
     Dialogs& m_dialogs;
+    QSqlDatabase m_con;
+    QSqlQueryModel m_series;
+    StoredWeighingsModel m_weighings{m_con};
+    QSqlQueryModel m_flocks;
+    QSqlQueryModel m_chickSeries;
+    QSqlQueryModel m_chickWeighings;
+    TTranslator m_translator;
+    TProtokoll m_log;
+    bool m_newScale = false;
     std::unique_ptr<RowWrite> m_insertMeasure;
     QString m_path;
     QString m_openError;

@@ -21,7 +21,7 @@ const char* const kCreate = "CREATE TABLE IF NOT EXISTS readout_pending ("
 
 bool ReadoutLedger::tableExists()
 {
-    QSqlQuery q(m_dm.con);
+    QSqlQuery q(m_dm.connection());
     q.prepare(
         QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'readout_pending'"));
     execOrThrow(q);
@@ -30,13 +30,13 @@ bool ReadoutLedger::tableExists()
 
 void ReadoutLedger::createTable()
 {
-    QSqlQuery q(m_dm.con);
+    QSqlQuery q(m_dm.connection());
     if (!q.exec(QString::fromLatin1(kCreate))) throw DbError(q.lastError().text());
 }
 
 std::optional<qint64> ReadoutLedger::storedStart(qint64 id, const QString& sn)
 {
-    QSqlQuery q(m_dm.con);
+    QSqlQuery q(m_dm.connection());
     q.prepare(
         QStringLiteral("SELECT utc FROM testseries WHERE testseries_id = :id AND dev_sn = :sn LIMIT 1"));
     q.bindValue(QStringLiteral(":id"), id);
@@ -50,7 +50,7 @@ void ReadoutLedger::setPending(const QString& sn, const QList<std::pair<qint64, 
 {
     if (series.isEmpty()) return;
     createTable();
-    QSqlQuery q(m_dm.con);
+    QSqlQuery q(m_dm.connection());
     q.prepare(QStringLiteral(
         "INSERT OR REPLACE INTO readout_pending (dev_sn, testseries_id, utc) VALUES (:sn, :id, :utc)"));
     for (const auto& [id, utc] : series) {
@@ -64,7 +64,7 @@ void ReadoutLedger::setPending(const QString& sn, const QList<std::pair<qint64, 
 void ReadoutLedger::clearPending(const QString& sn, qint64 id)
 {
     if (!tableExists()) return;
-    QSqlQuery q(m_dm.con);
+    QSqlQuery q(m_dm.connection());
     q.prepare(QStringLiteral("DELETE FROM readout_pending WHERE dev_sn = :sn AND testseries_id = :id"));
     q.bindValue(QStringLiteral(":sn"), sn);
     q.bindValue(QStringLiteral(":id"), id);
@@ -74,7 +74,7 @@ void ReadoutLedger::clearPending(const QString& sn, qint64 id)
 std::optional<qint64> ReadoutLedger::oldestPendingStart(const QString& sn)
 {
     if (!tableExists()) return std::nullopt;
-    QSqlQuery q(m_dm.con);
+    QSqlQuery q(m_dm.connection());
     // A series stored since by other means (a full rescan) is no longer missing.
     q.prepare(SqlText::lines({"SELECT min(p.utc) FROM readout_pending p WHERE p.dev_sn = :sn",
                               "AND NOT EXISTS (SELECT 1 FROM testseries t",
@@ -89,7 +89,7 @@ QList<std::pair<qint64, qint64>> ReadoutLedger::pending(const QString& sn)
 {
     QList<std::pair<qint64, qint64>> ids;
     if (!tableExists()) return ids;
-    QSqlQuery q(m_dm.con);
+    QSqlQuery q(m_dm.connection());
     q.prepare(SqlText::lines({"SELECT p.testseries_id, p.utc FROM readout_pending p WHERE p.dev_sn = :sn",
                               "AND NOT EXISTS (SELECT 1 FROM testseries t",
                               " WHERE t.dev_sn = p.dev_sn AND t.testseries_id = p.testseries_id)",

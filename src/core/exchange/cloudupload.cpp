@@ -234,7 +234,7 @@ void CloudUpload::checkMarksCanBeWritten(int anyId)
         // A write that changes nothing, taken back: it fails where a real mark would.
         try {
             m_dm.beginTransaction();
-            QSqlQuery q(m_dm.con);
+            QSqlQuery q(m_dm.connection());
             q.prepare(QStringLiteral("UPDATE testseries SET send = send WHERE _id = :t"));
             q.bindValue(QStringLiteral(":t"), anyId);
             execOrThrow(q);
@@ -258,7 +258,7 @@ int CloudUpload::unsentWithWeighings(const QList<int>& ids)
     QStringList list;
     for (int id : ids)
         list << QString::number(id);
-    QSqlQuery q(m_dm.con);
+    QSqlQuery q(m_dm.connection());
     q.prepare(
         QStringLiteral("SELECT count(*) FROM testseries t WHERE t._id IN (%1) AND t.send = 0 AND EXISTS "
                        "(SELECT 1 FROM measurements m WHERE m.testseries_id = t._id)")
@@ -274,7 +274,7 @@ bool CloudUpload::sendDataTestseries()
     m_notSent = 0;
     QList<SeriesRow> rows;
     {
-        QSqlQuery q(m_dm.con);
+        QSqlQuery q(m_dm.connection());
         q.prepare(SqlText::lines({"SELECT * from testseries", "WHERE send = 0"}));
         execOrThrow(q);
         while (q.next()) {
@@ -374,7 +374,7 @@ CloudUpload::SeriesSent CloudUpload::sendWebsitemeasurements(int testseriesId, i
 {
     QList<WeighingRow> rows;
     try {
-        QSqlQuery q(m_dm.con);
+        QSqlQuery q(m_dm.connection());
         q.prepare(SqlText::lines({"Select testseries_id,value, timestamp, mt,number,gender1 from measurements",
                          "WHERE testseries_id = :testseriesnumber"}));
         q.bindValue(QStringLiteral(":testseriesnumber"), testseriesId);
@@ -480,7 +480,7 @@ QString CloudUpload::resetScale(const QString& serial)
 
 QString CloudUpload::newestDeviceSn(Tdm& dm)
 {
-    QSqlQuery q(dm.con);
+    QSqlQuery q(dm.connection());
     q.prepare(SqlText::lines({"select _id, dev_sn from houseslist", "order by _id desc limit 1"}));
     execOrThrow(q);
     return q.next() ? q.value(1).toString() : QString();

@@ -189,7 +189,7 @@ QString CsvExport::chooseFile(const QString& proposed)
 
 QString CsvExport::houseOf(int id) const
 {
-    QSqlQuery q(m_dm.con);
+    QSqlQuery q(m_dm.connection());
     run(q, QStringLiteral("SELECT houses_id from testseries\nWhere _id = :ID"), {{QStringLiteral(":ID"), id}});
     return q.next() ? q.value(0).toString() : QString();
 }
@@ -213,7 +213,7 @@ QList<CsvExport::Row> CsvExport::query(const QString& where, Mode mode) const
                       ? QStringLiteral("m.testseries_id, m.number as number, m.gender1 from measurements m")
                       : QStringLiteral(" m.gender1, m.number as number from measurements m");
     }
-    QSqlQuery q(m_dm.con);
+    QSqlQuery q(m_dm.connection());
     run(q, select + QStringLiteral("\nLeft Join testseries t on t._id = m.testseries_id \n") + where,
         {{QStringLiteral(":f"), m_sel.unit.factor}});
     QList<Row> rows;

@@ -14,7 +14,7 @@ namespace {
 
 QSqlQuery prepared(Tdm& dm, const QString& sql)
 {
-    QSqlQuery q(dm.con);
+    QSqlQuery q(dm.connection());
     q.setForwardOnly(true);
     if (!q.prepare(sql)) throw DbError(q.lastError().text());
     return q;

@@ -103,7 +103,7 @@ GrowthChart GrowthCompare::chartForFlock(Tdm& dm, const FlockGrowth& g, const Gr
 
 void GrowthCompare::addUniformity15(Tdm& dm, int house, QList<GrowthDay>& days)
 {
-    QSqlQuery q(dm.con);
+    QSqlQuery q(dm.connection());
     q.setForwardOnly(true);
     q.prepare(QStringLiteral(
         "SELECT m.value, m.mt FROM measurements m JOIN testseries t ON m.testseries_id = t._id "

@@ -13,7 +13,7 @@ namespace {
 
 QList<int> seriesOfDay(Tdm& dm, int house, const QDate& day)
 {
-    QSqlQuery q(dm.con);
+    QSqlQuery q(dm.connection());
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT t._id from testseries t\nWHERE t.houses_id = :t AND date(t.date) = :d\n"
                              "order by t.date ASC, t._id ASC"));

@@ -10,7 +10,7 @@ namespace {
 
 QSqlQuery run(Tdm& dm, const QString& sql, const QList<std::pair<QString, QVariant>>& binds = {})
 {
-    QSqlQuery q(dm.con);
+    QSqlQuery q(dm.connection());
     q.setForwardOnly(true);
     if (!q.prepare(sql)) throw DbError(q.lastError().text());
     for (const auto& [k, v] : binds)
@@ -36,7 +36,7 @@ TargetBook::TargetBook(Tdm& dm) : m_dm(dm) {}
 
 bool TargetBook::hasTables()
 {
-    return m_dm.con.tables().contains(QStringLiteral("target_curves"));
+    return m_dm.connection().tables().contains(QStringLiteral("target_curves"));
 }
 
 void TargetBook::createTables()
@@ -78,7 +78,7 @@ std::optional<int> TargetBook::add(const QString& name, const QList<TargetPoint>
     try {
         QSqlQuery c = run(m_dm, QStringLiteral("INSERT INTO target_curves (name) VALUES (:n)"), {{":n", n}});
         const int id = c.lastInsertId().toInt();
-        QSqlQuery q(m_dm.con);
+        QSqlQuery q(m_dm.connection());
         q.prepare(QStringLiteral(
             "INSERT INTO target_points (curve_id, day, mixed, female, male) VALUES (:c, :d, :x, :f, :m)"));
         for (const TargetPoint& p : points) {

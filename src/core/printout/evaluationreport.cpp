@@ -141,12 +141,12 @@ bool EvaluationReport::PrintReport()
     if (!printDate.isValid()) printDate = Clock::instance().now();
 
     // One log line per row: written together when the pages are built.
-    TProtokoll::Operation logging(m_dm.Protokoll1);
+    TProtokoll::Operation logging(m_dm.eventLog());
     PrintHead();
     Printstats(m_eval.sel.currentId);
     Printhisto();
     PrintData(m_eval.sel.currentId);
-    m_dm.Protokoll1.flush();
+    m_dm.eventLog().flush();
     return true;
 }
 
@@ -371,7 +371,7 @@ void EvaluationReport::newPage()
 
 void EvaluationReport::PrintData(int /*t*/)
 {
-    QSqlQuery q(m_dm.con);
+    QSqlQuery q(m_dm.connection());
     q.prepare(QStringLiteral(
                   "Select m.value*1.0/m.mt* :f  as valu ,m.timestamp as date, m.mt as mt, m.gender1 as gn "
                   "from measurements m\n"

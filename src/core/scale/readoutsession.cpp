@@ -601,7 +601,7 @@ void ReadoutSession::listHeaders()
     qint64 since = 1;
     if (m_options.rescan || m_rescanOnce) {
         log(QStringLiteral("Alle Messreihen der Waage angefordert"));
-    } else if (m_dm.WaageNeu) {
+    } else if (m_dm.isNewScale()) {
         log(QStringLiteral("Neue Waage normal"));
     } else {
         since = m_dm.get_UNIXT(sn) + 1;
@@ -625,7 +625,7 @@ void ReadoutSession::listOldScale()
     if (m_options.rescan || m_rescanOnce) {
         log(QStringLiteral("Alle Messreihen der Waage angefordert"));
         requestList(listSince(1));
-    } else if (m_dm.WaageNeu) {
+    } else if (m_dm.isNewScale()) {
         log(QStringLiteral("Neue waage since"));
         requestList(m_twoWeekStart);
     } else {
@@ -766,7 +766,7 @@ void ReadoutSession::decision()
         enter(S::ParameterMode);
         return;
     }
-    const bool known = !m_dm.WaageNeu;
+    const bool known = !m_dm.isNewScale();
     const bool live = m_link.scaleHeard() && m_link.portWatchCountdown() > 0;
     const bool complete = m_listComplete;
     S next = S::FindPort;
@@ -1024,7 +1024,7 @@ void ReadoutSession::storingFinished()
     m_dialogs.MyMessageDlgOK(msg,
                              all && m_otherStarts.isEmpty() ? Dialogs::mtConfirmation : Dialogs::mtWarning);
     m_dateText.clear();
-    m_dm.WaageNeu = false;
+    m_dm.forgetNewScale();
     m_outcome = all ? Outcome::Stored : Outcome::Failed;
     enter(S::Close);
 }

@@ -213,7 +213,7 @@ bool TfrmKucken::settleCurrentSeries()
 void TfrmKucken::showdb()
 {
     m_dm.showdbkern();
-    m_series->setModel(&m_dm.fd_testkern, [this](const QString& s) { return m_dm.tr(s); });
+    m_series->setModel(m_dm.chickSeriesModel(), [this](const QString& s) { return m_dm.tr(s); });
     QItemSelectionModel* sel = m_series->dbtestkern->selectionModel();
     if (sel && !m_selectionWired) {
         m_selectionWired = true;
@@ -227,10 +227,10 @@ void TfrmKucken::showSelectedSeries()
 {
     const QModelIndex current = m_series->dbtestkern->currentIndex();
     if (!current.isValid()) return;
-    const int id = m_dm.fd_testkern.index(current.row(), 0).data().toInt();
+    const int id = m_dm.chickSeriesModel()->index(current.row(), 0).data().toInt();
     m_dm.showdbkernmeasure(id, 1.0);
     m_stats->setModel(
-        &m_dm.fd_measkern, [this](const QString& s) { return m_dm.tr(s); },
+        m_dm.chickWeighingsModel(), [this](const QString& s) { return m_dm.tr(s); },
         [this](double g) { return m_session->weightText(g, ChickSession::kWeightDecimals); });
     const ChickSeries::Summary sum = ChickSeries::summary(m_dm, id);
     m_stats->setSummary(m_dm.tr(QStringLiteral("Anzahl: %1   Durchschnitt: %2 g"))

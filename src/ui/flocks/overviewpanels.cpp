@@ -63,7 +63,7 @@ void FlockListPanel::load(Tdm& dm)
 {
     const int keep = currentFlockId();
     dm.ShowFlocks();
-    QSqlQueryModel& m = dm.fd_flocks;
+    QSqlQueryModel& m = dm.flocksModel();
     while (m.canFetchMore())
         m.fetchMore();
     const QSignalBlocker block(dbhorde);

@@ -48,7 +48,6 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSplitter>
-#include <QSqlQuery>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTableWidget>
@@ -122,15 +121,11 @@ void TfrmMain::buildUi()
     actGaustest = m_menus->gaussTestAction();
     actResetScale = m_menus->resetScaleAction();
 
-    m_series = new SeriesList(&m_dm.fd_testseries, this);
-    m_series->databaseEmpty = [this] {
-        if (!m_dm.isOpen()) return false;
-        QSqlQuery q(m_dm.con);
-        return q.exec(QStringLiteral("SELECT EXISTS(SELECT 1 FROM testseries)")) && q.next() &&
-               !q.value(0).toBool();
-    };
+    m_series = new SeriesList(m_dm.seriesModel(), this);
+    // A file that cannot be read is no first start.
+    m_series->databaseEmpty = [this] { return m_dm.hasSeries() == false; };
     m_stats = new StatisticsPanel(this);
-    m_weighings = new WeighingListPanel(&m_dm.fd_measurements, this);
+    m_weighings = new WeighingListPanel(&m_dm.weighingsModel(), this);
     m_histoPanel = new HistogramPanel(this);
     m_histoPanel->chart()->valueAt = [this](int x, int w) { return m_eval.histo.valueAt(x, w); };
     buildDebugPanel();
@@ -388,7 +383,7 @@ void TfrmMain::connectAdminActions()
     });
     connect(actTranslator, &QAction::triggered, this, [this] {
         guarded([this] {
-            TranslationEditor editor(m_dm.Translator1, m_dialogs, this);
+            TranslationEditor editor(m_dm.translator(), m_dialogs, this);
             editor.exec();
         });
     });
@@ -533,7 +528,7 @@ void TfrmMain::FormActivate()
             m_scalename = s.value(Keys::Scalename);
             m_dbUpdate = s.value(Keys::DbUpdate);
             geschlecht = s.value(Keys::Geschlecht);
-            m_langPos = m_dm.Translator1.SpracheStarten(lang);
+            m_langPos = m_dm.translator().SpracheStarten(lang);
             updateLanguageMarks();
         }
         // A database that did not open, or one a newer version made (read only), is not repaired.
@@ -926,7 +921,7 @@ void TfrmMain::updateLanguageMarks()
 
 void TfrmMain::SprachItems()
 {
-    LanguageList* list = m_dm.Translator1.Sprache();
+    LanguageList* list = m_dm.translator().Sprache();
     if (list) {
         QStringList captions;
         for (int i = 0; i < list->count(); ++i)
@@ -934,7 +929,7 @@ void TfrmMain::SprachItems()
         m_menus->setLanguages(captions);
     }
     if (list) list->setCurrentIndex(m_langPos);
-    m_dm.Translator1.Laden();
+    m_dm.translator().Laden();
     updateLanguageMarks();
     updateStatusBar();
 }
@@ -945,7 +940,7 @@ void TfrmMain::languageChosen(QAction* entry)
         QString caption = entry->text();
         caption.remove(QLatin1Char('&'));
         entry->setText(caption);
-        const int pos = m_dm.Translator1.positionOfCaption(caption);
+        const int pos = m_dm.translator().positionOfCaption(caption);
         if (pos >= 0) SpracheSetzen(pos);
     });
 }
@@ -953,9 +948,9 @@ void TfrmMain::languageChosen(QAction* entry)
 void TfrmMain::SpracheSetzen(int position)
 {
     m_langPos = position;
-    m_dm.Translator1.Sprache()->setCurrentIndex(position);
+    m_dm.translator().Sprache()->setCurrentIndex(position);
     m_dm.log(QStringLiteral("Sprache: ") + QString::number(position));
-    m_dm.Translator1.Laden();
+    m_dm.translator().Laden();
     UiLanguage::SpracheSpeichern(position);
     // One reload is enough: a second one (after an evaluated row) would list and compute the
     // same again.
@@ -974,9 +969,9 @@ void TfrmMain::FastEnglishClick()
 void TfrmMain::SpracheSetzen2()
 {
     m_menus->uncheckLanguages();
-    m_dm.Translator1.Sprache()->setCurrentIndex(m_langPos);
+    m_dm.translator().Sprache()->setCurrentIndex(m_langPos);
     m_dm.log(QStringLiteral("Sprache: ") + QString::number(m_langPos));
-    m_dm.Translator1.Laden();
+    m_dm.translator().Laden();
     translate();
     UiLanguage::SpracheSpeichern(m_langPos);
     updateLanguageMarks();

@@ -1,6 +1,7 @@
 #include "ui/main/serieslist.h"
 
 #include "core/db/datamodule.h"
+#include "core/db/seriescolumns.h"
 #include "ui/main/columntitles.h"
 #include "ui/main/fieldtablemodel.h"
 #include "ui/main/listdates.h"
@@ -17,16 +18,12 @@ SeriesList::SeriesList(QAbstractItemModel* source, QWidget* parent) : QTableView
 {
     setObjectName(QStringLiteral("dbtestseries"));
     m_model = new FieldTableModel(source, this);
-    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
-    m_model->setColumns({
-        {QStringLiteral("date(t.date)"), QString(), Qt::AlignLeft | Qt::AlignVCenter, ListDates::date},
-        {QStringLiteral("description"), QString(), Qt::AlignLeft | Qt::AlignVCenter, {}},
-        {QStringLiteral("dev_sn"), QString(), right, {}},
-        {QStringLiteral("houses_id"), QString(), right, {}},
-        {QStringLiteral("farms_id"), QString(), right, {}},
-        {QStringLiteral("testseries_id"), QString(), right, {}},
-        {QStringLiteral("_id"), QString(), right, {}},
-    });
+    QList<FieldTableModel::Column> columns;
+    for (const SeriesColumns::Column& c : SeriesColumns::all())
+        columns.append({QString::fromLatin1(c.field), QString(), c.align,
+                        c.kind == SeriesColumns::Kind::Date ? ListDates::date
+                                                            : std::function<QString(const QVariant&)>()});
+    m_model->setColumns(columns);
     setModel(m_model);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -38,7 +35,8 @@ SeriesList::SeriesList(QAbstractItemModel* source, QWidget* parent) : QTableView
     // The last column takes up or gives back the last few pixels, so that no sideways scroll
     // bar appears for them.
     horizontalHeader()->setStretchLastSection(true);
-    setColumnHidden(6, true);
+    for (const SeriesColumns::Column& c : SeriesColumns::all())
+        if (c.hidden) setColumnHidden(SeriesColumns::indexOf(c.field), true);
     setContextMenuPolicy(Qt::CustomContextMenu);
 
     m_menu = new QMenu(this);
@@ -202,7 +200,8 @@ void SeriesList::settleCurrentRow()
 {
     const QModelIndex cur = currentIndex();
     if (cur.isValid())
-        selectionModel()->setCurrentIndex(m_model->index(cur.row(), 5), QItemSelectionModel::NoUpdate);
+        selectionModel()->setCurrentIndex(m_model->index(cur.row(), SeriesColumns::indexOf("testseries_id")),
+                                           QItemSelectionModel::NoUpdate);
     horizontalScrollBar()->setValue(0);
 }
 
@@ -220,6 +219,7 @@ void SeriesList::applyColumnLayout()
     }
     m_columnsWidth = 0;
     for (int col = 0; col < m_layout.widths.size(); ++col) {
+        if (isColumnHidden(col)) continue;
         if (m_model->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString() != m_layout.fitted.at(col))
             m_model->setTitle(col, m_layout.fitted.at(col));
         setColumnWidth(col, m_layout.widths.at(col));
@@ -233,17 +233,18 @@ void SeriesList::measureColumns()
     // occur) or its title, whichever is wider; a title much wider than its data takes two lines.
     const QFontMetrics fm(m_layout.body);
     const QFontMetrics hm(m_layout.header);
-    const QString samples[] = {m_layout.dateSample,
-                               QString(),
-                               QStringLiteral("8888-8888"),
-                               QStringLiteral("8888"),
-                               QStringLiteral("88888"),
-                               QStringLiteral("888888")};
     const int padding = 16;
     // The header's margins on both sides and a little air.
     const int titlePadding =
         2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader()) + 4;
-    for (int col = 0; col < 6 && col < m_titles.size(); ++col) {
+    const auto columns = SeriesColumns::all();
+    for (int col = 0; col < m_titles.size(); ++col) {
+        const SeriesColumns::Column& c = columns[col];
+        if (c.hidden) {
+            m_layout.fitted << QString();
+            m_layout.widths << 0;
+            continue;
+        }
         // Measuring text is slow (shaping): only the 16 longest distinct texts are measured,
         // which in these columns of digits, dates and names hold the widest.
         QStringList texts;
@@ -252,15 +253,15 @@ void SeriesList::measureColumns()
         std::sort(texts.begin(), texts.end(),
                   [](const QString& a, const QString& b) { return a.size() > b.size(); });
         QSet<QString> measured;
-        int data = fm.horizontalAdvance(samples[col]);
+        int data = fm.horizontalAdvance(c.kind == SeriesColumns::Kind::Date ? m_layout.dateSample
+                                                                            : QString::fromLatin1(c.widthSample));
         for (const QString& t : std::as_const(texts)) {
             if (measured.size() >= 16) break;
             if (measured.contains(t)) continue;
             measured.insert(t);
             data = qMax(data, fm.horizontalAdvance(t));
         }
-        // The flock keeps the width it always had, however short its names.
-        if (col == 1) data = qMax(data, 80 - padding);
+        data = qMax(data, c.minDataWidth);
         const QString title = ColumnTitles::fitted(hm, m_titles.at(col), data + padding - titlePadding);
         m_layout.fitted << title;
         m_layout.widths << qMax(data + padding, ColumnTitles::width(hm, title) + titlePadding);
@@ -269,9 +270,9 @@ void SeriesList::measureColumns()
 
 void SeriesList::retranslate(Tdm& dm)
 {
-    m_titles = {dm.tr(QStringLiteral("Datum")),        dm.tr(QStringLiteral("Herde")),
-                dm.tr(QStringLiteral("Seriennummer")), dm.tr(QStringLiteral("Stall-Nr")),
-                dm.tr(QStringLiteral("Farm-Nr")),      dm.tr(QStringLiteral("Messreihen-Nr"))};
+    m_titles.clear();
+    for (const SeriesColumns::Column& c : SeriesColumns::all())
+        m_titles << (c.hidden ? QString() : dm.tr(QString::fromUtf8(c.title)));
     applyColumnLayout();
     m_actDelete->setText(dm.tr(QStringLiteral("Löschen")));
     m_actDeleteAll->setText(dm.tr(QStringLiteral("Alle Löschen")));

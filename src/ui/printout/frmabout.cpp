@@ -12,10 +12,7 @@
 #include <QEnterEvent>
 #include <QFrame>
 #include <QMouseEvent>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QUrl>
-#include <QUuid>
 #include <QVBoxLayout>
 
 namespace {
@@ -134,19 +131,7 @@ TfrmAbout::TfrmAbout(Tdm& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
 
 QString TfrmAbout::sqliteVersion()
 {
-    const QString name = QStringLiteral("floka-about-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QString v;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(QStringLiteral(":memory:"));
-        if (db.open()) {
-            QSqlQuery q(db);
-            if (q.exec(QStringLiteral("select sqlite_version()")) && q.next()) v = q.value(0).toString();
-        }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(name);
-    return v;
+    return Tdm::sqliteVersion();
 }
 
 void TfrmAbout::builtInLines()

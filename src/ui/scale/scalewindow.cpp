@@ -260,7 +260,7 @@ void TfrmScale::btnAlleSpeichernClick()
 
 void TfrmScale::btnTranslateClick()
 {
-    TranslationEditor editor(m_dm.Translator1, m_dm.dialogs(), this);
+    TranslationEditor editor(m_dm.translator(), m_dm.dialogs(), this);
     editor.exec();
     retranslate();
 }
