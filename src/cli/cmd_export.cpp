@@ -1,4 +1,5 @@
 #include "cli/cli.h"
+#include "core/db/gender.h"
 #include "core/analysis/evaluation.h"
 #include "core/app/errors.h"
 #include "core/db/datamodule.h"
@@ -75,8 +76,9 @@ int runExport(const QStringList& args)
         return ExitUsage;
     }
     bool ok = false;
-    const int gender = Cli::option(args, QStringLiteral("--gender"), QStringLiteral("3")).toInt(&ok);
-    if (!ok || gender < 1 || gender > 3) {
+    const std::optional<GenderFilter> gender =
+        genderFilterOfCode(Cli::option(args, QStringLiteral("--gender"), QStringLiteral("3")).toInt(&ok));
+    if (!ok || !gender) {
         err << "export: " << Cli::tr(QStringLiteral("--gender ist 1 (weiblich), 2 (männlich) oder 3 (alle)"))
             << Qt::endl;
         return ExitUsage;
@@ -123,13 +125,13 @@ int runExport(const QStringList& args)
     Selection sel;
     sel.selectedIds = ids.size() > 1 ? ids : QList<int>();
     sel.currentId = ids.first();
-    sel.gender = gender;
+    sel.gender = *gender;
     sel.unit = unit.isEmpty() ? WeightUnit::load() : WeightUnit::fromName(unit);
     Evaluation eval(dm);
     eval.computeFigures(sel);
     if (!eval.hasData()) {
         err << "export: "
-            << (gender == 3
+            << (*gender == GenderFilter::All
                     ? Cli::tr(QStringLiteral("Die Messreihen enthalten keine Wägungen; nichts geschrieben"))
                     : Cli::tr(QStringLiteral(
                           "Die Messreihen enthalten keine Wägungen dieses Geschlechts; nichts geschrieben")))

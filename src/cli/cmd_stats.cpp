@@ -1,4 +1,5 @@
 #include "cli/cli.h"
+#include "core/db/gender.h"
 #include "core/analysis/evaluation.h"
 #include "core/app/settings.h"
 #include "core/db/datamodule.h"
@@ -35,8 +36,9 @@ int runStats(const QStringList& args)
         return 2;
     }
     bool ok = false;
-    const int gender = Cli::option(args, QStringLiteral("--gender"), QStringLiteral("3")).toInt(&ok);
-    if (!ok || gender < 1 || gender > 3) {
+    const std::optional<GenderFilter> gender =
+        genderFilterOfCode(Cli::option(args, QStringLiteral("--gender"), QStringLiteral("3")).toInt(&ok));
+    if (!ok || !gender) {
         Cli::err() << "stats: "
                    << Cli::tr(QStringLiteral("--gender ist 1 (weiblich), 2 (männlich) oder 3 (alle)"))
                    << Qt::endl;
@@ -66,7 +68,7 @@ int runStats(const QStringList& args)
     Selection sel;
     sel.selectedIds = ids;
     sel.currentId = ids.first();
-    sel.gender = gender;
+    sel.gender = *gender;
     const QString unit = Cli::option(args, QStringLiteral("--unit"));
     sel.unit = unit.isEmpty() ? WeightUnit::load() : WeightUnit::fromName(unit);
     Evaluation ev(dm);

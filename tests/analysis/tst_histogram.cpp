@@ -1,4 +1,5 @@
 #include "analysisdb.h"
+#include "core/db/gender.h"
 #include "core/analysis/evaluation.h"
 #include "core/analysis/histogram.h"
 
@@ -191,12 +192,12 @@ private Q_SLOTS:
         Evaluation ev(*db.dm);
         ev.sel.selectedIds = {a, b};
         ev.sel.currentId = a;
-        ev.sel.gender = 1;
+        ev.sel.gender = GenderFilter::Female;
         ev.onRowClick(false);
         QCOMPARE(ev.histo.barCount(1), 1);
         QCOMPARE(ev.histo.barCount(11), 2);
         QCOMPARE(ev.histo.birds(), 3);
-        ev.sel.gender = 3;
+        ev.sel.gender = GenderFilter::All;
         ev.onRowClick(false);
         QCOMPARE(ev.histo.barCount(1), 3);
         QCOMPARE(ev.histo.birds(), 5);
@@ -288,7 +289,7 @@ private Q_SLOTS:
                             {2100, 1, gender}});
         Evaluation ev(*db.dm);
         ev.sel.currentId = t;
-        ev.sel.gender = gender;
+        ev.sel.gender = GenderFilter(gender);
         ev.loadDBData(false);
         QCOMPARE(ev.Auswertung.avg, 1330.0); // 6650 / 5
         ev.zeichnegrafik(644, distributor);
@@ -407,7 +408,7 @@ private Q_SLOTS:
         db.addWeighings(t, {{1010 * 1000, 1000, 1}, {1060 * 120, 120, 1}, {1520, 1, 1}, {1560 * 5, 5, 1}});
         Evaluation ev(*db.dm);
         ev.sel.currentId = t;
-        ev.sel.gender = 1; // red bars with a red outline: black is only text
+        ev.sel.gender = GenderFilter::Female; // red bars with a red outline: black is only text
         ev.loadDBData(false);
         QCOMPARE(ev.DatenbankData.Anzahl, 1126);
         ev.zeichnegrafik(644);

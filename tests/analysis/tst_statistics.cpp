@@ -1,4 +1,5 @@
 #include "analysisdb.h"
+#include "core/db/gender.h"
 #include "core/analysis/evaluation.h"
 #include "core/analysis/statblock.h"
 
@@ -44,7 +45,7 @@ private Q_SLOTS:
         Selection s;
         s.selectedIds = selected;
         s.currentId = current;
-        s.gender = gender;
+        s.gender = GenderFilter(gender);
         s.singleSeries = single;
         QCOMPARE(s.whereFor(current), statistics);
         QCOMPARE(s.whereClause(), list);
@@ -117,7 +118,7 @@ private Q_SLOTS:
         db.addWeighings(db.addSeries(), {{50000}, {1}});
         Evaluation ev(*db.dm);
         ev.sel.currentId = t;
-        ev.sel.gender = gender;
+        ev.sel.gender = GenderFilter(gender);
         ev.sel.unit = WeightUnit::fromName(unit);
         ev.resetSelectionValues();
         ev.loadDBData();
@@ -275,7 +276,7 @@ private Q_SLOTS:
                             {1000, 1, 2, "2024-03-05 07:00:00"}});
         Evaluation ev(*db.dm);
         ev.sel.currentId = t;
-        ev.sel.gender = 1;
+        ev.sel.gender = GenderFilter::Female;
         // The date is written the way the UI language's locale writes it.
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         ev.loadDBData(false);

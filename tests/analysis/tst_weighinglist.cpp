@@ -2,6 +2,7 @@
 // the whole selection gives, read page by page as the list is scrolled, with no read
 // transaction left open while it is shown.
 #include "analysisdb.h"
+#include "core/db/gender.h"
 #include "core/analysis/evaluation.h"
 #include "core/analysis/weighingpass.h"
 
@@ -188,7 +189,7 @@ private Q_SLOTS:
         for (int i : selected)
             s.selectedIds << ids[i];
         s.currentId = ids[current];
-        s.gender = gender;
+        s.gender = GenderFilter(gender);
         s.unit = WeightUnit::fromName(unit);
         s.singleSeries = single;
         // As the window fills it: keys from the pass of the figures (or a scan of their own

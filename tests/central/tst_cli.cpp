@@ -3,6 +3,7 @@
 // one folder at the same moment.
 
 #include "centralfixture.h"
+#include "core/db/gender.h"
 #include "core/analysis/evaluation.h"
 #include "core/central/centralschema.h"
 #include "core/central/pgconnection.h"
@@ -187,7 +188,7 @@ private Q_SLOTS:
                 Selection sel;
                 sel.currentId = q.value(0).toInt();
                 sel.selectedIds = {sel.currentId};
-                sel.gender = 3;
+                sel.gender = GenderFilter::All;
                 sel.unit = WeightUnit::fromName(QStringLiteral("g"));
                 const Figures f = figuresFor(dm, sel);
                 QCOMPARE(c.at(5).toInt(), f.Anzahl);

@@ -3,6 +3,7 @@
 // off, refused, or comes from two sites.
 
 #include "centralfixture.h"
+#include "core/db/gender.h"
 #include "core/analysis/evaluation.h"
 #include "core/central/centralpush.h"
 #include "core/central/centralschema.h"
@@ -773,7 +774,7 @@ private Q_SLOTS:
             Selection sel;
             sel.selectedIds = ids;
             sel.currentId = ids.first();
-            sel.gender = 3;
+            sel.gender = GenderFilter::All;
             sel.unit = WeightUnit::fromName(QStringLiteral("g"));
             const Figures fig = figuresFor(*farm.dm, sel);
             const TAuswertung& a = fig.Auswertung;

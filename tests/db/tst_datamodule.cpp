@@ -1,4 +1,5 @@
 #include "core/app/errors.h"
+#include "core/db/gender.h"
 #include "core/db/datamodule.h"
 #include "core/db/schema.h"
 #include "fakedialogs.h"
@@ -300,8 +301,8 @@ private Q_SLOTS:
         const QList<W> ws{{1000, 1, 1}, {2500, 2, 2}, {3001, 3, 3}, {1200, 9, 1}};
         int n = 0;
         for (const W& w : ws)
-            QVERIFY(dm.insert_measure(id, w.value, w.gender, ++n, w.mt, dt("2024-03-05 10:00:00").addSecs(n)));
-        QVERIFY(dm.insert_measure(other, 5000, 1, 1, 1, dt("2024-03-05 11:00:00")));
+            QVERIFY(dm.insert_measure(id, w.value, genderOfCode(w.gender), ++n, w.mt, dt("2024-03-05 10:00:00").addSecs(n)));
+        QVERIFY(dm.insert_measure(other, 5000, Gender::Female, 1, 1, dt("2024-03-05 11:00:00")));
 
         dm.Measurements(QStringLiteral("where m.testseries_id in (%1)").arg(id), 1.0);
         QCOMPARE(dm.weighingsModel().rowCount(), 4);
@@ -360,7 +361,7 @@ private Q_SLOTS:
         Tdm dm(dlg);
         const int id = dm.insert_testseries(1, 3, dt("2024-03-05 10:00:00"), QStringLiteral("1234-5678"), 1, 1, 0);
         QVERIFY(id > 0);
-        QVERIFY(dm.insert_measure(id, 2147483647, 2, 65535, 7, stamp));
+        QVERIFY(dm.insert_measure(id, 2147483647, Gender::Male, 65535, 7, stamp));
         QSqlQuery q(dm.connection());
         QVERIFY(q.exec(QStringLiteral("SELECT testseries_id, value, gender1, number, mt, timestamp FROM measurements")));
         QVERIFY(q.next());
@@ -377,11 +378,11 @@ private Q_SLOTS:
         QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER nope BEFORE INSERT ON measurements WHEN NEW.value < 0 "
                                       "BEGIN SELECT RAISE(ABORT, 'no negative weights'); END")));
         dm.beginTransaction();
-        QVERIFY(dm.insert_measure(id, 1500, 1, 2, 1, stamp));
-        QVERIFY(!dm.insert_measure(id, -1, 1, 3, 1, stamp));
+        QVERIFY(dm.insert_measure(id, 1500, Gender::Female, 2, 1, stamp));
+        QVERIFY(!dm.insert_measure(id, -1, Gender::Female, 3, 1, stamp));
         QCOMPARE(dlg.errors().size(), 1);
         QVERIFY(dlg.errors().first().contains(QStringLiteral("no negative weights")));
-        QVERIFY(dm.insert_measure(id, 1600, 1, 4, 1, stamp));
+        QVERIFY(dm.insert_measure(id, 1600, Gender::Female, 4, 1, stamp));
         dm.rollback();
         QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM measurements")));
         QVERIFY(q.next());

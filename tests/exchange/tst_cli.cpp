@@ -1,6 +1,7 @@
 // floka-cli export and upload as a scheduled job on a farm PC runs them: the real program in a
 // data folder of its own with a real database file, uploading to the local cloud service.
 #include "cloudsim.h"
+#include "core/db/gender.h"
 #include "core/analysis/selection.h"
 #include "core/app/settings.h"
 #include "core/db/datamodule.h"
@@ -52,7 +53,7 @@ struct World
         const int id = dm->insert_testseries(17, house, start, sn, start.toSecsSinceEpoch(), 1, 3);
         dm->beginTransaction();
         for (int i = 0; i < ws.size(); ++i)
-            dm->insert_measure(id, ws.at(i).first, ws.at(i).second, i + 1, 1, start.addSecs(61 * i));
+            dm->insert_measure(id, ws.at(i).first, genderOfCode(ws.at(i).second), i + 1, 1, start.addSecs(61 * i));
         dm->commit();
         if (!comment.isEmpty()) {
             QSqlQuery q(dm->connection());
@@ -107,7 +108,7 @@ struct World
         Selection sel;
         sel.currentId = ids.first();
         sel.selectedIds = ids.size() > 1 ? ids : QList<int>();
-        sel.gender = gender;
+        sel.gender = GenderFilter(gender);
         sel.unit = WeightUnit::fromName(unit);
         QDir ref(dir.file(QStringLiteral("reference")));
         ref.removeRecursively();

@@ -1,4 +1,5 @@
 #include "cloudsim.h"
+#include "core/db/gender.h"
 #include "core/app/settings.h"
 #include "core/app/shell.h"
 #include "core/db/datamodule.h"
@@ -73,7 +74,7 @@ struct World
                                              1709620200, 1, farm);
         dm->beginTransaction();
         for (int i = 0; i < n; ++i)
-            dm->insert_measure(id, 1000 + i, i % 3 + 1, i + 1, 1,
+            dm->insert_measure(id, 1000 + i, genderOfCode(i % 3 + 1), i + 1, 1,
                                QDateTime(QDate(2024, 3, 5), QTime(6, 30)).addSecs(i));
         dm->commit();
         return id;

@@ -1,4 +1,5 @@
 #include "core/analysis/evaluation.h"
+#include "core/db/gender.h"
 #include "core/db/datamodule.h"
 #include "core/exchange/csvexport.h"
 #include "support/fakedialogs.h"
@@ -41,8 +42,16 @@ struct World
     {
         const QDateTime start(QDate(2024, 3, 4), QTime(6, 30, 0));
         const int id = dm->insert_testseries(17, house, start, sn, start.toSecsSinceEpoch(), 1, 3);
-        for (int i = 0; i < ws.size(); ++i)
-            dm->insert_measure(id, ws.at(i).value, ws.at(i).gender, i + 1, ws.at(i).mt, start.addSecs(61 * i));
+        for (int i = 0; i < ws.size(); ++i) {
+            dm->insert_measure(id, ws.at(i).value, genderOfCode(ws.at(i).gender), i + 1, ws.at(i).mt, start.addSecs(61 * i));
+            // A code the program never writes (a file from elsewhere) is stored as it stands.
+            if (genderOfCode(ws.at(i).gender) != Gender(ws.at(i).gender)) {
+                QSqlQuery q(dm->connection());
+                if (!q.exec(QStringLiteral("UPDATE measurements SET gender1 = %1 WHERE testseries_id = %2 AND number = %3")
+                                .arg(ws.at(i).gender).arg(id).arg(i + 1)))
+                    qFatal("cannot store the gender code");
+            }
+        }
         if (!comment.isNull()) {
             QSqlQuery q(dm->connection());
             q.prepare(QStringLiteral("UPDATE testseries SET comment = :c WHERE _id = :id"));
@@ -59,7 +68,7 @@ struct World
     {
         eval->sel.currentId = current;
         eval->sel.selectedIds = selected;
-        eval->sel.gender = gender;
+        eval->sel.gender = GenderFilter(gender);
         eval->resetSelectionValues();
         eval->loadDBData(false);
     }
@@ -237,7 +246,7 @@ private Q_SLOTS:
         Selection sel;
         sel.currentId = a;
         sel.selectedIds = {a, b};
-        sel.gender = 2;
+        sel.gender = GenderFilter::Male;
         sel.unit = WeightUnit::fromName(QStringLiteral("g"));
         const QString direct = w.dir.file(QStringLiteral("direkt.csv"));
         w.dialogs.answer(Dialogs::mrYes);

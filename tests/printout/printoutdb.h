@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/analysisdb.h"
+#include "core/db/gender.h"
 #include "core/analysis/evaluation.h"
 
 #include <QDateTime>
@@ -35,7 +36,7 @@ struct ReportFixture : AnalysisDb
     void evaluate(int gender = 3)
     {
         eval.sel.currentId = series;
-        eval.sel.gender = gender;
+        eval.sel.gender = GenderFilter(gender);
         eval.onRowClick(false);
     }
 };

@@ -2,6 +2,7 @@
 // floka-cli reads the simulated scale into the same database; the readout stores its series and
 // the window lists it after a reload.
 #include "core/app/appinfo.h"
+#include "core/db/gender.h"
 #include "core/db/datamodule.h"
 #include "core/scale/telegram.h"
 #include "fakedialogs.h"
@@ -34,7 +35,7 @@ private Q_SLOTS:
                 i + 1, 1 + i % 7, QDateTime(QDate(2023, 1, 1), QTime(8, 0)).addDays(i),
                 QStringLiteral("OTHER%1").arg(i % 3), 1672560000 + qint64(i) * 86400, 1, 2);
             QVERIFY(id > 0);
-            QVERIFY(dm.insert_measure(id, 1500 + i, 1, 1, 1,
+            QVERIFY(dm.insert_measure(id, 1500 + i, Gender::Female, 1, 1,
                                       QDateTime(QDate(2023, 1, 1), QTime(8, 0)).addDays(i)));
         }
         dm.commit();

@@ -164,9 +164,9 @@ void CloudSim::handle(const QHttpServerRequest& req, QHttpServerResponder&& resp
     r.headers = req.headers();
     r.body = req.body();
     // form values: "+" stands for a blank, everything else is percent-encoded
-    QByteArray body = r.body;
-    body.replace('+', ' ');
-    const QUrlQuery form(QString::fromUtf8(body));
+    QByteArray formText = r.body;
+    formText.replace('+', ' ');
+    const QUrlQuery form(QString::fromUtf8(formText));
     r.password = formValue(form, QStringLiteral("password"));
     r.procedure = formValue(form, QStringLiteral("procedure"));
     r.json = formValue(form, QStringLiteral("json"));
@@ -229,10 +229,10 @@ void CloudSim::handle(const QHttpServerRequest& req, QHttpServerResponder&& resp
         const QByteArray body = QJsonDocument(normalAnswer(r, true)).toJson(QJsonDocument::Compact);
         auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
         m_held << held;
-        QPointer<QTcpSocket> socket = held->socket();
-        QTimer::singleShot(b.delayMs, this, [held, socket, body, send] {
+        QPointer<QTcpSocket> heldSocket = held->socket();
+        QTimer::singleShot(b.delayMs, this, [held, heldSocket, body, send] {
             // the client may have given up meanwhile
-            if (socket && socket->state() == QAbstractSocket::ConnectedState)
+            if (heldSocket && heldSocket->state() == QAbstractSocket::ConnectedState)
                 send(*held, body, "application/json", QHttpServerResponder::StatusCode::Ok);
         });
         return;

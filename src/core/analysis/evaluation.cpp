@@ -98,7 +98,7 @@ Figures figuresFor(Tdm& dm, const Selection& sel, int t, RowKeys* keys)
     // Whether the spread can be told is decided by every series the figures cover, not by the
     // one under the cursor: a group weight among single birds would pass for a heavy bird. The
     // pass sees only the chosen gender, so another gender needs a look of its own.
-    if (sel.gender == 3 || p.anyGroup) {
+    if (sel.gender == GenderFilter::All || p.anyGroup) {
         fig.multi = p.anyGroup;
     } else {
         const QList<int> ids =

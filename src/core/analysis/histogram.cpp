@@ -267,9 +267,9 @@ void Histogram::drawhisto(QImage& histo, QImage& arrow, bool all, const Style& s
     QColor fill, outline;
     if (style.orange) {
         fill = outline = kOrange;
-    } else if (style.gender == 1) {
+    } else if (style.gender == GenderFilter::Female) {
         fill = outline = Qt::red;
-    } else if (style.gender == 2) {
+    } else if (style.gender == GenderFilter::Male) {
         fill = outline = Qt::blue;
     } else {
         fill = Qt::blue;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/analysis/selection.h"
+#include "core/db/gender.h"
 
 #include <QImage>
 #include <QLocale>
@@ -81,7 +82,7 @@ public:
     {
         QString unitText; // translated unit name
         bool pounds = false;
-        int gender = 3;
+        GenderFilter gender = GenderFilter::All;
         bool orange = false; // distributor "yo"
         double avg = 0;      // the selection's mean, display units
         QLocale locale;      // decimal separator of the axis labels

@@ -65,7 +65,7 @@ bool Maintenance::Gender1Click(int currentSeriesId, int measurementId)
     return Genderaendern(getgender(), measurementId);
 }
 
-int Maintenance::getgender()
+std::optional<Gender> Maintenance::getgender()
 {
     const int r = m_dialogs.MyMessageDlg(
         m_dm.tr(QStringLiteral("Wählen Sie das gewünschte Geschlecht aus")), Dialogs::mtConfirmation,
@@ -73,23 +73,23 @@ int Maintenance::getgender()
         {m_dm.tr(QStringLiteral("Männlich")), m_dm.tr(QStringLiteral("Weiblich")), m_dm.tr(QStringLiteral("Undefiniert"))});
     switch (r) {
     case Dialogs::mrYes:
-        return 2;
+        return Gender::Male;
     case Dialogs::mrNo:
-        return 1;
+        return Gender::Female;
     case Dialogs::mrAll:
-        return 3;
+        return Gender::Undefined;
     default:
-        return 0;
+        return std::nullopt;
     }
 }
 
-bool Maintenance::Genderaendern(int s1, int t)
+bool Maintenance::Genderaendern(std::optional<Gender> s1, int t)
 {
-    if (s1 == 0)
+    if (!s1)
         return false;
     inTransaction([&] {
         execBound(m_dm.connection(), QStringLiteral("Update measurements\nSet gender1 = :k\nWHERE _id =:t"), QStringLiteral(":k"),
-                  s1, QStringLiteral(":t"), t);
+                  code(*s1), QStringLiteral(":t"), t);
     });
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/analysis/selection.h"
+#include "core/db/gender.h"
 
 #include <QStringList>
 
@@ -18,10 +19,10 @@ public:
 
     // "Gender" on the weighing list: confirm, choose, write.
     bool Gender1Click(int currentSeriesId, int measurementId);
-    // The gender choice: 2 "Männlich", 1 "Weiblich", 3 "Undefiniert", 0 when closed otherwise.
-    int getgender();
-    // Writes gender code s1 to weighing t; nothing for 0.
-    bool Genderaendern(int s1, int t);
+    // The gender choice: "Männlich", "Weiblich", "Undefiniert"; nullopt when closed otherwise.
+    std::optional<Gender> getgender();
+    // Writes gender s1 to weighing t; nothing without one.
+    bool Genderaendern(std::optional<Gender> s1, int t);
 
     // "Löschen" on the weighing list: two confirmations, then the weighing goes.
     bool loeschenClick(int currentSeriesId, int measurementId);

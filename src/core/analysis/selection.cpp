@@ -52,11 +52,11 @@ QString Selection::fragment(int t, bool honourSingle) const
     return QStringLiteral("m.testseries_id in %1 and").arg(idList(idsFor(t, honourSingle)));
 }
 
-QString Selection::Filterparameter(const QString& where1, int gender)
+QString Selection::Filterparameter(const QString& where1, GenderFilter gender)
 {
     QString w = QStringLiteral("where ") + where1;
-    if (gender != 3)
-        w = QStringLiteral("%1 m.gender1= %2 AND").arg(w).arg(gender);
+    if (const auto g = selectedGender(gender))
+        w = QStringLiteral("%1 m.gender1= %2 AND").arg(w).arg(code(*g));
     w.chop(4);
     return w;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include "core/db/gender.h"
 #include <QString>
 
 // The display unit of weights: its name as configured ("g", "lbs", or anything else) and the
@@ -35,7 +36,7 @@ struct Selection
 {
     QList<int> selectedIds;   // selected rows' _id, in list order (may be empty)
     int currentId = 0;        // _id of the current row, used when nothing is selected
-    int gender = 3;           // 1 female, 2 male, 3 all weighings
+    GenderFilter gender = GenderFilter::All;
     WeightUnit unit;
     bool singleSeries = false; // restrict getValues/getSTDA/getUni to the series they are given
 
@@ -64,9 +65,9 @@ struct Selection
     QList<int> effectiveIds() const;
     int getAnzahlRow() const { return int(selectedIds.size()); }
 
-    // Prefixes "where ", adds the gender condition unless the code is 3, and cuts the trailing
-    // conjunction (the last four characters).
-    static QString Filterparameter(const QString& where1, int gender);
+    // Prefixes "where ", adds the gender condition unless all weighings are asked for, and cuts
+    // the trailing conjunction (the last four characters).
+    static QString Filterparameter(const QString& where1, GenderFilter gender);
     // "(id,id,...)" from integers.
     static QString idList(const QList<int>& ids);
 };

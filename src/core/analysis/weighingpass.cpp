@@ -177,7 +177,7 @@ WeighingPass scanWeighings(QSqlDatabase& db, const QString& whereClause, RowKeys
     return b.finish();
 }
 
-WeighingPass scanWeighings(QSqlDatabase& db, QList<int> seriesIds, int gender, RowKeys* keys)
+WeighingPass scanWeighings(QSqlDatabase& db, QList<int> seriesIds, GenderFilter gender, RowKeys* keys)
 {
     // Series by series in ascending order, as the IN list runs over its index: the rows come in
     // the same order. A series stored in one readout has keys without a gap, which two look-ups
@@ -186,13 +186,14 @@ WeighingPass scanWeighings(QSqlDatabase& db, QList<int> seriesIds, int gender, R
     // gender filter, where every series has gaps, the pass reads them with the rows.
     std::sort(seriesIds.begin(), seriesIds.end());
     seriesIds.erase(std::unique(seriesIds.begin(), seriesIds.end()), seriesIds.end());
-    const bool filtered = gender != 3;
+    const std::optional<Gender> only = selectedGender(gender);
+    const bool filtered = only.has_value();
     const bool keysWithRows = keys && filtered;
     ReadSnapshot snapshot(db);
     RowScan q(db, QStringLiteral("SELECT m.value, m.mt, m.timestamp%1 FROM measurements m\n"
                                  "WHERE m.testseries_id = ?%2")
                       .arg(keysWithRows ? QStringLiteral(", m._id") : QString(),
-                           filtered ? QStringLiteral(" AND m.gender1 = %1").arg(gender) : QString()));
+                           filtered ? QStringLiteral(" AND m.gender1 = %1").arg(code(*only)) : QString()));
     std::optional<RowScan> bounds, listed;
     if (keys) {
         keys->clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/analysis/histogram.h"
+#include "core/db/gender.h"
 #include "core/db/rowkeys.h"
 
 #include <QDate>
@@ -43,4 +44,4 @@ WeighingPass scanWeighings(QSqlDatabase& db, const QString& whereClause, RowKeys
 // The same pass over the weighings of the given series (gender 3: all, else that gender1 only),
 // with the same figures as the WHERE clause "m.testseries_id in (ids) [and m.gender1 = gender]".
 // Collecting the keys costs little for series whose rows follow each other without a gap.
-WeighingPass scanWeighings(QSqlDatabase& db, QList<int> seriesIds, int gender, RowKeys* keys = nullptr);
+WeighingPass scanWeighings(QSqlDatabase& db, QList<int> seriesIds, GenderFilter gender, RowKeys* keys = nullptr);

@@ -327,7 +327,7 @@ int Tdm::insert_testseries(qint64 testseries_id, int houses_id, const QDateTime&
     return q.value(0).toInt();
 }
 
-bool Tdm::insert_measure(int id_, int value, int gender, int number, int mt, const QDateTime& timestamp)
+bool Tdm::insert_measure(int id_, int value, Gender gender, int number, int mt, const QDateTime& timestamp)
 {
     // Prepared once and bound again for every row: a readout stores thousands per series.
     if (!m_insertMeasure) {
@@ -346,7 +346,7 @@ bool Tdm::insert_measure(int id_, int value, int gender, int number, int mt, con
     q.bind(2, SqlDate::toText(timestamp));
     q.bind(3, number);
     q.bind(4, mt);
-    q.bind(5, gender);
+    q.bind(5, code(gender));
     const bool ok = q.exec();
     if (!ok) m_dialogs.showMessage(q.error());
     return ok;

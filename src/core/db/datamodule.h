@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app/protokoll.h"
+#include "core/db/gender.h"
 #include "core/db/rowscan.h"
 #include "core/db/storedweighingsmodel.h"
 #include "core/i18n/translator.h"
@@ -68,7 +69,7 @@ public:
     // --- inserts: show the error and return 0 (false) on failure ---
     int insert_testseries(qint64 testseries_id, int houses_id, const QDateTime& date, const QString& dev_sn,
                           qint64 utc, int timezone, int farm_nr);
-    bool insert_measure(int id_, int value, int gender, int number, int mt, const QDateTime& timestamp);
+    bool insert_measure(int id_, int value, Gender gender, int number, int mt, const QDateTime& timestamp);
 
     // --- updates ---
     void SendCheck(int lastid);

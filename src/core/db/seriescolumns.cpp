@@ -2,6 +2,8 @@
 
 #include "core/i18n/trnoop.h"
 
+#include <QStringList>
+
 #include <array>
 #include <cstring>
 

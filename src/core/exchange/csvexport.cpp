@@ -1,4 +1,5 @@
 #include "core/exchange/csvexport.h"
+#include "core/db/gender.h"
 
 #include "core/analysis/evaluation.h"
 #include "core/analysis/statblock.h"
@@ -235,11 +236,12 @@ QList<CsvExport::Row> CsvExport::query(const QString& where, Mode mode) const
 
 QString CsvExport::genderTextOne(int gender1)
 {
+    // The stored code as it stands: a code the program never writes has no text.
     switch (gender1) {
-    case 1: return QStringLiteral("f");
-    case 2: return QStringLiteral("m");
-    case 0:
-    case 3: return QStringLiteral("Undefined");
+    case code(Gender::Female): return QStringLiteral("f");
+    case code(Gender::Male): return QStringLiteral("m");
+    case code(Gender::None):
+    case code(Gender::Undefined): return QStringLiteral("Undefined");
     default: return QString();
     }
 }

@@ -166,7 +166,7 @@ GrowthChart GrowthChart::build(int house, const QList<StatisticRow>& rows, int m
         for (const StatisticRow& r : rows) {
             ++k;
             if (r.empty()) continue;
-            c.points << Point{double(k), r.savg, double(r.smin), double(r.smax), r.sdeviation, r.suniformity};
+            c.points << Point{double(k), r.savg, double(r.smin), double(r.smax), r.sdeviation, r.suniformity, {}, {}};
             c.points.last().date = r.date;
         }
         return c;
@@ -215,8 +215,8 @@ GrowthChart GrowthChart::build(int house, const QList<StatisticRow>& rows, int m
         const Sum& s = sums.at(w);
         if (s.n == 0) continue;
         c.points << Point{double(7 * w),        double(cut(s.savg / s.n)), double(s.smin / s.n),
-                          double(s.smax / s.n), mean(s.sdev, s.nSdev),     mean(s.suni, s.nUni)};
-        c.points.last().date = c.firstDate.addDays(qint64(std::llround(double(s.days) / s.n)));
+                          double(s.smax / s.n), mean(s.sdev, s.nSdev),     mean(s.suni, s.nUni),
+                          c.firstDate.addDays(qint64(std::llround(double(s.days) / s.n))), {}};
     }
     // Gaps between the dates put the last weeks beyond the row count: the axis reaches them.
     if (!c.points.isEmpty()) c.xmax = std::max(c.xmax, c.points.last().x);

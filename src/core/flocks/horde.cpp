@@ -48,7 +48,7 @@ THorde DailyStatistics::compute(Tdm& dm, int house, const QDate& day)
     Selection sel;
     sel.selectedIds = ids;
     sel.currentId = ids.first();
-    sel.gender = 3;
+    sel.gender = GenderFilter::All;
     sel.unit = WeightUnit::fromName(QStringLiteral("g"));
     const Figures f = figuresFor(dm, sel);
 

@@ -104,10 +104,10 @@ EvaluationReport::Columns EvaluationReport::columnsFor(int language)
     }
 }
 
-QString EvaluationReport::genderSign(int code)
+QString EvaluationReport::genderSign(Gender g)
 {
-    if (code == 1) return QStringLiteral("\u2640");
-    if (code == 2) return QStringLiteral("\u2642");
+    if (g == Gender::Female) return QStringLiteral("\u2640");
+    if (g == Gender::Male) return QStringLiteral("\u2642");
     return QString();
 }
 
@@ -118,7 +118,7 @@ QString EvaluationReport::weightText(double valu, int mt, int gn) const
     if (mt > 1) return Floatformatierung(valu, 0, unit, loc) + QStringLiteral(" x") + QString::number(mt);
     QString s = Floatformatierung(valu, 0, unit, loc);
     // Only a list of all genders tells each bird's gender.
-    if (m_eval.sel.gender == 3) s += genderSign(gn);
+    if (m_eval.sel.gender == GenderFilter::All) s += genderSign(genderOfCode(gn));
     return s;
 }
 
@@ -251,8 +251,8 @@ void EvaluationReport::PrintGER(const QString& p, int /*xkor*/, int ykor, int yf
     const QString percent = QStringLiteral("[%]");
 
     QString gender;
-    if (m_eval.sel.gender == 1 || m_eval.sel.gender == 2)
-        gender = genderSign(m_eval.sel.gender);
+    if (const auto g = selectedGender(m_eval.sel.gender))
+        gender = genderSign(*g);
     else
         gender = tr(QStringLiteral("Alle"));
 

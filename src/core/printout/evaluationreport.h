@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/analysis/evaluation.h"
+#include "core/db/gender.h"
 
 #include <QDateTime>
 #include <QFontMetricsF>
@@ -67,7 +68,7 @@ public:
 
     // The weight text of one list row.
     QString weightText(double valu, int mt, int gn) const;
-    static QString genderSign(int code);
+    static QString genderSign(Gender g);
 
 private:
     QString tr(const QString& german) const;

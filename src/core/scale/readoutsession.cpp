@@ -959,14 +959,15 @@ bool ReadoutSession::Safedaten(const SeriesDownload& d)
     };
     const int id = m_dm.insert_testseries(h.id, house, h.zeit, sn, h.ut, h.tz, farm);
     if (id <= 0) return fail();
-    int gender = 0;
+    // A weighing without its own letter keeps the gender of the one before.
+    Gender gender = Gender::None;
     for (const WeighingRow& w : d.rows()) {
         if (w.geschlecht == QLatin1Char('f'))
-            gender = 1;
+            gender = Gender::Female;
         else if (w.geschlecht == QLatin1Char('m'))
-            gender = 2;
+            gender = Gender::Male;
         else if (w.geschlecht == QLatin1Char('x'))
-            gender = 3;
+            gender = Gender::Undefined;
         if (!m_dm.insert_measure(id, w.gewicht, gender, w.nr, w.multitier, w.stamp)) return fail();
     }
     try {

@@ -123,16 +123,16 @@ QWidget* MainToolBar::genderEntry() const
     return m_female;
 }
 
-int MainToolBar::gender() const
+GenderFilter MainToolBar::gender() const
 {
-    if (m_all->isChecked()) return 3;
-    if (m_male->isChecked()) return 2;
-    return 1;
+    if (m_all->isChecked()) return GenderFilter::All;
+    if (m_male->isChecked()) return GenderFilter::Male;
+    return GenderFilter::Female;
 }
 
-void MainToolBar::setGender(int gender)
+void MainToolBar::setGender(GenderFilter gender)
 {
-    (gender == 1 ? m_female : gender == 2 ? m_male : m_all)->setChecked(true);
+    (gender == GenderFilter::Female ? m_female : gender == GenderFilter::Male ? m_male : m_all)->setChecked(true);
 }
 
 void MainToolBar::setFastEnglishVisible(bool visible)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPixmap>
+#include "core/db/gender.h"
 #include <QToolBar>
 
 class Tdm;
@@ -29,8 +30,8 @@ public:
     // The first gender button, where the tab order enters the group.
     QWidget* genderEntry() const;
     // 1 female, 2 male, 3 all.
-    int gender() const;
-    void setGender(int gender);
+    GenderFilter gender() const;
+    void setGender(GenderFilter gender);
 
     QLabel* logo() const { return m_logo; }
     void setFastEnglishVisible(bool visible);

@@ -559,9 +559,8 @@ void TfrmMain::FormActivate()
             // Anything but 1 or 2 means all weighings, and the buttons say so: a button checked
             // beside a different filter would misstate every figure.
             bool ok = false;
-            int g = geschlecht.trimmed().toInt(&ok);
-            if (!ok || (g != 1 && g != 2)) g = 3;
-            m_toolBar->setGender(g);
+            const std::optional<GenderFilter> g = genderFilterOfCode(geschlecht.trimmed().toInt(&ok));
+            m_toolBar->setGender(ok && g ? *g : GenderFilter::All);
         }
         reload();
         resizeEvent(nullptr);
@@ -622,7 +621,7 @@ void TfrmMain::reload()
 void TfrmMain::closeEvent(QCloseEvent* e)
 {
     guarded([this] {
-        Settings().setValue(Keys::Geschlecht, QString::number(CheckGender()));
+        Settings().setValue(Keys::Geschlecht, QString::number(code(CheckGender())));
         m_dm.log(QStringLiteral("Programm beendet"));
         m_dm.log(kSeparatorLine);
     });
@@ -795,7 +794,7 @@ void TfrmMain::filterauswahl3()
     m_histoPanel->setIntervalCaptions(m_eval.intervalCaptions(), m_eval.histo.lastChosenItem);
 }
 
-int TfrmMain::CheckGender() const
+GenderFilter TfrmMain::CheckGender() const
 {
     return m_toolBar->gender();
 }

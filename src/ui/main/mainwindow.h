@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/analysis/evaluation.h"
+#include "core/db/gender.h"
 #include "core/analysis/generators.h"
 #include "core/analysis/maintenance.h"
 
@@ -51,7 +52,7 @@ public:
     void cbfilterboxstallClick();
     void cbfilterfarmClick();
 
-    int CheckGender() const;
+    GenderFilter CheckGender() const;
     void einheitladen();
     void einheitspeichern(const QString& unitget);
     void schriftgr_anpassen();
