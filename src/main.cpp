@@ -145,11 +145,8 @@ int main(int argc, char** argv)
     main.show();
     QObject::connect(&guard, &InstanceGuard::raiseRequested, &main, [&main, &dm] {
         bringToFront(main);
-        try {
-            dm.log(QStringLiteral("Erneuter Programmstart: Fenster nach vorn geholt"));
-        } catch (const FlokaError&) {
-            // The log is a record only; a full disk must not stop the window from coming up.
-        }
+        // The log is a record only; a full disk must not stop the window from coming up.
+        dm.logIfPossible(QStringLiteral("Erneuter Programmstart: Fenster nach vorn geholt"));
     });
     // A report file named on the command line (a double-click on a .qdx) opens in the preview.
     const QString reportFile = TDruckVorschau::startFileFromArguments(args.mid(1));

@@ -18,33 +18,28 @@
 
 namespace {
 
-struct Run
+// A run as these tests see it: its output and error together.
+struct Run : CliRun
 {
-    int exitCode = -1;
-    QString out, err;
     QString all() const { return out + err; }
 };
 
+CliOptions centralOptions()
+{
+    CliOptions o;
+    o.environment = environmentWithoutPg();
+    o.timeoutMs = 240000;
+    return o;
+}
+
 void startCli(QProcess& p, const QString& dataDir, const QStringList& args)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString& k : env.keys())
-        if (k.startsWith(QLatin1String("PG"))) env.remove(k);
-    p.setProcessEnvironment(env);
-    p.start(cliPath(), QStringList{QStringLiteral("--data-dir"), dataDir} + args);
+    ::startCli(p, QStringList{QStringLiteral("--data-dir"), dataDir} + args, centralOptions());
 }
 
 Run finish(QProcess& p)
 {
-    Run r;
-    if (!p.waitForFinished(240000)) {
-        p.kill();
-        p.waitForFinished();
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return Run{finishCli(p, centralOptions())};
 }
 
 Run cli(const QString& dataDir, const QStringList& args)

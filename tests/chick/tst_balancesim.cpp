@@ -71,11 +71,12 @@ private Q_SLOTS:
         QFETCH(bool, stable);
         const QByteArray line = BalanceSimulator::line(grams, stable, BalanceSimulator::Format(format));
         QVERIFY(line.endsWith("\r\n"));
-        const BalanceLine::Format f = format == 0 ? BalanceLine::Format::Ewj : BalanceLine::Format::Ds8;
+        const BalanceLine::Format& f =
+            *BalanceLine::formatNamed(format == 0 ? QStringLiteral("ewj") : QStringLiteral("ds8"));
         QByteArray kept;
         for (char c : line.chopped(1))
-            if (BalanceLine::keeps(c, f)) kept.append(c);
-        const BalanceLine::Reading r = BalanceLine::evaluate(kept, f);
+            if (f.keeps(c)) kept.append(c);
+        const BalanceLine::Reading r = f.evaluate(kept);
         QVERIFY2(r.accepted, line.constData());
         QVERIFY(std::fabs(r.weight - grams) < 1e-9);
         QCOMPARE(r.marks == 1, stable);

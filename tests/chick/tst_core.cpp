@@ -23,11 +23,11 @@
 namespace {
 
 // The characters the session keeps of a raw line.
-QByteArray kept(const QByteArray& raw, BalanceLine::Format f)
+QByteArray kept(const QByteArray& raw, const BalanceLine::Format& f)
 {
     QByteArray k;
     for (char c : raw)
-        if (BalanceLine::keeps(c, f)) k.append(c);
+        if (f.keeps(c)) k.append(c);
     return k;
 }
 
@@ -137,7 +137,6 @@ private Q_SLOTS:
         QTest::newRow("no point") << "ewj" << QByteArray("ST,+  12 g") << false << 0.0 << false;
         QTest::newRow("two minus signs") << "ds8" << QByteArray("--1.0 g") << false << 0.0 << false;
         QTest::newRow("empty") << "ds8" << QByteArray("") << false << 0.0 << false;
-        QTest::newRow("other scale name is ds8") << "xyz" << QByteArray("7.25g") << true << 7.25 << true;
     }
     void lineFormats()
     {
@@ -146,8 +145,9 @@ private Q_SLOTS:
         QFETCH(bool, accepted);
         QFETCH(double, weight);
         QFETCH(bool, marked);
-        const BalanceLine::Format f = BalanceLine::formatOf(format);
-        const BalanceLine::Reading r = BalanceLine::evaluate(kept(raw, f), f);
+        const BalanceLine::Format* f = BalanceLine::formatNamed(format);
+        QVERIFY(f);
+        const BalanceLine::Reading r = f->evaluate(kept(raw, *f));
         QCOMPARE(r.accepted, accepted);
         if (accepted) {
             QVERIFY2(std::fabs(r.weight - weight) < 1e-9, qPrintable(QString::number(r.weight)));
@@ -184,8 +184,28 @@ private Q_SLOTS:
         QString shown;
         connect(&s, &ChickSession::liveWeight, this, [&](const QString& t) { shown = t; });
         s.FormActivate();
-        s.evaluateLine(kept(raw, BalanceLine::Format::Ewj));
+        s.evaluateLine(kept(raw, BalanceLine::EwjFormat()));
         QCOMPARE(shown, live);
+    }
+
+    // A balance kind the program does not know is said, never read as another kind's lines.
+    void unknownBalanceKindIsRefused()
+    {
+        m_dir = std::make_unique<TempDataDir>();
+        m_dir->writeSettings(QStringLiteral("[General]\nlang=en\n[kern]\ncomport=250\nstabilkonst=0\nscale=xyz\n"));
+        FakeDialogs dialogs;
+        Tdm dm(dialogs);
+        FakeBeeper beeper;
+        ChickSession s(dm, dialogs, beeper);
+        QString shown;
+        connect(&s, &ChickSession::liveWeight, this, [&](const QString& t) { shown = t; });
+        s.FormActivate();
+        QCOMPARE(dialogs.errors().size(), 1);
+        QVERIFY2(dialogs.errors().first().contains(QStringLiteral("\"xyz\"")) &&
+                     dialogs.errors().first().contains(QStringLiteral("ewj, ds8")),
+                 qPrintable(dialogs.errors().first()));
+        s.evaluateLine(QByteArrayLiteral("7.25g"));
+        QVERIFY2(shown.isEmpty(), qPrintable(shown));
     }
 
     void stabilityRing_data()

@@ -10,12 +10,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    for (const BalanceLine::Format f : {BalanceLine::Format::Ewj, BalanceLine::Format::Ds8}) {
+    for (const QString& name : BalanceLine::formatNames()) {
+        const BalanceLine::Format& f = *BalanceLine::formatNamed(name);
         QByteArray kept;
         for (size_t i = 0; i < size; ++i) {
             const char c = char(data[i]);
             if (c == '\n') {
-                const BalanceLine::Reading r = BalanceLine::evaluate(kept, f);
+                const BalanceLine::Reading r = f.evaluate(kept);
                 FUZZ_CHECK(!r.accepted || std::isfinite(r.weight));
                 // A lone point is accepted as 0 g, as the balance's rule has it; the display
                 // then shows only the point.
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     FUZZ_CHECK(r.weight >= 0 || kept.contains('-'));
                 }
                 kept.clear();
-            } else if (BalanceLine::keeps(c, f) && kept.size() < BalanceLine::kMaxKept) {
+            } else if (f.keeps(c) && kept.size() < BalanceLine::kMaxKept) {
                 kept.append(c);
             }
         }

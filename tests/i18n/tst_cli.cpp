@@ -2,6 +2,7 @@
 // lines as in the texts that come from the core. The real program on a data folder with the
 // shipped translations.
 #include "core/db/schema.h"
+#include "cliprocess.h"
 #include "core/i18n/translator.h"
 #include "support/testenv.h"
 #include "tsv.h"
@@ -82,19 +83,11 @@ class TstCliLanguage : public QObject
 
     Result run(const QStringList& args) const
     {
-        QProcess p;
-        p.setProgram(qEnvironmentVariable("FLOKA_BINARY_DIR") + QStringLiteral("/floka-cli"));
-        p.setArguments(QStringList{QStringLiteral("--data-dir"), m_dir->path()} + args);
-        p.start();
+        const CliRun run = runCli(QStringList{QStringLiteral("--data-dir"), m_dir->path()} + args);
         Result r;
-        if (!p.waitForFinished(60000)) {
-            p.kill();
-            p.waitForFinished();
-            return r;
-        }
-        r.out = QString::fromUtf8(p.readAllStandardOutput());
-        r.err = withoutQtNotes(QString::fromUtf8(p.readAllStandardError()));
-        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = run.out;
+        r.err = withoutQtNotes(run.err);
+        r.exitCode = run.exitCode;
         return r;
     }
 

@@ -25,23 +25,6 @@ const qint64 kDay = 86400;
 // The scale answers "o" with 99; the program numbers its series from 100 on.
 const int kOffset = 100;
 
-// Dialogs that can act at the moment a given box appears (unplug, replug, ...).
-class HookDialogs : public FakeDialogs
-{
-public:
-    QString hookOn;
-    std::function<void()> hook;
-    int MyMessageDlg(const QString& msg, DlgType type, Buttons buttons, const QStringList& captions) override
-    {
-        if (hook && !hookOn.isEmpty() && msg.startsWith(hookOn)) {
-            auto h = std::move(hook);
-            hook = nullptr;
-            h();
-        }
-        return FakeDialogs::MyMessageDlg(msg, type, buttons, captions);
-    }
-};
-
 // Three series of the scale: 40, 100 and 40 weighings, 10, 5 and 2 days ago, with markers.
 inline ScaleScenario threeSeries(const QString& version = QStringLiteral("V1.8.2"))
 {

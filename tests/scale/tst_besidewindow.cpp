@@ -2,6 +2,7 @@
 // floka-cli reads the simulated scale into the same database; the readout stores its series and
 // the window lists it after a reload.
 #include "core/app/appinfo.h"
+#include "cliprocess.h"
 #include "core/db/gender.h"
 #include "core/db/datamodule.h"
 #include "core/scale/telegram.h"
@@ -71,15 +72,16 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
 
         QProcess cli;
-        cli.setProgram(qEnvironmentVariable("FLOKA_BINARY_DIR") + QStringLiteral("/floka-cli"));
-        cli.setArguments({QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--lang"),
-                          QStringLiteral("en"), QStringLiteral("readout"), QStringLiteral("--yes")});
-        cli.start();
+        startCli(cli, {QStringLiteral("--data-dir"), dir.path(), QStringLiteral("--lang"), QStringLiteral("en"),
+                       QStringLiteral("readout"), QStringLiteral("--yes")});
         // The window keeps running its event loop meanwhile.
-        QTRY_VERIFY_WITH_TIMEOUT(cli.state() == QProcess::NotRunning, 120000);
-        const QString out = QString::fromUtf8(cli.readAllStandardOutput());
-        const QString err = QString::fromUtf8(cli.readAllStandardError());
-        QVERIFY2(cli.exitStatus() == QProcess::NormalExit && cli.exitCode() == 0, qPrintable(out + err));
+        CliOptions waiting;
+        waiting.keepEventLoop = true;
+        waiting.timeoutMs = 120000;
+        const CliRun run = finishCli(cli, waiting);
+        const QString out = run.out;
+        const QString err = run.err;
+        QVERIFY2(run.exitCode == 0, qPrintable(out + err));
         QVERIFY2(out.contains(QStringLiteral("Saved weighing series: 1")), qPrintable(out + err));
         QVERIFY2(!QString(out + err).contains(QStringLiteral("locked")), qPrintable(out + err));
 

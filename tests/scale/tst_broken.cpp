@@ -62,8 +62,7 @@ private Q_SLOTS:
         for (int a : answers)
             m_dialogs->answer(a);
         QList<int> storedAtBox{-1};
-        m_dialogs->hookOn = box;
-        m_dialogs->hook = [&] { storedAtBox = storedIds(); };
+        m_dialogs->on(box, [&] { storedAtBox = storedIds(); });
         ReadoutSession::Outcome outcome{};
         QCOMPARE(runSession(&outcome), ReadoutState::Close);
         QCOMPARE(storedAtBox, QList<int>{});

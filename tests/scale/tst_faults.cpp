@@ -32,14 +32,13 @@ private Q_SLOTS:
         m_dialogs->answer(Dialogs::mrOk);  // interruption: try again
         m_dialogs->answer(Dialogs::mrYes); // now a known scale: store the new ones
         QList<int> storedAtInterruption;
-        m_dialogs->hookOn = QStringLiteral("Die Waage wurde beim Einspeichern der Messreihen unterbrochen.");
-        m_dialogs->hook = [&] {
+        m_dialogs->on(QStringLiteral("Die Waage wurde beim Einspeichern der Messreihen unterbrochen."), [&] {
             storedAtInterruption = storedIds();
             // Plugged in again.
             ScaleScenario again = sc;
             again.faults = SimFaults();
             startScale(again);
-        };
+        });
         ReadoutSession::Outcome outcome{};
         QCOMPARE(runSession(&outcome), ReadoutState::Close);
         QCOMPARE(storedAtInterruption, (QList<int>{1}));

@@ -12,6 +12,7 @@
 #include "fakedialogs.h"
 #include "scalesim.h"
 #include "testenv.h"
+#include "windowfind.h"
 #include "ui/main/mainwindow.h"
 #include "ui/scale/frmsettings.h"
 #include "ui/scale/frmsn.h"
@@ -85,25 +86,11 @@ ScaleScenario scenario()
 
 QWidget* shownWindow(const QString& name)
 {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == name && w->isVisible()) return w;
-    return nullptr;
+    return WindowFind::shown(name);
 }
 
-template <typename T> T* child(QWidget* w, const char* name)
-{
-    T* c = w ? w->findChild<T*>(QLatin1String(name)) : nullptr;
-    if (!c) qWarning("no %s", name);
-    return c;
-}
-
-void retype(QLineEdit* e, const QString& text)
-{
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClick(e, Qt::Key_Backspace);
-    QTest::keyClicks(e, text);
-}
+using WindowFind::child;
+using WindowFind::retype;
 
 } // namespace
 

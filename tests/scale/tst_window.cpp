@@ -10,6 +10,7 @@
 #include "fakedialogs.h"
 #include "scalesim.h"
 #include "testenv.h"
+#include "windowfind.h"
 #include "ui/scale/scalewindow.h"
 
 #include <QAction>
@@ -32,23 +33,6 @@ namespace {
 
 const QString kSn = QStringLiteral("WIN00007");
 const qint64 kDay = 86400;
-
-// Dialogs that act at the moment a box beginning with a given text appears.
-class HookDialogs : public FakeDialogs
-{
-public:
-    QList<QPair<QString, std::function<void()>>> hooks;
-    int MyMessageDlg(const QString& msg, DlgType type, Buttons buttons, const QStringList& captions) override
-    {
-        for (int i = 0; i < hooks.size(); ++i)
-            if (msg.startsWith(hooks.at(i).first)) {
-                auto h = hooks.takeAt(i).second;
-                h();
-                break;
-            }
-        return FakeDialogs::MyMessageDlg(msg, type, buttons, captions);
-    }
-};
 
 // A clock that says what the test wants.
 class FixedClock : public Clock
@@ -77,16 +61,12 @@ ScaleScenario scenario(const QList<int>& sizes)
 
 TfrmScale* window()
 {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("frmScale") && w->isVisible())
-            return qobject_cast<TfrmScale*>(w);
-    return nullptr;
+    return qobject_cast<TfrmScale*>(WindowFind::shown(QStringLiteral("frmScale")));
 }
 
 template <typename T> T* child(const char* name)
 {
-    TfrmScale* w = window();
-    return w ? w->findChild<T*>(QLatin1String(name)) : nullptr;
+    return WindowFind::child<T>(window(), name);
 }
 
 // The titles of the columns a list shows.
@@ -162,7 +142,7 @@ private Q_SLOTS:
         QString status;
         QString version;
         bool debugBarShown = true;
-        m_dialogs->hooks << qMakePair(
+        m_dialogs->on(
             QStringLiteral("Neue Messdaten!"), std::function<void()>([&] {
                 auto* ids = child<QTableView>("grdIDs");
                 QVERIFY(ids);
@@ -185,7 +165,7 @@ private Q_SLOTS:
         int weighingRows = -1;
         QStringList weighingTitles;
         QString seriesInfo;
-        m_dialogs->hooks << qMakePair(QStringLiteral("Sie haben die Daten erfolgreich eingelesen!"),
+        m_dialogs->on(QStringLiteral("Sie haben die Daten erfolgreich eingelesen!"),
                                       std::function<void()>([&] {
                                           progress = child<QLabel>("lblProgress")->text();
                                           progressValue = child<QProgressBar>("pbBlocks")->value();
@@ -330,7 +310,7 @@ private Q_SLOTS:
         };
 
         bool midSeen = false;
-        m_dialogs->hooks << qMakePair(m_dm->tr(QStringLiteral("Neue Messdaten! Wollen Sie diese speichern?")),
+        m_dialogs->on(m_dm->tr(QStringLiteral("Neue Messdaten! Wollen Sie diese speichern?")),
                                       std::function<void()>([&] {
                                           connect(&window()->session(), &ReadoutSession::progress, this,
                                                   [&](int k, int, int, int, int blocks) {
@@ -341,7 +321,7 @@ private Q_SLOTS:
                                                   });
                                       }));
         m_dialogs->answer(Dialogs::mrYes);
-        m_dialogs->hooks << qMakePair(m_dm->tr(QStringLiteral("Sie haben die Daten erfolgreich eingelesen!")),
+        m_dialogs->on(m_dm->tr(QStringLiteral("Sie haben die Daten erfolgreich eingelesen!")),
                                       std::function<void()>([&] { look(QStringLiteral("end")); }));
         QVERIFY(runScaleReadout(*m_dm, nullptr));
         QVERIFY(midSeen);
@@ -364,15 +344,15 @@ private Q_SLOTS:
         bool progressAtInterruption = false;
         bool progressAtRetry = true;
         const QString ask = QStringLiteral("Neue Messdaten!");
-        m_dialogs->hooks << qMakePair(ask, std::function<void()>([] {}));
-        m_dialogs->hooks << qMakePair(QStringLiteral("Die Waage wurde beim Einspeichern"),
+        m_dialogs->on(ask, std::function<void()>([] {}));
+        m_dialogs->on(QStringLiteral("Die Waage wurde beim Einspeichern"),
                                       std::function<void()>([&] {
                                           progressAtInterruption = child<QWidget>("pnlProgress")->isVisible();
                                           ScaleScenario again = sc;
                                           again.faults = SimFaults();
                                           startScale(again);
                                       }));
-        m_dialogs->hooks << qMakePair(ask, std::function<void()>([&] {
+        m_dialogs->on(ask, std::function<void()>([&] {
                                           progressAtRetry = child<QWidget>("pnlProgress")->isVisible();
                                       }));
         QVERIFY(runScaleReadout(*m_dm, nullptr));
@@ -391,7 +371,7 @@ private Q_SLOTS:
         startScale(sc);
         Settings().setValue(Keys::Distributor, QStringLiteral("zu"));
         QString caption;
-        m_dialogs->hooks << qMakePair(QStringLiteral("Keine neuen Messdaten"),
+        m_dialogs->on(QStringLiteral("Keine neuen Messdaten"),
                                       std::function<void()>([&] { caption = window()->windowTitle(); }));
         QVERIFY(!runScaleReadout(*m_dm, nullptr));
         QVERIFY(

@@ -24,7 +24,16 @@ struct CliOptions
     QProcessEnvironment environment;
 };
 
+class QProcess;
+
 // The floka-cli of this build.
 QString cliPath();
 // Runs floka-cli with `args` and waits for its end.
 CliRun runCli(const QStringList& args, const CliOptions& options = {});
+// The same in two steps, for runs that go on beside each other or beside a window: starts it,
+// and later waits for its end (options.timeoutMs, options.keepEventLoop) and collects the result.
+void startCli(QProcess& p, const QStringList& args, const CliOptions& options = {});
+CliRun finishCli(QProcess& p, const CliOptions& options = {});
+// This process's environment without the PostgreSQL client's variables (PGHOST, PGPASSWORD …),
+// so that only what a test names reaches the server.
+QProcessEnvironment environmentWithoutPg();

@@ -93,3 +93,14 @@ void FakeDialogs::showMessage(const QString& text)
 {
     asked.append({QStringLiteral("plain"), text, -1, {}, {}});
 }
+
+int HookDialogs::MyMessageDlg(const QString& msg, DlgType type, Buttons buttons, const QStringList& captions)
+{
+    for (int i = 0; i < m_hooks.size(); ++i)
+        if (msg.startsWith(m_hooks.at(i).first)) {
+            auto action = m_hooks.takeAt(i).second;
+            action();
+            break;
+        }
+    return FakeDialogs::MyMessageDlg(msg, type, buttons, captions);
+}

@@ -4,6 +4,7 @@
 
 #include <QQueue>
 #include <QVariant>
+#include <functional>
 
 // Dialogs for tests: answers queued in order, every question recorded.
 class FakeDialogs : public Dialogs
@@ -46,4 +47,16 @@ private:
     bool takeText(QString& value);
     QQueue<int> m_results;
     QQueue<QString> m_texts;
+};
+
+// Dialogs that act at the moment a box beginning with a given text appears (unplug the scale,
+// look at the database, answer from inside): each action runs once, before the box is answered.
+class HookDialogs : public FakeDialogs
+{
+public:
+    void on(const QString& prefix, std::function<void()> action) { m_hooks.append({prefix, std::move(action)}); }
+    int MyMessageDlg(const QString& msg, DlgType type, Buttons buttons, const QStringList& captions) override;
+
+private:
+    QList<QPair<QString, std::function<void()>>> m_hooks;
 };

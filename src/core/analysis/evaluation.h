@@ -37,7 +37,7 @@ struct Figures
     bool multi = false;       // a selected series holds a weighing of several birds
     QString minTime, maxTime; // earliest and latest time of day, "HH:mm:ss"
     QDate date;               // date of the earliest weighing
-    TWeightCounts perBird;    // the birds by whole grams, for the histogram of any interval
+    WeightCounts perBird;    // the birds by whole grams, for the histogram of any interval
 };
 
 // The figures of `sel` for series t (the current series when nothing is selected, or the
@@ -135,7 +135,7 @@ private:
     QString m_distributor;
     int m_width = Histogram::MinChartWidth;
     // The birds by weight of the selection loadDBData last read.
-    TWeightCounts m_counts;
+    WeightCounts m_counts;
     Selection m_countsFor;
     bool m_countsValid = false;
 };

@@ -176,7 +176,7 @@ void Histogram::GetWeightHisto(QSqlDatabase& db, const QString& whereClause, con
     count(scanWeighings(db, whereClause).perBird, unit);
 }
 
-void Histogram::count(const TWeightCounts& birds, const WeightUnit& unit)
+void Histogram::count(const WeightCounts& birds, const WeightUnit& unit)
 {
     const double scale = unit.factor * (unit.isPounds() ? 10.0 : 1.0);
     const bool identity = scale == 1.0;

@@ -13,7 +13,7 @@
 
 // Birds per whole grams per bird of a selection, ascending by grams: what the histogram of any
 // interval and unit is counted from, without reading the rows again.
-using TWeightCounts = std::vector<std::pair<qint64, qint64>>;
+using WeightCounts = std::vector<std::pair<qint64, qint64>>;
 
 // The weight histogram of a selection: the interval table, the class scale, the counting of
 // birds into slots tied to absolute weights, and the drawing of the chart and arrow strip.
@@ -76,7 +76,7 @@ public:
     // GetWeightHisto: counts every bird of the selection (one query, one pass).
     void GetWeightHisto(QSqlDatabase& db, const QString& whereClause, const WeightUnit& unit);
     // Counts the birds of a weight distribution in the given unit.
-    void count(const TWeightCounts& birds, const WeightUnit& unit);
+    void count(const WeightCounts& birds, const WeightUnit& unit);
 
     struct Style
     {

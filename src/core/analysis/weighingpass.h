@@ -30,7 +30,7 @@ struct WeighingPass
     // The stored value of every row, counted by distinct value.
     std::vector<std::pair<double, qint64>> values;
     // Whole grams per bird (value/mt as SQL divides) and the birds of each.
-    TWeightCounts perBird;
+    WeightCounts perBird;
 
     // Sum of the squared distances of the stored values from m.
     double squaresAround(double m) const;

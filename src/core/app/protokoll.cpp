@@ -89,3 +89,11 @@ TProtokoll::Operation::~Operation()
         // caller is told; an operation that completes flushes first and reports the failure.
     }
 }
+
+void TProtokoll::writeIfPossible(const QString& text)
+{
+    try {
+        Schreiben(text);
+    } catch (const FlokaError&) {
+    }
+}

@@ -19,6 +19,9 @@ public:
     // Appends "dd.MM.yyyy hh:mm:ss <user>: <text>" CR LF. path empty: the data folder.
     // Throws IoError naming the folder or file when it cannot be written.
     void Schreiben(const QString& text, const QString& path = QString());
+    // The same for a line that an unwritable log must not interrupt (an upload, a tone, a
+    // record beside a box that tells the user anyway): it is dropped when it cannot be written.
+    void writeIfPossible(const QString& text);
 
     // The file name the next line goes to (without folder).
     QString currentFileName();

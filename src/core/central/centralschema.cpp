@@ -176,7 +176,6 @@ CentralError CentralSchema::newerSchema(const PgConnection& c, int version, cons
 
 CentralSchema::Ensured CentralSchema::ensure(PgConnection& c, const CentralTranslate& translate)
 {
-    const auto tr = [&translate](const QString& s) { return translate ? translate(s) : s; };
     Ensured e;
     c.begin();
     try {

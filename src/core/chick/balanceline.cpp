@@ -1,27 +1,42 @@
 #include "core/chick/balanceline.h"
 
+#include <array>
 #include <cmath>
 
-BalanceLine::Format BalanceLine::formatOf(const QString& scaleSetting)
+namespace BalanceLine {
+
+namespace {
+const EwjFormat ewj;
+const Ds8Format ds8;
+// Every kind of balance line the program reads.
+const std::array<const Format*, 2> formats{&ewj, &ds8};
+} // namespace
+
+const Format* formatNamed(const QString& name)
 {
-    return scaleSetting == QLatin1String("ewj") ? Format::Ewj : Format::Ds8;
+    for (const Format* f : formats)
+        if (f->name() == name.trimmed()) return f;
+    return nullptr;
 }
 
-QByteArray BalanceLine::mark(Format f)
+QStringList formatNames()
 {
-    return f == Format::Ewj ? QByteArrayLiteral("ST") : QByteArrayLiteral("g");
+    QStringList r;
+    for (const Format* f : formats)
+        r << f->name();
+    return r;
 }
 
-bool BalanceLine::keeps(char c, Format f)
+bool Format::keeps(char c) const
 {
     if (c == '-' || c == '.' || (c >= '0' && c <= '9')) return true;
-    return mark(f).contains(c);
+    return mark().contains(c);
 }
 
-BalanceLine::Reading BalanceLine::evaluate(const QByteArray& kept, Format f)
+Reading Format::evaluate(const QByteArray& kept) const
 {
     Reading r;
-    r.marks = int(kept.count(mark(f)));
+    r.marks = int(kept.count(mark()));
     const qsizetype points = kept.count('.');
     const qsizetype minus = kept.count('-');
     if (points != 1 || r.marks >= 2 || minus > 1) return r;
@@ -43,3 +58,5 @@ BalanceLine::Reading BalanceLine::evaluate(const QByteArray& kept, Format f)
     if (minus == 1) r.weight = -r.weight;
     return r;
 }
+
+} // namespace BalanceLine

@@ -83,13 +83,10 @@ bool ChickSeries::loaddata(Tdm& dm, Dialogs& dialogs, const ChickSlot& slot, int
         QStringList weights;
         for (double w : slot.weights)
             weights << QString::number(w, 'f', 2);
-        try {
-            dm.log(QStringLiteral("Kükenserie %1 nicht gespeichert (%2): %3")
-                       .arg(seriesNumber)
-                       .arg(e.text(), weights.join(QLatin1Char(' '))));
-        } catch (const FlokaError&) {
-            // The error box below still tells the user.
-        }
+        // The error box below tells the user; the log keeps the weights.
+        dm.logIfPossible(QStringLiteral("Kükenserie %1 nicht gespeichert (%2): %3")
+                             .arg(seriesNumber)
+                             .arg(e.text(), weights.join(QLatin1Char(' '))));
         dialogs.showError(e.text());
         return false;
     }

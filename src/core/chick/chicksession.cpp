@@ -76,7 +76,11 @@ void ChickSession::FormActivate()
     m_konst = s.value(Keys::KernStabilkonst).trimmed().toInt(&ok);
     // The configuration window lets 0 to 32 in; anything else (an edited file) is the default.
     if (!ok || m_konst < 0 || m_konst > StabilityRing::kSize) m_konst = 10;
-    m_format = BalanceLine::formatOf(s.value(Keys::KernScale));
+    m_format = BalanceLine::formatNamed(s.value(Keys::KernScale));
+    if (!m_format)
+        m_dialogs.showError(tr(QStringLiteral("Die Einstellung [kern] scale nennt die Waage \"%1\", die das Programm "
+                                              "nicht kennt (bekannt: %2). Es wird nichts gewogen."))
+                                .arg(s.value(Keys::KernScale), BalanceLine::formatNames().join(QStringLiteral(", "))));
     m_mode = s.value(Keys::KernMode);
     m_langPos = m_dm.translator().SpracheStarten(s.value(Keys::LangChick));
     Q_EMIT seriesListChanged();
@@ -190,7 +194,7 @@ void ChickSession::readPort(int waiting)
         if (c == '\n') {
             if (m_line.size() <= BalanceLine::kMaxKept) evaluateLine(m_line);
             m_line.clear();
-        } else if (BalanceLine::keeps(c, m_format) && m_line.size() <= BalanceLine::kMaxKept) {
+        } else if (m_format && m_format->keeps(c) && m_line.size() <= BalanceLine::kMaxKept) {
             m_line.append(c);
         }
     }
@@ -198,7 +202,8 @@ void ChickSession::readPort(int waiting)
 
 void ChickSession::evaluateLine(const QByteArray& kept)
 {
-    const BalanceLine::Reading r = BalanceLine::evaluate(kept, m_format);
+    if (!m_format) return;
+    const BalanceLine::Reading r = m_format->evaluate(kept);
     if (!r.accepted) return;
     double weight = r.weight;
     if (m_restartRequested) {

@@ -131,7 +131,8 @@ private:
     Tsb_com m_port;
     QTimer m_timer;
     StabilityRing m_ring;
-    BalanceLine::Format m_format = BalanceLine::Format::Ds8;
+    // The balance's kind of line; none when the settings name a kind the program does not know.
+    const BalanceLine::Format* m_format = BalanceLine::formatNamed(QStringLiteral("ds8"));
     std::vector<ChickSlot> m_slots;
 
     ChickState m_state = ChickState::Start;

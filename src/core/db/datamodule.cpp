@@ -22,10 +22,7 @@
 
 void Tdm::logIfPossible(const QString& text)
 {
-    try {
-        log(text);
-    } catch (const FlokaError&) {
-    }
+    m_log.writeIfPossible(text);
 }
 
 void execOrThrow(QSqlQuery& q)
@@ -40,15 +37,12 @@ Tdm::Tdm(Dialogs& dialogs, QObject* parent) : QObject(parent), m_dialogs(dialogs
     connect(&m_translator, &TTranslator::fileDamaged, this,
             [this](const QString& path, const QString& reason, const QString& keptAs, bool shipped) {
                 const QString file = QDir::toNativeSeparators(path);
-                try {
-                    log(QStringLiteral("Übersetzungsdatei beschädigt: %1 (%2); aufbewahrt als %3; %4")
-                            .arg(file, reason,
-                                 keptAs.isEmpty() ? QStringLiteral("-") : QDir::toNativeSeparators(keptAs),
-                                 shipped ? QStringLiteral("mitgelieferte Übersetzungen geladen")
-                                         : QStringLiteral("keine Übersetzungen geladen")));
-                } catch (const FlokaError&) {
-                    // The message below still tells the user.
-                }
+                // The message below tells the user; the log is a second record.
+                logIfPossible(QStringLiteral("Übersetzungsdatei beschädigt: %1 (%2); aufbewahrt als %3; %4")
+                                  .arg(file, reason,
+                                       keptAs.isEmpty() ? QStringLiteral("-") : QDir::toNativeSeparators(keptAs),
+                                       shipped ? QStringLiteral("mitgelieferte Übersetzungen geladen")
+                                               : QStringLiteral("keine Übersetzungen geladen")));
                 QString text = m_dialogs.tr(QStringLiteral("Die Übersetzungsdatei %1 ist beschädigt: %2"))
                                    .arg(file, reason) +
                                QLatin1Char('\n');

@@ -478,11 +478,8 @@ int TDruckVorschau::printPages(QPrinter& printer, int from, int to)
 
 void TDruckVorschau::logLine(const QString& text)
 {
-    try {
-        m_log.Schreiben(text);
-    } catch (const FlokaError&) {
-        // The box the user sees says what happened; the log is a second record.
-    }
+    // The box the user sees says what happened; the log is a second record.
+    m_log.writeIfPossible(text);
 }
 
 void TDruckVorschau::offerPdfInstead()
