@@ -577,8 +577,8 @@ bool TDruckVorschau::designerKey(QObject* o, QEvent* e)
     const QString t = k->text();
     if (t.size() == 1 && t.at(0).isDigit() && t.at(0).unicode() < 128) {
         // At most three characters typed, even where a longer value is shown.
-        QLineEdit* e = edits[which];
-        return e->text().size() - e->selectedText().size() >= 3;
+        const QLineEdit* field = edits[which];
+        return field->text().size() - field->selectedText().size() >= 3;
     }
     return true; // any other key is swallowed
 }
