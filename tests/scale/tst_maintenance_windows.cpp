@@ -683,7 +683,7 @@ private Q_SLOTS:
             retype(sn, QStringLiteral("B-2024-001"));
             child<QPushButton>(s, "btnSeriennummerSchreiben")->click();
             serialChanged =
-                (void)QTest::qWaitFor([&] { return m_sim->serial() == QLatin1String("B-2024-001"); }, 5000);
+                QTest::qWaitFor([&] { return m_sim->serial() == QLatin1String("B-2024-001"); }, 5000);
 
             child<QToolButton>(s, "btnBluetooth")->click();
             (void)QTest::qWaitFor(
