@@ -8,7 +8,7 @@
 #include "ui/common/widgetdialogs.h"
 #include "ui/main/mainwindow.h"
 #include "ui/printout/printout.h"
-#include "ui/report/druckvorschau.h"
+#include "ui/report/printpreview.h"
 
 #include <QApplication>
 #include <QDesktopServices>

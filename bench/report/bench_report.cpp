@@ -4,7 +4,7 @@
 #include "core/app/dialogs.h"
 #include "core/report/pagestore.h"
 #include "core/report/reportrenderer.h"
-#include "ui/report/druckvorschau.h"
+#include "ui/report/printpreview.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -5,7 +5,7 @@
 #include "fakebeeper.h"
 #include "fakedialogs.h"
 #include "testenv.h"
-#include "ui/chick/kuckenwindow.h"
+#include "ui/chick/chickwindow.h"
 
 #include <QSqlQuery>
 #include <memory>

@@ -3,7 +3,7 @@
 #include "chickfixture.h"
 #include "core/app/settings.h"
 #include "core/chick/chickconfig.h"
-#include "ui/chick/einstellungwindow.h"
+#include "ui/chick/balancesettingswindow.h"
 
 #include <QComboBox>
 #include <QLabel>

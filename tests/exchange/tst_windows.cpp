@@ -3,7 +3,7 @@
 #include "core/i18n/translator.h"
 #include "support/fakedialogs.h"
 #include "support/testenv.h"
-#include "ui/exchange/cloudgeraet.h"
+#include "ui/exchange/clouddevicewindow.h"
 #include "ui/exchange/resetscale.h"
 #include "ui/exchange/uploadprogresspanel.h"
 

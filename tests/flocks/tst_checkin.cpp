@@ -2,7 +2,7 @@
 #include "core/app/errors.h"
 #include "core/flocks/flockbook.h"
 #include "core/flocks/flockoverview.h"
-#include "core/flocks/horde.h"
+#include "core/flocks/dailystatistics.h"
 #include "core/i18n/translator.h"
 
 #include <QSqlRecord>

@@ -2,8 +2,8 @@
 // house and the list then names the flock beside each of its series.
 #include "analysis/analysisdb.h"
 #include "ui/flocks/checkinpanels.h"
-#include "ui/flocks/frmhorde.h"
-#include "ui/flocks/hordecheckin.h"
+#include "ui/flocks/flockoverviewwindow.h"
+#include "ui/flocks/checkinwindow.h"
 #include "ui/main/mainwindow.h"
 
 #include <QAction>

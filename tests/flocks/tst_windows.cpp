@@ -7,12 +7,12 @@
 #include "core/i18n/translator.h"
 #include "core/report/pagestore.h"
 #include "ui/flocks/checkinpanels.h"
-#include "ui/flocks/frmhorde.h"
+#include "ui/flocks/flockoverviewwindow.h"
 #include "ui/flocks/growthpanels.h"
-#include "ui/flocks/hordecheckin.h"
+#include "ui/flocks/checkinwindow.h"
 #include "ui/flocks/overviewpanels.h"
 #include "ui/flocks/targetcurveswindow.h"
-#include "ui/report/druckvorschau.h"
+#include "ui/report/printpreview.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 // Text from the cloud service into the JSON reader. Properties: an object that parses prints
 // valid JSON holding as many pairs. (Not the same text or names: a backslash before a
 // quote inside a string is taken for the pre-escaped quote the writer stores, by design.)
-#include "core/exchange/myjson.h"
+#include "core/exchange/jsondocument.h"
 #include "fuzzcheck.h"
 
 #include <cstdint>

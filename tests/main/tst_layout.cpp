@@ -8,7 +8,7 @@
 #include "core/report/reportpictures.h"
 #include "ui/main/histogramview.h"
 #include "ui/main/mainwindow.h"
-#include "ui/report/druckvorschau.h"
+#include "ui/report/printpreview.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -10,7 +10,7 @@
 #include "support/fakedialogs.h"
 #include "support/testenv.h"
 #include "ui/main/mainwindow.h"
-#include "ui/report/druckvorschau.h"
+#include "ui/report/printpreview.h"
 #include "core/report/reportcodec.h"
 
 #include <QAction>

@@ -11,8 +11,8 @@
 #include "screensize.h"
 #include "support/fakedialogs.h"
 #include "support/testenv.h"
-#include "ui/report/druckvorschau.h"
-#include "ui/report/lineal.h"
+#include "ui/report/printpreview.h"
+#include "ui/report/ruler.h"
 #include "ui/report/pageview.h"
 
 #include <QComboBox>

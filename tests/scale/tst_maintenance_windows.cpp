@@ -14,8 +14,8 @@
 #include "testenv.h"
 #include "windowfind.h"
 #include "ui/main/mainwindow.h"
-#include "ui/scale/frmsettings.h"
-#include "ui/scale/frmsn.h"
+#include "ui/scale/scalesettingswindow.h"
+#include "ui/scale/scaleparameterswindow.h"
 #include "ui/scale/scalewindow.h"
 
 #include <QAction>

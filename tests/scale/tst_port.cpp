@@ -3,7 +3,7 @@
 // what a closed port or an empty queue answers.
 #include "core/scale/comports.h"
 #include "core/scale/telegram.h"
-#include "core/scale/tsb_com.h"
+#include "core/scale/serialline.h"
 #include "scalesim.h"
 #include "testenv.h"
 

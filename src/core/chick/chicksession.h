@@ -3,7 +3,7 @@
 #include "core/chick/balanceline.h"
 #include "core/chick/chickseries.h"
 #include "core/chick/stabilityring.h"
-#include "core/scale/tsb_com.h"
+#include "core/scale/serialline.h"
 
 #include <QObject>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app/protokoll.h"
+#include "core/app/eventlog.h"
 #include "core/db/gender.h"
 #include "core/db/rowscan.h"
 #include "core/db/storedweighingsmodel.h"

@@ -2,7 +2,7 @@
 
 #include "core/app/settings.h"
 #include "core/exchange/cloudclient.h"
-#include "core/exchange/myjson.h"
+#include "core/exchange/jsondocument.h"
 
 #include <QRandomGenerator>
 #include <QVariant>

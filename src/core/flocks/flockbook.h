@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/flocks/horde.h"
+#include "core/flocks/dailystatistics.h"
 
 #include <QDate>
 #include <QList>

@@ -2,7 +2,7 @@
 
 #include "core/scale/scaleanswer.h"
 #include "core/scale/telegram.h"
-#include "core/scale/tsb_com.h"
+#include "core/scale/serialline.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "ui/flocks/flocks.h"
 
-#include "ui/flocks/frmhorde.h"
-#include "ui/flocks/hordecheckin.h"
+#include "ui/flocks/flockoverviewwindow.h"
+#include "ui/flocks/checkinwindow.h"
 
 void Flocks::runCheckIn(Tdm& dm, const TDatenbankData& selection, QWidget* parent)
 {

@@ -11,10 +11,10 @@
 #include "core/i18n/translator.h"
 #include "core/i18n/uilocale.h"
 #include "core/printout/branding.h"
-#include "ui/chick/kuckenwindow.h"
+#include "ui/chick/chickwindow.h"
 #include "ui/common/flags.h"
 #include "ui/exchange/centralwindow.h"
-#include "ui/exchange/cloudgeraet.h"
+#include "ui/exchange/clouddevicewindow.h"
 #include "ui/exchange/resetscale.h"
 #include "ui/exchange/uploadprogresspanel.h"
 #include "ui/flocks/flocks.h"
@@ -28,7 +28,7 @@
 #include "ui/main/statisticspanel.h"
 #include "ui/main/weighinglist.h"
 #include "ui/printout/printout.h"
-#include "ui/report/druckvorschau.h"
+#include "ui/report/printpreview.h"
 #include "ui/scale/scalewindow.h"
 
 #include <QAction>

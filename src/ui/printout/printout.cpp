@@ -11,11 +11,11 @@
 #include "core/printout/builtinpictures.h"
 #include "core/printout/datamatrix.h"
 #include "core/printout/evaluationreport.h"
-#include "ui/printout/frmabout.h"
-#include "ui/printout/frmlogo.h"
+#include "ui/printout/aboutbox.h"
+#include "ui/printout/logowindow.h"
 #include "ui/printout/manualwindow.h"
 #include "core/i18n/translator.h"
-#include "ui/report/druckvorschau.h"
+#include "ui/report/printpreview.h"
 
 #include <QApplication>
 #include <QDir>

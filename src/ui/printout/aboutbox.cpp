@@ -1,4 +1,4 @@
-#include "ui/printout/frmabout.h"
+#include "ui/printout/aboutbox.h"
 
 #include "core/app/appinfo.h"
 #include "core/app/shell.h"

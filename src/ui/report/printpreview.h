@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/app/protokoll.h"
+#include "core/app/eventlog.h"
 #include "core/report/designer.h"
 #include "core/report/pagestore.h"
 

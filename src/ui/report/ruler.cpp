@@ -1,4 +1,4 @@
-#include "ui/report/lineal.h"
+#include "ui/report/ruler.h"
 
 #include <QPainter>
 

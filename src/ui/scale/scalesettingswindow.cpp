@@ -1,4 +1,4 @@
-#include "ui/scale/frmsettings.h"
+#include "ui/scale/scalesettingswindow.h"
 
 #include "core/app/dialogs.h"
 #include "core/app/errors.h"

@@ -1,4 +1,4 @@
-#include "core/exchange/myjson.h"
+#include "core/exchange/jsondocument.h"
 
 #include <QLocale>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "core/app/protokoll.h"
+#include "core/app/eventlog.h"
 
 #include "core/app/clock.h"
 #include "core/app/datadir.h"

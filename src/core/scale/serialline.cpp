@@ -1,4 +1,4 @@
-#include "core/scale/tsb_com.h"
+#include "core/scale/serialline.h"
 
 #include "core/scale/comports.h"
 

@@ -1,4 +1,4 @@
-#include "ui/flocks/hordecheckin.h"
+#include "ui/flocks/checkinwindow.h"
 
 #include "core/app/clock.h"
 #include "core/app/dialogs.h"

@@ -1,4 +1,4 @@
-#include "core/exchange/myjson.h"
+#include "core/exchange/jsondocument.h"
 
 #include <QLocale>
 #include <QTest>
@@ -597,4 +597,4 @@ void TestMyJson::movedFromWrapperIsHarmless()
 }
 
 QTEST_GUILESS_MAIN(TestMyJson)
-#include "tst_myjson.moc"
+#include "tst_jsondocument.moc"

@@ -1,4 +1,4 @@
-#include "ui/printout/frmlogo.h"
+#include "ui/printout/logowindow.h"
 
 #include "core/app/datadir.h"
 #include "core/app/dialogs.h"

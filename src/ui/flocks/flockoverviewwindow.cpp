@@ -1,4 +1,4 @@
-#include "ui/flocks/frmhorde.h"
+#include "ui/flocks/flockoverviewwindow.h"
 
 #include "core/analysis/selection.h"
 #include "core/app/clock.h"
@@ -17,7 +17,7 @@
 #include "ui/flocks/overviewpanels.h"
 #include "ui/flocks/targetcurveswindow.h"
 #include "ui/printout/printout.h"
-#include "ui/report/druckvorschau.h"
+#include "ui/report/printpreview.h"
 
 #include <QAction>
 #include <QLabel>

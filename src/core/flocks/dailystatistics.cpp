@@ -1,4 +1,4 @@
-#include "core/flocks/horde.h"
+#include "core/flocks/dailystatistics.h"
 
 #include "core/analysis/evaluation.h"
 #include "core/app/errors.h"

@@ -1,4 +1,4 @@
-#include "ui/chick/kuckenwindow.h"
+#include "ui/chick/chickwindow.h"
 
 #include "core/app/dialogs.h"
 #include "core/app/errors.h"
@@ -6,7 +6,7 @@
 #include "core/chick/sinebeeper.h"
 #include "core/db/datamodule.h"
 #include "ui/chick/chickpanels.h"
-#include "ui/chick/einstellungwindow.h"
+#include "ui/chick/balancesettingswindow.h"
 #include "ui/common/windowsize.h"
 
 #include <QAction>

@@ -1,5 +1,5 @@
 #include "core/app/errors.h"
-#include "core/app/protokoll.h"
+#include "core/app/eventlog.h"
 #include "testenv.h"
 
 #include <QDir>
@@ -152,4 +152,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TestProtokoll)
-#include "tst_protokoll.moc"
+#include "tst_eventlog.moc"

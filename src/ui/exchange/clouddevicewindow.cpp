@@ -1,4 +1,4 @@
-#include "ui/exchange/cloudgeraet.h"
+#include "ui/exchange/clouddevicewindow.h"
 
 #include "core/app/dialogs.h"
 #include "core/app/errors.h"

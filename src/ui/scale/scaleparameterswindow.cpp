@@ -1,4 +1,4 @@
-#include "ui/scale/frmsn.h"
+#include "ui/scale/scaleparameterswindow.h"
 
 #include "core/db/datamodule.h"
 #include "core/printout/branding.h"

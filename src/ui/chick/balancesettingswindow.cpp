@@ -1,4 +1,4 @@
-#include "ui/chick/einstellungwindow.h"
+#include "ui/chick/balancesettingswindow.h"
 
 #include "core/app/dialogs.h"
 #include "core/chick/chicksession.h"

@@ -2,8 +2,8 @@
 // the page image. The rules on the objects live in Designer.
 #include "core/app/dialogs.h"
 #include "ui/report/designerpanel.h"
-#include "ui/report/druckvorschau.h"
-#include "ui/report/lineal.h"
+#include "ui/report/printpreview.h"
+#include "ui/report/ruler.h"
 #include "ui/report/pageview.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "ui/report/druckvorschau.h"
+#include "ui/report/printpreview.h"
 
 #include "core/app/dialogs.h"
 #include "core/app/errors.h"
@@ -10,7 +10,7 @@
 #include "core/report/reportmail.h"
 #include "core/report/reportrenderer.h"
 #include "ui/common/windowsize.h"
-#include "ui/report/lineal.h"
+#include "ui/report/ruler.h"
 #include "ui/report/pageview.h"
 #include "ui/report/previewtoolbar.h"
 
