@@ -1,6 +1,7 @@
 // "Gewichtsanalyse" in the main window: the farmer checks in the flock of the selected series'
 // house and the list then names the flock beside each of its series.
 #include "analysis/analysisdb.h"
+#include "windowfind.h"
 #include "ui/flocks/checkinpanels.h"
 #include "ui/flocks/flockoverviewwindow.h"
 #include "ui/flocks/checkinwindow.h"
@@ -48,20 +49,20 @@ private Q_SLOTS:
         QTimer::singleShot(0, this, [&] {
             auto* in = qobject_cast<Tfrmhordecheckin*>(QApplication::activeModalWidget());
             QVERIFY(in);
-            QTest::keyClicks(in->fields()->e_name, QStringLiteral("Durchgang 12"));
-            QTest::keyClicks(in->fields()->e_herrkunft, QStringLiteral("Nord"));
-            QTest::keyClicks(in->fields()->e_rasse, QStringLiteral("Ross 308"));
-            in->fields()->dtpStart->setDate(QDate(2024, 3, 1));
+            QTest::keyClicks(WindowFind::child<QLineEdit>(in->fields(), "e_name"), QStringLiteral("Durchgang 12"));
+            QTest::keyClicks(WindowFind::child<QLineEdit>(in->fields(), "e_herrkunft"), QStringLiteral("Nord"));
+            QTest::keyClicks(WindowFind::child<QLineEdit>(in->fields(), "e_rasse"), QStringLiteral("Ross 308"));
+            WindowFind::child<QDateEdit>(in->fields(), "dtpStart")->setDate(QDate(2024, 3, 1));
             // Hatched before the check-in: the preset hatch date follows today's date.
-            in->fields()->dtpschlupf->setDate(QDate(2024, 2, 20));
-            QTest::mouseClick(in->buttons()->btn_Speichern, Qt::LeftButton);
+            WindowFind::child<QDateEdit>(in->fields(), "dtpschlupf")->setDate(QDate(2024, 2, 20));
+            QTest::mouseClick(WindowFind::child<QPushButton>(in->buttons(), "btn_Speichern"), Qt::LeftButton);
             houseSeen = int(db.count(QStringLiteral("SELECT number FROM flocks")));
             QTimer::singleShot(0, this, [&] {
                 auto* ov = qobject_cast<TfrmHorde*>(QApplication::activeModalWidget());
                 overviewShown = ov != nullptr;
                 if (ov) ov->close();
             });
-            QTest::mouseClick(in->buttons()->btnformular, Qt::LeftButton);
+            QTest::mouseClick(WindowFind::child<QPushButton>(in->buttons(), "btnformular"), Qt::LeftButton);
         });
         analyse->trigger();
 
@@ -103,23 +104,23 @@ private Q_SLOTS:
                 auto* in = qobject_cast<Tfrmhordecheckin*>(QApplication::activeModalWidget());
                 QVERIFY(in);
                 seen = {in->windowTitle(),
-                        in->fields()->e_name->text(),
-                        in->fields()->e_herrkunft->text(),
-                        in->fields()->e_rasse->text(),
-                        in->fields()->dtpStart->date(),
-                        in->fields()->dtpschlupf->date()};
+                        WindowFind::child<QLineEdit>(in->fields(), "e_name")->text(),
+                        WindowFind::child<QLineEdit>(in->fields(), "e_herrkunft")->text(),
+                        WindowFind::child<QLineEdit>(in->fields(), "e_rasse")->text(),
+                        WindowFind::child<QDateEdit>(in->fields(), "dtpStart")->date(),
+                        WindowFind::child<QDateEdit>(in->fields(), "dtpschlupf")->date()};
                 act(in);
             });
             analyse->trigger();
             return seen;
         };
         const Seen first = open([](Tfrmhordecheckin* in) {
-            QTest::keyClicks(in->fields()->e_name, QStringLiteral("Durchgang 12"));
-            QTest::keyClicks(in->fields()->e_herrkunft, QStringLiteral("Nord"));
-            QTest::keyClicks(in->fields()->e_rasse, QStringLiteral("Ross 308"));
-            in->fields()->dtpStart->setDate(QDate(2024, 3, 1));
-            in->fields()->dtpschlupf->setDate(QDate(2024, 2, 20));
-            QTest::mouseClick(in->buttons()->btn_Speichern, Qt::LeftButton);
+            QTest::keyClicks(WindowFind::child<QLineEdit>(in->fields(), "e_name"), QStringLiteral("Durchgang 12"));
+            QTest::keyClicks(WindowFind::child<QLineEdit>(in->fields(), "e_herrkunft"), QStringLiteral("Nord"));
+            QTest::keyClicks(WindowFind::child<QLineEdit>(in->fields(), "e_rasse"), QStringLiteral("Ross 308"));
+            WindowFind::child<QDateEdit>(in->fields(), "dtpStart")->setDate(QDate(2024, 3, 1));
+            WindowFind::child<QDateEdit>(in->fields(), "dtpschlupf")->setDate(QDate(2024, 2, 20));
+            QTest::mouseClick(WindowFind::child<QPushButton>(in->buttons(), "btn_Speichern"), Qt::LeftButton);
             in->reject();
         });
         QVERIFY2(first.title.endsWith(QStringLiteral(" - Herde für Stall-Nr 3")), qPrintable(first.title));
@@ -127,8 +128,8 @@ private Q_SLOTS:
         QCOMPARE(first.checkIn, QDate(2024, 3, 20));
 
         const Seen again = open([](Tfrmhordecheckin* in) {
-            in->fields()->e_herrkunft->setText(QStringLiteral("Süd"));
-            QTest::mouseClick(in->buttons()->btn_Speichern, Qt::LeftButton);
+            WindowFind::child<QLineEdit>(in->fields(), "e_herrkunft")->setText(QStringLiteral("Süd"));
+            QTest::mouseClick(WindowFind::child<QPushButton>(in->buttons(), "btn_Speichern"), Qt::LeftButton);
             in->reject();
         });
         QVERIFY(again.title.endsWith(QStringLiteral("Stall-Nr 3")));

@@ -1,4 +1,5 @@
 #include "analysis/analysisdb.h"
+#include "windowfind.h"
 #include "core/app/settings.h"
 #include "core/flocks/flockbook.h"
 #include "core/flocks/flockreport.h"
@@ -140,7 +141,19 @@ private Q_SLOTS:
         sel.house = 3;
         Tfrmhordecheckin w(*db->dm, sel);
         w.show();
-        FlockFieldsPanel* f = w.fields();
+        FlockFieldsPanel* panel = w.fields();
+        // The fields as the user sees them, by their names.
+        struct
+        {
+            QLineEdit *e_name, *e_herrkunft, *e_rasse;
+            QDateEdit *dtpStart, *dtpschlupf, *dtpend;
+            QCheckBox* checkoutaktiv;
+            QLabel* lbl_nohouse;
+        } fields{WindowFind::child<QLineEdit>(panel, "e_name"),      WindowFind::child<QLineEdit>(panel, "e_herrkunft"),
+                 WindowFind::child<QLineEdit>(panel, "e_rasse"),     WindowFind::child<QDateEdit>(panel, "dtpStart"),
+                 WindowFind::child<QDateEdit>(panel, "dtpschlupf"),  WindowFind::child<QDateEdit>(panel, "dtpend"),
+                 WindowFind::child<QCheckBox>(panel, "checkoutaktiv"), WindowFind::child<QLabel>(panel, "lbl_nohouse")};
+        const auto* f = &fields;
         QCOMPARE(f->dtpStart->date(), QDate(2024, 4, 20));
         QCOMPARE(f->dtpschlupf->date(), QDate(2024, 4, 6));
         QVERIFY(!f->dtpend->isVisible());
@@ -155,7 +168,7 @@ private Q_SLOTS:
         QTest::mouseClick(f->checkoutaktiv, Qt::LeftButton, {}, QPoint(4, f->checkoutaktiv->height() / 2));
         QVERIFY(f->dtpend->isVisible());
         f->dtpend->setDate(QDate(2024, 5, 30));
-        QTest::mouseClick(w.buttons()->btn_Speichern, Qt::LeftButton);
+        QTest::mouseClick(WindowFind::child<QPushButton>(w.buttons(), "btn_Speichern"), Qt::LeftButton);
 
         QCOMPARE(w.lastResult(), FlockBook::SaveResult::CheckedIn);
         QCOMPARE(db->dialogs.messages(),
@@ -175,15 +188,15 @@ private Q_SLOTS:
     {
         Tfrmhordecheckin w(*db->dm, TDatenbankData());
         w.show();
-        QTest::keyClicks(w.fields()->e_name, QStringLiteral("x"));
-        QTest::mouseClick(w.buttons()->btn_Speichern, Qt::LeftButton);
+        QTest::keyClicks(WindowFind::child<QLineEdit>(w.fields(), "e_name"), QStringLiteral("x"));
+        QTest::mouseClick(WindowFind::child<QPushButton>(w.buttons(), "btn_Speichern"), Qt::LeftButton);
         QCOMPARE(w.lastResult(), FlockBook::SaveResult::NoHouse);
-        QVERIFY(w.fields()->lbl_nohouse->isVisible());
+        QVERIFY(WindowFind::child<QLabel>(w.fields(), "lbl_nohouse")->isVisible());
         QCOMPARE(db->count(QStringLiteral("SELECT count(*) FROM flocks")), 0);
         // A new activation hides it again.
         w.hide();
         w.show();
-        QVERIFY(!w.fields()->lbl_nohouse->isVisible());
+        QVERIFY(!WindowFind::child<QLabel>(w.fields(), "lbl_nohouse")->isVisible());
     }
 
     void formularLeadsToTheOverview()
@@ -192,7 +205,7 @@ private Q_SLOTS:
         sel.house = 3;
         Tfrmhordecheckin w(*db->dm, sel);
         w.show();
-        QTest::mouseClick(w.buttons()->btnformular, Qt::LeftButton);
+        QTest::mouseClick(WindowFind::child<QPushButton>(w.buttons(), "btnformular"), Qt::LeftButton);
         QCOMPARE(w.result(), Tfrmhordecheckin::OpenOverview);
         QVERIFY(!w.isVisible());
     }
@@ -398,11 +411,11 @@ private Q_SLOTS:
     {
         TargetCurvesWindow w(*db->dm);
         w.show();
-        QTableWidget* grid = w.curves()->grid;
+        QTableWidget* grid = WindowFind::child<QTableWidget>(w.curves(), "gridCurves");
         QCOMPARE(grid->rowCount(), 0);
-        QVERIFY(!w.curves()->btnDelete->isEnabled());
+        QVERIFY(!WindowFind::child<QPushButton>(w.curves(), "btnDelete")->isEnabled());
         // The empty list says how a curve gets in, naming the button and the columns.
-        QLabel* hint = w.curves()->emptyHint;
+        QLabel* hint = WindowFind::child<QLabel>(w.curves(), "emptyHint");
         QVERIFY(hint->isVisible());
         QVERIFY(hint->text().contains(QStringLiteral("\"Importieren...\"")));
         QVERIFY(hint->text().contains(QStringLiteral("day")) &&
@@ -412,14 +425,14 @@ private Q_SLOTS:
         // A broken file: the error names the line, nothing is listed.
         db->dialogs.answerText(writeFile(QStringLiteral("bad.csv"), "day,mixed\n0,40\n0,50\n"));
         db->dialogs.answerText(QStringLiteral("Kaputt"));
-        w.curves()->btnImport->click();
+        WindowFind::child<QPushButton>(w.curves(), "btnImport")->click();
         QCOMPARE(db->dialogs.errors(),
                  QStringList{QStringLiteral("Zeile 3: der Tag 0 steht schon in Zeile 2.")});
         QCOMPARE(grid->rowCount(), 0);
 
         db->dialogs.answerText(sourcePath(QStringLiteral("resources/targets/example-made-up.csv")));
         db->dialogs.answerText(QStringLiteral("Example (made up)"));
-        w.curves()->btnImport->click();
+        WindowFind::child<QPushButton>(w.curves(), "btnImport")->click();
         QCOMPARE(grid->rowCount(), 1);
         QVERIFY(hint->isHidden());
         QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("Example (made up)"));
@@ -427,26 +440,26 @@ private Q_SLOTS:
         QCOMPARE(grid->item(0, 3)->text(), QStringLiteral("56"));
 
         db->dialogs.answerText(QStringLiteral("Beispiel"));
-        w.curves()->btnRename->click();
+        WindowFind::child<QPushButton>(w.curves(), "btnRename")->click();
         QCOMPARE(grid->item(0, 0)->text(), QStringLiteral("Beispiel"));
         QVERIFY(TargetBook(*db->dm).curveNamed(QStringLiteral("beispiel")));
 
         // Deleting asks first; "No" keeps the curve.
         db->dialogs.answer(Dialogs::mrNo);
-        w.curves()->btnDelete->click();
+        WindowFind::child<QPushButton>(w.curves(), "btnDelete")->click();
         QCOMPARE(grid->rowCount(), 1);
         db->dialogs.answer(Dialogs::mrYes);
-        w.curves()->btnDelete->click();
+        WindowFind::child<QPushButton>(w.curves(), "btnDelete")->click();
         QCOMPARE(grid->rowCount(), 0);
         QVERIFY(TargetBook(*db->dm).list().isEmpty());
         QVERIFY(!db->dialogs.unansweredQuestion);
 
         // The limits are kept in settings.ini as they change.
-        QCOMPARE(w.limits()->sbBand->value(), 5.0);
-        QCOMPARE(w.limits()->sbSmallSample->value(), 100);
-        w.limits()->sbBand->setValue(7.5);
-        w.limits()->sbSmallSample->setValue(40);
-        w.limits()->cbUniformity15->setChecked(true);
+        QCOMPARE(WindowFind::child<QDoubleSpinBox>(w.limits(), "sbBand")->value(), 5.0);
+        QCOMPARE(WindowFind::child<QSpinBox>(w.limits(), "sbSmallSample")->value(), 100);
+        WindowFind::child<QDoubleSpinBox>(w.limits(), "sbBand")->setValue(7.5);
+        WindowFind::child<QSpinBox>(w.limits(), "sbSmallSample")->setValue(40);
+        WindowFind::child<QCheckBox>(w.limits(), "cbUniformity15")->setChecked(true);
         const GrowthSettings g = GrowthSettings::load();
         QCOMPARE(g.bandPct, 7.5);
         QCOMPARE(g.smallSample, 40);
@@ -476,8 +489,8 @@ private Q_SLOTS:
         sel.house = 3;
         Tfrmhordecheckin in(*db->dm, sel);
         in.show();
-        in.fields()->checkoutaktiv->click();
-        in.fields()->lbl_nohouse->show();
+        WindowFind::child<QCheckBox>(in.fields(), "checkoutaktiv")->click();
+        WindowFind::child<QLabel>(in.fields(), "lbl_nohouse")->show();
         QTest::qWait(0);
         QVERIFY(in.grab().save(out + QStringLiteral("checkin-") + lang + QStringLiteral(".png")));
         problems << cutTexts(in);

@@ -25,18 +25,23 @@ QDateEdit* localeDateEdit(QWidget* parent, const QString& name)
 CheckInHeaderPanel::CheckInHeaderPanel(QWidget* parent) : QFrame(parent)
 {
     setFrameShape(QFrame::StyledPanel);
-    ueberschrift = new QLabel(this);
-    ueberschrift->setObjectName(QStringLiteral("ueberschrift"));
-    QFont f = ueberschrift->font();
+    m_heading = new QLabel(this);
+    m_heading->setObjectName(QStringLiteral("ueberschrift"));
+    QFont f = m_heading->font();
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() * 1.6);
-    ueberschrift->setFont(f);
-    logo = new QLabel(this);
-    logo->setObjectName(QStringLiteral("Image1"));
-    logo->setFixedSize(261, 62);
+    m_heading->setFont(f);
+    m_logo = new QLabel(this);
+    m_logo->setObjectName(QStringLiteral("Image1"));
+    m_logo->setFixedSize(261, 62);
     auto* l = new QHBoxLayout(this);
-    l->addWidget(ueberschrift, 1);
-    l->addWidget(logo, 0, Qt::AlignRight | Qt::AlignVCenter);
+    l->addWidget(m_heading, 1);
+    l->addWidget(m_logo, 0, Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void CheckInHeaderPanel::setHeading(const QString& text)
+{
+    m_heading->setText(text);
 }
 
 FlockFieldsPanel::FlockFieldsPanel(QWidget* parent) : QWidget(parent)
@@ -51,34 +56,34 @@ FlockFieldsPanel::FlockFieldsPanel(QWidget* parent) : QWidget(parent)
         grid->addWidget(l, r, 0);
         grid->addWidget(field, r, 1);
     };
-    e_name = new QLineEdit(this);
-    e_name->setObjectName(QStringLiteral("e_name"));
-    e_name->setMinimumWidth(260);
-    e_herrkunft = new QLineEdit(this);
-    e_herrkunft->setObjectName(QStringLiteral("e_herrkunft"));
-    dtpStart = localeDateEdit(this, QStringLiteral("dtpStart"));
-    dtpschlupf = localeDateEdit(this, QStringLiteral("dtpschlupf"));
-    e_rasse = new QLineEdit(this);
-    e_rasse->setObjectName(QStringLiteral("e_rasse"));
-    row(0, "lblName", e_name);
-    row(1, "lblHerkunft", e_herrkunft);
-    row(2, "lblCheckIn", dtpStart);
-    row(3, "lblSchlupf", dtpschlupf);
-    row(4, "lblRasse", e_rasse);
+    m_name = new QLineEdit(this);
+    m_name->setObjectName(QStringLiteral("e_name"));
+    m_name->setMinimumWidth(260);
+    m_origin = new QLineEdit(this);
+    m_origin->setObjectName(QStringLiteral("e_herrkunft"));
+    m_checkIn = localeDateEdit(this, QStringLiteral("dtpStart"));
+    m_hatch = localeDateEdit(this, QStringLiteral("dtpschlupf"));
+    m_breed = new QLineEdit(this);
+    m_breed->setObjectName(QStringLiteral("e_rasse"));
+    row(0, "lblName", m_name);
+    row(1, "lblHerkunft", m_origin);
+    row(2, "lblCheckIn", m_checkIn);
+    row(3, "lblSchlupf", m_hatch);
+    row(4, "lblRasse", m_breed);
 
-    checkoutaktiv = new QCheckBox(this);
-    checkoutaktiv->setObjectName(QStringLiteral("checkoutaktiv"));
-    dtpend = localeDateEdit(this, QStringLiteral("dtpend"));
-    dtpend->hide();
-    grid->addWidget(checkoutaktiv, 5, 0);
-    grid->addWidget(dtpend, 5, 1);
-    lbl_nohouse = new QLabel(this);
-    lbl_nohouse->setObjectName(QStringLiteral("lbl_nohouse"));
-    lbl_nohouse->setStyleSheet(QStringLiteral("color: #b00020; font-weight: bold;"));
-    lbl_nohouse->hide();
-    grid->addWidget(lbl_nohouse, 6, 0, 1, 2);
+    m_checkOutTicked = new QCheckBox(this);
+    m_checkOutTicked->setObjectName(QStringLiteral("checkoutaktiv"));
+    m_checkOut = localeDateEdit(this, QStringLiteral("dtpend"));
+    m_checkOut->hide();
+    grid->addWidget(m_checkOutTicked, 5, 0);
+    grid->addWidget(m_checkOut, 5, 1);
+    m_noHouse = new QLabel(this);
+    m_noHouse->setObjectName(QStringLiteral("lbl_nohouse"));
+    m_noHouse->setStyleSheet(QStringLiteral("color: #b00020; font-weight: bold;"));
+    m_noHouse->hide();
+    grid->addWidget(m_noHouse, 6, 0, 1, 2);
     grid->setColumnStretch(1, 1);
-    connect(checkoutaktiv, &QCheckBox::clicked, this, &FlockFieldsPanel::checkoutaktivClick);
+    connect(m_checkOutTicked, &QCheckBox::clicked, this, &FlockFieldsPanel::checkoutaktivClick);
 }
 
 void FlockFieldsPanel::translate(Tdm& dm)
@@ -88,26 +93,26 @@ void FlockFieldsPanel::translate(Tdm& dm)
                                dm.tr(QStringLiteral("Tierart"))};
     for (int i = 0; i < m_labels.size(); ++i)
         m_labels.at(i)->setText(texts.value(i));
-    checkoutaktiv->setText(dm.tr(QStringLiteral("Check-Out")));
-    lbl_nohouse->setText(dm.tr(QStringLiteral("Kein Stall")));
+    m_checkOutTicked->setText(dm.tr(QStringLiteral("Check-Out")));
+    m_noHouse->setText(dm.tr(QStringLiteral("Kein Stall")));
 }
 
 void FlockFieldsPanel::resetDates(const QDate& today)
 {
-    dtpStart->setDate(today);
-    dtpend->setDate(today);
-    dtpschlupf->setDate(today.addDays(-14));
+    m_checkIn->setDate(today);
+    m_checkOut->setDate(today);
+    m_hatch->setDate(today.addDays(-14));
 }
 
 void FlockFieldsPanel::showFlock(const FlockRow& flock)
 {
-    e_name->setText(flock.name);
-    e_herrkunft->setText(flock.origin);
-    e_rasse->setText(flock.breed);
-    if (flock.checkIn.isValid()) dtpStart->setDate(flock.checkIn);
-    if (flock.hatch.isValid()) dtpschlupf->setDate(flock.hatch);
-    checkoutaktiv->setChecked(false);
-    dtpend->setVisible(false);
+    m_name->setText(flock.name);
+    m_origin->setText(flock.origin);
+    m_breed->setText(flock.breed);
+    if (flock.checkIn.isValid()) m_checkIn->setDate(flock.checkIn);
+    if (flock.hatch.isValid()) m_hatch->setDate(flock.hatch);
+    m_checkOutTicked->setChecked(false);
+    m_checkOut->setVisible(false);
 }
 
 void FlockFieldsPanel::setLabelPointSize(int size)
@@ -115,7 +120,7 @@ void FlockFieldsPanel::setLabelPointSize(int size)
     QList<QWidget*> ws;
     for (QLabel* l : m_labels)
         ws << l;
-    ws << checkoutaktiv << lbl_nohouse;
+    ws << m_checkOutTicked << m_noHouse;
     for (QWidget* w : ws) {
         QFont f = w->font();
         f.setPointSize(size);
@@ -127,40 +132,53 @@ FlockInput FlockFieldsPanel::input(int house) const
 {
     FlockInput in;
     in.house = house;
-    in.name = e_name->text();
-    in.origin = e_herrkunft->text();
-    in.breed = e_rasse->text();
-    in.hatch = dtpschlupf->date();
-    in.checkIn = dtpStart->date();
-    if (checkoutaktiv->isChecked()) in.checkOut = dtpend->date();
+    in.name = m_name->text();
+    in.origin = m_origin->text();
+    in.breed = m_breed->text();
+    in.hatch = m_hatch->date();
+    in.checkIn = m_checkIn->date();
+    if (m_checkOutTicked->isChecked()) in.checkOut = m_checkOut->date();
     return in;
 }
 
 void FlockFieldsPanel::checkoutaktivClick()
 {
-    dtpend->setVisible(checkoutaktiv->isChecked());
+    m_checkOut->setVisible(m_checkOutTicked->isChecked());
+}
+
+void FlockFieldsPanel::setNoHouseShown(bool shown)
+{
+    m_noHouse->setVisible(shown);
+}
+
+void FlockFieldsPanel::focusName()
+{
+    m_name->setFocus();
 }
 
 CheckInButtonsPanel::CheckInButtonsPanel(QWidget* parent) : QWidget(parent)
 {
-    btn_Speichern = new QPushButton(this);
-    btn_Speichern->setObjectName(QStringLiteral("btn_Speichern"));
-    btn_Speichern->setDefault(true);
-    bnt_cancel = new QPushButton(this);
-    bnt_cancel->setObjectName(QStringLiteral("bnt_cancel"));
-    btnformular = new QPushButton(this);
-    btnformular->setObjectName(QStringLiteral("btnformular"));
+    m_save = new QPushButton(this);
+    m_save->setObjectName(QStringLiteral("btn_Speichern"));
+    m_save->setDefault(true);
+    m_cancel = new QPushButton(this);
+    m_cancel->setObjectName(QStringLiteral("bnt_cancel"));
+    m_overview = new QPushButton(this);
+    m_overview->setObjectName(QStringLiteral("btnformular"));
     auto* l = new QHBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(btnformular);
+    l->addWidget(m_overview);
     l->addStretch(1);
-    l->addWidget(btn_Speichern);
-    l->addWidget(bnt_cancel);
+    l->addWidget(m_save);
+    l->addWidget(m_cancel);
+    connect(m_save, &QPushButton::clicked, this, &CheckInButtonsPanel::saveClicked);
+    connect(m_cancel, &QPushButton::clicked, this, &CheckInButtonsPanel::cancelClicked);
+    connect(m_overview, &QPushButton::clicked, this, &CheckInButtonsPanel::overviewClicked);
 }
 
 void CheckInButtonsPanel::translate(Tdm& dm)
 {
-    btn_Speichern->setText(dm.tr(QStringLiteral("Speichern")));
-    bnt_cancel->setText(dm.tr(QStringLiteral("Abbrechen")));
-    btnformular->setText(dm.tr(QStringLiteral("Formular")));
+    m_save->setText(dm.tr(QStringLiteral("Speichern")));
+    m_cancel->setText(dm.tr(QStringLiteral("Abbrechen")));
+    m_overview->setText(dm.tr(QStringLiteral("Formular")));
 }

@@ -18,8 +18,13 @@ class CheckInHeaderPanel : public QFrame
     Q_OBJECT
 public:
     explicit CheckInHeaderPanel(QWidget* parent);
-    QLabel* ueberschrift = nullptr;
-    QLabel* logo = nullptr;
+    void setHeading(const QString& text);
+    // Where the brand's logo is drawn.
+    QLabel* logoPlace() const { return m_logo; }
+
+private:
+    QLabel* m_heading = nullptr;
+    QLabel* m_logo = nullptr;
 };
 
 // The flock's master data: names, dates, and the check-out box with its date.
@@ -39,17 +44,20 @@ public:
     FlockInput input(int house) const;
     // checkoutaktivClick: the check-out date shows only while the box is ticked.
     void checkoutaktivClick();
-
-    QLineEdit* e_name = nullptr;
-    QLineEdit* e_herrkunft = nullptr;
-    QDateEdit* dtpStart = nullptr;
-    QDateEdit* dtpschlupf = nullptr;
-    QLineEdit* e_rasse = nullptr;
-    QCheckBox* checkoutaktiv = nullptr;
-    QDateEdit* dtpend = nullptr;
-    QLabel* lbl_nohouse = nullptr;
+    // The warning that the flock has no house to go into.
+    void setNoHouseShown(bool shown);
+    // The name field takes the keyboard.
+    void focusName();
 
 private:
+    QLineEdit* m_name = nullptr;
+    QLineEdit* m_origin = nullptr;
+    QDateEdit* m_checkIn = nullptr;
+    QDateEdit* m_hatch = nullptr;
+    QLineEdit* m_breed = nullptr;
+    QCheckBox* m_checkOutTicked = nullptr;
+    QDateEdit* m_checkOut = nullptr;
+    QLabel* m_noHouse = nullptr;
     QList<QLabel*> m_labels;
 };
 
@@ -60,9 +68,16 @@ class CheckInButtonsPanel : public QWidget
 public:
     explicit CheckInButtonsPanel(QWidget* parent);
     void translate(Tdm& dm);
-    QPushButton* btn_Speichern = nullptr;
-    QPushButton* bnt_cancel = nullptr;
-    QPushButton* btnformular = nullptr;
+
+Q_SIGNALS:
+    void saveClicked();
+    void cancelClicked();
+    void overviewClicked();
+
+private:
+    QPushButton* m_save = nullptr;
+    QPushButton* m_cancel = nullptr;
+    QPushButton* m_overview = nullptr;
 };
 
 // A date field that writes dates as the user's locale does, with four-digit years.

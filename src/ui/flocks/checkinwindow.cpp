@@ -28,9 +28,9 @@ Tfrmhordecheckin::Tfrmhordecheckin(Tdm& dm, const TDatenbankData& selection, QWi
     box->addWidget(m_fields);
     box->addStretch(1);
     box->addWidget(m_buttons);
-    connect(m_buttons->btn_Speichern, &QPushButton::clicked, this, &Tfrmhordecheckin::btn_SpeichernClick);
-    connect(m_buttons->bnt_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_buttons->btnformular, &QPushButton::clicked, this, &Tfrmhordecheckin::btnformularClick);
+    connect(m_buttons, &CheckInButtonsPanel::saveClicked, this, &Tfrmhordecheckin::btn_SpeichernClick);
+    connect(m_buttons, &CheckInButtonsPanel::cancelClicked, this, &QDialog::reject);
+    connect(m_buttons, &CheckInButtonsPanel::overviewClicked, this, &Tfrmhordecheckin::btnformularClick);
     translate();
 }
 
@@ -44,7 +44,7 @@ void Tfrmhordecheckin::FormActivate()
 {
     const QString product =
         Printout::InfoDistributor(this, Branding::CheckDistributor(Branding::distributorValue()),
-                                  Printout::LogoWindow::FlockCheckIn, m_header->logo);
+                                  Printout::LogoWindow::FlockCheckIn, m_header->logoPlace());
     if (product.isEmpty()) setWindowTitle(Settings().value(Keys::Scalename));
     // The title names the house, so that a flock is not checked into the wrong one.
     if (m_selection.house != 0)
@@ -64,13 +64,13 @@ void Tfrmhordecheckin::FormActivate()
         }
     }
     translate();
-    m_fields->lbl_nohouse->hide();
-    m_fields->e_name->setFocus();
+    m_fields->setNoHouseShown(false);
+    m_fields->focusName();
 }
 
 void Tfrmhordecheckin::translate()
 {
-    m_header->ueberschrift->setText(m_dm.tr(QStringLiteral("Stammdaten")));
+    m_header->setHeading(m_dm.tr(QStringLiteral("Stammdaten")));
     m_fields->translate(m_dm);
     m_buttons->translate(m_dm);
     // Labels as large as the main window's date labels; smaller where the words are long.
@@ -89,7 +89,7 @@ void Tfrmhordecheckin::btn_SpeichernClick()
     try {
         FlockBook book(m_dm);
         m_last = book.save(m_fields->input(m_selection.house), m_questions);
-        if (*m_last == FlockBook::SaveResult::NoHouse) m_fields->lbl_nohouse->show();
+        if (*m_last == FlockBook::SaveResult::NoHouse) m_fields->setNoHouseShown(true);
     } catch (const FlokaError& e) {
         m_dm.dialogs().showError(e.text());
     }

@@ -24,41 +24,50 @@
 
 TargetListPanel::TargetListPanel(QWidget* parent) : QWidget(parent)
 {
-    grid = new QTableWidget(0, 4, this);
-    grid->setObjectName(QStringLiteral("gridCurves"));
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->verticalHeader()->hide();
-    grid->horizontalHeader()->setStretchLastSection(true);
-    grid->viewport()->installEventFilter(this);
-    btnImport = new QPushButton(this);
-    btnImport->setObjectName(QStringLiteral("btnImport"));
-    btnRename = new QPushButton(this);
-    btnRename->setObjectName(QStringLiteral("btnRename"));
-    btnDelete = new QPushButton(this);
-    btnDelete->setObjectName(QStringLiteral("btnDelete"));
+    m_grid = new QTableWidget(0, 4, this);
+    m_grid->setObjectName(QStringLiteral("gridCurves"));
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->viewport()->installEventFilter(this);
+    m_import = new QPushButton(this);
+    m_import->setObjectName(QStringLiteral("btnImport"));
+    m_rename = new QPushButton(this);
+    m_rename->setObjectName(QStringLiteral("btnRename"));
+    m_delete = new QPushButton(this);
+    m_delete->setObjectName(QStringLiteral("btnDelete"));
     auto* buttons = new QVBoxLayout;
-    buttons->addWidget(btnImport);
-    buttons->addWidget(btnRename);
-    buttons->addWidget(btnDelete);
+    buttons->addWidget(m_import);
+    buttons->addWidget(m_rename);
+    buttons->addWidget(m_delete);
     buttons->addStretch(1);
-    emptyHint = new QLabel(grid->viewport());
-    emptyHint->setObjectName(QStringLiteral("emptyHint"));
-    emptyHint->setWordWrap(true);
-    emptyHint->setAlignment(Qt::AlignCenter);
-    emptyHint->setMargin(12);
-    emptyHint->hide();
+    m_emptyHint = new QLabel(m_grid->viewport());
+    m_emptyHint->setObjectName(QStringLiteral("emptyHint"));
+    m_emptyHint->setWordWrap(true);
+    m_emptyHint->setAlignment(Qt::AlignCenter);
+    m_emptyHint->setMargin(12);
+    m_emptyHint->hide();
     auto* l = new QHBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(grid, 1);
+    l->addWidget(m_grid, 1);
     l->addLayout(buttons);
+    connect(m_import, &QPushButton::clicked, this, &TargetListPanel::importClicked);
+    connect(m_rename, &QPushButton::clicked, this, &TargetListPanel::renameClicked);
+    connect(m_delete, &QPushButton::clicked, this, &TargetListPanel::deleteClicked);
+}
+
+void TargetListPanel::selectCurve(int id)
+{
+    for (int r = 0; r < m_grid->rowCount(); ++r)
+        if (m_grid->item(r, 0)->data(Qt::UserRole).toInt() == id) m_grid->setCurrentCell(r, 0);
 }
 
 bool TargetListPanel::eventFilter(QObject* o, QEvent* e)
 {
-    if (o == grid->viewport() && e->type() == QEvent::Resize)
-        emptyHint->setGeometry(grid->viewport()->rect());
+    if (o == m_grid->viewport() && e->type() == QEvent::Resize)
+        m_emptyHint->setGeometry(m_grid->viewport()->rect());
     return QWidget::eventFilter(o, e);
 }
 
@@ -67,17 +76,17 @@ void TargetListPanel::translate(Tdm& dm)
     const QStringList titles = {dm.tr(QStringLiteral("Bezeichnung")), dm.tr(QStringLiteral("Tage")),
                                 dm.tr(QStringLiteral("Erster Tag")), dm.tr(QStringLiteral("Letzter Tag"))};
     for (int c = 0; c < titles.size(); ++c)
-        grid->setHorizontalHeaderItem(c, new QTableWidgetItem(titles.at(c)));
-    btnImport->setText(dm.tr(QStringLiteral("Importieren...")));
-    btnRename->setText(dm.tr(QStringLiteral("Umbenennen...")));
-    btnDelete->setText(dm.tr(QStringLiteral("Löschen")));
-    emptyHint->setText(
+        m_grid->setHorizontalHeaderItem(c, new QTableWidgetItem(titles.at(c)));
+    m_import->setText(dm.tr(QStringLiteral("Importieren...")));
+    m_rename->setText(dm.tr(QStringLiteral("Umbenennen...")));
+    m_delete->setText(dm.tr(QStringLiteral("Löschen")));
+    m_emptyHint->setText(
         dm.tr(QStringLiteral("Noch keine Sollkurven gespeichert. Mit \"%1\" eine Sollkurve "
                              "aus einer CSV-Datei laden: eine Kopfzeile mit den Spalten day und "
                              "mixed (female, male nach Wunsch), darunter je Zeile ein Lebenstag "
                              "und die Sollgewichte in Gramm."))
-            .arg(btnImport->text()));
-    grid->resizeColumnsToContents();
+            .arg(m_import->text()));
+    m_grid->resizeColumnsToContents();
 }
 
 void TargetListPanel::load(Tdm& dm)
@@ -85,7 +94,7 @@ void TargetListPanel::load(Tdm& dm)
     const int keep = currentCurveId();
     TargetBook book(dm);
     const QList<TargetCurve> list = book.list();
-    grid->setRowCount(int(list.size()));
+    m_grid->setRowCount(int(list.size()));
     int current = list.isEmpty() ? -1 : 0;
     for (int r = 0; r < list.size(); ++r) {
         const TargetCurve c = book.curve(list.at(r).id).value_or(list.at(r));
@@ -96,22 +105,22 @@ void TargetListPanel::load(Tdm& dm)
             auto* item = new QTableWidgetItem(cells.at(col));
             item->setData(Qt::UserRole, c.id);
             if (col > 0) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            grid->setItem(r, col, item);
+            m_grid->setItem(r, col, item);
         }
         if (c.id == keep) current = r;
     }
-    if (current >= 0) grid->setCurrentCell(current, 0);
-    grid->resizeColumnsToContents();
-    btnRename->setEnabled(!list.isEmpty());
-    btnDelete->setEnabled(!list.isEmpty());
-    emptyHint->setGeometry(grid->viewport()->rect());
-    emptyHint->setVisible(list.isEmpty());
+    if (current >= 0) m_grid->setCurrentCell(current, 0);
+    m_grid->resizeColumnsToContents();
+    m_rename->setEnabled(!list.isEmpty());
+    m_delete->setEnabled(!list.isEmpty());
+    m_emptyHint->setGeometry(m_grid->viewport()->rect());
+    m_emptyHint->setVisible(list.isEmpty());
 }
 
 int TargetListPanel::currentCurveId() const
 {
-    const int r = grid->currentRow();
-    return r >= 0 && grid->item(r, 0) ? grid->item(r, 0)->data(Qt::UserRole).toInt() : 0;
+    const int r = m_grid->currentRow();
+    return r >= 0 && m_grid->item(r, 0) ? m_grid->item(r, 0)->data(Qt::UserRole).toInt() : 0;
 }
 
 GrowthLimitsPanel::GrowthLimitsPanel(QWidget* parent) : QGroupBox(parent)
@@ -124,21 +133,25 @@ GrowthLimitsPanel::GrowthLimitsPanel(QWidget* parent) : QGroupBox(parent)
         s->setSuffix(QStringLiteral(" %"));
         return s;
     };
-    sbBand = percent("sbBand");
-    sbAlertBelow = percent("sbAlertBelow");
-    sbAlertCv = percent("sbAlertCv");
-    sbSmallSample = new QSpinBox(this);
-    sbSmallSample->setObjectName(QStringLiteral("sbSmallSample"));
-    sbSmallSample->setRange(0, 100000);
-    cbUniformity15 = new QCheckBox(this);
-    cbUniformity15->setObjectName(QStringLiteral("cbUniformity15"));
+    m_band = percent("sbBand");
+    m_alertBelow = percent("sbAlertBelow");
+    m_alertCv = percent("sbAlertCv");
+    m_smallSample = new QSpinBox(this);
+    m_smallSample->setObjectName(QStringLiteral("sbSmallSample"));
+    m_smallSample->setRange(0, 100000);
+    m_uniformity15 = new QCheckBox(this);
+    m_uniformity15->setObjectName(QStringLiteral("cbUniformity15"));
     auto* f = new QFormLayout(this);
-    QWidget* fields[4] = {sbBand, sbSmallSample, sbAlertBelow, sbAlertCv};
+    QWidget* fields[4] = {m_band, m_smallSample, m_alertBelow, m_alertCv};
     for (int i = 0; i < 4; ++i) {
         m_labels[i] = new QLabel(this);
         f->addRow(m_labels[i], fields[i]);
     }
-    f->addRow(cbUniformity15);
+    f->addRow(m_uniformity15);
+    for (QDoubleSpinBox* b : {m_band, m_alertBelow, m_alertCv})
+        connect(b, &QDoubleSpinBox::valueChanged, this, &GrowthLimitsPanel::changed);
+    connect(m_smallSample, &QSpinBox::valueChanged, this, &GrowthLimitsPanel::changed);
+    connect(m_uniformity15, &QCheckBox::toggled, this, &GrowthLimitsPanel::changed);
 }
 
 void GrowthLimitsPanel::translate(Tdm& dm)
@@ -148,28 +161,29 @@ void GrowthLimitsPanel::translate(Tdm& dm)
     m_labels[1]->setText(dm.tr(QStringLiteral("Kleine Stichprobe unter (Tiere)")));
     m_labels[2]->setText(dm.tr(QStringLiteral("Alarm unter Sollgewicht ab")));
     m_labels[3]->setText(dm.tr(QStringLiteral("Alarm bei VK über")));
-    cbUniformity15->setText(dm.tr(QStringLiteral("Uniformität ±15 % zusätzlich zeigen")));
+    m_uniformity15->setText(dm.tr(QStringLiteral("Uniformität ±15 % zusätzlich zeigen")));
 }
 
 void GrowthLimitsPanel::load()
 {
+    const QSignalBlocker b1(m_band), b2(m_smallSample), b3(m_alertBelow), b4(m_alertCv), b5(m_uniformity15);
     const GrowthSettings g = GrowthSettings::load();
-    sbBand->setValue(g.bandPct);
-    sbSmallSample->setValue(g.smallSample);
-    sbAlertBelow->setValue(g.alertBelowPct);
-    sbAlertCv->setValue(g.alertCvPct);
-    cbUniformity15->setChecked(g.uniformity15);
+    m_band->setValue(g.bandPct);
+    m_smallSample->setValue(g.smallSample);
+    m_alertBelow->setValue(g.alertBelowPct);
+    m_alertCv->setValue(g.alertCvPct);
+    m_uniformity15->setChecked(g.uniformity15);
 }
 
 void GrowthLimitsPanel::save() const
 {
     const Settings st;
-    st.setValue(Keys::GrowthBand, QString::number(sbBand->value()));
-    st.setValue(Keys::GrowthSmallSample, QString::number(sbSmallSample->value()));
-    st.setValue(Keys::GrowthAlertBelow, QString::number(sbAlertBelow->value()));
-    st.setValue(Keys::GrowthAlertCv, QString::number(sbAlertCv->value()));
+    st.setValue(Keys::GrowthBand, QString::number(m_band->value()));
+    st.setValue(Keys::GrowthSmallSample, QString::number(m_smallSample->value()));
+    st.setValue(Keys::GrowthAlertBelow, QString::number(m_alertBelow->value()));
+    st.setValue(Keys::GrowthAlertCv, QString::number(m_alertCv->value()));
     st.setValue(Keys::GrowthUniformity15,
-                cbUniformity15->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+                m_uniformity15->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 TargetCurvesWindow::TargetCurvesWindow(Tdm& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
@@ -177,14 +191,14 @@ TargetCurvesWindow::TargetCurvesWindow(Tdm& dm, QWidget* parent) : QDialog(paren
     setObjectName(QStringLiteral("frmTargetCurves"));
     m_list = new TargetListPanel(this);
     m_limits = new GrowthLimitsPanel(this);
-    btnClose = new QPushButton(this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
+    m_close = new QPushButton(this);
+    m_close->setObjectName(QStringLiteral("btnClose"));
     auto* l = new QVBoxLayout(this);
     l->addWidget(m_list, 1);
     l->addWidget(m_limits);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    bottom->addWidget(btnClose);
+    bottom->addWidget(m_close);
     l->addLayout(bottom);
     resize(640, 480);
     const auto guarded = [this](void (TargetCurvesWindow::*f)()) {
@@ -196,21 +210,13 @@ TargetCurvesWindow::TargetCurvesWindow(Tdm& dm, QWidget* parent) : QDialog(paren
             }
         };
     };
-    connect(m_list->btnImport, &QPushButton::clicked, this, guarded(&TargetCurvesWindow::importClick));
-    connect(m_list->btnRename, &QPushButton::clicked, this, guarded(&TargetCurvesWindow::renameClick));
-    connect(m_list->btnDelete, &QPushButton::clicked, this, guarded(&TargetCurvesWindow::deleteClick));
-    connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_list, &TargetListPanel::importClicked, this, guarded(&TargetCurvesWindow::importClick));
+    connect(m_list, &TargetListPanel::renameClicked, this, guarded(&TargetCurvesWindow::renameClick));
+    connect(m_list, &TargetListPanel::deleteClicked, this, guarded(&TargetCurvesWindow::deleteClick));
+    connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
     // The limits are kept as soon as they change, so a closed window never loses them.
-    connect(m_limits->sbBand, &QDoubleSpinBox::valueChanged, this, [this] { m_limits->save(); });
-    connect(m_limits->sbSmallSample, &QSpinBox::valueChanged, this, [this] { m_limits->save(); });
-    connect(m_limits->sbAlertBelow, &QDoubleSpinBox::valueChanged, this, [this] { m_limits->save(); });
-    connect(m_limits->sbAlertCv, &QDoubleSpinBox::valueChanged, this, [this] { m_limits->save(); });
-    connect(m_limits->cbUniformity15, &QCheckBox::toggled, this, [this] { m_limits->save(); });
-    {
-        const QSignalBlocker b1(m_limits->sbBand), b2(m_limits->sbSmallSample), b3(m_limits->sbAlertBelow),
-            b4(m_limits->sbAlertCv), b5(m_limits->cbUniformity15);
-        m_limits->load();
-    }
+    connect(m_limits, &GrowthLimitsPanel::changed, this, [this] { m_limits->save(); });
+    m_limits->load();
     translate();
     try {
         m_list->load(m_dm);
@@ -224,7 +230,7 @@ void TargetCurvesWindow::translate()
     setWindowTitle(m_dm.tr(QStringLiteral("Sollkurven und Grenzen")));
     m_list->translate(m_dm);
     m_limits->translate(m_dm);
-    btnClose->setText(m_dm.tr(QStringLiteral("Schließen")));
+    m_close->setText(m_dm.tr(QStringLiteral("Schließen")));
 }
 
 void TargetCurvesWindow::importClick()
@@ -250,8 +256,7 @@ void TargetCurvesWindow::importClick()
         return;
     }
     m_list->load(m_dm);
-    for (int r = 0; r < m_list->grid->rowCount(); ++r)
-        if (m_list->grid->item(r, 0)->data(Qt::UserRole).toInt() == *id) m_list->grid->setCurrentCell(r, 0);
+    m_list->selectCurve(*id);
 }
 
 void TargetCurvesWindow::renameClick()

@@ -21,13 +21,21 @@ public:
     void load(Tdm& dm);
     int currentCurveId() const;
     bool eventFilter(QObject* o, QEvent* e) override;
+    // Makes the curve with this id the current row.
+    void selectCurve(int id);
 
-    QTableWidget* grid = nullptr;
-    QPushButton* btnImport = nullptr;
-    QPushButton* btnRename = nullptr;
-    QPushButton* btnDelete = nullptr;
+Q_SIGNALS:
+    void importClicked();
+    void renameClicked();
+    void deleteClicked();
+
+private:
+    QTableWidget* m_grid = nullptr;
+    QPushButton* m_import = nullptr;
+    QPushButton* m_rename = nullptr;
+    QPushButton* m_delete = nullptr;
     // Shown instead of an empty list: how a curve gets in.
-    QLabel* emptyHint = nullptr;
+    QLabel* m_emptyHint = nullptr;
 };
 
 // The limits of the comparison, kept in settings.ini.
@@ -37,16 +45,20 @@ class GrowthLimitsPanel : public QGroupBox
 public:
     explicit GrowthLimitsPanel(QWidget* parent);
     void translate(Tdm& dm);
+    // Shows the stored limits without reporting them as changed.
     void load();
     void save() const;
 
-    QDoubleSpinBox* sbBand = nullptr;
-    QSpinBox* sbSmallSample = nullptr;
-    QDoubleSpinBox* sbAlertBelow = nullptr;
-    QDoubleSpinBox* sbAlertCv = nullptr;
-    QCheckBox* cbUniformity15 = nullptr;
+Q_SIGNALS:
+    // The user changed a limit.
+    void changed();
 
 private:
+    QDoubleSpinBox* m_band = nullptr;
+    QSpinBox* m_smallSample = nullptr;
+    QDoubleSpinBox* m_alertBelow = nullptr;
+    QDoubleSpinBox* m_alertCv = nullptr;
+    QCheckBox* m_uniformity15 = nullptr;
     QLabel* m_labels[4] = {};
 };
 
@@ -63,10 +75,10 @@ public:
 
     TargetListPanel* curves() const { return m_list; }
     GrowthLimitsPanel* limits() const { return m_limits; }
-    QPushButton* btnClose = nullptr;
 
 private:
     void translate();
+    QPushButton* m_close = nullptr;
     Tdm& m_dm;
     TargetListPanel* m_list = nullptr;
     GrowthLimitsPanel* m_limits = nullptr;
