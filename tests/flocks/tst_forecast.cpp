@@ -50,8 +50,9 @@ class TestForecast : public QObject
     void checkIn(int house, const QDate& hatch = kHatch)
     {
         QSqlQuery q(db->dm->con);
-        q.prepare(QStringLiteral("INSERT INTO flocks (number, description, hatchdate, origin, race, check_in) "
-                                 "VALUES (:h, :n, :d, 'Nord', 'Test', :d)"));
+        q.prepare(
+            QStringLiteral("INSERT INTO flocks (number, description, hatchdate, origin, race, check_in) "
+                           "VALUES (:h, :n, :d, 'Nord', 'Test', :d)"));
         q.bindValue(QStringLiteral(":h"), house);
         q.bindValue(QStringLiteral(":n"), QStringLiteral("Durchgang %1").arg(house));
         q.bindValue(QStringLiteral(":d"), hatch.toString(Qt::ISODate));
@@ -74,40 +75,42 @@ private Q_SLOTS:
         QTest::addColumn<double>("weight");
         QTest::addColumn<GrowthForecast::Status>("status");
         QTest::addColumn<GrowthForecast::Method>("method");
-        QTest::addColumn<int>("age");   // the expected day of age; -1: none
+        QTest::addColumn<int>("age");    // the expected day of age; -1: none
         QTest::addColumn<bool>("exact"); // the range is that day alone
         using S = GrowthForecast::Status;
         using M = GrowthForecast::Method;
         // 40 + 50 g a day, weighed on days 10 to 16: 2040 g on day (2040 - 40) / 50 = 40.
-        QTest::newRow("straight line, exact day") << Growth::Straight << 2040.0 << S::Ok << M::Linear << 40 << true;
+        QTest::newRow("straight line, exact day")
+            << Growth::Straight << 2040.0 << S::Ok << M::Linear << 40 << true;
         // 2041 g is passed during day 40, reached on day 41.
-        QTest::newRow("straight line, a gram more") << Growth::Straight << 2041.0 << S::Ok << M::Linear << 41
-                                                    << true;
+        QTest::newRow("straight line, a gram more")
+            << Growth::Straight << 2041.0 << S::Ok << M::Linear << 41 << true;
         // 95 % of target on days 14 to 20: 1900 g when the target is 2000 g, day 20 + 760 / 100
         // = 27.6, so day 28.
         QTest::newRow("95 % of the curve") << Growth::Curve95 << 1900.0 << S::Ok << M::Curve << 28 << true;
         // 0.95 x 2240 = 2128 g exactly on day 30.
         QTest::newRow("95 % of the curve, on a table day")
             << Growth::Curve95 << 2128.0 << S::Ok << M::Curve << 30 << true;
-        QTest::newRow("noisy straight line") << Growth::NoisyStraight << 2040.0 << S::Ok << M::Linear << 40
-                                             << false;
-        QTest::newRow("noisy 95 % of the curve") << Growth::NoisyCurve << 1900.0 << S::Ok << M::Curve << 28
-                                                 << false;
-        QTest::newRow("two weighing days") << Growth::TwoDays << 2040.0 << S::TooFewDays << M::Linear << -1
-                                           << false;
+        QTest::newRow("noisy straight line")
+            << Growth::NoisyStraight << 2040.0 << S::Ok << M::Linear << 40 << false;
+        QTest::newRow("noisy 95 % of the curve")
+            << Growth::NoisyCurve << 1900.0 << S::Ok << M::Curve << 28 << false;
+        QTest::newRow("two weighing days")
+            << Growth::TwoDays << 2040.0 << S::TooFewDays << M::Linear << -1 << false;
         QTest::newRow("no growth") << Growth::Flat << 2040.0 << S::NoGrowth << M::Linear << -1 << false;
         // The newest mean (day 20, 0.95 x 1240 = 1178 g) is already past 1000 g.
-        QTest::newRow("already reached") << Growth::Curve95 << 1000.0 << S::AlreadyReached << M::Curve << 20
-                                         << false;
-        QTest::newRow("the newest mean itself") << Growth::Curve95 << 1178.0 << S::AlreadyReached << M::Curve
-                                                << 20 << false;
+        QTest::newRow("already reached")
+            << Growth::Curve95 << 1000.0 << S::AlreadyReached << M::Curve << 20 << false;
+        QTest::newRow("the newest mean itself")
+            << Growth::Curve95 << 1178.0 << S::AlreadyReached << M::Curve << 20 << false;
         // 0.95 x 3240 = 3078 g is the most the curve's last day gives.
-        QTest::newRow("beyond the curve") << Growth::Curve95 << 3100.0 << S::BeyondCurve << M::Curve << -1
-                                          << false;
+        QTest::newRow("beyond the curve")
+            << Growth::Curve95 << 3100.0 << S::BeyondCurve << M::Curve << -1 << false;
         QTest::newRow("the curve's last day") << Growth::Curve95 << 3078.0 << S::Ok << M::Curve << 40 << true;
         // Weighed on days 3 to 5 of a curve that starts on day 10: a straight line until then,
         // 40 + 50 g a day.
-        QTest::newRow("younger than the curve") << Growth::Younger << 540.0 << S::Ok << M::Linear << 10 << true;
+        QTest::newRow("younger than the curve")
+            << Growth::Younger << 540.0 << S::Ok << M::Linear << 10 << true;
     }
     void forecastOfAWeight()
     {
@@ -117,20 +120,29 @@ private Q_SLOTS:
         QFETCH(GrowthForecast::Method, method);
         QFETCH(int, age);
         QFETCH(bool, exact);
-        const bool curve = growth == Growth::Curve95 || growth == Growth::NoisyCurve || growth == Growth::Younger;
+        const bool curve =
+            growth == Growth::Curve95 || growth == Growth::NoisyCurve || growth == Growth::Younger;
         if (growth == Growth::Younger) {
             QString error;
-            QVERIFY(TargetBook(*db->dm).importCsv(QStringLiteral("Test"), "day,mixed\n10,440\n40,3240\n", error));
+            QVERIFY(
+                TargetBook(*db->dm).importCsv(QStringLiteral("Test"), "day,mixed\n10,440\n40,3240\n", error));
         } else if (curve)
             addCurve();
         const int noise[] = {30, -25, 10, -40, 20, -5, 15};
         QList<int> ages;
         switch (growth) {
-        case Growth::TwoDays: ages = {15, 16}; break;
-        case Growth::Younger: ages = {3, 4, 5}; break;
+        case Growth::TwoDays:
+            ages = {15, 16};
+            break;
+        case Growth::Younger:
+            ages = {3, 4, 5};
+            break;
         case Growth::Curve95:
-        case Growth::NoisyCurve: ages = {14, 15, 16, 17, 18, 19, 20}; break;
-        default: ages = {8, 9, 10, 11, 12, 13, 14, 15, 16};
+        case Growth::NoisyCurve:
+            ages = {14, 15, 16, 17, 18, 19, 20};
+            break;
+        default:
+            ages = {8, 9, 10, 11, 12, 13, 14, 15, 16};
         }
         for (int i = 0; i < ages.size(); ++i) {
             const int a = ages.at(i);
@@ -156,8 +168,8 @@ private Q_SLOTS:
             // The true day lies in the range, and the range is a real one.
             QVERIFY(f.low && f.high);
             QVERIFY2(*f.low <= kHatch.addDays(age) && kHatch.addDays(age) <= *f.high,
-                     qPrintable(QStringLiteral("%1 .. %2").arg(f.low->toString(Qt::ISODate),
-                                                                f.high->toString(Qt::ISODate))));
+                     qPrintable(QStringLiteral("%1 .. %2")
+                                    .arg(f.low->toString(Qt::ISODate), f.high->toString(Qt::ISODate))));
             if (growth == Growth::NoisyStraight) QVERIFY(*f.low < *f.high);
             QVERIFY(*f.low <= f.date && f.date <= *f.high);
             return;
@@ -209,10 +221,10 @@ private Q_SLOTS:
         addCurve();
         const QDate day(2024, 3, 21); // day 20 of the flocks hatched on 1 March
         weigh(1, day.addDays(-1), 1140);
-        weigh(1, day, 1240);           // on target
-        weigh(2, day, 1215);           // (1215 - 1240) / 1240 = -2.02 %
-        weigh(3, day, 1091);           // -12.02 %
-        weigh(4, day, 2851);           // day 40: (2851 - 3240) / 3240 = -12.01 %
+        weigh(1, day, 1240);            // on target
+        weigh(2, day, 1215);            // (1215 - 1240) / 1240 = -2.02 %
+        weigh(3, day, 1091);            // -12.02 %
+        weigh(4, day, 2851);            // day 40: (2851 - 3240) / 3240 = -12.01 %
         weigh(5, day.addDays(1), 1300); // a day after the date: not shown
         for (int h = 1; h <= 3; ++h)
             checkIn(h);

@@ -57,8 +57,8 @@ std::optional<int> firstAge(const TargetCurve& c, double ratio, double weight, i
     return std::nullopt;
 }
 
-GrowthForecast::Forecast byCurve(GrowthForecast::Forecast f, const QList<GrowthDay>& recent, const QDate& hatch,
-                                 const TargetCurve& curve)
+GrowthForecast::Forecast byCurve(GrowthForecast::Forecast f, const QList<GrowthDay>& recent,
+                                 const QDate& hatch, const TargetCurve& curve)
 {
     using GrowthForecast::Status;
     const GrowthDay& newest = recent.last();
@@ -108,8 +108,8 @@ GrowthForecast::Forecast byCurve(GrowthForecast::Forecast f, const QList<GrowthD
     return f;
 }
 
-GrowthForecast::Forecast byLine(GrowthForecast::Forecast f, const QList<GrowthDay>& recent, const QDate& hatch,
-                                const Line& l, const QDate& origin)
+GrowthForecast::Forecast byLine(GrowthForecast::Forecast f, const QList<GrowthDay>& recent,
+                                const QDate& hatch, const Line& l, const QDate& origin)
 {
     using GrowthForecast::Status;
     const int lastX = int(origin.daysTo(recent.last().date));
@@ -187,8 +187,7 @@ GrowthForecast::Forecast GrowthForecast::forecast(const QList<GrowthDay>& days, 
     }
     // A flock younger than the curve's first day is followed on a straight line until it has targets.
     const GrowthDay& newest = recent.last();
-    if (f.method == Method::Curve && newest.age &&
-        (newest.target || *newest.age > curve->points.last().day))
+    if (f.method == Method::Curve && newest.age && (newest.target || *newest.age > curve->points.last().day))
         return byCurve(f, recent, hatch, *curve);
     f.method = Method::Linear;
     return byLine(f, recent, hatch, line, origin);
@@ -210,11 +209,14 @@ QString GrowthForecast::text(const Forecast& f, const TranslateFn& tr, const QLo
     switch (f.status) {
     case Status::Ok:
         return (f.method == Method::Curve
-                    ? tr(QStringLiteral("%1 g voraussichtlich am %2, Alter %3 (Bereich %4 bis %5; entlang der Sollkurve)"))
-                    : tr(QStringLiteral("%1 g voraussichtlich am %2, Alter %3 (Bereich %4 bis %5; Gerade durch die letzten Tage)")))
+                    ? tr(QStringLiteral(
+                          "%1 g voraussichtlich am %2, Alter %3 (Bereich %4 bis %5; entlang der Sollkurve)"))
+                    : tr(QStringLiteral("%1 g voraussichtlich am %2, Alter %3 (Bereich %4 bis %5; Gerade "
+                                        "durch die letzten Tage)")))
             .arg(w, date(f.date), f.age ? l.toString(*f.age) : NotComputed, date(f.low), date(f.high));
     case Status::TooFewDays:
-        return tr(QStringLiteral("Keine Vorhersage für %1 g: weniger als %2 Wiegetage.")).arg(w, l.toString(MinDays));
+        return tr(QStringLiteral("Keine Vorhersage für %1 g: weniger als %2 Wiegetage."))
+            .arg(w, l.toString(MinDays));
     case Status::NoGrowth:
         return tr(QStringLiteral("Keine Vorhersage für %1 g: die Herde nimmt nicht zu.")).arg(w);
     case Status::AlreadyReached:
