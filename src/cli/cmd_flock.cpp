@@ -27,6 +27,13 @@ namespace {
 
 enum Exit { ExitDone = 0, ExitFailed = 1, ExitUsage = 2 };
 
+// Column names a script reads: they stay as they are in every language.
+const QString kAlertsHeader = QStringLiteral("house,flock,date,age,count,mean,target,deviation_pct,cv,alert,"
+                                             "scale,other_scale,other_mean,difference_pct");
+const QString kForecastHeader = QStringLiteral("date,age,low,high,method");
+const QString kCompareHeader = QStringLiteral(
+    "house,flock,name,day,age,mean,deviation_pct,gain_per_day,cv,uniformity,count,peer_median,lagging");
+
 // The update question answered from --update.
 class CliFlockQuestions : public FlockQuestions
 {
@@ -422,8 +429,7 @@ int alerts(Tdm& dm, const QStringList& args)
     const bool latest = Cli::flag(args, QStringLiteral("--latest"));
     auto& o = Cli::out();
     // Scale alerts fill the last four columns, the day alerts leave them empty.
-    o << "house,flock,date,age,count,mean,target,deviation_pct,cv,alert,scale,other_scale,other_mean,"
-         "difference_pct\n";
+    o << kAlertsHeader << '\n';
     int found = 0;
     for (const int id : ids) {
         const auto g = GrowthCompare::forFlock(dm, id, gs);
@@ -454,10 +460,21 @@ int alerts(Tdm& dm, const QStringList& args)
             ++found;
             const QString age =
                 g.flock.hatch.isValid() ? QString::number(g.flock.hatch.daysTo(p.day)) : QString();
-            o << p.house << ',' << id << ',' << isoDate(p.day) << ',' << age << ',' << p.count << ','
-              << QString::number(p.mean, 'f', 2) << ",,,,scale," << Cli::csvText(p.scale) << ','
-              << Cli::csvText(p.otherScale) << ',' << QString::number(p.otherMean, 'f', 2) << ','
-              << QString::number(p.differencePct, 'f', 2) << '\n';
+            const QStringList row = {QString::number(p.house),
+                                     QString::number(id),
+                                     isoDate(p.day),
+                                     age,
+                                     QString::number(p.count),
+                                     QString::number(p.mean, 'f', 2),
+                                     QString(),
+                                     QString(),
+                                     QString(),
+                                     QStringLiteral("scale"),
+                                     Cli::csvText(p.scale),
+                                     Cli::csvText(p.otherScale),
+                                     QString::number(p.otherMean, 'f', 2),
+                                     QString::number(p.differencePct, 'f', 2)};
+            o << row.join(QLatin1Char(',')) << '\n';
         }
     }
     o.flush();
@@ -518,17 +535,16 @@ int forecast(Tdm& dm, const QStringList& args)
     const QString method =
         f.method == GrowthForecast::Method::Curve ? QStringLiteral("curve") : QStringLiteral("linear");
     const QString age = f.age ? QString::number(*f.age) : json ? QStringLiteral("null") : QString();
+    const QString line =
+        json ? QStringLiteral("{\"flock\":%1,\"house\":%2,\"weight\":%3,\"date\":%4,\"age\":%5,\"low\":%6,"
+                              "\"high\":%7,\"method\":\"%8\"}")
+                   .arg(QString::number(id), QString::number(g.flock.house), QString::number(weight, 'f', 0),
+                        jsonString(isoDate(f.date)), age, optDate(f.low, true), optDate(f.high, true), method)
+             : QStringList{isoDate(f.date), age, optDate(f.low, false), optDate(f.high, false), method}.join(
+                   QLatin1Char(','));
     auto& o = Cli::out();
-    if (json)
-        o << QStringLiteral("{\"flock\":%1,\"house\":%2,\"weight\":%3,\"date\":%4,\"age\":%5,\"low\":%6,"
-                            "\"high\":%7,\"method\":\"%8\"}")
-                 .arg(QString::number(id), QString::number(g.flock.house), QString::number(weight, 'f', 0),
-                      jsonString(isoDate(f.date)), age, optDate(f.low, true), optDate(f.high, true), method)
-          << Qt::endl;
-    else
-        o << "date,age,low,high,method\n"
-          << isoDate(f.date) << ',' << age << ',' << optDate(f.low, false) << ',' << optDate(f.high, false)
-          << ',' << method << Qt::endl;
+    if (!json) o << kForecastHeader << '\n';
+    o << line << Qt::endl;
     return ExitDone;
 }
 
@@ -559,9 +575,7 @@ int compare(Tdm& dm, const QStringList& args)
     const QList<HouseRow> rows = HouseCompare::compare(dm, date, GrowthSettings::load());
     const bool json = format == QLatin1String("json");
     auto& o = Cli::out();
-    if (!json)
-        o << "house,flock,name,day,age,mean,deviation_pct,gain_per_day,cv,uniformity,count,peer_median,"
-             "lagging\n";
+    if (!json) o << kCompareHeader << '\n';
     QStringList items;
     for (const HouseRow& r : rows) {
         const QString age = r.age ? QString::number(*r.age) : json ? QStringLiteral("null") : QString();

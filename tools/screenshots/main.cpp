@@ -331,7 +331,7 @@ bool shootTargets(ScriptedDialogs& dialogs, const QString& out)
 
 // The example flock with the forecast of 2500 g under its chart, and beside it two houses of the
 // same age: house 6 on its curve, weighed on the last day also by a second scale 7 % lighter,
-// house 7 10 % behind. The chart and the houses side by side, in German and English.
+// house 7 15 % behind. The chart and the houses side by side, in German and English.
 bool shootForecast(ScriptedDialogs& dialogs, const QString& out)
 {
     Printout::startUp();
@@ -349,7 +349,7 @@ bool shootForecast(ScriptedDialogs& dialogs, const QString& out)
                 [&](int age) { return 0.93 * onCurve(age); }, even) ||
             !weighDays(
                 dm, rnd, 7, QStringLiteral("2313-0127"), hatch, 3, 35,
-                [&](int age) { return 0.9 * onCurve(age); }, even) ||
+                [&](int age) { return 0.85 * onCurve(age); }, even) ||
             !checkInExample(dialogs, dm, 6, QStringLiteral("Durchgang 49"), hatch) ||
             !checkInExample(dialogs, dm, 7, QStringLiteral("Durchgang 50"), hatch))
             return false;

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPolygon>
 #include <algorithm>
 #include <cmath>
 
@@ -332,9 +333,11 @@ void drawProjection(QPainter& p, const Frame& f, const GrowthChart& c)
     p.save();
     p.setPen(QPen(GrowthChart::projectionColor(), 2, Qt::DashLine));
     p.setBrush(Qt::NoBrush);
-    for (qsizetype i = 1; i < c.projection.size(); ++i)
-        p.drawLine(f.px(c.projection.at(i - 1).first), f.py(c.projection.at(i - 1).second),
-                   f.px(c.projection.at(i).first), f.py(c.projection.at(i).second));
+    // One line through all days, so that the dashes run on instead of starting again each day.
+    QPolygon line;
+    for (const auto& [x, grams] : c.projection)
+        line << QPoint(f.px(x), f.py(grams));
+    p.drawPolyline(line);
     p.setPen(QPen(GrowthChart::projectionColor(), 2));
     const auto& last = c.projection.last();
     p.drawEllipse(QPoint(f.px(last.first), f.py(last.second)), 4, 4);
