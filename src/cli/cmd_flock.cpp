@@ -538,7 +538,7 @@ int forecast(Tdm& dm, const QStringList& args)
     const QString line =
         json ? QStringLiteral("{\"flock\":%1,\"house\":%2,\"weight\":%3,\"date\":%4,\"age\":%5,\"low\":%6,"
                               "\"high\":%7,\"method\":\"%8\"}")
-                   .arg(QString::number(id), QString::number(g.flock.house), QString::number(weight, 'f', 0),
+                   .arg(QString::number(id), QString::number(g.flock.house), QString::number(weight, 'g', 10),
                         jsonString(isoDate(f.date)), age, optDate(f.low, true), optDate(f.high, true), method)
              : QStringList{isoDate(f.date), age, optDate(f.low, false), optDate(f.high, false), method}.join(
                    QLatin1Char(','));

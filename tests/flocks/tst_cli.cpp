@@ -281,7 +281,8 @@ private Q_SLOTS:
             QStringList args;
             QString reason;
         } none[] = {
-            {{"--house", "3", "--weight", "800"}, QStringLiteral("800 g ist schon erreicht (am ")},
+            {{"--house", "3", "--weight", "800"},
+             QStringLiteral("800 g ist schon erreicht: 840 g am 17.03.2024.")},
             {{"--house", "4", "--weight", "2000"},
              QStringLiteral("Keine Vorhersage für 2000 g: weniger als 3 Wiegetage.")},
             {{"--house", "99", "--weight", "2000"}, QStringLiteral("Stall 99 hat keine Herde")},

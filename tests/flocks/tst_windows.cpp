@@ -526,7 +526,7 @@ private Q_SLOTS:
         // A weight already passed, and the window remembers the weight asked for.
         weight->setValue(500);
         QCOMPARE(child<QLabel>(w, "lblForecast")->text(),
-                 QStringLiteral("500 g ist schon erreicht (am %1).")
+                 QStringLiteral("500 g ist schon erreicht: 840 g am %1.")
                      .arg(FlockOverview::shortDate(QDate(2024, 3, 17), l)));
         QVERIFY(w.chartView()->chart().projection.isEmpty());
         TfrmHorde again(*db->dm);

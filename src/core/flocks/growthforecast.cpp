@@ -173,6 +173,7 @@ GrowthForecast::Forecast GrowthForecast::forecast(const QList<GrowthDay>& days, 
     if (recent.last().mean >= weight - kGrams) {
         f.status = Status::AlreadyReached;
         f.date = recent.last().date;
+        f.reachedMean = recent.last().mean;
         f.age = recent.last().age;
         return f;
     }
@@ -220,7 +221,8 @@ QString GrowthForecast::text(const Forecast& f, const TranslateFn& tr, const QLo
     case Status::NoGrowth:
         return tr(QStringLiteral("Keine Vorhersage für %1 g: die Herde nimmt nicht zu.")).arg(w);
     case Status::AlreadyReached:
-        return tr(QStringLiteral("%1 g ist schon erreicht (am %2).")).arg(w, date(f.date));
+        return tr(QStringLiteral("%1 g ist schon erreicht: %2 g am %3."))
+            .arg(w, l.toString(f.reachedMean.value_or(0), 'f', 0), date(f.date));
     case Status::BeyondCurve:
         return tr(QStringLiteral("Keine Vorhersage für %1 g: die Sollkurve endet vorher.")).arg(w);
     case Status::BeyondAxis:

@@ -42,6 +42,8 @@ struct Forecast
     int daysUsed = 0;
     // Curve method: the weighted ratio of mean to target and its 95 % half-width.
     std::optional<double> ratio, ratioHalfWidth;
+    // Already reached: the newest mean, weighed on `date`.
+    std::optional<double> reachedMean;
     // Linear method: grams per day.
     std::optional<double> slope;
     // The projection from the newest weighing day to the forecast day: (date, grams), one a day.
