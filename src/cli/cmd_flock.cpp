@@ -6,12 +6,15 @@
 #include "core/flocks/flockoverview.h"
 #include "core/flocks/flockreport.h"
 #include "core/flocks/growthcompare.h"
+#include "core/flocks/growthforecast.h"
+#include "core/flocks/housecompare.h"
 #include "core/flocks/targetbook.h"
 #include "core/i18n/translator.h"
 #include "core/i18n/uilocale.h"
 #include "core/report/pagestore.h"
 #include "core/report/reportrenderer.h"
 
+#include <QCommandLineParser>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -23,6 +26,13 @@
 namespace {
 
 enum Exit { ExitDone = 0, ExitFailed = 1, ExitUsage = 2 };
+
+// Column names a script reads: they stay as they are in every language.
+const QString kAlertsHeader = QStringLiteral("house,flock,date,age,count,mean,target,deviation_pct,cv,alert,"
+                                             "scale,other_scale,other_mean,difference_pct");
+const QString kForecastHeader = QStringLiteral("date,age,low,high,method");
+const QString kCompareHeader = QStringLiteral(
+    "house,flock,name,day,age,mean,deviation_pct,gain_per_day,cv,uniformity,count,peer_median,lagging");
 
 // The update question answered from --update.
 class CliFlockQuestions : public FlockQuestions
@@ -339,10 +349,24 @@ int report(Tdm& dm, const QStringList& args)
     const int pos = Cli::speak(dm);
     const GrowthSettings gs = GrowthSettings::load();
     const auto g = GrowthCompare::forFlock(dm, id, gs);
+    // The forecast of --weight, else of the weight last asked for in the window.
+    bool ok = true;
+    const QString weightText =
+        Cli::option(args, QStringLiteral("--weight"), Settings().value(Keys::GrowthForecastWeight));
+    const double weight = weightText.toDouble(&ok);
+    if (!ok || weight <= 0) {
+        Cli::err() << "flock report: " << Cli::tr(QStringLiteral("--weight nimmt ein Gewicht in Gramm"))
+                   << Qt::endl;
+        return ExitUsage;
+    }
+    const auto tr = [&dm](const QString& t) { return dm.tr(t); };
+    const QLocale locale = UiLanguage::locale(pos);
+    const GrowthForecast::Forecast f = GrowthForecast::forFlock(g, weight);
+    GrowthChart chart = GrowthCompare::chartForFlock(dm, g, gs);
+    GrowthForecast::attach(chart, f, g.flock.hatch);
     PageStore store;
-    const int pages = FlockReport::compose(
-        store, g, GrowthCompare::chartForFlock(dm, g, gs), FlockOverview::texts(dm, pos),
-        [&dm](const QString& t) { return dm.tr(t); }, UiLanguage::locale(pos));
+    const int pages = FlockReport::compose(store, g, chart, FlockOverview::texts(dm, pos), tr, locale,
+                                           FlockReport::extrasFor(dm, g, gs, f, tr, locale));
     if (!Cli::writePdf(out, store, pages, 300)) {
         Cli::err() << "flock report: " << Cli::tr(QStringLiteral("%1 kann nicht geschrieben werden")).arg(out)
                    << Qt::endl;
@@ -376,7 +400,8 @@ bool percentOption(const QStringList& args, const char* name, double& value)
 int alerts(Tdm& dm, const QStringList& args)
 {
     GrowthSettings gs = GrowthSettings::load();
-    if (!percentOption(args, "--below", gs.alertBelowPct) || !percentOption(args, "--cv", gs.alertCvPct))
+    if (!percentOption(args, "--below", gs.alertBelowPct) || !percentOption(args, "--cv", gs.alertCvPct) ||
+        !percentOption(args, "--scale", gs.scaleDiffPct))
         return AlertsUsage;
     FlockBook book(dm);
     QList<int> ids;
@@ -403,7 +428,8 @@ int alerts(Tdm& dm, const QStringList& args)
     }
     const bool latest = Cli::flag(args, QStringLiteral("--latest"));
     auto& o = Cli::out();
-    o << "house,flock,date,age,count,mean,target,deviation_pct,cv,alert\n";
+    // Scale alerts fill the last four columns, the day alerts leave them empty.
+    o << kAlertsHeader << '\n';
     int found = 0;
     for (const int id : ids) {
         const auto g = GrowthCompare::forFlock(dm, id, gs);
@@ -422,11 +448,161 @@ int alerts(Tdm& dm, const QStringList& args)
               << (d.target ? QString::number(*d.target, 'f', 1) : QString()) << ','
               << (d.deviationPct ? QString::number(*d.deviationPct, 'f', 2) : QString()) << ','
               << (d.cv ? QString::number(*d.cv, 'f', 2) : QString()) << ',' << why.join(QLatin1Char('+'))
-              << '\n';
+              << ",,,,\n";
+        }
+        // Two scales of the house that disagree on a day of the flock.
+        if (g.days.isEmpty()) continue;
+        QDate from = g.flock.checkIn.isValid() ? g.flock.checkIn : g.days.first().date;
+        const QDate to = g.flock.checkOut.isValid() ? g.flock.checkOut : g.days.last().date;
+        if (latest) from = g.days.last().date;
+        for (const ScalePair& p : HouseCompare::scales(dm, g.flock.house, from, to, gs)) {
+            if (!p.alert) continue;
+            ++found;
+            const QString age =
+                g.flock.hatch.isValid() ? QString::number(g.flock.hatch.daysTo(p.day)) : QString();
+            const QStringList row = {QString::number(p.house),
+                                     QString::number(id),
+                                     isoDate(p.day),
+                                     age,
+                                     QString::number(p.count),
+                                     QString::number(p.mean, 'f', 2),
+                                     QString(),
+                                     QString(),
+                                     QString(),
+                                     QStringLiteral("scale"),
+                                     Cli::csvText(p.scale),
+                                     Cli::csvText(p.otherScale),
+                                     QString::number(p.otherMean, 'f', 2),
+                                     QString::number(p.differencePct, 'f', 2)};
+            o << row.join(QLatin1Char(',')) << '\n';
         }
     }
     o.flush();
     return found > 0 ? AlertsFound : AlertsNone;
+}
+
+// A figure that cannot be computed: an empty CSV field, null in JSON.
+QString optNumber(const std::optional<double>& v, int decimals, bool json)
+{
+    return v ? QString::number(*v, 'f', decimals) : json ? QStringLiteral("null") : QString();
+}
+
+QString optDate(const std::optional<QDate>& d, bool json)
+{
+    if (d && d->isValid()) return json ? jsonString(isoDate(*d)) : isoDate(*d);
+    return json ? QStringLiteral("null") : QString();
+}
+
+// Exit codes of "forecast": 0 a date, 1 no forecast (the reason on stderr) or the check failed,
+// 2 usage.
+int forecast(Tdm& dm, const QStringList& args)
+{
+    QCommandLineParser p;
+    p.addOptions({{QStringLiteral("house"), QString(), QStringLiteral("N")},
+                  {QStringLiteral("flock"), QString(), QStringLiteral("ID")},
+                  {QStringLiteral("weight"), QString(), QStringLiteral("G")},
+                  {QStringLiteral("format"), QString(), QStringLiteral("csv|json"), QStringLiteral("csv")}});
+    const QString cmd = QStringLiteral("flock forecast");
+    if (!Cli::parse(p, cmd, args)) return ExitUsage;
+    bool ok = false;
+    const double weight = p.value(QStringLiteral("weight")).toDouble(&ok);
+    const QString format = p.value(QStringLiteral("format"));
+    if (!ok || weight <= 0 || weight > TargetCsv::kMaxGrams) {
+        Cli::err() << cmd << ": " << Cli::tr(QStringLiteral("--weight nimmt ein Gewicht in Gramm"))
+                   << Qt::endl;
+        return ExitUsage;
+    }
+    if (format != QLatin1String("csv") && format != QLatin1String("json")) {
+        Cli::err() << cmd << ": " << Cli::tr(QStringLiteral("--format nimmt csv oder json")) << Qt::endl;
+        return ExitUsage;
+    }
+    const int id = flockOf(dm, args, "forecast");
+    if (id == 0) return p.isSet(QStringLiteral("house")) ? ExitFailed : ExitUsage;
+    const GrowthSettings gs = GrowthSettings::load();
+    const auto g = GrowthCompare::forFlock(dm, id, gs);
+    if (g.flock.id == 0) {
+        Cli::err() << cmd << ": " << Cli::tr(QStringLiteral("Diese Herde gibt es nicht")) << Qt::endl;
+        return ExitFailed;
+    }
+    const GrowthForecast::Forecast f = GrowthForecast::forFlock(g, weight);
+    const QLocale locale = UiLanguage::locale(Cli::speak(dm));
+    const auto tr = [&dm](const QString& t) { return dm.tr(t); };
+    if (!f.ok()) {
+        Cli::err() << cmd << ": " << GrowthForecast::text(f, tr, locale) << Qt::endl;
+        return ExitFailed;
+    }
+    const bool json = format == QLatin1String("json");
+    const QString method =
+        f.method == GrowthForecast::Method::Curve ? QStringLiteral("curve") : QStringLiteral("linear");
+    const QString age = f.age ? QString::number(*f.age) : json ? QStringLiteral("null") : QString();
+    const QString line =
+        json ? QStringLiteral("{\"flock\":%1,\"house\":%2,\"weight\":%3,\"date\":%4,\"age\":%5,\"low\":%6,"
+                              "\"high\":%7,\"method\":\"%8\"}")
+                   .arg(QString::number(id), QString::number(g.flock.house), QString::number(weight, 'g', 10),
+                        jsonString(isoDate(f.date)), age, optDate(f.low, true), optDate(f.high, true), method)
+             : QStringList{isoDate(f.date), age, optDate(f.low, false), optDate(f.high, false), method}.join(
+                   QLatin1Char(','));
+    auto& o = Cli::out();
+    if (!json) o << kForecastHeader << '\n';
+    o << line << Qt::endl;
+    return ExitDone;
+}
+
+int compare(Tdm& dm, const QStringList& args)
+{
+    QCommandLineParser p;
+    p.addOptions({{QStringLiteral("date"), QString(), QStringLiteral("DATE")},
+                  {QStringLiteral("format"), QString(), QStringLiteral("csv|json"), QStringLiteral("csv")}});
+    const QString cmd = QStringLiteral("flock compare");
+    if (!Cli::parse(p, cmd, args)) return ExitUsage;
+    const QString format = p.value(QStringLiteral("format"));
+    if (format != QLatin1String("csv") && format != QLatin1String("json")) {
+        Cli::err() << cmd << ": " << Cli::tr(QStringLiteral("--format nimmt csv oder json")) << Qt::endl;
+        return ExitUsage;
+    }
+    QDate date;
+    if (p.isSet(QStringLiteral("date"))) {
+        date = QDate::fromString(p.value(QStringLiteral("date")), Qt::ISODate);
+        if (!date.isValid()) {
+            Cli::err()
+                << cmd << ": "
+                << Cli::tr(QStringLiteral("%1 nimmt ein Datum yyyy-MM-dd")).arg(QStringLiteral("--date"))
+                << Qt::endl;
+            return ExitUsage;
+        }
+    } else
+        date = HouseCompare::newestDay(dm);
+    const QList<HouseRow> rows = HouseCompare::compare(dm, date, GrowthSettings::load());
+    const bool json = format == QLatin1String("json");
+    auto& o = Cli::out();
+    if (!json) o << kCompareHeader << '\n';
+    QStringList items;
+    for (const HouseRow& r : rows) {
+        const QString age = r.age ? QString::number(*r.age) : json ? QStringLiteral("null") : QString();
+        const QString count = r.day.isValid() ? QString::number(r.count)
+                              : json          ? QStringLiteral("null")
+                                              : QString();
+        if (json)
+            items << QStringLiteral(
+                         "{\"house\":%1,\"flock\":%2,\"name\":%3,\"day\":%4,\"age\":%5,\"mean\":%6,"
+                         "\"deviation_pct\":%7,\"gain_per_day\":%8,\"cv\":%9,\"uniformity\":%10,"
+                         "\"count\":%11,\"peer_median\":%12,\"lagging\":%13}")
+                         .arg(QString::number(r.house), QString::number(r.flockId), jsonString(r.flockName),
+                              optDate(r.day, true), age, optNumber(r.mean, 2, true),
+                              optNumber(r.deviationPct, 2, true), optNumber(r.gainPerDay, 2, true),
+                              optNumber(r.cv, 2, true))
+                         .arg(optNumber(r.uniformity, 2, true), count, optNumber(r.peerMedian, 2, true),
+                              r.lagging ? QStringLiteral("true") : QStringLiteral("false"));
+        else
+            o << r.house << ',' << r.flockId << ',' << Cli::csvText(r.flockName) << ','
+              << optDate(r.day, false) << ',' << age << ',' << optNumber(r.mean, 2, false) << ','
+              << optNumber(r.deviationPct, 2, false) << ',' << optNumber(r.gainPerDay, 2, false) << ','
+              << optNumber(r.cv, 2, false) << ',' << optNumber(r.uniformity, 2, false) << ',' << count << ','
+              << optNumber(r.peerMedian, 2, false) << ',' << (r.lagging ? 1 : 0) << '\n';
+    }
+    if (json) o << '[' << items.join(QLatin1Char(',')) << ']' << Qt::endl;
+    o.flush();
+    return ExitDone;
 }
 
 int runFlock(const QStringList& args)
@@ -434,15 +610,16 @@ int runFlock(const QStringList& args)
     const QString sub = args.value(0);
     const QStringList rest = args.mid(1);
     static const QStringList subs = {
-        QStringLiteral("list"),   QStringLiteral("checkin"), QStringLiteral("checkout"),
-        QStringLiteral("stats"),  QStringLiteral("chart"),   QStringLiteral("days"),
-        QStringLiteral("target"), QStringLiteral("alerts"),  QStringLiteral("report")};
+        QStringLiteral("list"),     QStringLiteral("checkin"), QStringLiteral("checkout"),
+        QStringLiteral("stats"),    QStringLiteral("chart"),   QStringLiteral("days"),
+        QStringLiteral("target"),   QStringLiteral("alerts"),  QStringLiteral("report"),
+        QStringLiteral("forecast"), QStringLiteral("compare")};
     if (!subs.contains(sub)) {
         Cli::err()
             << "flock: "
             << Cli::tr(QStringLiteral(
-                   "list, checkin, checkout, stats, chart, days, target, alerts oder report; siehe floka-cli "
-                   "help flock"))
+                   "list, checkin, checkout, stats, chart, days, target, alerts, report, forecast oder "
+                   "compare; siehe floka-cli help flock"))
             << Qt::endl;
         return ExitUsage;
     }
@@ -469,12 +646,21 @@ int runFlock(const QStringList& args)
     if (sub == QLatin1String("days")) return days(dm, rest);
     if (sub == QLatin1String("report")) return report(dm, rest);
     if (sub == QLatin1String("target")) return target(dm, rest);
+    if (sub == QLatin1String("forecast") || sub == QLatin1String("compare")) {
+        try {
+            return sub == QLatin1String("forecast") ? forecast(dm, rest) : compare(dm, rest);
+        } catch (const FlokaError& e) {
+            Cli::err() << "flock " << sub << ": " << e.text() << Qt::endl;
+            return ExitFailed;
+        }
+    }
     return chart(dm, rest);
 }
 
 CliRegistrar
     reg({QStringLiteral("flock"),
-         QStringLiteral("flocks: list, check in or out, daily statistics, growth chart, target and alerts"),
+         QStringLiteral("flocks: list, check in or out, daily statistics, growth chart, target, alerts, "
+                        "forecast and houses side by side"),
          QStringLiteral(
              "list [--format csv|json]\n"
              "       checkin --house N --name TEXT --breed TEXT --origin TEXT --hatch DATE --checkin DATE\n"
@@ -485,10 +671,23 @@ CliRegistrar
              "       days (--flock ID | --house N) [--out FILE.csv]\n"
              "               (each weighing day with age, target, deviation, days ahead, gain, CV)\n"
              "       target (--flock ID | --house N) (--curve NAME | --none | --breed)\n"
-             "       report (--flock ID | --house N) --out FILE.pdf [--lang de|en|cn|ru|es]\n"
-             "       alerts [--house N] [--below PCT] [--cv PCT] [--latest]\n"
-             "               (exit 0: no alert, 1: alerts listed, 2: usage, 3: check failed or\n"
+             "       report (--flock ID | --house N) --out FILE.pdf [--weight G] [--lang de|en|cn|ru|es]\n"
+             "               (with the forecast of G grams, default the weight last asked for in the\n"
+             "                window, and the houses side by side on the flock's newest day)\n"
+             "       alerts [--house N] [--below PCT] [--cv PCT] [--scale PCT] [--latest]\n"
+             "               (alert below_target, cv, or scale: two scales of the house more than\n"
+             "                PCT apart on a day, named in the last four columns;\n"
+             "                exit 0: no alert, 1: alerts listed, 2: usage, 3: check failed or\n"
              "                the house has no flock)\n"
+             "       forecast (--house N | --flock ID) --weight G [--format csv|json]\n"
+             "               (the day the flock's mean reaches G grams with its range: along the\n"
+             "                target curve, or on a straight line through the last 7 weighing days;\n"
+             "                exit 0: a date, 1: no forecast, the reason on stderr (too few\n"
+             "                weighing days, no growth, already reached, beyond the curve), 2: usage)\n"
+             "       compare [--date DATE] [--format csv|json]\n"
+             "               (every house with a flock in on DATE, default the newest weighing day,\n"
+             "                sorted by deviation from target; lagging 1: more than the set points\n"
+             "                below the median of the houses of similar age)\n"
              "       (dates are yyyy-MM-dd)"),
          runFlock});
 

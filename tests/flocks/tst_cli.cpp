@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
@@ -212,6 +213,126 @@ private Q_SLOTS:
         QVERIFY(!run({"target", "list"}).out.contains(QStringLiteral("Erste")));
     }
 
+    // Three birds around `mean` in `house` on `day`, weighed by scale `sn`.
+    void weigh(Tdm& dm, int house, const QDate& day, int mean,
+               const QString& sn = QStringLiteral("2313-0001"))
+    {
+        const QString d = day.toString(Qt::ISODate);
+        QSqlQuery ts(dm.connection()), m(dm.connection());
+        ts.prepare(QStringLiteral("INSERT INTO testseries (testseries_id, houses_id, farms_id, dev_sn, date) "
+                                  "VALUES (1, :h, 1, :sn, :d)"));
+        ts.bindValue(QStringLiteral(":h"), house);
+        ts.bindValue(QStringLiteral(":sn"), sn);
+        ts.bindValue(QStringLiteral(":d"), QString(d + QStringLiteral(" 07:00:00")));
+        QVERIFY(ts.exec());
+        const QVariant series = ts.lastInsertId();
+        m.prepare(
+            QStringLiteral("INSERT INTO measurements (testseries_id, value, mt, gender1, timestamp, number) "
+                           "VALUES (:t, :v, 1, 3, :ts, :n)"));
+        int n = 0;
+        for (int v : {mean - 10, mean, mean + 10}) {
+            m.bindValue(QStringLiteral(":t"), series);
+            m.bindValue(QStringLiteral(":v"), v);
+            m.bindValue(QStringLiteral(":ts"), QString(d + QStringLiteral(" 08:00:00")));
+            m.bindValue(QStringLiteral(":n"), ++n);
+            QVERIFY(m.exec());
+        }
+    }
+
+    // House 3 grows by 50 g a day from 540 g on day 10 to 840 g on day 16, house 4 was weighed
+    // twice, house 5 once by two scales 7 % apart.
+    void forecastCompareAndScaleAlerts()
+    {
+        const QDate hatch(2024, 3, 1);
+        {
+            FakeDialogs dialogs;
+            Tdm dm(dialogs);
+            for (int age = 10; age <= 16; ++age)
+                weigh(dm, 3, hatch.addDays(age), 40 + 50 * age);
+            weigh(dm, 4, hatch.addDays(15), 700);
+            weigh(dm, 4, hatch.addDays(16), 750);
+            weigh(dm, 5, hatch.addDays(16), 1000);
+            weigh(dm, 5, hatch.addDays(16), 1070, QStringLiteral("2313-0002"));
+        }
+        for (const QString house : {"3", "4", "5"}) {
+            QStringList args = checkinArgs(QStringLiteral("Durchgang ") + house);
+            args[1] = house;
+            args[args.indexOf(QStringLiteral("--hatch")) + 1] = hatch.toString(Qt::ISODate);
+            args[args.indexOf(QStringLiteral("--checkin")) + 1] = hatch.toString(Qt::ISODate);
+            QCOMPARE(flock(QStringLiteral("checkin"), args).exitCode, 0);
+        }
+
+        // (2040 - 40) / 50 = day 40, 10 April; a straight line has no scatter, so no range.
+        Result r = flock(QStringLiteral("forecast"), {"--house", "3", "--weight", "2040"});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out,
+                 QStringLiteral("date,age,low,high,method\n2024-04-10,40,2024-04-10,2024-04-10,linear\n"));
+        r = flock(QStringLiteral("forecast"), {"--flock", "1", "--weight", "2041", "--format", "json"});
+        QCOMPARE(r.exitCode, 0);
+        const QJsonObject o = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        QCOMPARE(o.value(QStringLiteral("date")).toString(), QStringLiteral("2024-04-11"));
+        QCOMPARE(o.value(QStringLiteral("age")).toInt(), 41);
+        QCOMPARE(o.value(QStringLiteral("method")).toString(), QStringLiteral("linear"));
+        QCOMPARE(o.value(QStringLiteral("house")).toInt(), 3);
+
+        // No date: the reason, nothing on standard output, exit 1.
+        const struct
+        {
+            QStringList args;
+            QString reason;
+        } none[] = {
+            {{"--house", "3", "--weight", "800"},
+             QStringLiteral("800 g ist schon erreicht: 840 g am 17.03.2024.")},
+            {{"--house", "4", "--weight", "2000"},
+             QStringLiteral("Keine Vorhersage für 2000 g: weniger als 3 Wiegetage.")},
+            {{"--house", "99", "--weight", "2000"}, QStringLiteral("Stall 99 hat keine Herde")},
+        };
+        for (const auto& c : none) {
+            r = flock(QStringLiteral("forecast"), c.args);
+            QCOMPARE(r.exitCode, 1);
+            QCOMPARE(r.out, QString());
+            QVERIFY2(r.err.contains(c.reason), qPrintable(r.err));
+        }
+        for (const QStringList& bad :
+             {QStringList{"--house", "3"}, QStringList{"--house", "3", "--weight", "viel"},
+              QStringList{"--house", "3", "--weight", "-5"}, QStringList{"--weight", "2000"},
+              QStringList{"--house", "3", "--weight", "2000", "--format", "xml"},
+              QStringList{"--house", "3", "--wieght", "2000"}})
+            QCOMPARE(flock(QStringLiteral("forecast"), bad).exitCode, 2);
+        QVERIFY(run({"help", "flock"}).out.contains(QStringLiteral("1: no forecast")));
+
+        // The houses on the newest weighing day; without a target curve no deviation, so by house.
+        r = flock(QStringLiteral("compare"));
+        QCOMPARE(r.exitCode, 0);
+        QStringList lines = r.out.trimmed().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 4);
+        QCOMPARE(lines.first(), QStringLiteral("house,flock,name,day,age,mean,deviation_pct,gain_per_day,cv,"
+                                               "uniformity,count,peer_median,lagging"));
+        // House 3: 840 g, 50 g a day, the three birds within 10 % of the mean; CV 10 / 840.
+        QCOMPARE(lines.at(1), QStringLiteral("3,1,Durchgang 3,2024-03-17,16,840.00,,50.00,%1,100.00,3,,0")
+                                  .arg(QString::number(10.0 / 840 * 100, 'f', 2)));
+        QVERIFY(lines.at(2).startsWith(QStringLiteral("4,2,Durchgang 4,2024-03-17,16,750.00,,50.00,")));
+        QVERIFY(lines.at(3).startsWith(QStringLiteral("5,3,Durchgang 5,2024-03-17,16,1035.00,,,")));
+        // A day before the first weighing: every house with "–" figures, null in JSON.
+        r = flock(QStringLiteral("compare"), {"--date", "2024-03-05", "--format", "json"});
+        QCOMPARE(r.exitCode, 0);
+        const QJsonArray houses = QJsonDocument::fromJson(r.out.toUtf8()).array();
+        QCOMPARE(houses.size(), 3);
+        QVERIFY(houses.at(0).toObject().value(QStringLiteral("mean")).isNull());
+        QVERIFY(houses.at(0).toObject().value(QStringLiteral("day")).isNull());
+        QCOMPARE(houses.at(0).toObject().value(QStringLiteral("lagging")).toBool(), false);
+        QCOMPARE(flock(QStringLiteral("compare"), {"--date", "17.3.2024"}).exitCode, 2);
+
+        // The two scales of house 5: an alert of its own kind, the lighter scale first.
+        r = flock(QStringLiteral("alerts"), {"--house", "5"});
+        QCOMPARE(r.exitCode, 1);
+        lines = r.out.trimmed().split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(1),
+                 QStringLiteral("5,3,2024-03-17,16,3,1000.00,,,,scale,2313-0001,2313-0002,1070.00,7.00"));
+        QCOMPARE(flock(QStringLiteral("alerts"), {"--house", "5", "--scale", "8"}).exitCode, 0);
+    }
+
     void targetCurvesAndAlerts()
     {
         Result r = run({"target", "list"});
@@ -261,7 +382,8 @@ private Q_SLOTS:
         QCOMPARE(r.exitCode, 1);
         QStringList lines = r.out.trimmed().split(QLatin1Char('\n'));
         QCOMPARE(lines.first(),
-                 QStringLiteral("house,flock,date,age,count,mean,target,deviation_pct,cv,alert"));
+                 QStringLiteral("house,flock,date,age,count,mean,target,deviation_pct,cv,alert,"
+                                "scale,other_scale,other_mean,difference_pct"));
         QVERIFY(lines.size() > 2);
         // The day's age counts from the hatch date.
         const QStringList last = lines.last().split(QLatin1Char(','));
@@ -269,7 +391,7 @@ private Q_SLOTS:
         const QDate day = QDate::fromString(last.at(2), Qt::ISODate);
         QCOMPARE(last.at(3).toLongLong(), today.addDays(-25).daysTo(day));
         QCOMPARE(last.at(4), QStringLiteral("30"));
-        QVERIFY(lines.last().endsWith(QStringLiteral(",below_target+cv")));
+        QVERIFY(lines.last().endsWith(QStringLiteral(",below_target+cv,,,,")));
         r = flock(QStringLiteral("alerts"), {"--latest", "--house", "3"});
         QCOMPARE(r.exitCode, 1);
         QCOMPARE(r.out.trimmed().split(QLatin1Char('\n')).size(), 2);
@@ -307,11 +429,14 @@ private Q_SLOTS:
             drawGrowthChart(want, chart,
                             FlockOverview::texts(dm, dm.translator().SpracheStarten(QStringLiteral("de"))));
             QCOMPARE(QImage(png).convertToFormat(QImage::Format_RGB32), want);
-            // The printed page: the chart and the 20 days fit on one.
+            // The printed pages: the chart and the 20 days fit on one, the houses side by side
+            // take the second.
             const QString pdf = dir->file(QStringLiteral("flock.pdf"));
             r = flock(QStringLiteral("report"), {"--house", "3", "--out", pdf});
             QCOMPARE(r.exitCode, 0);
-            QCOMPARE(r.out, QStringLiteral("Seiten geschrieben: 1 in %1\n").arg(pdf));
+            QCOMPARE(r.out, QStringLiteral("Seiten geschrieben: 2 in %1\n").arg(pdf));
+            QCOMPARE(flock(QStringLiteral("report"), {"--house", "3", "--out", pdf, "--weight", "viel"}).exitCode,
+                     2);
             QFile file(pdf);
             QVERIFY(file.open(QIODevice::ReadOnly));
             QVERIFY(file.read(5) == "%PDF-");

@@ -2,12 +2,15 @@
 #include "windowfind.h"
 #include "core/app/settings.h"
 #include "core/flocks/flockbook.h"
+#include "core/flocks/flockoverview.h"
 #include "core/flocks/flockreport.h"
 #include "core/flocks/growthcompare.h"
 #include "core/flocks/targetbook.h"
 #include "core/i18n/translator.h"
+#include "core/i18n/uilocale.h"
 #include "core/report/pagestore.h"
 #include "ui/flocks/checkinpanels.h"
+#include "ui/flocks/comparepanels.h"
 #include "ui/flocks/flockoverviewwindow.h"
 #include "ui/flocks/growthpanels.h"
 #include "ui/flocks/checkinwindow.h"
@@ -366,8 +369,10 @@ private Q_SLOTS:
 
         // The print preview gets the flock's page with its chart.
         TDruckVorschau preview(db->dialogs);
-        QCOMPARE(w.buildReport(preview), 1);
+        // Page 2 holds the houses side by side.
+        QCOMPARE(w.buildReport(preview), 2);
         QVERIFY(preview.store().page(1).contains(QStringLiteral("Durchgang 12")));
+        QVERIFY(preview.store().page(2).contains(QStringLiteral("Ställe im Vergleich")));
         QVERIFY(!preview.store().picture(FlockReport::ChartPicture).isNull());
     }
 
@@ -472,6 +477,128 @@ private Q_SLOTS:
         for (const char* l : {"de", "en", "zh", "ru", "es"})
             QTest::newRow(l) << QString::fromLatin1(l);
     }
+
+    // House 3 grows exactly along its curve (40 g + 50 g a day), house 4 at 90 % of it, house 5
+    // weighed once by two scales 7 % apart.
+    void forecastAndHousesSideBySide()
+    {
+        QString error;
+        QVERIFY(
+            TargetBook(*db->dm).importCsv(QStringLiteral("Ross 308"), "day,mixed\n0,40\n40,2040\n", error));
+        const QDate hatch(2024, 3, 1);
+        for (int age = 10; age <= 16; ++age) {
+            const QString day = hatch.addDays(age).toString(Qt::ISODate);
+            const int mean = 40 + 50 * age;
+            series(3, day, {mean - 10, mean, mean + 10});
+            const int behind = 36 + 45 * age; // 90 %
+            series(4, day, {behind - 10, behind, behind + 10});
+        }
+        const QString last = hatch.addDays(16).toString(Qt::ISODate);
+        series(5, last, {790, 800, 810});
+        const int other =
+            db->addSeries(5, 1, QStringLiteral("2313-0002"), last + QStringLiteral(" 09:00:00"));
+        db->addWeighings(other, {W{846, 1, 3, last + QStringLiteral(" 09:10:00")},
+                                 W{856, 1, 3, last + QStringLiteral(" 09:10:00")},
+                                 W{866, 1, 3, last + QStringLiteral(" 09:10:00")}});
+        db->exec(QStringLiteral(
+            "INSERT INTO flocks (number, description, hatchdate, origin, race, check_in) VALUES "
+            "(3, 'Durchgang 12', '2024-03-01', 'Nord', 'Ross 308', '2024-03-01'),"
+            "(4, 'Durchgang 13', '2024-03-01', 'Nord', 'Ross 308', '2024-03-01'),"
+            "(5, 'Durchgang 14', '2024-03-01', 'Nord', 'Ross 308', '2024-03-01')"));
+        FlockBook book(*db->dm);
+        for (int h = 3; h <= 5; ++h)
+            book.InsertStats(h, hatch);
+
+        TfrmHorde w(*db->dm);
+        w.show();
+        // Dates and numbers as the window writes them in the UI language.
+        const QLocale l = UiLanguage::locale(UiLanguage::positionOfCode(Settings().value(Keys::Lang)));
+        QCOMPARE(w.list()->currentHouse(), 3);
+        // 2040 g on day 40 of the curve: 10 April, the range that day alone.
+        QSpinBox* weight = child<QSpinBox>(w, "sbForecastWeight");
+        QCOMPARE(weight->value(), 2500);
+        weight->setValue(2040);
+        QCOMPARE(Settings().value(Keys::GrowthForecastWeight), QStringLiteral("2040"));
+        const QString line = child<QLabel>(w, "lblForecast")->text();
+        const QString date = FlockOverview::shortDate(QDate(2024, 4, 10), l);
+        QVERIFY2(line.startsWith(QStringLiteral("2040 g voraussichtlich am %1, Alter 40 (Bereich %1 bis %1; "
+                                                "entlang der Sollkurve)")
+                                     .arg(date)),
+                 qPrintable(line));
+        // The projection runs dashed from day 16 to day 40 and is drawn.
+        const GrowthChart& c = w.chartView()->chart();
+        QCOMPARE(c.projection.first().first, 16.0);
+        QCOMPARE(c.projection.last(), (std::pair<double, double>(40.0, 2040.0)));
+        QVERIFY(c.xmax >= 40);
+        const QImage img = w.chartView()->image();
+        int orange = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = img.width() / 2; x < img.width(); ++x)
+                orange += QColor(img.pixel(x, y)) == GrowthChart::projectionColor();
+        QVERIFY(orange > 20);
+        // A weight already passed, and the window remembers the weight asked for.
+        weight->setValue(500);
+        QCOMPARE(child<QLabel>(w, "lblForecast")->text(),
+                 QStringLiteral("500 g ist schon erreicht: 840 g am %1.")
+                     .arg(FlockOverview::shortDate(QDate(2024, 3, 17), l)));
+        QVERIFY(w.chartView()->chart().projection.isEmpty());
+        TfrmHorde again(*db->dm);
+        again.show();
+        QCOMPARE(child<QSpinBox>(again, "sbForecastWeight")->value(), 500);
+
+        // Houses side by side on the newest weighing day: house 4 is 10 points behind the others.
+        w.tabs()->setCurrentIndex(2);
+        QTableWidget* houses = child<QTableWidget>(w, "gridHouses");
+        QCOMPARE(w.comparison()->date(), QDate(2024, 3, 17));
+        QCOMPARE(houses->rowCount(), 3);
+        QStringList order, deviations;
+        for (int r = 0; r < 3; ++r) {
+            order << houses->item(r, 0)->text();
+            deviations << houses->item(r, 4)->text();
+        }
+        QCOMPARE(order, (QStringList{"4", "5", "3"}));
+        // House 5's day mean is (800 + 856) / 2 = 828 g against 840 g.
+        QCOMPARE(deviations,
+                 (QStringList{l.toString(-10.0, 'f', 1) + QStringLiteral(" %"),
+                              l.toString((828 - 840) * 100.0 / 840, 'f', 1) + QStringLiteral(" %"),
+                              l.toString(0.0, 'f', 1) + QStringLiteral(" %")}));
+        QCOMPARE(houses->item(0, 11)->text(), QStringLiteral("liegt zurück"));
+        QCOMPARE(houses->item(0, 0)->background().color(), HouseComparePanel::laggingColor());
+        QCOMPARE(houses->item(1, 11)->text(), QString());
+        QCOMPARE(houses->item(0, 2)->text(), QStringLiteral("16"));
+        QCOMPARE(houses->item(2, 6)->text(), l.toString(50.0, 'f', 1));
+        // The two scales of house 5, 7 % apart, beyond the 5 % shown.
+        QTableWidget* scales = child<QTableWidget>(w, "gridScales");
+        QCOMPARE(child<QDoubleSpinBox>(w, "sbScaleDiff")->value(), 5.0);
+        QCOMPARE(scales->rowCount(), 1);
+        QCOMPARE(scales->item(0, 2)->text(), QStringLiteral("2313-0001"));
+        QCOMPARE(scales->item(0, 4)->text(), QStringLiteral("2313-0002"));
+        QCOMPARE(scales->item(0, 6)->text(), l.toString(7.0, 'f', 1) + QStringLiteral(" %"));
+        QCOMPARE(scales->item(0, 7)->text(), QStringLiteral("Alarm"));
+        // A wider limit is kept and lifts the alert.
+        child<QDoubleSpinBox>(w, "sbScaleDiff")->setValue(8);
+        QCOMPARE(Settings().value(Keys::GrowthScaleDiff), QStringLiteral("8"));
+        QCOMPARE(scales->item(0, 7)->text(), QString());
+        child<QDoubleSpinBox>(w, "sbLagPoints")->setValue(12);
+        QCOMPARE(houses->item(0, 11)->text(), QString());
+        // A day before any weighing: the houses are listed, their figures "–".
+        w.comparison()->dtCompare->setDate(QDate(2024, 3, 5));
+        QCOMPARE(houses->rowCount(), 3);
+        QCOMPARE(houses->item(0, 3)->text(), NotComputed);
+        QCOMPARE(houses->item(0, 4)->text(), NotComputed);
+        QCOMPARE(scales->rowCount(), 0);
+
+        // The report carries the forecast line and the comparison page.
+        weight->setValue(2040);
+        TDruckVorschau preview(db->dialogs);
+        QCOMPARE(w.buildReport(preview), 2);
+        QVERIFY(preview.store().page(1).contains(line));
+        const QString page2 = preview.store().page(2);
+        QVERIFY(page2.contains(QStringLiteral("Ställe im Vergleich")));
+        QVERIFY(page2.contains(QStringLiteral("Durchgang 13")));
+        QVERIFY(page2.contains(QStringLiteral("2313-0002")));
+    }
+
     void lookInEveryLanguage()
     {
         // Both windows as the farmer sees them, kept as pictures in the build folder; no text is
@@ -511,6 +638,13 @@ private Q_SLOTS:
         QTest::qWait(0);
         QVERIFY(ov.days()->grid->isVisible());
         QVERIFY(ov.grab().save(out + QStringLiteral("days-") + lang + QStringLiteral(".png")));
+        problems << cutTexts(ov);
+        // The houses side by side.
+        ov.tabs()->setCurrentIndex(2);
+        QTest::qWait(0);
+        QVERIFY(ov.comparison()->gridHouses->isVisible());
+        QCOMPARE(ov.comparison()->gridHouses->rowCount(), 2);
+        QVERIFY(ov.grab().save(out + QStringLiteral("compare-") + lang + QStringLiteral(".png")));
         problems << cutTexts(ov);
         ov.tabs()->setCurrentIndex(0);
         TargetCurvesWindow curves(*db->dm);

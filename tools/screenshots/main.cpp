@@ -238,67 +238,130 @@ bool shootFlocks(ScriptedDialogs& dialogs, const QString& out)
     });
 }
 
+// Weighs a house on days `from` to `to` of age with birds around mean(age) at a CV of cv(age)
+// (fewer birds every 7th day) on scale `sn`, as one series a day.
+bool weighDays(Tdm& dm, QRandomGenerator& rnd, int house, const QString& sn, const QDate& hatch, int from,
+               int to, const std::function<double(int)>& mean, const std::function<double(int)>& cv)
+{
+    QSqlQuery ts(dm.connection()), m(dm.connection());
+    ts.prepare(QStringLiteral("INSERT INTO testseries (testseries_id, houses_id, farms_id, dev_sn, date) "
+                              "VALUES (:n, :h, 1, :sn, :d)"));
+    m.prepare(
+        QStringLiteral("INSERT INTO measurements (testseries_id, value, mt, gender1, timestamp, number) "
+                       "VALUES (:t, :v, 1, 3, :ts, :n)"));
+    dm.beginTransaction();
+    for (int age = from; age <= to; ++age) {
+        const QDate day = hatch.addDays(age);
+        const QString at = day.toString(Qt::ISODate) + QStringLiteral(" 07:00:00");
+        ts.bindValue(QStringLiteral(":n"), age);
+        ts.bindValue(QStringLiteral(":h"), house);
+        ts.bindValue(QStringLiteral(":sn"), sn);
+        ts.bindValue(QStringLiteral(":d"), at);
+        if (!ts.exec()) return false;
+        const int id = ts.lastInsertId().toInt();
+        const int birds = age % 7 == 0 ? 80 : 150;
+        for (int b = 0; b < birds; ++b) {
+            const double u1 = std::max(1e-9, rnd.generateDouble()), u2 = rnd.generateDouble();
+            const double z = std::sqrt(-2 * std::log(u1)) * std::cos(2 * M_PI * u2);
+            m.bindValue(QStringLiteral(":t"), id);
+            m.bindValue(QStringLiteral(":v"), std::max(10, int(std::lround(mean(age) * (1 + cv(age) * z)))));
+            m.bindValue(QStringLiteral(":ts"), at);
+            m.bindValue(QStringLiteral(":n"), b + 1);
+            if (!m.exec()) return false;
+        }
+    }
+    dm.commit();
+    return true;
+}
+
+// Checks a flock of the example curve's breed into a house, hatched on `hatch`.
+bool checkInExample(ScriptedDialogs& dialogs, Tdm& dm, int house, const QString& name, const QDate& hatch)
+{
+    FlockInput in;
+    in.house = house;
+    in.name = name;
+    in.origin = QStringLiteral("Brüterei Nord");
+    in.breed = QStringLiteral("Example (made up)");
+    in.hatch = hatch;
+    in.checkIn = hatch.addDays(1);
+    DialogFlockQuestions questions(dialogs);
+    return FlockBook(dm).save(in, questions) == FlockBook::SaveResult::CheckedIn;
+}
+
 // A flock of house 5 weighed daily from day 3 to day 35 that keeps near the made-up example
-// curve and falls behind it in the last week; the overview with that curve, chart and days, in
-// German and English.
+// curve and falls behind it in the last week, compared with that curve.
+bool exampleFlock(ScriptedDialogs& dialogs, QDate& hatch)
+{
+    Tdm dm(dialogs);
+    QFile f(QStringLiteral(FLOKA_EXAMPLE_CURVE));
+    QString error;
+    if (!f.open(QIODevice::ReadOnly) ||
+        !TargetBook(dm).importCsv(QStringLiteral("Example (made up)"), f.readAll(), error))
+        return false;
+    const auto curve = TargetBook(dm).curveNamed(QStringLiteral("Example (made up)"));
+    hatch = Clock::instance().now().date().addDays(-36);
+    QRandomGenerator rnd(20261120);
+    // On track, then 1 % further behind each day of the last week, and more uneven.
+    if (!weighDays(
+            dm, rnd, 5, QStringLiteral("2313-0124"), hatch, 3, 35,
+            [&](int age) { return *curve->weightAt(age) * (age < 29 ? 1.0 : 1.0 - 0.01 * (age - 28)); },
+            [](int age) { return age < 29 ? 0.08 : 0.08 + 0.006 * (age - 28); }))
+        return false;
+    return checkInExample(dialogs, dm, 5, QStringLiteral("Durchgang 48"), hatch);
+}
+
+// The example flock; its overview with that curve, chart and days, in German and English.
 bool shootTargets(ScriptedDialogs& dialogs, const QString& out)
 {
     Printout::startUp();
-    {
-        Tdm dm(dialogs);
-        QFile f(QStringLiteral(FLOKA_EXAMPLE_CURVE));
-        QString error;
-        if (!f.open(QIODevice::ReadOnly) ||
-            !TargetBook(dm).importCsv(QStringLiteral("Example (made up)"), f.readAll(), error))
-            return false;
-        const auto curve = TargetBook(dm).curveNamed(QStringLiteral("Example (made up)"));
-        const QDate hatch = Clock::instance().now().date().addDays(-36);
-        QRandomGenerator rnd(20261120);
-        QSqlQuery ts(dm.connection()), m(dm.connection());
-        ts.prepare(QStringLiteral("INSERT INTO testseries (testseries_id, houses_id, farms_id, dev_sn, date) "
-                                  "VALUES (:n, 5, 1, '2313-0124', :d)"));
-        m.prepare(
-            QStringLiteral("INSERT INTO measurements (testseries_id, value, mt, gender1, timestamp, number) "
-                           "VALUES (:t, :v, 1, 3, :ts, :n)"));
-        dm.beginTransaction();
-        for (int age = 3; age <= 35; ++age) {
-            const QDate day = hatch.addDays(age);
-            const QString at = day.toString(Qt::ISODate) + QStringLiteral(" 07:00:00");
-            ts.bindValue(QStringLiteral(":n"), age);
-            ts.bindValue(QStringLiteral(":d"), at);
-            if (!ts.exec()) return false;
-            const int id = ts.lastInsertId().toInt();
-            // On track, then 1 % further behind each day of the last week, and more uneven.
-            const double mean = *curve->weightAt(age) * (age < 29 ? 1.0 : 1.0 - 0.01 * (age - 28));
-            const double cv = age < 29 ? 0.08 : 0.08 + 0.006 * (age - 28);
-            const int birds = age % 7 == 0 ? 80 : 150;
-            for (int b = 0; b < birds; ++b) {
-                const double u1 = std::max(1e-9, rnd.generateDouble()), u2 = rnd.generateDouble();
-                const double z = std::sqrt(-2 * std::log(u1)) * std::cos(2 * M_PI * u2);
-                m.bindValue(QStringLiteral(":t"), id);
-                m.bindValue(QStringLiteral(":v"), std::max(10, int(std::lround(mean * (1 + cv * z)))));
-                m.bindValue(QStringLiteral(":ts"), at);
-                m.bindValue(QStringLiteral(":n"), b + 1);
-                if (!m.exec()) return false;
-            }
-        }
-        dm.commit();
-        FlockInput in;
-        in.house = 5;
-        in.name = QStringLiteral("Durchgang 48");
-        in.origin = QStringLiteral("Brüterei Nord");
-        in.breed = QStringLiteral("Example (made up)");
-        in.hatch = hatch;
-        in.checkIn = hatch.addDays(1);
-        DialogFlockQuestions questions(dialogs);
-        if (FlockBook(dm).save(in, questions) != FlockBook::SaveResult::CheckedIn) return false;
-    }
+    QDate hatch;
+    if (!exampleFlock(dialogs, hatch)) return false;
     return eachFlockOverview(dialogs, [&out](TfrmHorde& w, const QString& lang) {
         for (int tab = 0; tab < 2; ++tab) {
             w.tabs()->setCurrentIndex(tab);
             settle();
             const QString file = QDir(out).filePath(
                 QStringLiteral("targets-%1-%2.png").arg(QLatin1String(tab == 0 ? "chart" : "days"), lang));
+            if (!w.grab().save(file)) return false;
+            QTextStream(stdout) << file << '\n';
+        }
+        return true;
+    });
+}
+
+// The example flock with the forecast of 2500 g under its chart, and beside it two houses of the
+// same age: house 6 on its curve, weighed on the last day also by a second scale 7 % lighter,
+// house 7 15 % behind. The chart and the houses side by side, in German and English.
+bool shootForecast(ScriptedDialogs& dialogs, const QString& out)
+{
+    Printout::startUp();
+    QDate hatch;
+    if (!exampleFlock(dialogs, hatch)) return false;
+    {
+        Tdm dm(dialogs);
+        const auto curve = TargetBook(dm).curveNamed(QStringLiteral("Example (made up)"));
+        QRandomGenerator rnd(20261121);
+        const auto even = [](int) { return 0.08; };
+        const auto onCurve = [&](int age) { return *curve->weightAt(age); };
+        if (!weighDays(dm, rnd, 6, QStringLiteral("2313-0125"), hatch, 3, 35, onCurve, even) ||
+            !weighDays(
+                dm, rnd, 6, QStringLiteral("2313-0126"), hatch, 35, 35,
+                [&](int age) { return 0.93 * onCurve(age); }, even) ||
+            !weighDays(
+                dm, rnd, 7, QStringLiteral("2313-0127"), hatch, 3, 35,
+                [&](int age) { return 0.85 * onCurve(age); }, even) ||
+            !checkInExample(dialogs, dm, 6, QStringLiteral("Durchgang 49"), hatch) ||
+            !checkInExample(dialogs, dm, 7, QStringLiteral("Durchgang 50"), hatch))
+            return false;
+    }
+    Settings().setValue(Keys::GrowthForecastWeight, QStringLiteral("2500"));
+    return eachFlockOverview(dialogs, [&out](TfrmHorde& w, const QString& lang) {
+        // House 5's flock is the first in the list.
+        for (const auto& [tab, name] : {std::pair{0, "forecast"}, std::pair{2, "compare"}}) {
+            w.tabs()->setCurrentIndex(tab);
+            settle();
+            const QString file =
+                QDir(out).filePath(QStringLiteral("%1-%2.png").arg(QLatin1String(name), lang));
             if (!w.grab().save(file)) return false;
             QTextStream(stdout) << file << '\n';
         }
@@ -473,6 +536,8 @@ int main(int argc, char** argv)
                    QStringLiteral("Render the flock overview in German and English instead.")});
     cli.addOption({QStringLiteral("targets"),
                    QStringLiteral("Render the flock overview against the example target curve instead.")});
+    cli.addOption({QStringLiteral("forecast"),
+                   QStringLiteral("Render the forecast and the houses side by side instead.")});
     cli.addOption({QStringLiteral("chick"),
                    QStringLiteral("Render the chick weighing in German and English instead.")});
     cli.addOption({QStringLiteral("readout"),
@@ -544,6 +609,7 @@ int main(int argc, char** argv)
     if (cli.isSet(QStringLiteral("maintenance"))) return shootMaintenance(dialogs, out) ? 0 : 1;
     if (cli.isSet(QStringLiteral("flocks"))) return shootFlocks(dialogs, out) ? 0 : 1;
     if (cli.isSet(QStringLiteral("targets"))) return shootTargets(dialogs, out) ? 0 : 1;
+    if (cli.isSet(QStringLiteral("forecast"))) return shootForecast(dialogs, out) ? 0 : 1;
     if (cli.isSet(QStringLiteral("report"))) {
         Tdm dm(dialogs);
         TDruckVorschau preview(dialogs);

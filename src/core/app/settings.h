@@ -81,6 +81,13 @@ inline constexpr SettingKey GrowthSmallSample{"Growth", "small_sample", "100"};
 inline constexpr SettingKey GrowthAlertBelow{"Growth", "alert_below", "5"};
 inline constexpr SettingKey GrowthAlertCv{"Growth", "alert_cv", "10"};
 inline constexpr SettingKey GrowthUniformity15{"Growth", "uniformity15", "0"};
+// Houses side by side: a house more than lag_points below the median deviation of the houses
+// within similar_age days of its age is lagging; two scales of a house whose day means differ
+// by more than scale_diff percent give a scale alert. forecast_weight: the weight last asked for.
+inline constexpr SettingKey GrowthLagPoints{"Growth", "lag_points", "5"};
+inline constexpr SettingKey GrowthSimilarAge{"Growth", "similar_age", "3"};
+inline constexpr SettingKey GrowthScaleDiff{"Growth", "scale_diff", "5"};
+inline constexpr SettingKey GrowthForecastWeight{"Growth", "forecast_weight", "2500"};
 } // namespace Keys
 
 // Text access to an INI file. The file is opened, read or written, and closed for each access.

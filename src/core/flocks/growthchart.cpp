@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QPaintDevice>
 #include <QPainter>
+#include <QPolygon>
 #include <algorithm>
 #include <cmath>
 
@@ -243,6 +244,8 @@ void GrowthChart::fitWeightAxis()
         top = std::max({top, p.max, p.mean + p.s.value_or(0)});
         if (p.target) top = std::max(top, *p.target * (1 + std::max(0.0, targetBandPct) / 100));
     }
+    for (const auto& [x, grams] : projection)
+        top = std::max(top, grams);
     ymax = std::ceil(top);
 }
 
@@ -323,6 +326,24 @@ void drawTarget(QPainter& p, const Frame& f, const GrowthChart& c)
     p.restore();
 }
 
+// The forecast as a dashed red line from the newest day on, ending in an open circle.
+void drawProjection(QPainter& p, const Frame& f, const GrowthChart& c)
+{
+    if (c.projection.size() < 2) return;
+    p.save();
+    p.setPen(QPen(GrowthChart::projectionColor(), 2, Qt::DashLine));
+    p.setBrush(Qt::NoBrush);
+    // One line through all days, so that the dashes run on instead of starting again each day.
+    QPolygon line;
+    for (const auto& [x, grams] : c.projection)
+        line << QPoint(f.px(x), f.py(grams));
+    p.drawPolyline(line);
+    p.setPen(QPen(GrowthChart::projectionColor(), 2));
+    const auto& last = c.projection.last();
+    p.drawEllipse(QPoint(f.px(last.first), f.py(last.second)), 4, 4);
+    p.restore();
+}
+
 } // namespace
 
 void drawGrowthChart(QPainter& p, int W, int H, const GrowthChart& chart, const GrowthChartTexts& texts)
@@ -330,6 +351,7 @@ void drawGrowthChart(QPainter& p, int W, int H, const GrowthChart& chart, const 
     p.save();
     const Frame f = drawaxis(p, W, H, chart, texts);
     if (chart.hasTarget()) drawTarget(p, f, chart);
+    drawProjection(p, f, chart);
     for (const GrowthChart::Point& pt : chart.points)
         drawxy(p, f, pt, Qt::red);
     p.restore();

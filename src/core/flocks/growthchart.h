@@ -48,9 +48,12 @@ struct GrowthChart
     QList<Point> points;
     // The band drawn around the target line, in percent of the target; 0 draws none.
     double targetBandPct = 0;
+    // The forecast beyond the newest day: (x, grams), drawn dashed; empty when there is none.
+    QList<std::pair<double, double>> projection;
     bool hasTarget() const;
     static QColor targetColor() { return QColor(0, 0, 200); }
     static QColor bandColor() { return QColor(120, 120, 255); }
+    static QColor projectionColor() { return QColor(230, 120, 0); }
 
     // The point drawn nearest to pixel column px on a chart W pixels wide; -1 when none is
     // within `slack` pixels.
@@ -69,7 +72,7 @@ struct GrowthChart
     // day of room before the first; nothing changes without a hatch date.
     void useAges(const QDate& hatch);
     // Raises ymax so that everything drawn fits: the ranges, the spread marks, the target line
-    // and its band.
+    // and its band, the projection.
     void fitWeightAxis();
     // The ticks of the axes: the value on the axis and the number written at it.
     struct Tick

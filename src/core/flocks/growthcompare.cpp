@@ -24,6 +24,9 @@ GrowthSettings GrowthSettings::load()
     g.alertBelowPct = number(Keys::GrowthAlertBelow, g.alertBelowPct);
     g.alertCvPct = number(Keys::GrowthAlertCv, g.alertCvPct);
     g.uniformity15 = st.value(Keys::GrowthUniformity15).trimmed() == QLatin1String("1");
+    g.lagPoints = number(Keys::GrowthLagPoints, g.lagPoints);
+    g.similarAgeDays = int(number(Keys::GrowthSimilarAge, g.similarAgeDays));
+    g.scaleDiffPct = number(Keys::GrowthScaleDiff, g.scaleDiffPct);
     return g;
 }
 

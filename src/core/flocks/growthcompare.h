@@ -20,6 +20,9 @@ struct GrowthSettings
     double alertBelowPct = 5;  // a mean more than this far below target is an alert
     double alertCvPct = 10;    // a CV above this is an alert
     bool uniformity15 = false; // also show the share within +-15 % of the mean
+    double lagPoints = 5;      // percentage points below the peers' median that mark a house
+    int similarAgeDays = 3;    // houses this many days apart in age are peers
+    double scaleDiffPct = 5;   // two scales of a house further apart give a scale alert
 
     static GrowthSettings load();
 };

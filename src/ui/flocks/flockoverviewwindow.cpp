@@ -9,10 +9,13 @@
 #include "core/flocks/flockoverview.h"
 #include "core/flocks/flockreport.h"
 #include "core/flocks/growthcompare.h"
+#include "core/flocks/growthforecast.h"
+#include "core/flocks/housecompare.h"
 #include "core/i18n/translator.h"
 #include "core/i18n/uilocale.h"
 #include "core/printout/branding.h"
 #include "core/report/pagestore.h"
+#include "ui/flocks/comparepanels.h"
 #include "ui/flocks/growthpanels.h"
 #include "ui/flocks/overviewpanels.h"
 #include "ui/flocks/targetcurveswindow.h"
@@ -44,10 +47,18 @@ TfrmHorde::TfrmHorde(Tdm& dm, QWidget* parent) : QDialog(parent), m_dm(dm), m_qu
     m_chart = new GrowthChartView(this);
     m_target = new GrowthTargetPanel(this);
     m_days = new GrowthDaysPanel(this);
+    m_forecast = new ForecastPanel(this);
+    m_compare = new HouseComparePanel(this);
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("tabsGrowth"));
-    m_tabs->addTab(m_chart, QString());
+    auto* chartPage = new QWidget(this);
+    auto* chartLayout = new QVBoxLayout(chartPage);
+    chartLayout->setContentsMargins(0, 0, 0, 0);
+    chartLayout->addWidget(m_chart, 1);
+    chartLayout->addWidget(m_forecast);
+    m_tabs->addTab(chartPage, QString());
     m_tabs->addTab(m_days, QString());
+    m_tabs->addTab(m_compare, QString());
     auto* lower = new QWidget(this);
     auto* lowerLayout = new QVBoxLayout(lower);
     lowerLayout->setContentsMargins(0, 0, 0, 0);
@@ -77,6 +88,11 @@ TfrmHorde::TfrmHorde(Tdm& dm, QWidget* parent) : QDialog(parent), m_dm(dm), m_qu
     connect(m_target->btnCurves, &QPushButton::clicked, this, [this] { guarded([this] { curvesClick(); }); });
     connect(m_target->btnExport, &QPushButton::clicked, this, [this] { guarded([this] { exportClick(); }); });
     connect(m_target->btnPrint, &QPushButton::clicked, this, [this] { guarded([this] { printClick(); }); });
+    connect(m_forecast, &ForecastPanel::weightChanged, this,
+            [this] { guarded([this] { dbhordeCellClick(); }); });
+    connect(m_compare, &HouseComparePanel::changed, this, [this] { guarded([this] { showComparison(); }); });
+    m_forecast->load();
+    m_compare->load();
     translate();
 }
 
@@ -98,8 +114,21 @@ void TfrmHorde::FormActivate()
         setWindowTitle(m_product);
     }
     m_list->load(m_dm);
+    m_forecast->load();
+    m_compare->load();
+    const QDate newest = HouseCompare::newestDay(m_dm);
+    m_compare->setDate(newest.isValid() ? newest : Clock::instance().now().date());
     dbhordeCellClick();
+    showComparison();
     translate();
+}
+
+void TfrmHorde::showComparison()
+{
+    const GrowthSettings gs = GrowthSettings::load();
+    const QDate d = m_compare->date();
+    m_compare->show(HouseCompare::compare(m_dm, d, gs), HouseCompare::scalesOn(m_dm, d, gs),
+                    UiLanguage::locale(uiLanguage()));
 }
 
 void TfrmHorde::translate()
@@ -107,8 +136,11 @@ void TfrmHorde::translate()
     m_list->translate(m_dm);
     m_target->translate(m_dm);
     m_days->translate(m_dm);
+    m_forecast->translate(m_dm);
+    m_compare->translate(m_dm);
     m_tabs->setTabText(0, m_dm.tr(QStringLiteral("Wachstumskurve")));
     m_tabs->setTabText(1, m_dm.tr(QStringLiteral("Tage")));
+    m_tabs->setTabText(2, m_dm.tr(QStringLiteral("Ställe im Vergleich")));
     m_stats->gbstatistic->setText(
         m_dm.tr(QStringLiteral("%1 - Statistik der letzten Messreihe")).arg(m_product));
 }
@@ -122,6 +154,7 @@ void TfrmHorde::dbhordeCellClick()
         m_stats->hide();
         m_chart->clear();
         m_days->show({}, QLocale());
+        m_forecast->clear();
         return;
     }
     FlockBook book(m_dm);
@@ -133,8 +166,13 @@ void TfrmHorde::dbhordeCellClick()
     // The flock's days and its target; without a curve the chart is drawn as before.
     const GrowthSettings gs = GrowthSettings::load();
     const GrowthCompare::FlockGrowth g = GrowthCompare::forFlock(m_dm, flockId, gs);
-    m_chart->setChart(GrowthCompare::chartForFlock(m_dm, g, gs), FlockOverview::texts(m_dm, lang));
+    // The forecast of the weight asked for, its projection drawn on the chart.
+    const GrowthForecast::Forecast f = GrowthForecast::forFlock(g, m_forecast->weight());
+    GrowthChart chart = GrowthCompare::chartForFlock(m_dm, g, gs);
+    GrowthForecast::attach(chart, f, g.flock.hatch);
+    m_chart->setChart(chart, FlockOverview::texts(m_dm, lang));
     m_chart->setTooltip(g.flock.hatch, tr, locale);
+    m_forecast->show(f, tr, locale);
     m_days->show(g.days, locale);
 }
 
@@ -210,9 +248,13 @@ int TfrmHorde::buildReport(TDruckVorschau& preview)
     PageStore& s = preview.store();
     s.clearPage(1);
     preview.Initialisieren(QStringLiteral("Hoch"), false);
-    const int pages = FlockReport::compose(
-        s, g, GrowthCompare::chartForFlock(m_dm, g, gs), FlockOverview::texts(m_dm, lang),
-        [this](const QString& t) { return m_dm.tr(t); }, UiLanguage::locale(lang));
+    const auto tr = [this](const QString& t) { return m_dm.tr(t); };
+    const QLocale locale = UiLanguage::locale(lang);
+    const GrowthForecast::Forecast f = GrowthForecast::forFlock(g, m_forecast->weight());
+    GrowthChart chart = GrowthCompare::chartForFlock(m_dm, g, gs);
+    GrowthForecast::attach(chart, f, g.flock.hatch);
+    const int pages = FlockReport::compose(s, g, chart, FlockOverview::texts(m_dm, lang), tr, locale,
+                                           FlockReport::extrasFor(m_dm, g, gs, f, tr, locale));
     preview.setPageCountBox(pages);
     return pages;
 }

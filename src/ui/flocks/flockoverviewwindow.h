@@ -8,6 +8,8 @@
 #include <QDialog>
 
 class FlockListPanel;
+class ForecastPanel;
+class HouseComparePanel;
 class FlockStatisticsPanel;
 class GrowthChartView;
 class GrowthDaysPanel;
@@ -38,6 +40,8 @@ public:
     void printClick();
     // Fills the preview with those pages; their number, 0 without a flock.
     int buildReport(TDruckVorschau& preview);
+    // The houses side by side on the date of the compare tab.
+    void showComparison();
 
     FlockListPanel* list() const { return m_list; }
     FlockStatisticsPanel* statistics() const { return m_stats; }
@@ -45,6 +49,8 @@ public:
     GrowthTargetPanel* target() const { return m_target; }
     GrowthDaysPanel* days() const { return m_days; }
     QTabWidget* tabs() const { return m_tabs; }
+    ForecastPanel* forecast() const { return m_forecast; }
+    HouseComparePanel* comparison() const { return m_compare; }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -59,5 +65,7 @@ private:
     GrowthTargetPanel* m_target = nullptr;
     GrowthDaysPanel* m_days = nullptr;
     QTabWidget* m_tabs = nullptr;
+    ForecastPanel* m_forecast = nullptr;
+    HouseComparePanel* m_compare = nullptr;
     void guarded(const std::function<void()>& f);
 };

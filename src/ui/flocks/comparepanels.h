@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/flocks/growthforecast.h"
+#include "core/flocks/housecompare.h"
+
+#include <QLocale>
+#include <QWidget>
+
+class QDateEdit;
+class QDoubleSpinBox;
+class QLabel;
+class QSpinBox;
+class QTableWidget;
+class Tdm;
+
+// The line under the growth chart: the weight asked for and when the flock will reach it.
+class ForecastPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ForecastPanel(QWidget* parent);
+    void translate(Tdm& dm);
+    // The weight last asked for, from the settings.
+    void load();
+    void show(const GrowthForecast::Forecast& f, const TranslateFn& tr, const QLocale& locale);
+    void clear();
+    double weight() const;
+
+    QLabel* lblWeight = nullptr;
+    QSpinBox* sbWeight = nullptr;
+    QLabel* lblForecast = nullptr;
+
+Q_SIGNALS:
+    // The user asked for another weight; it is kept in the settings.
+    void weightChanged();
+};
+
+// Houses side by side on a date, and the scales of one house that disagree; the limits that
+// mark a house or a scale pair are set here and kept in the settings.
+class HouseComparePanel : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit HouseComparePanel(QWidget* parent);
+    void translate(Tdm& dm);
+    // The limits from the settings.
+    void load();
+    void show(const QList<HouseRow>& houses, const QList<ScalePair>& scales, const QLocale& locale);
+    QDate date() const;
+    void setDate(const QDate& d);
+
+    static QColor laggingColor() { return QColor(255, 205, 205); }
+
+    QLabel* lblDate = nullptr;
+    QDateEdit* dtCompare = nullptr;
+    QLabel* lblLag = nullptr;
+    QDoubleSpinBox* sbLagPoints = nullptr;
+    QLabel* lblSimilarAge = nullptr;
+    QSpinBox* sbSimilarAge = nullptr;
+    QLabel* lblScaleDiff = nullptr;
+    QDoubleSpinBox* sbScaleDiff = nullptr;
+    QTableWidget* gridHouses = nullptr;
+    QLabel* lblScales = nullptr;
+    QTableWidget* gridScales = nullptr;
+
+Q_SIGNALS:
+    // The date or a limit changed: the table is to be computed again.
+    void changed();
+
+private:
+    QString m_behind;
+    QString m_alert;
+    void save() const;
+};
