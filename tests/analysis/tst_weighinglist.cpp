@@ -255,10 +255,10 @@ private Q_SLOTS:
         for (int i : series)
             chosen << ids[i];
         const QString where = Selection::Filterparameter(
-            QStringLiteral("m.testseries_id in %1 and").arg(Selection::idList(chosen)), gender);
+            QStringLiteral("m.testseries_id in %1 and").arg(Selection::idList(chosen)), GenderFilter(gender));
         RowKeys expectedKeys, keys;
         const WeighingPass one = scanWeighings(db.dm->connection(), where, &expectedKeys);
-        const WeighingPass each = scanWeighings(db.dm->connection(), chosen, gender, &keys);
+        const WeighingPass each = scanWeighings(db.dm->connection(), chosen, GenderFilter(gender), &keys);
         QCOMPARE(each.rows, one.rows);
         QCOMPARE(each.birds, one.birds);
         QCOMPARE(each.sum, one.sum);

@@ -300,8 +300,10 @@ private Q_SLOTS:
         struct W { int value, gender, mt; };
         const QList<W> ws{{1000, 1, 1}, {2500, 2, 2}, {3001, 3, 3}, {1200, 9, 1}};
         int n = 0;
-        for (const W& w : ws)
-            QVERIFY(dm.insert_measure(id, w.value, genderOfCode(w.gender), ++n, w.mt, dt("2024-03-05 10:00:00").addSecs(n)));
+        for (const W& w : ws) {
+            QVERIFY(dm.insert_measure(id, w.value, genderOfCode(w.gender), n + 1, w.mt, dt("2024-03-05 10:00:00").addSecs(n)));
+            ++n;
+        }
         QVERIFY(dm.insert_measure(other, 5000, Gender::Female, 1, 1, dt("2024-03-05 11:00:00")));
 
         dm.Measurements(QStringLiteral("where m.testseries_id in (%1)").arg(id), 1.0);

@@ -258,6 +258,7 @@ void TestReport::statisticsBox()
     const Record farmValue = *textNamed(store, 1, QStringLiteral("3"));
     // A value sits at its language's column, or further right when its label is longer.
     QVERIFY(farmValue.v[0] > farm.v[0]);
+    QVERIFY(farmValue.v[0] >= farmValueX - 60);
     QCOMPARE(farmValue.v[1], 170);
 
     // Second row: column 4 holds the coefficient of variation.
@@ -272,6 +273,7 @@ void TestReport::statisticsBox()
         textsWhere(store, 1, [&](const Record& x) { return x.v[1] == 190 && x.text == cvText; });
     QCOMPARE(cvValue.size(), 1);
     QVERIFY(cvValue.first().v[0] > cv.v[0]);
+    QVERIFY(cvValue.first().v[0] >= cvValueX - 60);
 
     // No text of the box runs into the next one on the screen page, where texts are widest.
     for (int y : {170, 190}) {

@@ -166,7 +166,7 @@ class TstMaintenanceWindows : public QObject
             return false;
         action->trigger();
         // The window opens once the scale has sent its parameters (or says it did not).
-        QTest::qWaitFor([&] { return shown; }, 2500);
+        (void)QTest::qWaitFor([&] { return shown; }, 2500);
         // A window that did not open leaves its watcher behind: it must not fire in a later step.
         for (QTimer* t : findChildren<QTimer*>())
             delete t;
@@ -399,7 +399,7 @@ private Q_SLOTS:
         whenShown(QStringLiteral("frmSN"), [&](QWidget* w) {
             retype(child<QLineEdit>(w, "edTimezone"), QStringLiteral("-5"));
             child<QPushButton>(w, "btnSpeichern")->click();
-            QTest::qWaitFor([&] { return !shownWindow(QStringLiteral("frmSN")); }, 10000);
+            (void)QTest::qWaitFor([&] { return !shownWindow(QStringLiteral("frmSN")); }, 10000);
             if (QWidget* still = shownWindow(QStringLiteral("frmSN"))) still->close();
         });
         main.findChild<QAction*>(QStringLiteral("Parameterndern1"))->trigger();
@@ -673,12 +673,12 @@ private Q_SLOTS:
             tzChanged = QTest::qWaitFor([&] { return m_sim->timeZone() == -5; }, 5000);
             retype(tz, QStringLiteral("7"));
             child<QPushButton>(s, "btnUhrzeitAuslesen")->click();
-            QTest::qWaitFor([&] { return tz->text() == QLatin1String("-5"); }, 3000);
+            (void)QTest::qWaitFor([&] { return tz->text() == QLatin1String("-5"); }, 3000);
             tzShown = tz->text();
 
             sn->clear();
             child<QPushButton>(s, "btnSeriennummerLesen")->click();
-            QTest::qWaitFor([&] { return !sn->text().isEmpty(); }, 3000);
+            (void)QTest::qWaitFor([&] { return !sn->text().isEmpty(); }, 3000);
             serialShown = sn->text();
             retype(sn, QStringLiteral("B-2024-001"));
             child<QPushButton>(s, "btnSeriennummerSchreiben")->click();
@@ -686,7 +686,7 @@ private Q_SLOTS:
                 QTest::qWaitFor([&] { return m_sim->serial() == QLatin1String("B-2024-001"); }, 5000);
 
             child<QToolButton>(s, "btnBluetooth")->click();
-            QTest::qWaitFor(
+            (void)QTest::qWaitFor(
                 [&] {
                     return m_dialogs->messages().contains(QStringLiteral("BT Init ok => Waage neustarten"));
                 },

@@ -356,7 +356,7 @@ private Q_SLOTS:
                                           progressAtRetry = child<QWidget>("pnlProgress")->isVisible();
                                       }));
         QVERIFY(runScaleReadout(*m_dm, nullptr));
-        QVERIFY(m_dialogs->hooks.isEmpty());
+        QVERIFY(m_dialogs->allRan());
         // How far it got stays in view while the farmer reads the interruption box.
         QVERIFY(progressAtInterruption);
         QVERIFY(!progressAtRetry);
@@ -475,7 +475,7 @@ private Q_SLOTS:
                     20000)) {
                 listed = child<QTableView>("grdIDs")->model()->rowCount();
                 QTest::mouseClick(child<QPushButton>("btnAlleSpeichern"), Qt::LeftButton);
-                QTest::qWaitFor(
+                (void)QTest::qWaitFor(
                     [] { return child<QLabel>("lbldebugs")->text() == QLatin1String("Gespeichert"); }, 20000);
                 label = child<QLabel>("lbldebugs")->text();
                 after = stored();

@@ -56,6 +56,8 @@ class HookDialogs : public FakeDialogs
 public:
     void on(const QString& prefix, std::function<void()> action) { m_hooks.append({prefix, std::move(action)}); }
     int MyMessageDlg(const QString& msg, DlgType type, Buttons buttons, const QStringList& captions) override;
+    // Whether every action's box appeared.
+    bool allRan() const { return m_hooks.isEmpty(); }
 
 private:
     QList<QPair<QString, std::function<void()>>> m_hooks;

@@ -193,7 +193,7 @@ bool shootReportPage(ScriptedDialogs& dialogs, const QString& out)
 // Opens the flock overview in German and then English, in grams, and hands it to shoot.
 bool eachFlockOverview(ScriptedDialogs& dialogs, const std::function<bool(TfrmHorde&, const QString&)>& shoot)
 {
-    for (const QString lang : {QStringLiteral("de"), QStringLiteral("en")}) {
+    for (const QString& lang : {QStringLiteral("de"), QStringLiteral("en")}) {
         Settings().setValue(Keys::Lang, lang);
         Settings().setValue(Keys::Unit, QStringLiteral("g"));
         Tdm dm(dialogs);
@@ -351,7 +351,7 @@ bool shootMaintenance(ScriptedDialogs& dialogs, const QString& out)
         std::optional<ScaleParams> read;
         QObject::connect(&maintenance, &ScaleMaintenance::clockRead, [&](int t, qint64, qint64) { tz = t; });
         QObject::connect(&maintenance, &ScaleMaintenance::paramsRead,
-                         [&](const ScaleParams& p) { read = p; });
+                         [&](const ScaleParams& params) { read = params; });
         // Serial number, clock and parameters, one after the other, as a readout reads them.
         auto await = [&](auto start) {
             QEventLoop loop;

@@ -19,7 +19,7 @@ QDate today()
 
 } // namespace
 
-ReadoutTopBar::ReadoutTopBar(ReadoutSession& session, ScaleLink& link, QWidget* parent) : QFrame(parent)
+ReadoutTopBar::ReadoutTopBar(ReadoutSession& session, QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("pnlTop"));
     setFrameShape(QFrame::StyledPanel);

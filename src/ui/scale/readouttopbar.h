@@ -6,7 +6,6 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class ReadoutSession;
-class ScaleLink;
 
 // The readout window's top bar: the status text, the (hidden) port box, today's date and the
 // scale's version once it is read.
@@ -14,7 +13,7 @@ class ReadoutTopBar : public QFrame
 {
     Q_OBJECT
 public:
-    ReadoutTopBar(ReadoutSession& session, ScaleLink& link, QWidget* parent = nullptr);
+    ReadoutTopBar(ReadoutSession& session, QWidget* parent = nullptr);
 
     // A new session: no status, ports hidden, today's date, no version.
     void reset();

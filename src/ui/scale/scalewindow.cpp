@@ -68,7 +68,7 @@ TfrmScale::~TfrmScale()
 
 void TfrmScale::buildPanels(bool debug)
 {
-    m_top = new ReadoutTopBar(m_session, m_link, this);
+    m_top = new ReadoutTopBar(m_session, this);
     m_debugBar = new ReadoutDebugBar(m_session, this);
     m_debugBar->setVisible(debug);
     m_progress = new DownloadProgressPanel(m_dm, m_session, this);
