@@ -3,6 +3,7 @@
 // box per distributor with its links, window branding, and the manual.
 
 #include "printoutdb.h"
+#include "support/windowfind.h"
 
 #include "core/app/settings.h"
 #include "core/app/shell.h"
@@ -111,11 +112,11 @@ void TestWindows::reportInPreview()
     QTimer::singleShot(0, &preview, [&] {
         QCOMPARE(preview.currentPageBox(), 1);
         QVERIFY(preview.windowState() & Qt::WindowMaximized);
-        QCOMPARE(preview.SpeedButton3->isEnabled(), pages > 1);
+        QCOMPARE(WindowFind::child<QToolButton>(&preview, "SpeedButton3")->isEnabled(), pages > 1);
         // "@" mails a layout file chosen from the report folder, which the report on screen is
         // not: it is not offered here, the PDF is.
-        QVERIFY(!preview.SpeedButton6->isVisible());
-        QVERIFY(preview.SpeedButtonPdf->isVisible());
+        QVERIFY(!WindowFind::child<QToolButton>(&preview, "SpeedButton6")->isVisible());
+        QVERIFY(WindowFind::child<QToolButton>(&preview, "SpeedButtonPdf")->isVisible());
         for (int i = 1; i < pages; ++i)
             preview.naechsteSeite();
         QCOMPARE(preview.currentPageBox(), pages);

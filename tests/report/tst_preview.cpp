@@ -11,6 +11,7 @@
 #include "screensize.h"
 #include "support/fakedialogs.h"
 #include "support/testenv.h"
+#include "support/windowfind.h"
 #include "ui/report/printpreview.h"
 #include "ui/report/ruler.h"
 #include "ui/report/pageview.h"
@@ -93,6 +94,13 @@ struct World
                                           QGuiApplication::primaryScreen()->logicalDotsPerInchY());
     }
 
+    // The preview's widgets, found by object name as a user names the controls.
+    template <typename T> T* child(const char* name) { return WindowFind::child<T>(&preview, name); }
+    QToolButton* button(const char* name) { return child<QToolButton>(name); }
+    QLabel* label(const char* name) { return child<QLabel>(name); }
+    QLineEdit* field(const char* name) { return child<QLineEdit>(name); }
+    Ruler* ruler(const char* name) { return child<Ruler>(name); }
+
     bool shows(int page) const
     {
         const QImage* img = preview.visibleImage();
@@ -122,9 +130,10 @@ void ctrlWheel(QWidget* target, bool down)
 
 void mouseMoveOnPage(TDruckVorschau& preview, QPoint pos)
 {
-    QMouseEvent e(QEvent::MouseMove, QPointF(pos), preview.PaintBox1->mapToGlobal(QPointF(pos)), Qt::NoButton,
+    auto* page = WindowFind::child<PageView>(&preview, "PaintBox1");
+    QMouseEvent e(QEvent::MouseMove, QPointF(pos), page->mapToGlobal(QPointF(pos)), Qt::NoButton,
                   Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(preview.PaintBox1, &e);
+    QApplication::sendEvent(page, &e);
 }
 
 // A stand-in mail program: records its arguments and ends with the given code.
@@ -162,12 +171,12 @@ private Q_SLOTS:
         World w;
         w.buildReport(Pages);
         QVERIFY(w.preview.windowState() & Qt::WindowMaximized);
-        QCOMPARE(w.preview.StaticText1->text(), QStringLiteral("1 "));
-        QCOMPARE(w.preview.StaticText2->text(), QStringLiteral("%1 ").arg(Pages));
-        QVERIFY(!w.preview.SpeedButton2->isEnabled());
-        QVERIFY(w.preview.SpeedButton3->isEnabled());
-        QVERIFY(w.preview.SpeedButton1->isEnabled());
-        QVERIFY(w.preview.SpeedButtonPdf->isEnabled());
+        QCOMPARE(w.label("StaticText1")->text(), QStringLiteral("1 "));
+        QCOMPARE(w.label("StaticText2")->text(), QStringLiteral("%1 ").arg(Pages));
+        QVERIFY(!w.button("SpeedButton2")->isEnabled());
+        QVERIFY(w.button("SpeedButton3")->isEnabled());
+        QVERIFY(w.button("SpeedButton1")->isEnabled());
+        QVERIFY(w.button("SpeedButtonPdf")->isEnabled());
         QCOMPARE(w.preview.visibleImage()->size(), QSize(695, 983));
         QVERIFY(w.shows(1));
         // Pages differ, so the comparison above tells pages apart.
@@ -179,25 +188,25 @@ private Q_SLOTS:
         World w;
         w.buildReport(Pages);
         for (int p = 2; p <= Pages; ++p) {
-            QTest::mouseClick(w.preview.SpeedButton3, Qt::LeftButton);
+            QTest::mouseClick(w.button("SpeedButton3"), Qt::LeftButton);
             QVERIFY2(w.shows(p), qPrintable(QStringLiteral("page %1").arg(p)));
-            QVERIFY(w.preview.SpeedButton2->isEnabled());
+            QVERIFY(w.button("SpeedButton2")->isEnabled());
         }
-        QVERIFY(!w.preview.SpeedButton3->isEnabled());
+        QVERIFY(!w.button("SpeedButton3")->isEnabled());
         // Next on the last page keeps it.
         w.preview.naechsteSeite();
         QVERIFY(w.shows(Pages));
-        QCOMPARE(w.preview.StaticText1->text(), QStringLiteral("%1 ").arg(Pages));
+        QCOMPARE(w.label("StaticText1")->text(), QStringLiteral("%1 ").arg(Pages));
 
         // Page Up goes back, Page Down forward.
         QTest::keyClick(&w.preview, Qt::Key_PageUp);
         QVERIFY(w.shows(Pages - 1));
-        QVERIFY(w.preview.SpeedButton3->isEnabled());
+        QVERIFY(w.button("SpeedButton3")->isEnabled());
         QTest::keyClick(&w.preview, Qt::Key_PageDown);
         QVERIFY(w.shows(Pages));
 
         // Ctrl+wheel: up is back, down is forward, only while the button is enabled.
-        QWidget* viewport = w.preview.DruckForm->viewport();
+        QWidget* viewport = w.child<QScrollArea>("DruckForm")->viewport();
         ctrlWheel(viewport, false);
         QVERIFY(w.shows(Pages - 1));
         ctrlWheel(viewport, true);
@@ -208,7 +217,7 @@ private Q_SLOTS:
         for (int i = 0; i < Pages + 2; ++i)
             QTest::keyClick(&w.preview, Qt::Key_PageUp);
         QVERIFY(w.shows(1));
-        QVERIFY(!w.preview.SpeedButton2->isEnabled());
+        QVERIFY(!w.button("SpeedButton2")->isEnabled());
         w.preview.vorherigeSeite();
         QVERIFY(w.shows(1));
         // Navigation never changes the page a client writes.
@@ -265,7 +274,7 @@ private Q_SLOTS:
         w.dialogs.answerText(chosen);
         w.preview.berichtSpeichern();
         QVERIFY(w.dialogs.errors().isEmpty());
-        QCOMPARE(w.preview.LabelDateiname->text(), QStringLiteral("bericht"));
+        QCOMPARE(w.label("LabelDateiname")->text(), QStringLiteral("bericht"));
         QFile f(chosen + QStringLiteral(".qdx"));
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
@@ -276,16 +285,16 @@ private Q_SLOTS:
         w2.preview.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w2.preview));
         // An empty preview first: boxes "0 ", print disabled.
-        QCOMPARE(w2.preview.StaticText2->text(), QStringLiteral("0 "));
-        QVERIFY(!w2.preview.SpeedButton1->isEnabled());
+        QCOMPARE(w2.label("StaticText2")->text(), QStringLiteral("0 "));
+        QVERIFY(!w2.button("SpeedButton1")->isEnabled());
         w2.dialogs.answerText(f.fileName());
         w2.preview.berichtLaden();
         QVERIFY(w2.dialogs.errors().isEmpty());
-        QCOMPARE(w2.preview.StaticText1->text(), QStringLiteral("1 "));
-        QCOMPARE(w2.preview.StaticText2->text(), QStringLiteral("%1 ").arg(Pages));
-        QCOMPARE(w2.preview.LabelDateiname->text(), QStringLiteral("bericht.qdx"));
-        QVERIFY(w2.preview.SpeedButton1->isEnabled());
-        QVERIFY(w2.preview.SpeedButton3->isEnabled());
+        QCOMPARE(w2.label("StaticText1")->text(), QStringLiteral("1 "));
+        QCOMPARE(w2.label("StaticText2")->text(), QStringLiteral("%1 ").arg(Pages));
+        QCOMPARE(w2.label("LabelDateiname")->text(), QStringLiteral("bericht.qdx"));
+        QVERIFY(w2.button("SpeedButton1")->isEnabled());
+        QVERIFY(w2.button("SpeedButton3")->isEnabled());
         for (int p = 1; p <= Pages; ++p)
             QCOMPARE(w2.preview.store().page(p), w.preview.store().page(p));
         QCOMPARE(w2.preview.store().max, Pages); // what "<max>" shows on the loaded pages
@@ -309,7 +318,7 @@ private Q_SLOTS:
         w.dialogs.answerText(w.dir.file(QStringLiteral("gibtsnicht.qdx")));
         w.preview.berichtLaden();
         QCOMPARE(w.dialogs.errors(), QStringList{QStringLiteral("Die Datei wurde nicht gefunden!")});
-        QCOMPARE(w.preview.StaticText2->text(), QStringLiteral("0 "));
+        QCOMPARE(w.label("StaticText2")->text(), QStringLiteral("0 "));
     }
 
     void saveAsPdf()
@@ -357,7 +366,7 @@ private Q_SLOTS:
             }
             return true;
         };
-        QTest::mouseClick(w.preview.SpeedButton1, Qt::LeftButton);
+        QTest::mouseClick(w.button("SpeedButton1"), Qt::LeftButton);
         QCOMPARE(dialogMax, Pages); // the dialog offers pages 1 to the page count
         QCOMPARE(countPdfPages(out), sheets);
         QVERIFY(!w.preview.MussAusgedrucktWerden());
@@ -409,7 +418,7 @@ private Q_SLOTS:
         const QString pdf = w.dir.file(QStringLiteral("statt-druck.pdf"));
         w.dialogs.answer(answer);
         w.dialogs.answerText(pdf);
-        QTest::mouseClick(w.preview.SpeedButton1, Qt::LeftButton);
+        QTest::mouseClick(w.button("SpeedButton1"), Qt::LeftButton);
         QVERIFY(w.dialogs.messages().value(0).contains(QStringLiteral("kein Drucker eingerichtet")));
         QVERIFY(w.log().contains(QStringLiteral("Drucken fehlgeschlagen: kein Drucker eingerichtet")));
         const bool pdfChosen = answer == Dialogs::mrYes;
@@ -431,7 +440,7 @@ private Q_SLOTS:
             p.setOutputFileName(unwritable);
             return true;
         };
-        QTest::mouseClick(w.preview.SpeedButton1, Qt::LeftButton);
+        QTest::mouseClick(w.button("SpeedButton1"), Qt::LeftButton);
         QCOMPARE(w.dialogs.errors().size(), 1);
         QVERIFY(w.dialogs.errors().first().contains(QStringLiteral("nicht gedruckt")));
         QVERIFY(w.log().contains(QStringLiteral("Drucken fehlgeschlagen: ") + unwritable));
@@ -443,7 +452,7 @@ private Q_SLOTS:
             p.setOutputFileName(out);
             return true;
         };
-        QTest::mouseClick(w.preview.SpeedButton1, Qt::LeftButton);
+        QTest::mouseClick(w.button("SpeedButton1"), Qt::LeftButton);
         QVERIFY(w.log().contains(QStringLiteral("Drucken: 2 Seiten an ") + out));
         QVERIFY(!w.preview.MussAusgedrucktWerden());
     }
@@ -480,9 +489,10 @@ private Q_SLOTS:
         QVERIFY(
             w.dialogs.messages().first().contains(QDir::toNativeSeparators(chosen + QStringLiteral(".pdf"))));
         // The paper box shows the setting and changes it.
-        QCOMPARE(w.preview.PaperBox->currentText(), paper);
-        w.preview.PaperBox->setCurrentIndex(1 - w.preview.PaperBox->currentIndex());
-        Q_EMIT w.preview.PaperBox->activated(w.preview.PaperBox->currentIndex());
+        auto* paperBox = w.child<QComboBox>("PaperBox");
+        QCOMPARE(paperBox->currentText(), paper);
+        paperBox->setCurrentIndex(1 - paperBox->currentIndex());
+        Q_EMIT paperBox->activated(paperBox->currentIndex());
         QCOMPARE(Settings().value(Keys::PdfPaper),
                  paper == QLatin1String("A4") ? QStringLiteral("Letter") : QStringLiteral("A4"));
     }
@@ -493,14 +503,15 @@ private Q_SLOTS:
     {
         World w;
         w.buildReport(8);
-        QTest::mouseClick(w.preview.SpeedButton10, Qt::LeftButton);
+        QTest::mouseClick(w.button("SpeedButton10"), Qt::LeftButton);
         QVERIFY(w.preview.designerOffen());
-        QVERIFY(w.preview.StatusBar1->currentMessage().contains(QStringLiteral("bleibt erhalten")));
+        QVERIFY(
+            w.child<QStatusBar>("StatusBar1")->currentMessage().contains(QStringLiteral("bleibt erhalten")));
         w.preview.neuerText();
         w.preview.designerSchliessen();
         QCOMPARE(w.preview.pageCountBox(), 8);
         QVERIFY(w.shows(1));
-        QVERIFY(w.preview.SpeedButton3->isEnabled());
+        QVERIFY(w.button("SpeedButton3")->isEnabled());
         w.preview.naechsteSeite();
         QVERIFY(w.shows(2));
         QVERIFY(w.dialogs.asked.isEmpty());
@@ -516,11 +527,11 @@ private Q_SLOTS:
         QCOMPARE(w.preview.pageCountBox(), 0);
         w.preview.berichtvorlageErstellen();
         w.preview.speichernButton();
-        QVERIFY(w.preview.StatusBar1->currentMessage().contains(QStringLiteral("Kein Objekt")));
+        QVERIFY(w.child<QStatusBar>("StatusBar1")->currentMessage().contains(QStringLiteral("Kein Objekt")));
         w.preview.neuerText();
         w.preview.neueLinie();
         w.preview.speichernButton();
-        QCOMPARE(w.preview.StatusBar1->currentMessage(),
+        QCOMPARE(w.child<QStatusBar>("StatusBar1")->currentMessage(),
                  QStringLiteral("Änderungen übernommen. Ausgewählte Objekte: 1"));
         w.preview.designerSchliessen();
         QVERIFY(!w.preview.designerOffen());
@@ -528,7 +539,7 @@ private Q_SLOTS:
         QCOMPARE(w.preview.pageCountBox(), 1);
         QVERIFY(w.shows(1));
         QCOMPARE(ReportCodec::parse(w.preview.store().page(1)).size(), 2);
-        QVERIFY(w.preview.SpeedButton1->isEnabled());
+        QVERIFY(w.button("SpeedButton1")->isEnabled());
     }
 
     // On a 1280 x 800 screen the preview opens maximised and, made smaller, never taller than
@@ -560,34 +571,34 @@ private Q_SLOTS:
     {
         World w;
         w.buildReport(1);
-        QCOMPARE(w.preview.LinealOben->image().width(), 695);
-        QCOMPARE(w.preview.LinealLinks->image().height(), 983);
-        const QImage clean = w.preview.LinealOben->image().copy();
+        QCOMPARE(w.ruler("LinealOben")->image().width(), 695);
+        QCOMPARE(w.ruler("LinealLinks")->image().height(), 983);
+        const QImage clean = w.ruler("LinealOben")->image().copy();
 
         mouseMoveOnPage(w.preview, QPoint(500, 300));
         // 500 of 695 units across 21 cm, 300 of 983 down 29.7 cm.
-        QCOMPARE(w.preview.m_status[0]->text(), QStringLiteral("X: 15.11 cm"));
-        QCOMPARE(w.preview.m_status[1]->text(), QStringLiteral("Y: 9.06 cm"));
-        QCOMPARE(w.preview.LinealOben->markerPos(), 500);
-        QCOMPARE(w.preview.LinealLinks->markerPos(), 300);
-        QVERIFY(w.preview.LinealOben->image().pixel(500, 5) != clean.pixel(500, 5));
+        QCOMPARE(w.label("StatusPanel0")->text(), QStringLiteral("X: 15.11 cm"));
+        QCOMPARE(w.label("StatusPanel1")->text(), QStringLiteral("Y: 9.06 cm"));
+        QCOMPARE(w.ruler("LinealOben")->markerPos(), 500);
+        QCOMPARE(w.ruler("LinealLinks")->markerPos(), 300);
+        QVERIFY(w.ruler("LinealOben")->image().pixel(500, 5) != clean.pixel(500, 5));
 
         // Moving on restores the ruler under the old marker.
         mouseMoveOnPage(w.preview, QPoint(520, 300));
-        QCOMPARE(w.preview.LinealOben->image().pixel(500, 5), clean.pixel(500, 5));
+        QCOMPARE(w.ruler("LinealOben")->image().pixel(500, 5), clean.pixel(500, 5));
 
-        QTest::mouseClick(w.preview.Panel14, Qt::LeftButton);
-        QCOMPARE(w.preview.Panel14->text(), QStringLiteral("pix"));
+        QTest::mouseClick(w.button("Panel14"), Qt::LeftButton);
+        QCOMPARE(w.button("Panel14")->text(), QStringLiteral("pix"));
         mouseMoveOnPage(w.preview, QPoint(123, 456));
-        QCOMPARE(w.preview.m_status[0]->text(), QStringLiteral("X: 123 Pixel"));
-        QCOMPARE(w.preview.m_status[1]->text(), QStringLiteral("Y: 456 Pixel"));
-        QTest::mouseClick(w.preview.Panel14, Qt::LeftButton);
-        QCOMPARE(w.preview.Panel14->text(), QStringLiteral("cm"));
+        QCOMPARE(w.label("StatusPanel0")->text(), QStringLiteral("X: 123 Pixel"));
+        QCOMPARE(w.label("StatusPanel1")->text(), QStringLiteral("Y: 456 Pixel"));
+        QTest::mouseClick(w.button("Panel14"), Qt::LeftButton);
+        QCOMPARE(w.button("Panel14")->text(), QStringLiteral("cm"));
 
         World q;
         q.buildReport(1, QStringLiteral("Quer"));
-        QCOMPARE(q.preview.LinealOben->image().width(), 983);
-        QCOMPARE(q.preview.LinealLinks->image().height(), 695);
+        QCOMPARE(q.ruler("LinealOben")->image().width(), 983);
+        QCOMPARE(q.ruler("LinealLinks")->image().height(), 695);
     }
 
     // A ruler label sits on the ruler's grey exactly as the text alone would: the long mark
@@ -609,8 +620,7 @@ private Q_SLOTS:
         QFETCH(QString, label);
         World w;
         w.buildReport(1);
-        if (w.preview.Panel14->text() != unit)
-            QTest::mouseClick(w.preview.Panel14, Qt::LeftButton);
+        if (w.button("Panel14")->text() != unit) QTest::mouseClick(w.button("Panel14"), Qt::LeftButton);
         const double spacing = unit == QLatin1String("cm") ? 695 / 210.0 * 2.5 : 25.0;
         const int pos = int(tick * spacing);
 
@@ -627,10 +637,10 @@ private Q_SLOTS:
             p.setFont(f);
             p.drawText(0, fm.ascent(), label);
         }
-        const QImage onRuler = w.preview.LinealOben->image().copy(pos - width / 2, 3, width, height);
+        const QImage onRuler = w.ruler("LinealOben")->image().copy(pos - width / 2, 3, width, height);
         QCOMPARE(onRuler.convertToFormat(QImage::Format_RGB32), alone);
         // The marks beside the label are still drawn.
-        QCOMPARE(w.preview.LinealOben->image().pixel(int((tick - 1) * spacing), 8), qRgb(255, 255, 255));
+        QCOMPARE(w.ruler("LinealOben")->image().pixel(int((tick - 1) * spacing), 8), qRgb(255, 255, 255));
     }
 
     // A layout file named on the command line is shown at the first activation.
@@ -647,10 +657,10 @@ private Q_SLOTS:
         w.preview.setStartFile(path);
         w.preview.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w.preview));
-        QCOMPARE(w.preview.StaticText1->text(), QStringLiteral("1 "));
-        QCOMPARE(w.preview.StaticText2->text(), QStringLiteral("3 "));
-        QCOMPARE(w.preview.LabelDateiname->text(), QStringLiteral("start.qdx"));
-        QVERIFY(w.preview.SpeedButton1->isEnabled());
+        QCOMPARE(w.label("StaticText1")->text(), QStringLiteral("1 "));
+        QCOMPARE(w.label("StaticText2")->text(), QStringLiteral("3 "));
+        QCOMPARE(w.label("LabelDateiname")->text(), QStringLiteral("start.qdx"));
+        QVERIFY(w.button("SpeedButton1")->isEnabled());
         QVERIFY(w.shows(1));
     }
 
@@ -722,7 +732,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&w.preview));
         w.preview.berichtvorlageErstellen();
         w.preview.neueLinie();
-        for (QLineEdit* e : {w.preview.Edit1, w.preview.Edit2, w.preview.Edit3, w.preview.Edit4}) {
+        for (QLineEdit* e : {w.field("Edit1"), w.field("Edit2"), w.field("Edit3"), w.field("Edit4")}) {
             e->setText(start);
             e->setFocus();
             keys.simulate(e);
@@ -742,12 +752,12 @@ private Q_SLOTS:
         // Only a loaded page brings such a line: the fields take no minus sign.
         w.preview.store().setPage(1, ReportCodec::lineRecord(400, 100, 250, 60, 1));
         w.preview.SpeicherLesen(1, QStringLiteral("Bildschirm"), true);
-        QListWidget* list = w.preview.ListBox1;
+        QListWidget* list = w.child<QListWidget>("ListBox1");
         QCOMPARE(list->count(), 1);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
-        QCOMPARE(w.preview.Edit4->text(), QStringLiteral("-150"));
-        QCOMPARE(w.preview.Edit3->text(), QStringLiteral("-40"));
-        for (QLineEdit* e : {w.preview.Edit1, w.preview.Edit2, w.preview.Edit3, w.preview.Edit4}) {
+        QCOMPARE(w.field("Edit4")->text(), QStringLiteral("-150"));
+        QCOMPARE(w.field("Edit3")->text(), QStringLiteral("-40"));
+        for (QLineEdit* e : {w.field("Edit1"), w.field("Edit2"), w.field("Edit3"), w.field("Edit4")}) {
             e->setFocus();
             QTest::keyClick(e, Qt::Key_Return); // on to the next field, writing this one
         }
@@ -757,10 +767,10 @@ private Q_SLOTS:
         QCOMPARE(o.Hoehe, -40);
         QCOMPARE(o.PosX, 400);
         // Typing a digit at its end is refused: three typed characters at most.
-        w.preview.Edit4->setFocus();
-        w.preview.Edit4->end(false);
-        QTest::keyClick(w.preview.Edit4, Qt::Key_7);
-        QCOMPARE(w.preview.Edit4->text(), QStringLiteral("-150"));
+        w.field("Edit4")->setFocus();
+        w.field("Edit4")->end(false);
+        QTest::keyClick(w.field("Edit4"), Qt::Key_7);
+        QCOMPARE(w.field("Edit4")->text(), QStringLiteral("-150"));
     }
 
     // Objects made in the designer are saved into page 1 of a layout file and come back as the
@@ -771,19 +781,19 @@ private Q_SLOTS:
         w.preview.show();
         QApplication::setActiveWindow(&w.preview);
         QVERIFY(QTest::qWaitForWindowActive(&w.preview));
-        QTest::mouseClick(w.preview.SpeedButton10, Qt::LeftButton);
+        QTest::mouseClick(w.button("SpeedButton10"), Qt::LeftButton);
         QVERIFY(w.preview.designerOffen());
-        QCOMPARE(w.preview.StaticText2->text(), QStringLiteral("1 "));
+        QCOMPARE(w.label("StaticText2")->text(), QStringLiteral("1 "));
 
         w.preview.neuerText();
-        w.preview.TextEdit->setText(QStringLiteral("Stall 7"));
+        w.field("TextEdit")->setText(QStringLiteral("Stall 7"));
         w.preview.speichernButton();
         // Move the text with the position fields: typed digits, Return moves on.
-        w.preview.Edit1->clear();
-        w.preview.Edit1->setFocus();
-        QTest::keyClicks(w.preview.Edit1, QStringLiteral("1x20"));
-        QCOMPARE(w.preview.Edit1->text(), QStringLiteral("120")); // the letter is swallowed
-        QTest::keyClick(w.preview.Edit1, Qt::Key_Return);
+        w.field("Edit1")->clear();
+        w.field("Edit1")->setFocus();
+        QTest::keyClicks(w.field("Edit1"), QStringLiteral("1x20"));
+        QCOMPARE(w.field("Edit1")->text(), QStringLiteral("120")); // the letter is swallowed
+        QTest::keyClick(w.field("Edit1"), Qt::Key_Return);
         w.preview.neueLinie();
         w.preview.neuesRechteck();
         w.preview.colourDialog = [](const QColor&) { return QColor(Qt::blue); };
@@ -793,7 +803,7 @@ private Q_SLOTS:
         QCOMPARE(before.size(), 3);
         QCOMPARE(before.at(0).PosX, 120);
         QCOMPARE(before.at(0).Text, QStringLiteral("Stall 7"));
-        QCOMPARE(w.preview.ListBox1->count(), 3);
+        QCOMPARE(w.child<QListWidget>("ListBox1")->count(), 3);
         // Kept in the build folder to look at the designer panel beside the page.
         w.preview.setWindowState(Qt::WindowNoState);
         w.preview.resize(1200, 900);
@@ -834,7 +844,7 @@ private Q_SLOTS:
                 QCOMPARE(b.PenColor, a.PenColor);
             }
         }
-        QCOMPARE(w2.preview.ListBox1->count(), 3);
+        QCOMPARE(w2.child<QListWidget>("ListBox1")->count(), 3);
         // Saving the loaded layout again gives the same file.
         const QString again = w2.dir.file(QStringLiteral("nochmal.qdx"));
         w2.dialogs.answerText(again);

@@ -26,17 +26,18 @@ HistogramView::HistogramView(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Pnl_Grafik"));
     setMouseTracking(true);
-    pnlpfeilLgerade = makePanel(this, QStringLiteral("pnlpfeilLgerade"));
-    pnlpfeilLhoch = makePanel(this, QStringLiteral("pnlpfeilLhoch"));
-    pnlpfeilRgerade = makePanel(this, QStringLiteral("pnlpfeilRgerade"));
-    pnlpfeilRhoch = makePanel(this, QStringLiteral("pnlpfeilRhoch"));
-    for (QWidget* p : {pnlpfeilLgerade, pnlpfeilLhoch, pnlpfeilRgerade, pnlpfeilRhoch})
+    m_leftShaft = makePanel(this, QStringLiteral("pnlpfeilLgerade"));
+    m_leftHead = makePanel(this, QStringLiteral("pnlpfeilLhoch"));
+    m_rightShaft = makePanel(this, QStringLiteral("pnlpfeilRgerade"));
+    m_rightHead = makePanel(this, QStringLiteral("pnlpfeilRhoch"));
+    for (QWidget* p : {m_leftShaft, m_leftHead, m_rightShaft, m_rightHead})
         p->installEventFilter(this);
-    LB_value = new QLabel(this);
-    LB_value->setObjectName(QStringLiteral("LB_value"));
-    LB_value->setStyleSheet(QStringLiteral("background: #fffde7; border: 1px solid #9e9e9e; padding: 1px 3px;"));
-    LB_value->setAttribute(Qt::WA_TransparentForMouseEvents);
-    LB_value->hide();
+    m_valueLabel = new QLabel(this);
+    m_valueLabel->setObjectName(QStringLiteral("LB_value"));
+    m_valueLabel->setStyleSheet(
+        QStringLiteral("background: #fffde7; border: 1px solid #9e9e9e; padding: 1px 3px;"));
+    m_valueLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_valueLabel->hide();
 }
 
 QSize HistogramView::sizeHint() const
@@ -86,14 +87,14 @@ void HistogramView::setImages(const QImage& chart, const QImage& arrows)
 
 void HistogramView::setLeftArrowsVisible(bool on)
 {
-    pnlpfeilLgerade->setVisible(on);
-    pnlpfeilLhoch->setVisible(on);
+    m_leftShaft->setVisible(on);
+    m_leftHead->setVisible(on);
 }
 
 void HistogramView::setRightArrowsVisible(bool on)
 {
-    pnlpfeilRgerade->setVisible(on);
-    pnlpfeilRhoch->setVisible(on);
+    m_rightShaft->setVisible(on);
+    m_rightHead->setVisible(on);
 }
 
 void HistogramView::placePanels()
@@ -104,15 +105,15 @@ void HistogramView::placePanels()
     const int mid = qRound(Histogram::ArrowStripHeight * f / 2);
     const int s = qMax(8, qRound(25 * f));
     const int w = qRound(chartWidth() * f);
-    pnlpfeilLhoch->setGeometry(0, mid - s, s + 1, 2 * s + 1);
-    pnlpfeilLgerade->setGeometry(s, mid - s / 4, s + 1, 2 * (s / 4) + 1);
-    pnlpfeilRhoch->setGeometry(w - s - 1, mid - s, s + 1, 2 * s + 1);
-    pnlpfeilRgerade->setGeometry(w - 2 * s - 1, mid - s / 4, s + 1, 2 * (s / 4) + 1);
+    m_leftHead->setGeometry(0, mid - s, s + 1, 2 * s + 1);
+    m_leftShaft->setGeometry(s, mid - s / 4, s + 1, 2 * (s / 4) + 1);
+    m_rightHead->setGeometry(w - s - 1, mid - s, s + 1, 2 * s + 1);
+    m_rightShaft->setGeometry(w - 2 * s - 1, mid - s / 4, s + 1, 2 * (s / 4) + 1);
     // Arrow shapes: the panels are masked to the drawn triangle and bar.
     QPolygon left{{0, s}, {s, 0}, {s, 2 * s}};
-    pnlpfeilLhoch->setMask(QRegion(left));
+    m_leftHead->setMask(QRegion(left));
     QPolygon right{{s, s}, {0, 0}, {0, 2 * s}};
-    pnlpfeilRhoch->setMask(QRegion(right));
+    m_rightHead->setMask(QRegion(right));
 }
 
 void HistogramView::resizeEvent(QResizeEvent*)
@@ -140,30 +141,30 @@ void HistogramView::mouseMoveEvent(QMouseEvent* e)
 {
     const QRect r = chartRect();
     const QPoint pos = e->position().toPoint();
-    if (!r.contains(pos) || !valueAt) {
-        LB_value->hide();
+    if (!r.contains(pos) || !m_valueAt) {
+        m_valueLabel->hide();
         return;
     }
     const int x = pos.x() - r.left();
     const int y = pos.y() - r.top();
-    LB_value->setText(QString::number(valueAt(x, qMax(1, r.width()))));
-    LB_value->adjustSize();
-    LB_value->move(r.left() + x + 10, r.top() + y - 10);
-    LB_value->show();
-    LB_value->raise();
+    m_valueLabel->setText(QString::number(m_valueAt(x, qMax(1, r.width()))));
+    m_valueLabel->adjustSize();
+    m_valueLabel->move(r.left() + x + 10, r.top() + y - 10);
+    m_valueLabel->show();
+    m_valueLabel->raise();
 }
 
 void HistogramView::leaveEvent(QEvent*)
 {
-    LB_value->hide();
+    m_valueLabel->hide();
 }
 
 bool HistogramView::eventFilter(QObject* o, QEvent* e)
 {
     if (e->type() == QEvent::MouseButtonRelease) {
-        if (o == pnlpfeilLgerade || o == pnlpfeilLhoch)
+        if (o == m_leftShaft || o == m_leftHead)
             Q_EMIT leftClicked();
-        else if (o == pnlpfeilRgerade || o == pnlpfeilRhoch)
+        else if (o == m_rightShaft || o == m_rightHead)
             Q_EMIT rightClicked();
         return true;
     }

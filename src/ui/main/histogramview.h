@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QWidget>
 #include <functional>
+#include <utility>
 
 class QLabel;
 
@@ -25,14 +26,8 @@ public:
     double scale() const;
     // The smallest reduction: the axis labels stay readable.
     static constexpr double MinScale = 0.7;
-    // Maps a mouse x on the chart to the class-scale value; set by the window.
-    std::function<int(int x, int width)> valueAt;
-
-    QWidget* pnlpfeilLgerade = nullptr;
-    QWidget* pnlpfeilLhoch = nullptr;
-    QWidget* pnlpfeilRgerade = nullptr;
-    QWidget* pnlpfeilRhoch = nullptr;
-    QLabel* LB_value = nullptr;
+    // Maps a mouse x on the chart to the class-scale value shown under the mouse.
+    void setValueAt(std::function<int(int x, int width)> valueAt) { m_valueAt = std::move(valueAt); }
 
 Q_SIGNALS:
     void leftClicked();
@@ -54,4 +49,11 @@ private:
     double heightScale() const;
     QRect chartRect() const;
     QImage m_chart, m_arrows;
+    std::function<int(int x, int width)> m_valueAt;
+    // The clickable parts of the two arrows: shaft and head (pnlpfeilLgerade, pnlpfeilLhoch …).
+    QWidget* m_leftShaft = nullptr;
+    QWidget* m_leftHead = nullptr;
+    QWidget* m_rightShaft = nullptr;
+    QWidget* m_rightHead = nullptr;
+    QLabel* m_valueLabel = nullptr; // LB_value: the value under the mouse
 };

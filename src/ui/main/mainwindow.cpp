@@ -127,7 +127,7 @@ void TfrmMain::buildUi()
     m_stats = new StatisticsPanel(this);
     m_weighings = new WeighingListPanel(&m_dm.weighingsModel(), this);
     m_histoPanel = new HistogramPanel(this);
-    m_histoPanel->chart()->valueAt = [this](int x, int w) { return m_eval.histo.valueAt(x, w); };
+    m_histoPanel->chart()->setValueAt([this](int x, int w) { return m_eval.histo.valueAt(x, w); });
     buildDebugPanel();
     arrangePanels();
 

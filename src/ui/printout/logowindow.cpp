@@ -34,22 +34,22 @@ TfrmLogo::TfrmLogo(Tdm& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
 
     // Heading on the left, the brand logo on the right.
     auto* head = new QHBoxLayout;
-    Label5 = new QLabel(this);
-    Label5->setObjectName(QStringLiteral("Label5"));
-    QFont f = Label5->font();
+    m_heading = new QLabel(this);
+    m_heading->setObjectName(QStringLiteral("Label5"));
+    QFont f = m_heading->font();
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() * 1.2);
-    Label5->setFont(f);
-    head->addWidget(Label5, 1);
-    ImageLogo = new QLabel(this);
-    ImageLogo->setObjectName(QStringLiteral("ImageLogo"));
-    ImageLogo->setFixedSize(261, 70);
-    head->addWidget(ImageLogo, 0, Qt::AlignRight | Qt::AlignVCenter);
+    m_heading->setFont(f);
+    head->addWidget(m_heading, 1);
+    m_brandLogo = new QLabel(this);
+    m_brandLogo->setObjectName(QStringLiteral("ImageLogo"));
+    m_brandLogo->setFixedSize(261, 70);
+    head->addWidget(m_brandLogo, 0, Qt::AlignRight | Qt::AlignVCenter);
     top->addLayout(head);
 
     auto* grid = new QGridLayout;
-    QLabel** labels[4] = {&Label1, &Label2, &Label3, &Label4};
-    QLineEdit** edits[4] = {&Edit1, &Edit2, &Edit3, &Edit4};
+    QLabel** labels[4] = {&m_companyLabel, &m_streetLabel, &m_placeLabel, &m_websiteLabel};
+    QLineEdit** edits[4] = {&m_companyField, &m_streetField, &m_placeField, &m_websiteField};
     for (int i = 0; i < 4; ++i) {
         *labels[i] = new QLabel(this);
         (*labels[i])->setObjectName(QStringLiteral("Label%1").arg(i + 1));
@@ -60,30 +60,30 @@ TfrmLogo::TfrmLogo(Tdm& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
         grid->addWidget(*labels[i], i, 0);
         grid->addWidget(*edits[i], i, 1);
     }
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setFixedSize(120, 120);
-    Image1->setFrameShape(QFrame::StyledPanel);
-    Image1->setScaledContents(true);
-    grid->addWidget(Image1, 0, 2, 4, 1);
+    m_chosenLogo = new QLabel(this);
+    m_chosenLogo->setObjectName(QStringLiteral("Image1"));
+    m_chosenLogo->setFixedSize(120, 120);
+    m_chosenLogo->setFrameShape(QFrame::StyledPanel);
+    m_chosenLogo->setScaledContents(true);
+    grid->addWidget(m_chosenLogo, 0, 2, 4, 1);
     top->addLayout(grid);
 
     auto* buttons = new QHBoxLayout;
-    btnoeffnenpic = new QPushButton(this);
-    btnoeffnenpic->setObjectName(QStringLiteral("btnoeffnenpic"));
-    btn_Speichern = new QPushButton(QStringLiteral("Sichern"), this);
-    btn_Speichern->setObjectName(QStringLiteral("btn_Speichern"));
-    bnt_cancel = new QPushButton(this);
-    bnt_cancel->setObjectName(QStringLiteral("bnt_cancel"));
-    buttons->addWidget(btnoeffnenpic);
+    m_openButton = new QPushButton(this);
+    m_openButton->setObjectName(QStringLiteral("btnoeffnenpic"));
+    m_saveButton = new QPushButton(QStringLiteral("Sichern"), this);
+    m_saveButton->setObjectName(QStringLiteral("btn_Speichern"));
+    m_cancelButton = new QPushButton(this);
+    m_cancelButton->setObjectName(QStringLiteral("bnt_cancel"));
+    buttons->addWidget(m_openButton);
     buttons->addStretch();
-    buttons->addWidget(btn_Speichern);
-    buttons->addWidget(bnt_cancel);
+    buttons->addWidget(m_saveButton);
+    buttons->addWidget(m_cancelButton);
     top->addLayout(buttons);
 
-    connect(btnoeffnenpic, &QPushButton::clicked, this, &TfrmLogo::btnoeffnenpicClick);
-    connect(btn_Speichern, &QPushButton::clicked, this, &TfrmLogo::btn_SpeichernClick);
-    connect(bnt_cancel, &QPushButton::clicked, this, &TfrmLogo::bnt_cancelClick);
+    connect(m_openButton, &QPushButton::clicked, this, &TfrmLogo::btnoeffnenpicClick);
+    connect(m_saveButton, &QPushButton::clicked, this, &TfrmLogo::btn_SpeichernClick);
+    connect(m_cancelButton, &QPushButton::clicked, this, &TfrmLogo::bnt_cancelClick);
     translate();
 }
 
@@ -111,34 +111,34 @@ void TfrmLogo::showEvent(QShowEvent* e)
 void TfrmLogo::FormActivate()
 {
     Printout::InfoDistributor(this, Branding::CheckDistributor(Branding::distributorValue()),
-                              Printout::LogoWindow::PrintHeader, ImageLogo);
+                              Printout::LogoWindow::PrintHeader, m_brandLogo);
     translate();
-    Label5->setText(tr(QStringLiteral("Kopfzeile Ihrer Firma beim Ausdruck")));
-    Label1->setText(tr(QStringLiteral("%1:")).arg(tr(QStringLiteral("Firmenbezeichnung"))));
-    Label2->setText(tr(QStringLiteral("%1:")).arg(tr(QStringLiteral("Straße"))));
-    Label3->setText(tr(QStringLiteral("%1:")).arg(tr(QStringLiteral("Postleitzahl und Standort"))));
-    Label4->setText(tr(QStringLiteral("%1:")).arg(tr(QStringLiteral("Internetseite"))));
+    m_heading->setText(tr(QStringLiteral("Kopfzeile Ihrer Firma beim Ausdruck")));
+    m_companyLabel->setText(tr(QStringLiteral("%1:")).arg(tr(QStringLiteral("Firmenbezeichnung"))));
+    m_streetLabel->setText(tr(QStringLiteral("%1:")).arg(tr(QStringLiteral("Straße"))));
+    m_placeLabel->setText(tr(QStringLiteral("%1:")).arg(tr(QStringLiteral("Postleitzahl und Standort"))));
+    m_websiteLabel->setText(tr(QStringLiteral("%1:")).arg(tr(QStringLiteral("Internetseite"))));
     const Settings s;
     const QStringList lines = Branding::headerLines(Branding::distributorValue(), true);
-    Edit1->setText(lines.at(0));
-    Edit2->setText(lines.at(1));
-    Edit3->setText(lines.at(2));
-    Edit4->setText(lines.at(3));
+    m_companyField->setText(lines.at(0));
+    m_streetField->setText(lines.at(1));
+    m_placeField->setText(lines.at(2));
+    m_websiteField->setText(lines.at(3));
     const QString png = s.value(Keys::Png);
-    if (QFileInfo(png).isFile()) Image1->setPixmap(QPixmap(png));
+    if (QFileInfo(png).isFile()) m_chosenLogo->setPixmap(QPixmap(png));
     layout()->activate(); // the logo's size depends on the brand
 }
 
 void TfrmLogo::translate()
 {
-    Label5->setText(tr(QStringLiteral("Kopfzeile Ausdruck")));
-    Label1->setText(tr(QStringLiteral("Firmenbezeichnung")));
-    Label2->setText(tr(QStringLiteral("Straße")));
-    Label3->setText(tr(QStringLiteral("Postleitzahl und Standort")));
-    Label4->setText(tr(QStringLiteral("Internetseite")));
-    btn_Speichern->setText(tr(QStringLiteral("Speichern")));
-    btnoeffnenpic->setText(tr(QStringLiteral("Öffnen")));
-    bnt_cancel->setText(tr(QStringLiteral("Abbrechen")));
+    m_heading->setText(tr(QStringLiteral("Kopfzeile Ausdruck")));
+    m_companyLabel->setText(tr(QStringLiteral("Firmenbezeichnung")));
+    m_streetLabel->setText(tr(QStringLiteral("Straße")));
+    m_placeLabel->setText(tr(QStringLiteral("Postleitzahl und Standort")));
+    m_websiteLabel->setText(tr(QStringLiteral("Internetseite")));
+    m_saveButton->setText(tr(QStringLiteral("Speichern")));
+    m_openButton->setText(tr(QStringLiteral("Öffnen")));
+    m_cancelButton->setText(tr(QStringLiteral("Abbrechen")));
 }
 
 void TfrmLogo::btnoeffnenpicClick()
@@ -157,7 +157,7 @@ void TfrmLogo::btnoeffnenpicClick()
         m_dm.dialogs().showError(tr(QStringLiteral("Das Bild kann nicht geladen werden: %1")).arg(copy));
         return;
     }
-    Image1->setPixmap(QPixmap::fromImage(img));
+    m_chosenLogo->setPixmap(QPixmap::fromImage(img));
     remembered() = copy;
     // An unwritable log does not undo the choice.
     m_dm.logIfPossible(QStringLiteral("OPD: Done"));
@@ -168,10 +168,10 @@ void TfrmLogo::btn_SpeichernClick()
     const Settings s;
     try {
         if (!remembered().isEmpty() && QFileInfo(remembered()).isFile()) s.setValue(Keys::Png, remembered());
-        s.setValue(Keys::Txt1, Edit1->text());
-        s.setValue(Keys::Txt2, Edit2->text());
-        s.setValue(Keys::Txt3, Edit3->text());
-        s.setValue(Keys::Txt4, Edit4->text());
+        s.setValue(Keys::Txt1, m_companyField->text());
+        s.setValue(Keys::Txt2, m_streetField->text());
+        s.setValue(Keys::Txt3, m_placeField->text());
+        s.setValue(Keys::Txt4, m_websiteField->text());
     } catch (const FlokaError& e) {
         // settings.ini cannot be written: say so and keep the window open with the input.
         m_dm.dialogs().showError(e.text());

@@ -35,20 +35,19 @@ private:
     QString tr(const QString& german) const;
 
     Tdm& m_dm;
-
-public:
-    QLabel* ImageLogo = nullptr; // brand logo
-    QLabel* Label5 = nullptr;    // heading
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QLineEdit* Edit2 = nullptr;
-    QLineEdit* Edit3 = nullptr;
-    QLineEdit* Edit4 = nullptr;
-    QLabel* Image1 = nullptr; // the chosen logo, stretched
-    QPushButton* btnoeffnenpic = nullptr;
-    QPushButton* btn_Speichern = nullptr;
-    QPushButton* bnt_cancel = nullptr;
+    // Widgets; tests find them by their object names (Label5, Edit1 … Edit4, Image1 …).
+    QLabel* m_heading = nullptr;
+    QLabel* m_brandLogo = nullptr; // the distributor's logo
+    QLabel* m_companyLabel = nullptr;
+    QLabel* m_streetLabel = nullptr;
+    QLabel* m_placeLabel = nullptr;
+    QLabel* m_websiteLabel = nullptr;
+    QLineEdit* m_companyField = nullptr;
+    QLineEdit* m_streetField = nullptr;
+    QLineEdit* m_placeField = nullptr;
+    QLineEdit* m_websiteField = nullptr;
+    QLabel* m_chosenLogo = nullptr; // the chosen logo, stretched
+    QPushButton* m_openButton = nullptr;
+    QPushButton* m_saveButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
 };

@@ -73,8 +73,7 @@ LogoSize logoSize(LogoWindow kind, int index)
 bool buildEvaluationReport(Tdm& dm, const Evaluation& eval, int language, TDruckVorschau& preview)
 {
     if (!eval.hasData()) return false;
-    preview.SpeedButton3->setEnabled(false);
-    preview.SpeedButton2->setEnabled(false);
+    preview.disablePageNavigation();
     preview.setLayoutMailShown(false);
     EvaluationReport report(dm, eval, preview.store());
     report.language = language;

@@ -6,6 +6,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -13,7 +14,27 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-DesignerPanel::DesignerPanel(Dialogs& dialogs, QObject* keyFilter, QWidget* parent) : QFrame(parent)
+namespace {
+
+// Shows a colour on a swatch and keeps it as the swatch's "colour" property.
+void setSwatch(QLabel* swatch, const QColor& colour)
+{
+    swatch->setStyleSheet(QStringLiteral("background: %1; border: 1px solid black;").arg(colour.name()));
+    swatch->setProperty("colour", colour);
+}
+
+// A field holds three typed digits, but a value shown in it is shown whole: a line drawn
+// leftwards is -100 wide, and a cut "-10" would be written back when the field is left.
+void showValue(QLineEdit* e, int v)
+{
+    const QString t = QString::number(v);
+    e->setMaxLength(qMax(3, int(t.size())));
+    e->setText(t);
+}
+
+} // namespace
+
+DesignerPanel::DesignerPanel(Dialogs& dialogs, QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("Panel5"));
     setFrameShape(QFrame::StyledPanel);
@@ -27,23 +48,17 @@ DesignerPanel::DesignerPanel(Dialogs& dialogs, QObject* keyFilter, QWidget* pare
     v->addWidget(heading);
     v->addLayout(buildTools(dialogs));
     buildObjectList(dialogs);
-    v->addWidget(objects, 1);
-    buildPositionGroup(dialogs, keyFilter);
-    v->addWidget(positionGroup);
+    v->addWidget(m_objectList, 1);
+    buildPositionGroup(dialogs);
+    v->addWidget(m_positionGroup);
     buildFontGroup(dialogs);
-    v->addWidget(fontGroup);
+    v->addWidget(m_fontGroup);
     buildColourGroup(dialogs);
-    v->addWidget(colourGroup);
-    saveButton = new QPushButton(dialogs.tr(QStringLiteral("Speichern")), this);
-    saveButton->setObjectName(QStringLiteral("SpeichernButton"));
-    connect(saveButton, &QPushButton::clicked, this, &DesignerPanel::saveRequested);
-    v->addWidget(saveButton);
-}
-
-void DesignerPanel::setSwatch(QLabel* swatch, const QColor& colour)
-{
-    swatch->setStyleSheet(QStringLiteral("background: %1; border: 1px solid black;").arg(colour.name()));
-    swatch->setProperty("colour", colour);
+    v->addWidget(m_colourGroup);
+    m_saveButton = new QPushButton(dialogs.tr(QStringLiteral("Speichern")), this);
+    m_saveButton->setObjectName(QStringLiteral("SpeichernButton"));
+    connect(m_saveButton, &QPushButton::clicked, this, &DesignerPanel::saveRequested);
+    v->addWidget(m_saveButton);
 }
 
 QHBoxLayout* DesignerPanel::buildTools(Dialogs& dialogs)
@@ -80,76 +95,77 @@ QHBoxLayout* DesignerPanel::buildTools(Dialogs& dialogs)
 
 void DesignerPanel::buildObjectList(Dialogs& dialogs)
 {
-    objects = new QListWidget(this);
-    objects->setObjectName(QStringLiteral("ListBox1"));
-    objects->setContextMenuPolicy(Qt::ActionsContextMenu);
-    deleteAction = new QAction(dialogs.tr(QStringLiteral("Objekt löschen")), objects);
-    deleteAction->setObjectName(QStringLiteral("ObjektLoeschen"));
-    deleteAction->setEnabled(false);
-    objects->addAction(deleteAction);
-    connect(objects, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { Q_EMIT objectClicked(objects->row(item)); });
+    m_objectList = new QListWidget(this);
+    m_objectList->setObjectName(QStringLiteral("ListBox1"));
+    m_objectList->setContextMenuPolicy(Qt::ActionsContextMenu);
+    m_deleteAction = new QAction(dialogs.tr(QStringLiteral("Objekt löschen")), m_objectList);
+    m_deleteAction->setObjectName(QStringLiteral("ObjektLoeschen"));
+    m_deleteAction->setEnabled(false);
+    m_objectList->addAction(m_deleteAction);
+    connect(m_deleteAction, &QAction::triggered, this, &DesignerPanel::deleteRequested);
+    connect(m_objectList, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { Q_EMIT objectClicked(m_objectList->row(item)); });
 }
 
-void DesignerPanel::buildPositionGroup(Dialogs& dialogs, QObject* keyFilter)
+void DesignerPanel::buildPositionGroup(Dialogs& dialogs)
 {
-    positionGroup = new QGroupBox(dialogs.tr(QStringLiteral("Position")), this);
-    positionGroup->setObjectName(QStringLiteral("GroupPos"));
-    auto* pf = new QFormLayout(positionGroup);
+    m_positionGroup = new QGroupBox(dialogs.tr(QStringLiteral("Position")), this);
+    m_positionGroup->setObjectName(QStringLiteral("GroupPos"));
+    auto* pf = new QFormLayout(m_positionGroup);
     auto edit = [&](const char* name) {
-        auto* e = new QLineEdit(positionGroup);
+        auto* e = new QLineEdit(m_positionGroup);
         e->setObjectName(QString::fromLatin1(name));
         e->setMaxLength(3);
-        e->installEventFilter(keyFilter);
+        e->installEventFilter(this);
         return e;
     };
-    xEdit = edit("Edit1");
-    yEdit = edit("Edit2");
-    heightEdit = edit("Edit3");
-    widthEdit = edit("Edit4");
-    pf->addRow(QStringLiteral("X"), xEdit);
-    pf->addRow(QStringLiteral("Y"), yEdit);
-    pf->addRow(dialogs.tr(QStringLiteral("Höhe")), heightEdit);
-    pf->addRow(dialogs.tr(QStringLiteral("Breite")), widthEdit);
+    m_xField = edit("Edit1");
+    m_yField = edit("Edit2");
+    m_heightField = edit("Edit3");
+    m_widthField = edit("Edit4");
+    pf->addRow(QStringLiteral("X"), m_xField);
+    pf->addRow(QStringLiteral("Y"), m_yField);
+    pf->addRow(dialogs.tr(QStringLiteral("Höhe")), m_heightField);
+    pf->addRow(dialogs.tr(QStringLiteral("Breite")), m_widthField);
 }
 
 void DesignerPanel::buildFontGroup(Dialogs& dialogs)
 {
-    fontGroup = new QGroupBox(dialogs.tr(QStringLiteral("Schrift")), this);
-    fontGroup->setObjectName(QStringLiteral("GroupFont"));
-    auto* ff = new QFormLayout(fontGroup);
+    m_fontGroup = new QGroupBox(dialogs.tr(QStringLiteral("Schrift")), this);
+    m_fontGroup->setObjectName(QStringLiteral("GroupFont"));
+    auto* ff = new QFormLayout(m_fontGroup);
     auto* fontRow = new QHBoxLayout;
-    fontSample = new QLabel(fontGroup);
-    fontSample->setObjectName(QStringLiteral("FontSample"));
-    auto* fontBtn = new QToolButton(fontGroup);
+    m_fontSample = new QLabel(m_fontGroup);
+    m_fontSample->setObjectName(QStringLiteral("FontSample"));
+    auto* fontBtn = new QToolButton(m_fontGroup);
     fontBtn->setObjectName(QStringLiteral("FontButton"));
     fontBtn->setText(QStringLiteral("..."));
     connect(fontBtn, &QToolButton::clicked, this, &DesignerPanel::chooseFont);
-    fontRow->addWidget(fontSample, 1);
+    fontRow->addWidget(m_fontSample, 1);
     fontRow->addWidget(fontBtn);
     ff->addRow(dialogs.tr(QStringLiteral("Schriftart")), fontRow);
-    auto* fontColourBtn = new QToolButton(fontGroup);
+    auto* fontColourBtn = new QToolButton(m_fontGroup);
     fontColourBtn->setObjectName(QStringLiteral("FontColourButton"));
     fontColourBtn->setText(QStringLiteral("..."));
     connect(fontColourBtn, &QToolButton::clicked, this, &DesignerPanel::chooseFontColour);
     ff->addRow(dialogs.tr(QStringLiteral("Schriftfarbe")), fontColourBtn);
-    textEdit = new QLineEdit(fontGroup);
-    textEdit->setObjectName(QStringLiteral("TextEdit"));
-    textEdit->setMaxLength(250);
-    ff->addRow(dialogs.tr(QStringLiteral("Text")), textEdit);
+    m_textField = new QLineEdit(m_fontGroup);
+    m_textField->setObjectName(QStringLiteral("TextEdit"));
+    m_textField->setMaxLength(250);
+    ff->addRow(dialogs.tr(QStringLiteral("Text")), m_textField);
 }
 
 void DesignerPanel::buildColourGroup(Dialogs& dialogs)
 {
-    colourGroup = new QGroupBox(dialogs.tr(QStringLiteral("Farben")), this);
-    colourGroup->setObjectName(QStringLiteral("GroupColour"));
-    auto* cf = new QFormLayout(colourGroup);
+    m_colourGroup = new QGroupBox(dialogs.tr(QStringLiteral("Farben")), this);
+    m_colourGroup->setObjectName(QStringLiteral("GroupColour"));
+    auto* cf = new QFormLayout(m_colourGroup);
     auto swatchRow = [&](const char* name, QLabel*& swatch, void (DesignerPanel::*signal)()) {
         auto* row = new QHBoxLayout;
-        swatch = new QLabel(colourGroup);
+        swatch = new QLabel(m_colourGroup);
         swatch->setObjectName(QString::fromLatin1(name));
         swatch->setFixedSize(40, 16);
-        auto* b = new QToolButton(colourGroup);
+        auto* b = new QToolButton(m_colourGroup);
         b->setObjectName(QString::fromLatin1(name) + QStringLiteral("Button"));
         b->setText(QStringLiteral("..."));
         connect(b, &QToolButton::clicked, this, signal);
@@ -159,9 +175,187 @@ void DesignerPanel::buildColourGroup(Dialogs& dialogs)
         return row;
     };
     cf->addRow(dialogs.tr(QStringLiteral("Rahmenfarbe")),
-               swatchRow("RahmenSwatch", frameSwatch, &DesignerPanel::chooseFrameColour));
+               swatchRow("RahmenSwatch", m_frameSwatch, &DesignerPanel::chooseFrameColour));
     cf->addRow(dialogs.tr(QStringLiteral("Füllfarbe")),
-               swatchRow("FuellSwatch", fillSwatch, &DesignerPanel::chooseFillColour));
-    setSwatch(frameSwatch, Qt::black);
-    setSwatch(fillSwatch, Qt::white);
+               swatchRow("FuellSwatch", m_fillSwatch, &DesignerPanel::chooseFillColour));
+    setSwatch(m_frameSwatch, Qt::black);
+    setSwatch(m_fillSwatch, Qt::white);
+}
+
+void DesignerPanel::setObjects(const QStringList& lines, int current)
+{
+    m_objectList->clear();
+    m_objectList->addItems(lines);
+    m_objectList->setCurrentRow(current);
+    m_deleteAction->setEnabled(m_objectList->count() > 0);
+}
+
+void DesignerPanel::clearObjects()
+{
+    m_objectList->clear();
+    m_deleteAction->setEnabled(false);
+}
+
+void DesignerPanel::setCurrentObject(int row)
+{
+    m_objectList->setCurrentRow(row);
+}
+
+int DesignerPanel::currentObject() const
+{
+    return m_objectList->currentRow();
+}
+
+void DesignerPanel::showNoObject()
+{
+    m_positionGroup->hide();
+    m_saveButton->hide();
+    m_fontGroup->hide();
+    m_colourGroup->hide();
+}
+
+void DesignerPanel::showObjectFields(bool text)
+{
+    m_positionGroup->show();
+    m_saveButton->show();
+    m_fontGroup->setVisible(text);
+    m_colourGroup->setVisible(!text);
+}
+
+void DesignerPanel::showSelectionFields()
+{
+    m_positionGroup->show();
+    m_fontGroup->show();
+    m_saveButton->show();
+}
+
+QLineEdit* DesignerPanel::field(Field f) const
+{
+    switch (f) {
+    case Field::X:
+        return m_xField;
+    case Field::Y:
+        return m_yField;
+    case Field::Height:
+        return m_heightField;
+    case Field::Width:
+        return m_widthField;
+    }
+    return m_xField;
+}
+
+void DesignerPanel::setPosition(int x, int y, int height, int width)
+{
+    showValue(m_xField, x);
+    showValue(m_yField, y);
+    showValue(m_heightField, height);
+    showValue(m_widthField, width);
+}
+
+void DesignerPanel::startSelectionPosition(int x, int y)
+{
+    showValue(m_xField, x);
+    showValue(m_yField, y);
+    m_heightField->clear();
+    m_widthField->clear();
+}
+
+void DesignerPanel::keepSharedPosition(int x, int y)
+{
+    if (m_xField->text() != QString::number(x)) m_xField->clear();
+    if (m_yField->text() != QString::number(y)) m_yField->clear();
+}
+
+QString DesignerPanel::fieldText(Field f) const
+{
+    return field(f)->text();
+}
+
+void DesignerPanel::setObjectText(const QString& text)
+{
+    m_textField->setText(text);
+}
+
+QString DesignerPanel::objectText() const
+{
+    return m_textField->text();
+}
+
+void DesignerPanel::setFontSample(const QFont& font, const QString& name, const QColor& colour)
+{
+    m_fontSample->setFont(font);
+    m_fontSample->setText(name);
+    QPalette pal = m_fontSample->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    m_fontSample->setPalette(pal);
+}
+
+void DesignerPanel::clearFontSample()
+{
+    m_fontSample->clear();
+}
+
+void DesignerPanel::setFrameColour(const QColor& c)
+{
+    setSwatch(m_frameSwatch, c);
+}
+
+QColor DesignerPanel::frameColour() const
+{
+    return m_frameSwatch->property("colour").value<QColor>();
+}
+
+void DesignerPanel::setFillColour(const QColor& c)
+{
+    setSwatch(m_fillSwatch, c);
+}
+
+QColor DesignerPanel::fillColour() const
+{
+    return m_fillSwatch->property("colour").value<QColor>();
+}
+
+bool DesignerPanel::eventFilter(QObject* o, QEvent* e)
+{
+    const QLineEdit* edits[4] = {m_xField, m_yField, m_heightField, m_widthField};
+    for (int i = 0; i < 4; ++i)
+        if (o == edits[i]) return positionKey(i, e);
+    return QFrame::eventFilter(o, e);
+}
+
+bool DesignerPanel::positionKey(int which, QEvent* e)
+{
+    if (e->type() == QEvent::FocusOut) {
+        Q_EMIT fieldLeft(Field(which));
+        return false;
+    }
+    if (e->type() != QEvent::KeyPress) return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+        const bool back = k->modifiers() & Qt::ShiftModifier;
+        field(Field((which + (back ? 3 : 1)) % 4))
+            ->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+        return true;
+    }
+    // Editing and moving within the field keep working; only characters are filtered.
+    switch (k->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return false;
+    default:
+        break;
+    }
+    const QString t = k->text();
+    if (t.size() == 1 && t.at(0).isDigit() && t.at(0).unicode() < 128) {
+        // At most three characters typed, even where a longer value is shown.
+        const QLineEdit* edit = field(Field(which));
+        return edit->text().size() - edit->selectedText().size() >= 3;
+    }
+    return true; // any other key is swallowed
 }

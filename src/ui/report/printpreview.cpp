@@ -17,7 +17,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
@@ -34,20 +33,9 @@
 #include <QScrollBar>
 #include <QStandardPaths>
 #include <QStatusBar>
-#include <QStyle>
-#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-
-namespace {
-
-int boxValue(const QLabel* l)
-{
-    return l->text().trimmed().toInt();
-}
-
-} // namespace
 
 TDruckVorschau::TDruckVorschau(Dialogs& dialogs, QWidget* parent) : QDialog(parent), m_dialogs(dialogs)
 {
@@ -70,7 +58,12 @@ TDruckVorschau::TDruckVorschau(Dialogs& dialogs, QWidget* parent) : QDialog(pare
     WindowSize::restore(this, Keys::WindowPreview, QSize(1200, 900), true);
 }
 
-TDruckVorschau::~TDruckVorschau() = default;
+TDruckVorschau::~TDruckVorschau()
+{
+    // The dialog hides itself once this part is gone, which takes the focus out of a position
+    // field: nothing of it may reach this object any more.
+    disconnect(m_designerPanel, nullptr, this, nullptr);
+}
 
 QString TDruckVorschau::tr(const QString& german) const
 {
@@ -93,127 +86,116 @@ void TDruckVorschau::buildUi()
     auto* middle = new QHBoxLayout;
     middle->setSpacing(0);
     middle->addWidget(buildPageArea(), 1);
-    Panel5 = buildDesignerPanel();
-    middle->addWidget(Panel5);
-    Panel5->hide();
+    middle->addWidget(buildDesignerPanel());
+    m_designerPanel->hide();
     top->addLayout(middle, 1);
 
-    StatusBar1 = new QStatusBar(this);
-    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-    StatusBar1->setSizeGripEnabled(false);
+    m_statusBar = new QStatusBar(this);
+    m_statusBar->setObjectName(QStringLiteral("StatusBar1"));
+    m_statusBar->setSizeGripEnabled(false);
     const int widths[3] = {70, 70, 50};
     for (int i = 0; i < 3; ++i) {
-        m_status[i] = new QLabel(StatusBar1);
-        m_status[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        m_status[i]->setMinimumWidth(widths[i]);
-        m_status[i]->setIndent(4);
-        StatusBar1->addWidget(m_status[i]);
+        m_statusPanels[i] = new QLabel(m_statusBar);
+        m_statusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        m_statusPanels[i]->setMinimumWidth(widths[i]);
+        m_statusPanels[i]->setIndent(4);
+        m_statusBar->addWidget(m_statusPanels[i]);
     }
-    top->addWidget(StatusBar1);
+    top->addWidget(m_statusBar);
 }
 
 QWidget* TDruckVorschau::buildToolBar()
 {
-    auto* bar = new PreviewToolBar(m_dialogs, this);
-    SpeedButton1 = bar->printButton;
-    SpeedButton2 = bar->previousButton;
-    SpeedButton3 = bar->nextButton;
-    SpeedButton4 = bar->saveButton;
-    SpeedButton5 = bar->loadButton;
-    SpeedButton6 = bar->mailButton;
-    SpeedButton10 = bar->designerButton;
-    SpeedButtonPdf = bar->pdfButton;
-    StaticText1 = bar->pageBox;
-    StaticText2 = bar->pageCountBox;
-    LabelDateiname = bar->fileName;
-    PaperBox = new QComboBox(bar);
-    PaperBox->setObjectName(QStringLiteral("PaperBox"));
-    PaperBox->setToolTip(tr(QStringLiteral("Papierformat der PDF-Dateien")));
-    PaperBox->addItem(QStringLiteral("A4"), int(QPageSize::A4));
-    PaperBox->addItem(tr(QStringLiteral("Letter")), int(QPageSize::Letter));
-    PaperBox->setCurrentIndex(PaperBox->findData(int(pdfPaper())));
-    bar->insertWidget(bar->actions().value(bar->actions().indexOf(bar->pdfAction) + 1), PaperBox);
-    connect(PaperBox, &QComboBox::activated, this, [this] {
-        try {
-            Settings().setValue(Keys::PdfPaper, PaperSize::settingName(
-                                                    QPageSize::PageSizeId(PaperBox->currentData().toInt())));
-        } catch (const FlokaError& e) {
-            m_dialogs.showError(e.text());
-        }
-    });
-    connect(SpeedButton2, &QToolButton::clicked, this, &TDruckVorschau::vorherigeSeite);
-    connect(SpeedButton3, &QToolButton::clicked, this, &TDruckVorschau::naechsteSeite);
-    connect(SpeedButton1, &QToolButton::clicked, this, &TDruckVorschau::drucken);
-    connect(SpeedButtonPdf, &QToolButton::clicked, this, &TDruckVorschau::alsPdfSpeichern);
-    connect(SpeedButton4, &QToolButton::clicked, this, &TDruckVorschau::berichtSpeichern);
-    connect(SpeedButton5, &QToolButton::clicked, this, &TDruckVorschau::berichtLaden);
-    connect(SpeedButton6, &QToolButton::clicked, this, &TDruckVorschau::berichtMailen);
-    connect(SpeedButton10, &QToolButton::clicked, this, &TDruckVorschau::berichtvorlageErstellen);
+    m_toolBar = new PreviewToolBar(m_dialogs, this);
+    m_toolBar->setPaper(pdfPaper());
+    connect(m_toolBar, &PreviewToolBar::paperChosen, this, &TDruckVorschau::choosePaper);
+    connect(m_toolBar, &PreviewToolBar::previousClicked, this, &TDruckVorschau::vorherigeSeite);
+    connect(m_toolBar, &PreviewToolBar::nextClicked, this, &TDruckVorschau::naechsteSeite);
+    connect(m_toolBar, &PreviewToolBar::printClicked, this, &TDruckVorschau::drucken);
+    connect(m_toolBar, &PreviewToolBar::pdfClicked, this, &TDruckVorschau::alsPdfSpeichern);
+    connect(m_toolBar, &PreviewToolBar::saveClicked, this, &TDruckVorschau::berichtSpeichern);
+    connect(m_toolBar, &PreviewToolBar::loadClicked, this, &TDruckVorschau::berichtLaden);
+    connect(m_toolBar, &PreviewToolBar::mailClicked, this, &TDruckVorschau::berichtMailen);
+    connect(m_toolBar, &PreviewToolBar::designerClicked, this, &TDruckVorschau::berichtvorlageErstellen);
 
     // Page Up / Page Down, as the hidden menu entries "Vor" and "zurück".
     auto* vor = new QAction(QStringLiteral("Vor"), this);
     vor->setObjectName(QStringLiteral("Vor"));
     vor->setShortcut(QKeySequence(Qt::Key_PageUp));
     connect(vor, &QAction::triggered, this, [this] {
-        if (SpeedButton2->isEnabled())
-            vorherigeSeite();
+        if (m_toolBar->canGoBack()) vorherigeSeite();
     });
     addAction(vor);
     auto* zurueck = new QAction(QStringLiteral("zurück"), this);
     zurueck->setObjectName(QStringLiteral("zurueck"));
     zurueck->setShortcut(QKeySequence(Qt::Key_PageDown));
     connect(zurueck, &QAction::triggered, this, [this] {
-        if (SpeedButton3->isEnabled())
-            naechsteSeite();
+        if (m_toolBar->canGoForward()) naechsteSeite();
     });
     addAction(zurueck);
-    return bar;
+    return m_toolBar;
+}
+
+void TDruckVorschau::choosePaper(QPageSize::PageSizeId paper)
+{
+    try {
+        Settings().setValue(Keys::PdfPaper, PaperSize::settingName(paper));
+    } catch (const FlokaError& e) {
+        m_dialogs.showError(e.text());
+    }
+}
+
+void TDruckVorschau::showFileName(const QString& path)
+{
+    m_toolBar->setFileName(path.isEmpty() ? QString() : QFileInfo(path).fileName());
 }
 
 QWidget* TDruckVorschau::buildPageArea()
 {
     // The page with its two rulers and the unit box in their corner, on a grey ground.
-    DruckForm = new QScrollArea(this);
-    DruckForm->setObjectName(QStringLiteral("DruckForm"));
-    DruckForm->setBackgroundRole(QPalette::Dark);
-    DruckForm->setStyleSheet(QStringLiteral("QScrollArea#DruckForm > QWidget > QWidget { background: grey; }"));
+    m_pageArea = new QScrollArea(this);
+    m_pageArea->setObjectName(QStringLiteral("DruckForm"));
+    m_pageArea->setBackgroundRole(QPalette::Dark);
+    m_pageArea->setStyleSheet(
+        QStringLiteral("QScrollArea#DruckForm > QWidget > QWidget { background: grey; }"));
     auto* area = new QWidget;
     area->setObjectName(QStringLiteral("Frame1"));
     auto* grid = new QGridLayout(area);
     grid->setSpacing(0);
     grid->setContentsMargins(8, 8, 8, 8);
-    Panel14 = new QToolButton(area);
-    Panel14->setObjectName(QStringLiteral("Panel14"));
-    Panel14->setText(QStringLiteral("cm"));
-    Panel14->setFixedSize(17, 17);
-    Panel14->setStyleSheet(QStringLiteral("font-size: 7pt; padding: 0px;"));
-    connect(Panel14, &QToolButton::clicked, this, [this] {
-        Panel14->setText(Panel14->text() == QLatin1String("cm") ? QStringLiteral("pix") : QStringLiteral("cm"));
-        Lineal(m_store.ausrichtung, Panel14->text());
+    m_unitButton = new QToolButton(area);
+    m_unitButton->setObjectName(QStringLiteral("Panel14"));
+    m_unitButton->setText(QStringLiteral("cm"));
+    m_unitButton->setFixedSize(17, 17);
+    m_unitButton->setStyleSheet(QStringLiteral("font-size: 7pt; padding: 0px;"));
+    connect(m_unitButton, &QToolButton::clicked, this, [this] {
+        m_unitButton->setText(m_unitButton->text() == QLatin1String("cm") ? QStringLiteral("pix")
+                                                                          : QStringLiteral("cm"));
+        Lineal(m_store.ausrichtung, m_unitButton->text());
     });
-    LinealOben = new Ruler(Ruler::Kind::Oben, area);
-    LinealOben->setObjectName(QStringLiteral("LinealOben"));
-    LinealLinks = new Ruler(Ruler::Kind::Links, area);
-    LinealLinks->setObjectName(QStringLiteral("LinealLinks"));
-    PaintBox1 = new PageView(area);
-    PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
-    PaintBox1->setImage(nullptr);
-    grid->addWidget(Panel14, 0, 0);
-    grid->addWidget(LinealOben, 0, 1, Qt::AlignLeft | Qt::AlignBottom);
-    grid->addWidget(LinealLinks, 1, 0, Qt::AlignRight | Qt::AlignTop);
-    grid->addWidget(PaintBox1, 1, 1, Qt::AlignLeft | Qt::AlignTop);
+    m_topRuler = new Ruler(Ruler::Kind::Oben, area);
+    m_topRuler->setObjectName(QStringLiteral("LinealOben"));
+    m_leftRuler = new Ruler(Ruler::Kind::Links, area);
+    m_leftRuler->setObjectName(QStringLiteral("LinealLinks"));
+    m_pageView = new PageView(area);
+    m_pageView->setObjectName(QStringLiteral("PaintBox1"));
+    m_pageView->setImage(nullptr);
+    grid->addWidget(m_unitButton, 0, 0);
+    grid->addWidget(m_topRuler, 0, 1, Qt::AlignLeft | Qt::AlignBottom);
+    grid->addWidget(m_leftRuler, 1, 0, Qt::AlignRight | Qt::AlignTop);
+    grid->addWidget(m_pageView, 1, 1, Qt::AlignLeft | Qt::AlignTop);
     grid->setColumnStretch(2, 1);
     grid->setRowStretch(2, 1);
-    DruckForm->setWidget(area);
-    DruckForm->setWidgetResizable(true);
-    DruckForm->viewport()->installEventFilter(this);
-    connect(PaintBox1, &PageView::mouseDown, this, [this](Qt::MouseButton b, QPoint p) {
+    m_pageArea->setWidget(area);
+    m_pageArea->setWidgetResizable(true);
+    m_pageArea->viewport()->installEventFilter(this);
+    connect(m_pageView, &PageView::mouseDown, this, [this](Qt::MouseButton b, QPoint p) {
         if (b == Qt::LeftButton || b == Qt::RightButton)
             pageMouseDown(p);
     });
-    connect(PaintBox1, &PageView::mouseMoved, this, &TDruckVorschau::pageMouseMove);
-    connect(PaintBox1, &PageView::mouseUp, this, [this](Qt::MouseButton, QPoint p) { pageMouseUp(p); });
-    return DruckForm;
+    connect(m_pageView, &PageView::mouseMoved, this, &TDruckVorschau::pageMouseMove);
+    connect(m_pageView, &PageView::mouseUp, this, [this](Qt::MouseButton, QPoint p) { pageMouseUp(p); });
+    return m_pageArea;
 }
 
 // --- engine operations ----------------------------------------------------------------------
@@ -270,7 +252,7 @@ const QImage* TDruckVorschau::visibleImage() const
 
 bool TDruckVorschau::designerOffen() const
 {
-    return !Panel5->isHidden();
+    return !m_designerPanel->isHidden();
 }
 
 void TDruckVorschau::SpeicherLesen(int seite, const QString& Modus, bool BerichtLaden)
@@ -284,8 +266,8 @@ void TDruckVorschau::SpeicherLesen(int seite, const QString& Modus, bool Bericht
     m_hochVisible = !quer;
     QImage& img = quer ? QuerDrucken : HochDrucken;
     img.fill(Qt::white);
-    Lineal(m_store.ausrichtung, Panel14->text());
-    RenderContext ctx{1.0, 1.0, PixelsPerInch, StaticText2->text().trimmed(), m_store.max, &m_store};
+    Lineal(m_store.ausrichtung, m_unitButton->text());
+    RenderContext ctx{1.0, 1.0, PixelsPerInch, QString::number(pageCountBox()), m_store.max, &m_store};
     QList<ReportCodec::Record> records;
     {
         QPainter p(&img);
@@ -297,7 +279,7 @@ void TDruckVorschau::SpeicherLesen(int seite, const QString& Modus, bool Bericht
         m_designer.objektnummer = -1;
         refreshList();
     }
-    PaintBox1->setImage(&img);
+    m_pageView->setImage(&img);
 }
 
 void TDruckVorschau::Initialisieren(const QString& s, bool init)
@@ -310,7 +292,7 @@ void TDruckVorschau::Initialisieren(const QString& s, bool init)
             resize(sc->geometry().width(), sc->geometry().height() - 30);
         }
     }
-    Lineal(s, Panel14->text());
+    Lineal(s, m_unitButton->text());
     FaktorX = FaktorY = 1.0;
     PixelsPerInch = screenPpi();
 }
@@ -332,8 +314,8 @@ void TDruckVorschau::Lineal(const QString& ausrichtung, const QString& einheit)
         topTicks = quer ? 40 : 28;
         leftTicks = quer ? 28 : 40;
     }
-    LinealOben->zeichnen(width, cm, spacing, topTicks);
-    LinealLinks->zeichnen(height, cm, spacing, leftTicks);
+    m_topRuler->zeichnen(width, cm, spacing, topTicks);
+    m_leftRuler->zeichnen(height, cm, spacing, leftTicks);
 }
 
 void TDruckVorschau::LinealZeichnen(int x, int y)
@@ -341,8 +323,8 @@ void TDruckVorschau::LinealZeichnen(int x, int y)
     if (m_markerBusy)
         return;
     m_markerBusy = true;
-    LinealOben->marker(x);
-    LinealLinks->marker(y);
+    m_topRuler->marker(x);
+    m_leftRuler->marker(y);
     updateStatus(x, y);
     m_markerBusy = false;
 }
@@ -350,21 +332,21 @@ void TDruckVorschau::LinealZeichnen(int x, int y)
 void TDruckVorschau::updateStatus(int x, int y)
 {
     const QLocale loc;
-    if (Panel14->text() != QLatin1String("cm")) {
-        m_status[0]->setText(tr(QStringLiteral("X: %1 Pixel")).arg(x));
-        m_status[1]->setText(tr(QStringLiteral("Y: %1 Pixel")).arg(y));
+    if (m_unitButton->text() != QLatin1String("cm")) {
+        m_statusPanels[0]->setText(tr(QStringLiteral("X: %1 Pixel")).arg(x));
+        m_statusPanels[1]->setText(tr(QStringLiteral("Y: %1 Pixel")).arg(y));
         return;
     }
     double cx, cy;
-    if (LinealOben->image().width() == 983) {
+    if (m_topRuler->image().width() == 983) {
         cx = x / 983.0 * 297 / 10;
         cy = y / 695.0 * 210 / 10;
     } else {
         cx = x / 695.0 * 210 / 10;
         cy = y / 983.0 * 297 / 10;
     }
-    m_status[0]->setText(tr(QStringLiteral("X: %1 cm")).arg(loc.toString(cx, 'f', 2)));
-    m_status[1]->setText(tr(QStringLiteral("Y: %1 cm")).arg(loc.toString(cy, 'f', 2)));
+    m_statusPanels[0]->setText(tr(QStringLiteral("X: %1 cm")).arg(loc.toString(cx, 'f', 2)));
+    m_statusPanels[1]->setText(tr(QStringLiteral("Y: %1 cm")).arg(loc.toString(cy, 'f', 2)));
 }
 
 QString TDruckVorschau::WinBenutzername()
@@ -386,32 +368,34 @@ int TDruckVorschau::SendMailMAPI(const QString& Subject, const QString& Body, co
 
 void TDruckVorschau::setPageCountBox(int n)
 {
-    StaticText2->setText(QString::number(n) + QLatin1Char(' '));
+    m_toolBar->setPageCount(n);
     m_store.pageCount = n;
 }
 
 int TDruckVorschau::pageCountBox() const
 {
-    return boxValue(StaticText2);
+    return m_toolBar->pageCount();
 }
 
 int TDruckVorschau::currentPageBox() const
 {
-    return boxValue(StaticText1);
+    return m_toolBar->currentPage();
+}
+
+void TDruckVorschau::disablePageNavigation()
+{
+    m_toolBar->setNavigation(false, false);
 }
 
 void TDruckVorschau::setButtons(int pages)
 {
-    SpeedButton2->setEnabled(false);
-    SpeedButton3->setEnabled(pages > 1);
-    SpeedButton1->setEnabled(pages != 0);
-    SpeedButtonPdf->setEnabled(pages != 0);
-    SpeedButton4->setEnabled(pages != 0);
+    m_toolBar->setNavigation(false, pages > 1);
+    m_toolBar->setReportActionsEnabled(pages != 0);
 }
 
 void TDruckVorschau::ersteSeiteZeigen()
 {
-    StaticText1->setText(QStringLiteral("1 "));
+    m_toolBar->setCurrentPage(1);
     setButtons(pageCountBox());
     SpeicherLesen(1, QStringLiteral("Bildschirm"), false);
 }
@@ -424,28 +408,28 @@ int TDruckVorschau::zeigen()
 
 void TDruckVorschau::showPage(int n)
 {
-    StaticText1->setText(QString::number(n) + QLatin1Char(' '));
+    m_toolBar->setCurrentPage(n);
     SpeicherLesen(n, QStringLiteral("Bildschirm"), false);
 }
 
 void TDruckVorschau::naechsteSeite()
 {
-    SpeedButton2->setEnabled(true);
+    m_toolBar->setPreviousEnabled(true);
     int page = qMin(currentPageBox() + 1, PageStore::MaxPages);
     if (page >= pageCountBox()) {
         page = qMax(pageCountBox(), 1);
-        SpeedButton3->setEnabled(false);
+        m_toolBar->setNextEnabled(false);
     }
     showPage(page);
 }
 
 void TDruckVorschau::vorherigeSeite()
 {
-    SpeedButton3->setEnabled(true);
+    m_toolBar->setNextEnabled(true);
     int page = currentPageBox() - 1;
     if (page <= 1) {
         page = 1;
-        SpeedButton2->setEnabled(false);
+        m_toolBar->setPreviousEnabled(false);
     }
     showPage(page);
 }
@@ -613,7 +597,7 @@ void TDruckVorschau::berichtSpeichern()
         return;
     const int count = pageCountBox();
     WaitCursor busy;
-    LabelDateiname->setText(QFileInfo(chosen).fileName());
+    showFileName(chosen);
     const QString path = LayoutFile::withExtension(chosen);
     try {
         LayoutFile::save(m_store, path, m_querVisible, count);
@@ -634,13 +618,13 @@ int TDruckVorschau::ladeBerichtdatei(const QString& path)
         return 0;
     }
     dateiname = path;
-    LabelDateiname->setText(QFileInfo(path).fileName());
+    showFileName(path);
     // The file does not keep the report's page total; its pages are the whole report, so the
     // page texts ("Seite 2 / <max>") show their count, not the total of whatever report was
     // built before.
     m_store.max = pages;
     Initialisieren(m_store.ausrichtung, false);
-    StaticText1->setText(QStringLiteral("1 "));
+    m_toolBar->setCurrentPage(1);
     setPageCountBox(pages);
     setButtons(pages);
     SpeicherLesen(1, QStringLiteral("Bildschirm"), designerOffen());
@@ -699,14 +683,12 @@ void TDruckVorschau::showEvent(QShowEvent* e)
     if (!m_initialisiert) {
         Initialisieren(QStringLiteral("Quer"), false);
         m_mussdrucken = false;
-        StaticText1->setText(QStringLiteral("0 "));
+        m_toolBar->setCurrentPage(0);
         setPageCountBox(0);
-        SpeedButton1->setEnabled(false);
-        SpeedButtonPdf->setEnabled(false);
-        SpeedButton4->setEnabled(false);
-        SpeedButton3->setEnabled(false);
+        m_toolBar->setReportActionsEnabled(false);
+        m_toolBar->setNextEnabled(false);
     }
-    LabelDateiname->setText(dateiname.isEmpty() ? QString() : QFileInfo(dateiname).fileName());
+    showFileName(dateiname);
     // A file named on the command line is shown once, at the first activation; later
     // activations show the report a client has just built.
     if (!m_startLoaded && !m_startFile.isEmpty()) {
@@ -715,15 +697,12 @@ void TDruckVorschau::showEvent(QShowEvent* e)
     }
     Benutzer = WinBenutzername();
     // Another preview may have changed the paper meanwhile.
-    PaperBox->setCurrentIndex(PaperBox->findData(int(pdfPaper())));
+    m_toolBar->setPaper(pdfPaper());
 }
 
 void TDruckVorschau::setLayoutMailShown(bool on)
 {
-    // A tool bar shows and hides its widgets through their actions.
-    if (auto* bar = qobject_cast<QToolBar*>(SpeedButton6->parentWidget()))
-        for (QAction* a : bar->actions())
-            if (bar->widgetForAction(a) == SpeedButton6) a->setVisible(on);
+    m_toolBar->setMailShown(on);
 }
 
 void TDruckVorschau::hideEvent(QHideEvent* e)
@@ -750,18 +729,16 @@ void TDruckVorschau::reject()
 
 bool TDruckVorschau::eventFilter(QObject* o, QEvent* e)
 {
-    if (designerKey(o, e))
-        return true;
-    if (o == DruckForm->viewport() && e->type() == QEvent::Wheel) {
+    if (o == m_pageArea->viewport() && e->type() == QEvent::Wheel) {
         auto* w = static_cast<QWheelEvent*>(e);
         const bool down = w->angleDelta().y() < 0;
         if (w->modifiers() == Qt::ControlModifier) {
-            if (down && SpeedButton3->isEnabled())
+            if (down && m_toolBar->canGoForward())
                 naechsteSeite();
-            else if (!down && SpeedButton2->isEnabled())
+            else if (!down && m_toolBar->canGoBack())
                 vorherigeSeite();
         } else {
-            QScrollBar* bar = DruckForm->verticalScrollBar();
+            QScrollBar* bar = m_pageArea->verticalScrollBar();
             bar->setValue(bar->value() + (down ? 50 : -50));
         }
         return true;

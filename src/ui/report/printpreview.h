@@ -3,6 +3,7 @@
 #include "core/app/eventlog.h"
 #include "core/report/designer.h"
 #include "core/report/pagestore.h"
+#include "ui/report/designerpanel.h"
 
 #include <QDialog>
 #include <QImage>
@@ -11,15 +12,9 @@
 #include <optional>
 
 class Dialogs;
-class QAction;
-class QComboBox;
-class QFrame;
-class QGroupBox;
+class PreviewToolBar;
 class QLabel;
-class QLineEdit;
-class QListWidget;
 class QPrinter;
-class QPushButton;
 class QScrollArea;
 class QStatusBar;
 class QToolButton;
@@ -78,6 +73,8 @@ public:
     void setPageCountBox(int n);
     int pageCountBox() const;
     int currentPageBox() const;
+    // No paging while a report is being built; showing its first page sets the buttons again.
+    void disablePageNavigation();
 
     // Shows page 1 with the navigation set for the page count and runs the window modally.
     int zeigen();
@@ -159,24 +156,26 @@ private:
     QString layoutFilter() const;
     // The colour dialog (or the test's replacement) starting at `start`; invalid when cancelled.
     QColor chooseColour(const QColor& start);
-    // Frame or fill colour of the current designer object through its swatch.
-    void chooseObjectColour(QLabel* swatch, QColor tObjekte::*member);
+    // Frame or fill colour of the current designer object, starting at `shown`; invalid when
+    // cancelled or no object is chosen.
+    QColor chooseObjectColour(const QColor& shown, QColor tObjekte::*member);
     void buildUi();
     QWidget* buildToolBar();
     QWidget* buildPageArea();
-    QFrame* buildDesignerPanel();
+    QWidget* buildDesignerPanel();
+    void choosePaper(QPageSize::PageSizeId paper);
+    // Shows the name of a file, or nothing for an empty path.
+    void showFileName(const QString& path);
     void showPage(int n);
     void setButtons(int pages);
     void updateStatus(int x, int y);
     void refreshList();
     void redraw();
     void showGroups(int n);
-    bool designerKey(QObject* o, QEvent* e);
     void EingabefelderAktualisieren(int n);
-    void applyField(int which);
+    void applyField(DesignerPanel::Field which);
     void setSample(const QString& name, int size, int style, const QColor& colour);
-    void showField(QLineEdit* e, int v);
-    bool fieldValue(QLineEdit* e, int& v);
+    bool fieldValue(DesignerPanel::Field which, int& v);
     double screenPpi() const;
     // The number of sheets printed.
     int printPages(QPrinter& printer, int from, int to);
@@ -218,40 +217,14 @@ private:
     int m_sampleStyle = 0;
     QColor m_sampleColour = Qt::black;
 
-public:
-    // Widgets, named as tests and the main window find them.
-    QToolButton* SpeedButton1 = nullptr;  // print
-    QToolButton* SpeedButton2 = nullptr;  // previous page
-    QToolButton* SpeedButton3 = nullptr;  // next page
-    QToolButton* SpeedButton4 = nullptr;  // save layout file
-    QToolButton* SpeedButton5 = nullptr;  // load layout file
-    QToolButton* SpeedButton6 = nullptr;  // mail layout file
-    QToolButton* SpeedButton10 = nullptr; // designer
-    QToolButton* SpeedButtonPdf = nullptr;
-    QComboBox* PaperBox = nullptr; // A4 or Letter for saved PDF files
-    QLabel* StaticText1 = nullptr;
-    QLabel* StaticText2 = nullptr;
-    QLabel* LabelDateiname = nullptr;
-    QToolButton* Panel14 = nullptr; // unit box
-    Ruler* LinealOben = nullptr;
-    Ruler* LinealLinks = nullptr;
-    PageView* PaintBox1 = nullptr;
-    QScrollArea* DruckForm = nullptr;
-    QStatusBar* StatusBar1 = nullptr;
-    QLabel* m_status[3] = {};
-    QFrame* Panel5 = nullptr;
-    QListWidget* ListBox1 = nullptr;
-    QAction* LoeschenAction = nullptr;
-    QGroupBox* GroupPos = nullptr;
-    QGroupBox* GroupFont = nullptr;
-    QGroupBox* GroupColour = nullptr;
-    QPushButton* SpeichernBtn = nullptr;
-    QLineEdit* Edit1 = nullptr; // X
-    QLineEdit* Edit2 = nullptr; // Y
-    QLineEdit* Edit3 = nullptr; // height
-    QLineEdit* Edit4 = nullptr; // width
-    QLineEdit* TextEdit = nullptr;
-    QLabel* FontSample = nullptr;
-    QLabel* RahmenSwatch = nullptr;
-    QLabel* FuellSwatch = nullptr;
+    // Widgets; tests find them by their object names (SpeedButton1, Panel14, PaintBox1 …).
+    PreviewToolBar* m_toolBar = nullptr;
+    DesignerPanel* m_designerPanel = nullptr; // Panel5
+    QToolButton* m_unitButton = nullptr;      // Panel14: cm or pixels on the rulers
+    Ruler* m_topRuler = nullptr;
+    Ruler* m_leftRuler = nullptr;
+    PageView* m_pageView = nullptr;
+    QScrollArea* m_pageArea = nullptr;
+    QStatusBar* m_statusBar = nullptr;
+    QLabel* m_statusPanels[3] = {}; // X, Y and an empty third
 };

@@ -5,63 +5,33 @@
 #include "ui/report/printpreview.h"
 #include "ui/report/ruler.h"
 #include "ui/report/pageview.h"
+#include "ui/report/previewtoolbar.h"
 
-#include <QAction>
 #include <QColorDialog>
-#include <QFileInfo>
 #include <QFontDialog>
-#include <QFormLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
+#include <QFontMetrics>
 #include <QPainter>
-#include <QPushButton>
 #include <QStatusBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 
-namespace {
-
-void setSwatch(QLabel* l, const QColor& c)
+QWidget* TDruckVorschau::buildDesignerPanel()
 {
-    DesignerPanel::setSwatch(l, c);
-}
-
-} // namespace
-
-QFrame* TDruckVorschau::buildDesignerPanel()
-{
-    auto* panel = new DesignerPanel(m_dialogs, this, this);
-    ListBox1 = panel->objects;
-    LoeschenAction = panel->deleteAction;
-    GroupPos = panel->positionGroup;
-    GroupFont = panel->fontGroup;
-    GroupColour = panel->colourGroup;
-    SpeichernBtn = panel->saveButton;
-    Edit1 = panel->xEdit;
-    Edit2 = panel->yEdit;
-    Edit3 = panel->heightEdit;
-    Edit4 = panel->widthEdit;
-    TextEdit = panel->textEdit;
-    FontSample = panel->fontSample;
-    RahmenSwatch = panel->frameSwatch;
-    FuellSwatch = panel->fillSwatch;
+    m_designerPanel = new DesignerPanel(m_dialogs, this);
+    DesignerPanel* panel = m_designerPanel;
     connect(panel, &DesignerPanel::newText, this, &TDruckVorschau::neuerText);
     connect(panel, &DesignerPanel::newLine, this, &TDruckVorschau::neueLinie);
     connect(panel, &DesignerPanel::newRectangle, this, &TDruckVorschau::neuesRechteck);
     connect(panel, &DesignerPanel::portrait, this, &TDruckVorschau::hochformat);
     connect(panel, &DesignerPanel::landscape, this, &TDruckVorschau::querformat);
     connect(panel, &DesignerPanel::closeRequested, this, &TDruckVorschau::designerSchliessen);
-    connect(LoeschenAction, &QAction::triggered, this, &TDruckVorschau::objektLoeschen);
+    connect(panel, &DesignerPanel::deleteRequested, this, &TDruckVorschau::objektLoeschen);
     connect(panel, &DesignerPanel::objectClicked, this, [this](int n) {
         showGroups(n);
         m_designer.MausDown(m_anfang.x(), m_anfang.y(), n);
         redraw();
         EingabefelderAktualisieren(n);
     });
+    connect(panel, &DesignerPanel::fieldLeft, this, &TDruckVorschau::applyField);
     connect(panel, &DesignerPanel::chooseFont, this, &TDruckVorschau::schriftart);
     connect(panel, &DesignerPanel::chooseFontColour, this, &TDruckVorschau::schriftfarbe);
     connect(panel, &DesignerPanel::chooseFrameColour, this, &TDruckVorschau::rahmenfarbe);
@@ -81,32 +51,21 @@ void TDruckVorschau::setSample(const QString& name, int size, int style, const Q
     QFont f(name);
     f.setPointSize(qMax(1, size));
     ReportCodec::applyFontStyle(f, style);
-    FontSample->setFont(f);
-    FontSample->setText(name);
-    QPalette pal = FontSample->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    FontSample->setPalette(pal);
+    m_designerPanel->setFontSample(f, name, colour);
 }
 
 void TDruckVorschau::showGroups(int n)
 {
     if (n < 0 || n >= m_designer.Objekte.size()) {
-        GroupPos->hide();
-        SpeichernBtn->hide();
-        GroupFont->hide();
-        GroupColour->hide();
+        m_designerPanel->showNoObject();
         return;
     }
-    GroupPos->show();
-    SpeichernBtn->show();
-    const bool text = m_designer.Objekte.at(n).ObjektTyp == QLatin1String("T");
-    GroupFont->setVisible(text);
-    GroupColour->setVisible(!text);
+    m_designerPanel->showObjectFields(m_designer.Objekte.at(n).ObjektTyp == QLatin1String("T"));
 }
 
 void TDruckVorschau::refreshList()
 {
-    ListBox1->clear();
+    QStringList lines;
     for (const tObjekte& o : m_designer.Objekte) {
         QString word;
         if (o.ObjektTyp == QLatin1String("T"))
@@ -115,10 +74,9 @@ void TDruckVorschau::refreshList()
             word = tr(QStringLiteral("Linienobjekt"));
         else
             word = tr(QStringLiteral("Rechteckobjekt"));
-        ListBox1->addItem(word + QLatin1Char(' ') + QString::number(o.listNumber));
+        lines << word + QLatin1Char(' ') + QString::number(o.listNumber);
     }
-    ListBox1->setCurrentRow(m_designer.objektnummer);
-    LoeschenAction->setEnabled(ListBox1->count() > 0);
+    m_designerPanel->setObjects(lines, m_designer.objektnummer);
 }
 
 void TDruckVorschau::redraw()
@@ -130,7 +88,7 @@ void TDruckVorschau::redraw()
         QPainter p(img);
         m_designer.AllesNeuZeichnen(p, img->size(), selektieren);
     }
-    PaintBox1->update();
+    m_pageView->update();
 }
 
 void TDruckVorschau::EingabefelderAktualisieren(int n)
@@ -138,55 +96,43 @@ void TDruckVorschau::EingabefelderAktualisieren(int n)
     if (n < 0 || n >= m_designer.Objekte.size())
         return;
     const tObjekte& o = m_designer.Objekte.at(n);
-    showField(Edit1, o.PosX);
-    showField(Edit2, o.PosY);
-    showField(Edit3, o.Hoehe);
-    showField(Edit4, o.Breite);
-    TextEdit->setText(o.Text);
+    m_designerPanel->setPosition(o.PosX, o.PosY, o.Hoehe, o.Breite);
+    m_designerPanel->setObjectText(o.Text);
     setSample(o.FontName, o.FontSize, o.FontStyle, o.FontColor);
-    setSwatch(RahmenSwatch, o.PenColor);
-    setSwatch(FuellSwatch, o.BrushColor);
+    m_designerPanel->setFrameColour(o.PenColor);
+    m_designerPanel->setFillColour(o.BrushColor);
 }
 
-void TDruckVorschau::showField(QLineEdit* e, int v)
+bool TDruckVorschau::fieldValue(DesignerPanel::Field which, int& v)
 {
-    // A field holds three typed digits, but a value shown in it is shown whole: a line drawn
-    // leftwards is -100 wide, and a cut "-10" would be written back when the field is left.
-    const QString t = QString::number(v);
-    e->setMaxLength(qMax(3, int(t.size())));
-    e->setText(t);
-}
-
-bool TDruckVorschau::fieldValue(QLineEdit* e, int& v)
-{
+    const QString text = m_designerPanel->fieldText(which);
     bool ok = false;
-    v = e->text().toInt(&ok);
-    if (!ok)
-        m_dialogs.showError(tr(QStringLiteral("'%1' ist kein gültiger Ganzzahlwert.")).arg(e->text()));
+    v = text.toInt(&ok);
+    if (!ok) m_dialogs.showError(tr(QStringLiteral("'%1' ist kein gültiger Ganzzahlwert.")).arg(text));
     return ok;
 }
 
-void TDruckVorschau::applyField(int which)
+void TDruckVorschau::applyField(DesignerPanel::Field which)
 {
-    QLineEdit* edits[4] = {Edit1, Edit2, Edit3, Edit4};
-    QLineEdit* e = edits[which];
-    if (e->text().isEmpty())
-        return;
+    if (m_designerPanel->fieldText(which).isEmpty()) return;
     int v = 0;
-    if (!fieldValue(e, v))
-        return;
+    if (!fieldValue(which, v)) return;
     for (tObjekte& o : m_designer.Objekte) {
         if (!o.Selektiert)
             continue;
         const bool shape = o.ObjektTyp != QLatin1String("T");
         switch (which) {
-        case 0: o.PosX = v; break;
-        case 1: o.PosY = v; break;
-        case 2:
+        case DesignerPanel::Field::X:
+            o.PosX = v;
+            break;
+        case DesignerPanel::Field::Y:
+            o.PosY = v;
+            break;
+        case DesignerPanel::Field::Height:
             if (shape)
                 o.Hoehe = v;
             break;
-        case 3:
+        case DesignerPanel::Field::Width:
             if (shape)
                 o.Breite = v;
             break;
@@ -204,48 +150,44 @@ void TDruckVorschau::berichtvorlageErstellen()
         m_reportBeforeDesigner = m_store;
         m_reportBeforeDesigner->pageCount = pageCountBox();
         m_dateinameBeforeDesigner = dateiname;
-        StatusBar1->showMessage(
+        m_statusBar->showMessage(
             tr(QStringLiteral("Der Bericht bleibt erhalten und wird wieder angezeigt, wenn Sie "
                               "die Berichtvorlage schließen.")),
             10000);
     }
     dateiname.clear();
-    LabelDateiname->clear();
-    Panel5->show();
+    showFileName(QString());
+    m_designerPanel->show();
     hochformat();
-    StaticText1->setText(QStringLiteral("1 "));
+    m_toolBar->setCurrentPage(1);
     setPageCountBox(1);
-    SpeedButton1->setEnabled(true);
-    SpeedButtonPdf->setEnabled(true);
-    SpeedButton4->setEnabled(true);
-    SpeedButton3->setEnabled(false);
+    m_toolBar->setReportActionsEnabled(true);
+    m_toolBar->setNextEnabled(false);
 }
 
 void TDruckVorschau::hochformat()
 {
     m_designer.clear();
-    ListBox1->clear();
-    LoeschenAction->setEnabled(false);
+    m_designerPanel->clearObjects();
     showGroups(-1);
-    Panel14->setText(QStringLiteral("pix"));
+    m_unitButton->setText(QStringLiteral("pix"));
     HochDrucken.fill(Qt::white);
     m_hochVisible = true;
     m_querVisible = false;
-    PaintBox1->setImage(&HochDrucken);
+    m_pageView->setImage(&HochDrucken);
     Initialisieren(QStringLiteral("Hoch"), false);
 }
 
 void TDruckVorschau::querformat()
 {
     m_designer.clear();
-    ListBox1->clear();
-    LoeschenAction->setEnabled(false);
+    m_designerPanel->clearObjects();
     showGroups(-1);
-    Panel14->setText(QStringLiteral("pix"));
+    m_unitButton->setText(QStringLiteral("pix"));
     QuerDrucken.fill(Qt::white);
     m_querVisible = true;
     m_hochVisible = false;
-    PaintBox1->setImage(&QuerDrucken);
+    m_pageView->setImage(&QuerDrucken);
     Initialisieren(QStringLiteral("Quer"), false);
 }
 
@@ -254,17 +196,17 @@ void TDruckVorschau::designerSchliessen()
     // Without a report to go back to, the drawn layout stays on screen as a page to print.
     if (!m_reportBeforeDesigner) BerichtvorlageSpeichern();
     dateiname.clear();
-    LabelDateiname->clear();
-    Panel5->hide();
-    Panel14->setText(QStringLiteral("cm"));
+    showFileName(QString());
+    m_designerPanel->hide();
+    m_unitButton->setText(QStringLiteral("cm"));
     m_hochVisible = m_querVisible = false;
-    PaintBox1->setImage(nullptr);
-    StatusBar1->clearMessage();
+    m_pageView->setImage(nullptr);
+    m_statusBar->clearMessage();
     if (m_reportBeforeDesigner) {
         m_store = *m_reportBeforeDesigner;
         m_reportBeforeDesigner.reset();
         dateiname = m_dateinameBeforeDesigner;
-        LabelDateiname->setText(dateiname.isEmpty() ? QString() : QFileInfo(dateiname).fileName());
+        showFileName(dateiname);
     }
     Initialisieren(m_store.ausrichtung, false);
     setPageCountBox(qMax(1, m_store.pageCount));
@@ -276,10 +218,7 @@ void TDruckVorschau::neuerText()
     const QImage* img = visibleImage();
     if (!img)
         return;
-    GroupFont->show();
-    GroupPos->show();
-    SpeichernBtn->show();
-    GroupColour->hide();
+    m_designerPanel->showObjectFields(true);
     const QString text = tr(QStringLiteral("Neues Textfeld"));
     tObjekte probe;
     probe.FontName = m_designer.normalFontName;
@@ -299,10 +238,7 @@ void TDruckVorschau::neueLinie()
     const QImage* img = visibleImage();
     if (!img)
         return;
-    GroupPos->show();
-    GroupColour->show();
-    SpeichernBtn->show();
-    GroupFont->hide();
+    m_designerPanel->showObjectFields(false);
     const int w = img->width(), h = img->height();
     const int n = m_designer.NeuesLinienObjekt(w / 2 - 100, h / 2, w / 2 + 100, h / 2, true);
     refreshList();
@@ -315,12 +251,9 @@ void TDruckVorschau::neuesRechteck()
     const QImage* img = visibleImage();
     if (!img)
         return;
-    GroupPos->show();
-    GroupColour->show();
-    SpeichernBtn->show();
-    GroupFont->hide();
-    setSwatch(RahmenSwatch, Qt::black);
-    setSwatch(FuellSwatch, Qt::white);
+    m_designerPanel->showObjectFields(false);
+    m_designerPanel->setFrameColour(Qt::black);
+    m_designerPanel->setFillColour(Qt::white);
     const int w = img->width(), h = img->height();
     // The new rectangle takes the colours its swatches show; it is drawn in the selection
     // colour only while it is selected.
@@ -333,7 +266,7 @@ void TDruckVorschau::neuesRechteck()
 
 void TDruckVorschau::objektLoeschen()
 {
-    const int row = ListBox1->currentRow();
+    const int row = m_designerPanel->currentObject();
     if (row < 0 || row >= m_designer.Objekte.size())
         return;
     if (m_dialogs.MyMessageDlgYN(tr(QStringLiteral("Möchten Sie das Objekt wirklich löschen?"))) != Dialogs::mrYes)
@@ -355,11 +288,11 @@ void TDruckVorschau::speichernButton()
         o.FontStyle = m_sampleStyle;
         o.FontColor = m_sampleColour;
         if (o.ObjektTyp == QLatin1String("T")) {
-            o.Text = TextEdit->text().left(250);
+            o.Text = m_designerPanel->objectText().left(250);
             m_designer.measure(o);
         } else {
             int w = 0, h = 0;
-            if (!fieldValue(Edit4, w) || !fieldValue(Edit3, h))
+            if (!fieldValue(DesignerPanel::Field::Width, w) || !fieldValue(DesignerPanel::Field::Height, h))
                 break; // objects handled before keep their changes
             o.Breite = w;
             o.Hoehe = h;
@@ -368,7 +301,7 @@ void TDruckVorschau::speichernButton()
     }
     redraw();
     // The page may look the same afterwards: say what was done.
-    StatusBar1->showMessage(
+    m_statusBar->showMessage(
         applied == 0 ? tr(QStringLiteral("Kein Objekt ausgewählt: nichts geändert"))
                      : tr(QStringLiteral("Änderungen übernommen. Ausgewählte Objekte: %1")).arg(applied),
         8000);
@@ -399,7 +332,8 @@ void TDruckVorschau::schriftart()
                 m_designer.measure(o);
             } else {
                 int w = 0, h = 0;
-                if (!fieldValue(Edit4, w) || !fieldValue(Edit3, h))
+                if (!fieldValue(DesignerPanel::Field::Width, w) ||
+                    !fieldValue(DesignerPanel::Field::Height, h))
                     break;
                 o.Breite = w;
                 o.Hoehe = h;
@@ -427,27 +361,26 @@ QColor TDruckVorschau::chooseColour(const QColor& start)
     return colourDialog ? colourDialog(start) : QColorDialog::getColor(start, this);
 }
 
-void TDruckVorschau::chooseObjectColour(QLabel* swatch, QColor tObjekte::*member)
+QColor TDruckVorschau::chooseObjectColour(const QColor& shown, QColor tObjekte::*member)
 {
     const int n = m_designer.objektnummer;
-    if (n < 0 || n >= m_designer.Objekte.size())
-        return;
-    const QColor c = chooseColour(swatch->property("colour").value<QColor>());
-    if (c.isValid()) {
-        setSwatch(swatch, c);
-        m_designer.Objekte[n].*member = c;
-    }
+    if (n < 0 || n >= m_designer.Objekte.size()) return QColor();
+    const QColor c = chooseColour(shown);
+    if (c.isValid()) m_designer.Objekte[n].*member = c;
     redraw();
+    return c;
 }
 
 void TDruckVorschau::rahmenfarbe()
 {
-    chooseObjectColour(RahmenSwatch, &tObjekte::PenColor);
+    const QColor c = chooseObjectColour(m_designerPanel->frameColour(), &tObjekte::PenColor);
+    if (c.isValid()) m_designerPanel->setFrameColour(c);
 }
 
 void TDruckVorschau::fuellfarbe()
 {
-    chooseObjectColour(FuellSwatch, &tObjekte::BrushColor);
+    const QColor c = chooseObjectColour(m_designerPanel->fillColour(), &tObjekte::BrushColor);
+    if (c.isValid()) m_designerPanel->setFillColour(c);
 }
 
 void TDruckVorschau::BerichtvorlageSpeichern()
@@ -464,14 +397,14 @@ void TDruckVorschau::pageMouseDown(QPoint p)
 {
     if (!designerOffen())
         return;
-    PaintBox1->setFocus();
+    m_pageView->setFocus();
     m_anfang = m_temp = p;
     const int n = m_designer.ObjektGefunden(p.x(), p.y());
     if (n >= 0) {
         m_temp = QPoint(m_designer.Objekte.at(n).PosX, m_designer.Objekte.at(n).PosY);
-        ListBox1->setCurrentRow(n);
+        m_designerPanel->setCurrentObject(n);
     } else {
-        ListBox1->setCurrentRow(-1);
+        m_designerPanel->setCurrentObject(-1);
     }
     showGroups(n);
     m_designer.MausDown(p.x(), p.y(), n);
@@ -488,11 +421,11 @@ void TDruckVorschau::pageMouseMove(Qt::MouseButtons b, QPoint p)
     if (m_designer.objektnummer < 0) {
         selektieren = true;
         m_temp = p;
-        PaintBox1->setBand(QRect(m_anfang, p));
+        m_pageView->setBand(QRect(m_anfang, p));
     } else {
-        PaintBox1->setCursor(Qt::SizeAllCursor);
+        m_pageView->setCursor(Qt::SizeAllCursor);
         m_designer.dragTo(p.x(), p.y());
-        PaintBox1->setOverlay([this](QPainter& painter) {
+        m_pageView->setOverlay([this](QPainter& painter) {
             for (const tObjekte& o : m_designer.Objekte)
                 if (o.Selektiert)
                     m_designer.drawObject(painter, o, Designer::VerschobenesObjekt, Qt::white);
@@ -511,74 +444,22 @@ void TDruckVorschau::pageMouseUp(QPoint)
         for (int k = 0; k < chosen.size(); ++k) {
             const tObjekte& o = m_designer.Objekte.at(chosen.at(k));
             if (k == 0) {
-                GroupPos->show();
-                GroupFont->show();
-                SpeichernBtn->show();
-                showField(Edit1, o.PosX);
-                showField(Edit2, o.PosY);
-                Edit3->clear();
-                Edit4->clear();
+                m_designerPanel->showSelectionFields();
+                m_designerPanel->startSelectionPosition(o.PosX, o.PosY);
                 setSample(o.FontName, o.FontSize, o.FontStyle, o.FontColor);
                 continue;
             }
-            if (Edit1->text() != QString::number(o.PosX))
-                Edit1->clear();
-            if (Edit2->text() != QString::number(o.PosY))
-                Edit2->clear();
+            m_designerPanel->keepSharedPosition(o.PosX, o.PosY);
             if (o.FontName != m_sampleName || o.FontSize != m_sampleSize || o.FontStyle != m_sampleStyle ||
                 o.FontColor != m_sampleColour) {
                 setSample(m_designer.normalFontName, m_designer.normalFontSize, 0, Qt::black);
-                FontSample->clear();
+                m_designerPanel->clearFontSample();
             }
         }
-        PaintBox1->setBand(QRect());
+        m_pageView->setBand(QRect());
     }
-    PaintBox1->unsetCursor();
-    PaintBox1->setOverlay({});
+    m_pageView->unsetCursor();
+    m_pageView->setOverlay({});
     redraw();
     selektieren = false;
-}
-
-bool TDruckVorschau::designerKey(QObject* o, QEvent* e)
-{
-    QLineEdit* edits[4] = {Edit1, Edit2, Edit3, Edit4};
-    int which = -1;
-    for (int i = 0; i < 4; ++i)
-        if (o == edits[i])
-            which = i;
-    if (which < 0)
-        return false;
-    if (e->type() == QEvent::FocusOut) {
-        applyField(which);
-        return false;
-    }
-    if (e->type() != QEvent::KeyPress)
-        return false;
-    auto* k = static_cast<QKeyEvent*>(e);
-    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-        const bool back = k->modifiers() & Qt::ShiftModifier;
-        edits[(which + (back ? 3 : 1)) % 4]->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
-        return true;
-    }
-    // Editing and moving within the field keep working; only characters are filtered.
-    switch (k->key()) {
-    case Qt::Key_Backspace:
-    case Qt::Key_Delete:
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-    case Qt::Key_Home:
-    case Qt::Key_End:
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return false;
-    default:
-        break;
-    }
-    const QString t = k->text();
-    if (t.size() == 1 && t.at(0).isDigit() && t.at(0).unicode() < 128) {
-        // At most three characters typed, even where a longer value is shown.
-        const QLineEdit* field = edits[which];
-        return field->text().size() - field->selectedText().size() >= 3;
-    }
-    return true; // any other key is swallowed
 }
