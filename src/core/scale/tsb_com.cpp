@@ -2,6 +2,7 @@
 
 #include "core/scale/comports.h"
 
+#include <QAbstractSocket>
 #include <QFileInfo>
 #include <cerrno>
 #include <grp.h>
@@ -22,6 +23,34 @@ Tsb_com::Tsb_com(QObject* parent) : QObject(parent)
             Q_EMIT lost();
         }
     });
+    connect(&m_net, &ScalePort::readyRead, this, &Tsb_com::readyRead);
+    connect(&m_net, &ScalePort::connected, this, &Tsb_com::opened);
+    connect(&m_net, &ScalePort::failed, this, [this] {
+        using F = ScalePort::Failure;
+        switch (m_net.failure()) {
+        case F::Refused:
+            m_failure = OpenFailure::Refused;
+            break;
+        case F::NotFound:
+            m_failure = OpenFailure::Missing;
+            break;
+        case F::TimedOut:
+            m_failure = OpenFailure::TimedOut;
+            break;
+        case F::NoAdapter:
+            m_failure = OpenFailure::NoAdapter;
+            break;
+        default:
+            m_failure = OpenFailure::Other;
+            break;
+        }
+        m_errorText = m_net.errorText();
+        Q_EMIT openFailed();
+    });
+    connect(&m_net, &ScalePort::lost, this, [this](const QString& why) {
+        m_errorText = why;
+        Q_EMIT lost();
+    });
 }
 
 Tsb_com::~Tsb_com()
@@ -39,8 +68,22 @@ void Tsb_com::setBaud(int v)
 void Tsb_com::setPort(int v)
 {
     m_port = v;
+    m_address = PortAddress::com(v);
     if (isOpen())
         OpenCom();
+}
+
+void Tsb_com::setAddress(const PortAddress& a)
+{
+    m_address = a;
+    m_port = a.kind() == PortAddress::Kind::Com ? a.comNumber() : 0;
+}
+
+QIODevice* Tsb_com::io()
+{
+    if (m_serial.isOpen()) return &m_serial;
+    if (m_net.isConnected()) return m_net.device();
+    return nullptr;
 }
 
 void Tsb_com::setParity(QChar v)
@@ -59,7 +102,14 @@ void Tsb_com::setBit(int v)
 
 QString Tsb_com::devicePath() const
 {
-    return ComPorts::devicePath(m_port);
+    switch (m_address.kind()) {
+    case PortAddress::Kind::Com:
+        return ComPorts::devicePath(m_port);
+    case PortAddress::Kind::Device:
+        return m_address.devicePath();
+    default:
+        return m_address.toString();
+    }
 }
 
 QString Tsb_com::deviceGroup() const
@@ -88,6 +138,14 @@ bool Tsb_com::OpenCom()
 {
     if (isOpen())
         return true;
+    if (m_address.isNetwork()) {
+        if (m_net.state() == ScalePort::State::Closed) {
+            m_failure = OpenFailure::None;
+            m_errorText.clear();
+            m_net.connectTo(m_address);
+        }
+        return false;
+    }
     m_failure = OpenFailure::None;
     m_errorText.clear();
     const QString dev = devicePath();
@@ -127,6 +185,7 @@ void Tsb_com::CloseCom()
 {
     if (m_serial.isOpen())
         m_serial.close();
+    m_net.close();
 }
 
 bool Tsb_com::write(const QString& sData)
@@ -140,39 +199,47 @@ bool Tsb_com::write(const QString& sData)
 
 bool Tsb_com::writeBytes(const QByteArray& bytes)
 {
-    if (!isOpen())
+    QIODevice* d = io();
+    if (!d)
         return false;
-    return m_serial.write(bytes) == bytes.size();
+    return d->write(bytes) == bytes.size();
 }
 
 int Tsb_com::GetInCount()
 {
-    if (!isOpen())
+    QIODevice* d = io();
+    if (!d)
         return 0;
-    m_serial.clearError();
-    return int(m_serial.bytesAvailable());
+    if (d == &m_serial)
+        m_serial.clearError();
+    return int(d->bytesAvailable());
 }
 
 int Tsb_com::ReadChar()
 {
-    if (!isOpen() || m_serial.bytesAvailable() <= 0)
+    QIODevice* d = io();
+    if (!d || d->bytesAvailable() <= 0)
         return 0;
     char c = 0;
-    if (m_serial.getChar(&c))
+    if (d->getChar(&c))
         return quint8(c);
     return 0;
 }
 
 void Tsb_com::discardInput()
 {
-    if (!isOpen())
+    QIODevice* d = io();
+    if (!d)
         return;
-    m_serial.clear(QSerialPort::Input);
-    m_serial.readAll();
+    if (d == &m_serial)
+        m_serial.clear(QSerialPort::Input);
+    d->readAll();
 }
 
 void Tsb_com::flush()
 {
-    if (isOpen())
+    if (m_serial.isOpen())
         m_serial.flush();
+    else if (auto* s = qobject_cast<QAbstractSocket*>(io()))
+        s->flush();
 }
