@@ -9,7 +9,8 @@
 // "ports": the ports the program sees, in the order the readout's search tries them, and the
 // saved network servers to add or remove.
 static CliRegistrar reg(
-    {QStringLiteral("ports"), QStringLiteral("list serial ports, network servers and paired Bluetooth devices"),
+    {QStringLiteral("ports"),
+     QStringLiteral("list serial ports, network servers and paired Bluetooth devices"),
      QStringLiteral("  --add tcp://HOST:PORT     save a network serial server (tried by the port search)\n"
                     "  --remove tcp://HOST:PORT  forget a saved network serial server\n"
                     "  --no-bluetooth            do not look for paired Bluetooth devices\n"),

@@ -1,8 +1,8 @@
 #include "cli/cli.h"
-#include "core/scale/portaddress.h"
 #include "core/app/appinfo.h"
 #include "core/db/datamodule.h"
 #include "core/scale/comports.h"
+#include "core/scale/portaddress.h"
 #include "core/scale/readoutquestions.h"
 #include "core/scale/readoutsession.h"
 #include "core/scale/scalelink.h"
@@ -130,9 +130,9 @@ int runReadout(const QStringList& args)
     int retries = 1;
     if (!Cli::intValue(p, QStringLiteral("retries"), cmd, retries)) return ExitUsage;
     if (retries < 0) {
-        const QString message =
-            Cli::tr(QStringLiteral("%1 nimmt eine ganze Zahl, nicht '%2'")).arg(QStringLiteral("--retries"))
-                .arg(retries);
+        const QString message = Cli::tr(QStringLiteral("%1 nimmt eine ganze Zahl, nicht '%2'"))
+                                    .arg(QStringLiteral("--retries"))
+                                    .arg(retries);
         Cli::err() << "readout: " << message << Qt::endl;
         return ExitUsage;
     }

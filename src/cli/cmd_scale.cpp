@@ -1,11 +1,11 @@
 #include "cli/cli.h"
-#include "core/scale/portaddress.h"
 #include "core/app/appinfo.h"
 #include "core/app/clock.h"
 #include "core/app/errors.h"
 #include "core/app/settings.h"
 #include "core/db/datamodule.h"
 #include "core/scale/comports.h"
+#include "core/scale/portaddress.h"
 #include "core/scale/readoutquestions.h"
 #include "core/scale/readoutsession.h"
 #include "core/scale/scalelink.h"
@@ -103,10 +103,11 @@ struct Connection
         if (a.pending) {
             // A network server or Bluetooth device connects in the background.
             QEventLoop connecting;
-            QObject::connect(&link, &ScaleLink::portOpened, &connecting, [&](const ScaleLink::PortAttempt& done) {
-                a = done;
-                connecting.quit();
-            });
+            QObject::connect(&link, &ScaleLink::portOpened, &connecting,
+                             [&](const ScaleLink::PortAttempt& done) {
+                                 a = done;
+                                 connecting.quit();
+                             });
             connecting.exec();
         }
         if (!link.portReady()) {
@@ -413,8 +414,9 @@ int runScale(const QStringList& args)
     }
     const QString port = p.value(QStringLiteral("port"));
     QString portWhy;
-    if (p.isSet(QStringLiteral("port")) &&
-        !PortAddress::parse(port, &portWhy, [](const QString& german) { return Cli::tr(german); }).isValid()) {
+    if (p.isSet(QStringLiteral("port")) && !PortAddress::parse(port, &portWhy, [](const QString& german) {
+                                                return Cli::tr(german);
+                                            }).isValid()) {
         Cli::err() << "scale: " << portWhy << Qt::endl;
         return ExitUsage;
     }

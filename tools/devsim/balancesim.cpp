@@ -194,7 +194,8 @@ void BalanceSimulator::loop()
         const int wait = int(std::max(0.0, (next - now()) * 1000));
         if (m_isTcp && m_master < 0) m_master = m_tcp.client(wait);
         pollfd pfd{m_master, POLLIN, 0};
-        if (m_master >= 0 && ::poll(&pfd, 1, wait) > 0 && (pfd.revents & (m_isTcp ? POLLIN | POLLHUP : POLLIN))) {
+        if (m_master >= 0 && ::poll(&pfd, 1, wait) > 0 &&
+            (pfd.revents & (m_isTcp ? POLLIN | POLLHUP : POLLIN))) {
             char buf[64];
             const ssize_t n = ::read(m_master, buf, sizeof buf);
             if (n <= 0 && m_isTcp) {

@@ -155,8 +155,8 @@ int main(int argc, char** argv)
             << " series) on tcp://127.0.0.1:" << sim.tcpPort() << "\nCtrl+C ends." << Qt::endl;
     else
         out << "scale " << sc.serial << " (" << sc.version << ", " << sc.series.size() << " series) on COM"
-            << port << " = " << sim.devicePath() << "\nregistered as " << sim.portEntry()
-            << "\nCtrl+C ends." << Qt::endl;
+            << port << " = " << sim.devicePath() << "\nregistered as " << sim.portEntry() << "\nCtrl+C ends."
+            << Qt::endl;
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     while (!g_quit && !sim.vanished())

@@ -18,7 +18,9 @@ bool TcpLine::listen(quint16 port, QString* error)
 {
     close();
     auto fail = [&](const char* what) {
-        if (error) *error = QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(strerror(errno)));
+        if (error)
+            *error =
+                QStringLiteral("%1: %2").arg(QLatin1String(what), QString::fromLocal8Bit(strerror(errno)));
         close();
         return false;
     };

@@ -98,8 +98,8 @@ bool ChickConfig::cbPortsClick(const QString& entry)
             Settings().setValue(Keys::KernComport, address.settingText());
             m_port = address;
             m_comport = address.kind() == PortAddress::Kind::Com ? address.comNumber() : 0;
-            Q_EMIT lastGoodLabel(last.arg(address.kind() == PortAddress::Kind::Com ? QString::number(m_comport)
-                                                                                   : address.toString()));
+            Q_EMIT lastGoodLabel(last.arg(
+                address.kind() == PortAddress::Kind::Com ? QString::number(m_comport) : address.toString()));
         } else {
             Q_EMIT comportLabel(tr(QStringLiteral("Comport: falsch")));
             --attempts;

@@ -61,7 +61,8 @@ void BluetoothDevices::search()
     // Classic devices only: serial port adapters do not speak Low Energy. The time-out bounds
     // the search; devices the system already knows are reported first.
     m_agent->setLowEnergyDiscoveryTimeout(kSearchMs);
-    connect(m_agent, &QBluetoothDeviceDiscoveryAgent::deviceDiscovered, this, &BluetoothDevices::onDiscovered);
+    connect(m_agent, &QBluetoothDeviceDiscoveryAgent::deviceDiscovered, this,
+            &BluetoothDevices::onDiscovered);
     connect(m_agent, &QBluetoothDeviceDiscoveryAgent::finished, this, &BluetoothDevices::done);
     connect(m_agent, &QBluetoothDeviceDiscoveryAgent::canceled, this, &BluetoothDevices::done);
     connect(m_agent, &QBluetoothDeviceDiscoveryAgent::errorOccurred, this,

@@ -28,7 +28,8 @@ public:
 
     // Whether an adapter is there and switched on; why not goes to why, in the language tr
     // gives (German without one).
-    static bool adapterAvailable(QString* why = nullptr, const std::function<QString(const QString&)>& tr = {});
+    static bool adapterAvailable(QString* why = nullptr,
+                                 const std::function<QString(const QString&)>& tr = {});
 
     // How long a search for paired devices may take at most.
     static constexpr int kSearchMs = 6000;

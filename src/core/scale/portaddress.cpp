@@ -66,7 +66,8 @@ PortAddress PortAddress::parse(const QString& input, QString* why, const Transla
             QRegularExpression::CaseInsensitiveOption);
         const auto m = tcpRe.match(text);
         if (!m.hasMatch())
-            return refuse(tr(QStringLiteral("Netzwerkadresse nicht lesbar, erwartet tcp://RECHNER:PORT: %1")), text);
+            return refuse(tr(QStringLiteral("Netzwerkadresse nicht lesbar, erwartet tcp://RECHNER:PORT: %1")),
+                          text);
         const int port = m.captured(2).toInt();
         if (port < 1 || port > 65535)
             return refuse(tr(QStringLiteral("Der TCP-Port muss zwischen 1 und 65535 liegen: %1")), text);
@@ -74,7 +75,9 @@ PortAddress PortAddress::parse(const QString& input, QString* why, const Transla
         if (host.startsWith(QLatin1Char('['))) {
             host = host.mid(1, host.size() - 2);
             if (QHostAddress(host).protocol() != QAbstractSocket::IPv6Protocol)
-                return refuse(tr(QStringLiteral("Netzwerkadresse nicht lesbar, erwartet tcp://RECHNER:PORT: %1")), text);
+                return refuse(
+                    tr(QStringLiteral("Netzwerkadresse nicht lesbar, erwartet tcp://RECHNER:PORT: %1")),
+                    text);
         }
         return tcp(host, quint16(port));
     }
@@ -85,7 +88,8 @@ PortAddress PortAddress::parse(const QString& input, QString* why, const Transla
         const auto m = btRe.match(text);
         if (!m.hasMatch())
             return refuse(tr(QStringLiteral("Bluetooth-Adresse nicht lesbar, erwartet "
-                                              "bt://AA:BB:CC:DD:EE:FF oder bt://AA:BB:CC:DD:EE:FF/KANAL: %1")), text);
+                                            "bt://AA:BB:CC:DD:EE:FF oder bt://AA:BB:CC:DD:EE:FF/KANAL: %1")),
+                          text);
         const int channel = m.captured(2).isEmpty() ? 0 : m.captured(2).toInt();
         // RFCOMM knows channels 1 to 30.
         if (!m.captured(2).isEmpty() && (channel < 1 || channel > 30))
@@ -97,7 +101,8 @@ PortAddress PortAddress::parse(const QString& input, QString* why, const Transla
         return a;
     }
     return refuse(tr(QStringLiteral("Unbekannte Schnittstelle: %1. Möglich sind COM1, /dev/ttyUSB0, "
-                                      "tcp://RECHNER:PORT und bt://AA:BB:CC:DD:EE:FF.")), text);
+                                    "tcp://RECHNER:PORT und bt://AA:BB:CC:DD:EE:FF.")),
+                  text);
 }
 
 QString PortAddress::toString() const
@@ -108,10 +113,12 @@ QString PortAddress::toString() const
     case Kind::Device:
         return m_host;
     case Kind::Tcp:
-        return QStringLiteral("tcp://") + (m_host.contains(QLatin1Char(':')) ? u'[' + m_host + u']' : m_host) +
-               QLatin1Char(':') + QString::number(m_number);
+        return QStringLiteral("tcp://") +
+               (m_host.contains(QLatin1Char(':')) ? u'[' + m_host + u']' : m_host) + QLatin1Char(':') +
+               QString::number(m_number);
     case Kind::Bluetooth:
-        return QStringLiteral("bt://") + m_host + (m_number > 0 ? u'/' + QString::number(m_number) : QString());
+        return QStringLiteral("bt://") + m_host +
+               (m_number > 0 ? u'/' + QString::number(m_number) : QString());
     case Kind::None:
         break;
     }

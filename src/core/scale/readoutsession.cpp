@@ -79,9 +79,8 @@ ReadoutSession::ReadoutSession(Tdm& dm, Dialogs& dialogs, ScaleLink& link, QObje
     });
     connect(&m_link, &ScaleLink::answered, this, &ReadoutSession::onAnswer);
     connect(&m_link, &ScaleLink::lost, this, &ReadoutSession::onLost);
-    connect(&m_link, &ScaleLink::portOpened, this, [this](const ScaleLink::PortAttempt& a) {
-        guarded([&] { onPortOpened(a); });
-    });
+    connect(&m_link, &ScaleLink::portOpened, this,
+            [this](const ScaleLink::PortAttempt& a) { guarded([&] { onPortOpened(a); }); });
     connect(&m_bluetooth, &BluetoothDevices::finished, this, [this] {
         if (!m_running || m_state != S::SearchPorts || m_bluetoothDone) return;
         m_bluetoothDone = true;
@@ -539,9 +538,10 @@ void ReadoutSession::notFound()
     const QStringList ports = ComPorts::systemPortList();
     const PortAddress configured = PortAddress::parse(m_configuredPort);
     // A network server or Bluetooth device is tried again as it is unless the ports changed.
-    const bool listed = configured.isNetwork() ||
-                        (configured.kind() == PortAddress::Kind::Com && ComPorts::XComPort(configured.comNumber())) ||
-                        (configured.kind() == PortAddress::Kind::Device && QFileInfo::exists(configured.devicePath()));
+    const bool listed =
+        configured.isNetwork() ||
+        (configured.kind() == PortAddress::Kind::Com && ComPorts::XComPort(configured.comNumber())) ||
+        (configured.kind() == PortAddress::Kind::Device && QFileInfo::exists(configured.devicePath()));
     const bool changed = int(ports.size()) != m_link.listedPorts() || !listed;
     if (m_options.portOverride.isEmpty() && changed &&
         ask([](ReadoutQuestions& q) { return q.searchPorts(); })) {
@@ -1217,8 +1217,8 @@ void ReadoutSession::handleAnswer(const ScaleAnswer& a)
             m_bluetooth.stop();
             settings.setValue(Keys::Comport, m_link.portAddress().settingText());
             m_configuredPort = settings.value(Keys::Comport);
-            m_link.watchPort(m_link.portAddress().kind() == PortAddress::Kind::Com ? m_link.portAddress().comNumber()
-                                                                                    : 0);
+            m_link.watchPort(
+                m_link.portAddress().kind() == PortAddress::Kind::Com ? m_link.portAddress().comNumber() : 0);
             log(QStringLiteral("Comport: ") + m_configuredPort);
             enter(S::FindPort);
         } else {

@@ -267,7 +267,8 @@ private:
     BluetoothDevices m_bluetooth;
     bool m_bluetoothDone = false; // this search's Bluetooth devices are in m_searchPorts
     bool m_bluetoothSaid = false;
-    bool m_waitingForBluetooth = false; // the search is at its list's end until they are known // the missing adapter was logged in this session
+    bool m_waitingForBluetooth = false; // the search is at its list's end until they are known // the missing
+                                        // adapter was logged in this session
     int m_searchIndex = -1;
     bool m_searched = false; // every port was searched in this session
     QString m_version;

@@ -18,7 +18,8 @@ Tsb_com::Tsb_com(QObject* parent) : QObject(parent)
         // stays open, so both close it.
         if ((e == QSerialPort::ResourceError || e == QSerialPort::ReadError) && m_serial.isOpen()) {
             // After a hang-up the system's error text is a stale one.
-            m_errorText = e == QSerialPort::ReadError ? QStringLiteral("Leitung getrennt") : m_serial.errorString();
+            m_errorText =
+                e == QSerialPort::ReadError ? QStringLiteral("Leitung getrennt") : m_serial.errorString();
             m_serial.close();
             Q_EMIT lost();
         }
@@ -61,16 +62,14 @@ Tsb_com::~Tsb_com()
 void Tsb_com::setBaud(int v)
 {
     m_baud = v;
-    if (isOpen())
-        OpenCom();
+    if (isOpen()) OpenCom();
 }
 
 void Tsb_com::setPort(int v)
 {
     m_port = v;
     m_address = PortAddress::com(v);
-    if (isOpen())
-        OpenCom();
+    if (isOpen()) OpenCom();
 }
 
 void Tsb_com::setAddress(const PortAddress& a)
@@ -89,15 +88,13 @@ QIODevice* Tsb_com::io()
 void Tsb_com::setParity(QChar v)
 {
     m_parity = v;
-    if (isOpen())
-        OpenCom();
+    if (isOpen()) OpenCom();
 }
 
 void Tsb_com::setBit(int v)
 {
     m_bit = v;
-    if (isOpen())
-        OpenCom();
+    if (isOpen()) OpenCom();
 }
 
 QString Tsb_com::devicePath() const
@@ -114,30 +111,26 @@ QString Tsb_com::devicePath() const
 
 QString Tsb_com::deviceGroup() const
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     const QByteArray path = QFile::encodeName(QFileInfo(devicePath()).canonicalFilePath());
-    if (path.isEmpty() || ::stat(path.constData(), &st) != 0)
-        return QStringLiteral("dialout");
-    if ((st.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP))
-        return QString();
-    if (const group* g = ::getgrgid(st.st_gid))
-        return QString::fromLocal8Bit(g->gr_name);
+    if (path.isEmpty() || ::stat(path.constData(), &st) != 0) return QStringLiteral("dialout");
+    if ((st.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP)) return QString();
+    if (const group* g = ::getgrgid(st.st_gid)) return QString::fromLocal8Bit(g->gr_name);
     return QString::number(st.st_gid);
 }
 
 QSerialPort::Parity Tsb_com::parityOf(QChar letter)
 {
-    if (letter == QLatin1Char('n'))
-        return QSerialPort::NoParity;
-    if (letter == QLatin1Char('e'))
-        return QSerialPort::EvenParity;
+    if (letter == QLatin1Char('n')) return QSerialPort::NoParity;
+    if (letter == QLatin1Char('e')) return QSerialPort::EvenParity;
     return QSerialPort::MarkParity;
 }
 
 bool Tsb_com::OpenCom()
 {
-    if (isOpen())
-        return true;
+    if (isOpen()) return true;
     if (m_address.isNetwork()) {
         if (m_net.state() == ScalePort::State::Closed) {
             m_failure = OpenFailure::None;
@@ -183,8 +176,7 @@ bool Tsb_com::OpenCom()
 
 void Tsb_com::CloseCom()
 {
-    if (m_serial.isOpen())
-        m_serial.close();
+    if (m_serial.isOpen()) m_serial.close();
     m_net.close();
 }
 
@@ -200,39 +192,32 @@ bool Tsb_com::write(const QString& sData)
 bool Tsb_com::writeBytes(const QByteArray& bytes)
 {
     QIODevice* d = io();
-    if (!d)
-        return false;
+    if (!d) return false;
     return d->write(bytes) == bytes.size();
 }
 
 int Tsb_com::GetInCount()
 {
     QIODevice* d = io();
-    if (!d)
-        return 0;
-    if (d == &m_serial)
-        m_serial.clearError();
+    if (!d) return 0;
+    if (d == &m_serial) m_serial.clearError();
     return int(d->bytesAvailable());
 }
 
 int Tsb_com::ReadChar()
 {
     QIODevice* d = io();
-    if (!d || d->bytesAvailable() <= 0)
-        return 0;
+    if (!d || d->bytesAvailable() <= 0) return 0;
     char c = 0;
-    if (d->getChar(&c))
-        return quint8(c);
+    if (d->getChar(&c)) return quint8(c);
     return 0;
 }
 
 void Tsb_com::discardInput()
 {
     QIODevice* d = io();
-    if (!d)
-        return;
-    if (d == &m_serial)
-        m_serial.clear(QSerialPort::Input);
+    if (!d) return;
+    if (d == &m_serial) m_serial.clear(QSerialPort::Input);
     d->readAll();
 }
 
