@@ -1,9 +1,11 @@
 // Downloads one long series from the simulated scale and compares the time with what the line
 // itself needs.
 //
-//   bench_readout [--weighings N] [--baud B]
-//   bench_readout --whole [--weighings N] [--baud B] [--runs R] [--cli PATH]
+//   bench_readout [--weighings N] [--baud B] [--tcp]
+//   bench_readout --whole [--weighings N] [--baud B] [--runs R] [--cli PATH] [--tcp]
 //
+// With --tcp the simulated scale is a network serial server on a loopback TCP port, still
+// answering at the pace of the baud rate, and the program reads it as tcp://127.0.0.1:PORT.
 // In-process, the clock runs from the first block request ("i") to the commit of the series'
 // rows. With --whole it times "floka-cli readout --all" as a whole process, from its start to
 // its exit, R times on a fresh data folder each, against the same simulated scale.
@@ -46,6 +48,17 @@ public:
     void showMessage(const QString& text) override { std::fprintf(stderr, "  %s\n", qPrintable(text)); }
 };
 
+// Starts the simulated scale on a pty as COM5, or with tcp on a loopback TCP port; the port
+// the program is given.
+QString startScale(ScaleSimulator& sim, const QString& dir, bool tcp, QString* error)
+{
+    if (tcp) {
+        if (!sim.startTcp(0, error)) return {};
+        return QStringLiteral("tcp://127.0.0.1:%1").arg(sim.tcpPort());
+    }
+    return sim.start(dir, 5, error) ? QStringLiteral("COM5") : QString();
+}
+
 int intOption(const QStringList& args, const QString& name, int def)
 {
     const int i = args.indexOf(name);
@@ -72,14 +85,17 @@ int wholeProcess(const QStringList& args, int n, int baud)
     const int ci = args.indexOf(QStringLiteral("--cli"));
     const QString cli = ci >= 0 && ci + 1 < args.size() ? args.at(ci + 1) : QStringLiteral(FLOKA_CLI);
     const ScaleScenario sc = oneSeries(n);
-    std::printf("floka-cli readout of one series of %d weighings at %d baud, %d runs\n", n, baud, runs);
+    const bool tcp = args.contains(QStringLiteral("--tcp"));
+    std::printf("floka-cli readout of one series of %d weighings at %d baud over %s, %d runs\n", n, baud,
+                tcp ? "TCP loopback" : "a pty", runs);
     QList<double> ratios;
     for (int r = 0; r < runs; ++r) {
         QTemporaryDir dir;
         ScaleSimulator sim(sc);
         sim.setBaud(baud);
         QString error;
-        if (!sim.start(dir.path(), 5, &error)) {
+        const QString port = startScale(sim, dir.path(), tcp, &error);
+        if (port.isEmpty()) {
             std::fprintf(stderr, "bench_readout: %s\n", qPrintable(error));
             return 1;
         }
@@ -88,7 +104,7 @@ int wholeProcess(const QStringList& args, int n, int baud)
         QElapsedTimer clock;
         clock.start();
         p.start(cli, {QStringLiteral("--data-dir"), dir.path(), QStringLiteral("readout"),
-                      QStringLiteral("--port"), QStringLiteral("COM5"), QStringLiteral("--all")});
+                      QStringLiteral("--port"), port, QStringLiteral("--all")});
         const bool finished = p.waitForFinished(600000);
         const double seconds = double(clock.nsecsElapsed()) / 1e9;
         const quint64 wire = sim.bytesSent() + sim.bytesReceived();
@@ -119,15 +135,17 @@ int main(int argc, char** argv)
 
     QTemporaryDir dir;
     DataDir::setPath(dir.path());
-    Settings().setValue(Keys::Comport, QStringLiteral("COM5"));
+    const bool tcp = args.contains(QStringLiteral("--tcp"));
 
     ScaleSimulator sim(oneSeries(n));
     sim.setBaud(baud);
     QString error;
-    if (!sim.start(dir.path(), 5, &error)) {
+    const QString port = startScale(sim, dir.path(), tcp, &error);
+    if (port.isEmpty()) {
         std::fprintf(stderr, "bench_readout: %s\n", qPrintable(error));
         return 1;
     }
+    Settings().setValue(Keys::Comport, port);
 
     BenchDialogs dialogs;
     Tdm dm(dialogs);
@@ -156,7 +174,7 @@ int main(int argc, char** argv)
         tx = link.bytesSent() - tx0;
     });
 
-    std::printf("one series of %d weighings at %d baud\n", n, baud);
+    std::printf("one series of %d weighings at %d baud over %s\n", n, baud, tcp ? "TCP loopback" : "a pty");
     QEventLoop loop;
     QObject::connect(&session, &ReadoutSession::finished, &loop, &QEventLoop::quit);
     session.start();

@@ -2,6 +2,7 @@
 #include "core/app/appinfo.h"
 #include "core/db/datamodule.h"
 #include "core/scale/comports.h"
+#include "core/scale/portaddress.h"
 #include "core/scale/readoutquestions.h"
 #include "core/scale/readoutsession.h"
 #include "core/scale/scalelink.h"
@@ -129,15 +130,17 @@ int runReadout(const QStringList& args)
     int retries = 1;
     if (!Cli::intValue(p, QStringLiteral("retries"), cmd, retries)) return ExitUsage;
     if (retries < 0) {
-        const QString message =
-            Cli::tr(QStringLiteral("%1 nimmt eine ganze Zahl, nicht '%2'")).arg(QStringLiteral("--retries"))
-                .arg(retries);
+        const QString message = Cli::tr(QStringLiteral("%1 nimmt eine ganze Zahl, nicht '%2'"))
+                                    .arg(QStringLiteral("--retries"))
+                                    .arg(retries);
         Cli::err() << "readout: " << message << Qt::endl;
         return ExitUsage;
     }
-    if (p.isSet(QStringLiteral("port")) && ComPorts::numberOf(port) <= 0) {
-        Cli::err() << "readout: " << Cli::tr(QStringLiteral("--port nimmt eine Schnittstelle wie COM7"))
-                   << Qt::endl;
+    QString portWhy;
+    const PortAddress portAddress =
+        PortAddress::parse(port, &portWhy, [](const QString& german) { return Cli::tr(german); });
+    if (p.isSet(QStringLiteral("port")) && !portAddress.isValid()) {
+        Cli::err() << "readout: " << portWhy << Qt::endl;
         return ExitUsage;
     }
     if (all && !since.isEmpty()) {
@@ -176,8 +179,7 @@ int runReadout(const QStringList& args)
     session.setQuestions(&questions);
     ReadoutSession::Options options;
     options.rescan = p.isSet(QStringLiteral("rescan"));
-    options.portOverride =
-        port.isEmpty() ? QString() : QStringLiteral("COM") + QString::number(ComPorts::numberOf(port));
+    options.portOverride = port.isEmpty() ? QString() : portAddress.toString();
     session.setOptions(options);
 
     QString lastStatus;
@@ -238,8 +240,10 @@ int runReadout(const QStringList& args)
 
 CliRegistrar reg(
     {QStringLiteral("readout"), QStringLiteral("read the test series of a scale into the database"),
-     QStringLiteral("[--port COMn] [--all | --since DATE] [--yes] [--rescan] [--set-clock] [--retries N]\n"
-                    "  --port COMn    the scale's port (else [General] comport, else a search)\n"
+     QStringLiteral("[--port PORT] [--all | --since DATE] [--yes] [--rescan] [--set-clock] [--retries N]\n"
+                    "  --port PORT    the scale's port: COMn, a device path, tcp://HOST:PORT (a network\n"
+                    "                 serial server) or bt://AA:BB:CC:DD:EE:FF[/CHANNEL] (a paired\n"
+                    "                 Bluetooth scale); else [General] comport, else a search\n"
                     "  --all          a new scale: store all its series (a known one: its new ones)\n"
                     "  --since DATE   a new scale: store the series from DATE on (2024-03-01);\n"
                     "                 a known one: its new series\n"

@@ -5,6 +5,7 @@
 #include "core/app/settings.h"
 #include "core/db/datamodule.h"
 #include "core/scale/comports.h"
+#include "core/scale/portaddress.h"
 #include "core/scale/readoutquestions.h"
 #include "core/scale/readoutsession.h"
 #include "core/scale/scalelink.h"
@@ -89,12 +90,29 @@ struct Connection
         Cli::speak(dm);
         AppInfo::setDebugMode(false);
         port = portOption.isEmpty() ? Settings().value(Keys::Comport) : portOption;
-        port = QStringLiteral("COM") + QString::number(ComPorts::numberOf(port));
+        QString why;
+        const PortAddress address =
+            PortAddress::parse(port, &why, [](const QString& german) { return Cli::tr(german); });
+        if (!address.isValid()) {
+            Cli::err() << "scale: " << why << Qt::endl;
+            return false;
+        }
+        port = address.toString();
         link.resetProtocol();
-        const ScaleLink::PortAttempt a = link.openPort(ComPorts::numberOf(port));
+        ScaleLink::PortAttempt a = link.openPort(address);
+        if (a.pending) {
+            // A network server or Bluetooth device connects in the background.
+            QEventLoop connecting;
+            QObject::connect(&link, &ScaleLink::portOpened, &connecting,
+                             [&](const ScaleLink::PortAttempt& done) {
+                                 a = done;
+                                 connecting.quit();
+                             });
+            connecting.exec();
+        }
         if (!link.portReady()) {
-            const QString problem = a.listed && !a.opened
-                                        ? ReadoutSession::portProblemText(dm, a, ComPorts::displayName(port))
+            const QString problem = (a.listed || address.isNetwork()) && !a.opened
+                                        ? ReadoutSession::portProblemText(dm, a, address.displayName())
                                         : QString();
             Cli::err()
                 << "scale: "
@@ -395,9 +413,11 @@ int runScale(const QStringList& args)
         return ExitUsage;
     }
     const QString port = p.value(QStringLiteral("port"));
-    if (p.isSet(QStringLiteral("port")) && ComPorts::numberOf(port) <= 0) {
-        Cli::err() << "scale: " << Cli::tr(QStringLiteral("--port nimmt eine Schnittstelle wie COM7"))
-                   << Qt::endl;
+    QString portWhy;
+    if (p.isSet(QStringLiteral("port")) && !PortAddress::parse(port, &portWhy, [](const QString& german) {
+                                                return Cli::tr(german);
+                                            }).isValid()) {
+        Cli::err() << "scale: " << portWhy << Qt::endl;
         return ExitUsage;
     }
     // Everything that can be checked without a scale is checked before its port is opened.
@@ -436,7 +456,7 @@ CliRegistrar
          QStringLiteral("show and maintain a connected scale: clock, parameters, serial number"),
          QStringLiteral(
              "info | set-clock [--tz N] | params [changes] | serial [--write SN] | bluetooth on|off|init\n"
-             "  [--port COMn] [--access-code CODE]\n"
+             "  [--port PORT] [--access-code CODE]\n"
              "  info           serial number, version, clock and its difference to the PC, time zone\n"
              "                 and the weighing parameters\n"
              "  set-clock      set the scale's clock to the PC's time; --tz N (-12..12) sets the time\n"
@@ -446,7 +466,8 @@ CliRegistrar
              "                 --mode normal|flash, --debug 0|1, --tare none|ask|auto\n"
              "  serial         show the serial number, or write it with --write SN\n"
              "  bluetooth      switch the Bluetooth module on or off, or initialise it (init)\n"
-             "  --port COMn    the scale's port (else [General] comport)\n"
+             "  --port PORT    the scale's port: COMn, a device path, tcp://HOST:PORT or\n"
+             "                 bt://AA:BB:CC:DD:EE:FF[/CHANNEL] (else [General] comport)\n"
              "  --access-code  the service code ([Debug] accesscode) needed to change parameters,\n"
              "                 write the serial number and initialise the Bluetooth module\n"
              "Exit code: 0 done, 1 no scale, no answer, refused or wrong access code, 2 bad options"),

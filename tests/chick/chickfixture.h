@@ -29,11 +29,11 @@ struct ChickFixture
     std::unique_ptr<BalanceSimulator> sim;
     std::unique_ptr<TfrmKucken> window;
 
-    // settings: the [kern] lines; the balance sits on COM9.
-    bool start(const QString& kern, const QString& script, BalanceSimulator::Format format, QString* error)
+    // settings: the [kern] lines; the balance sits on COM9, or overTcp on a network serial
+    // server that "comport=9" then names instead.
+    bool start(const QString& kern, const QString& script, BalanceSimulator::Format format, QString* error,
+               bool overTcp = false)
     {
-        dir.writeSettings(QStringLiteral("[General]\nlang=de\n[kern]\n") + kern);
-        dm = std::make_unique<Tdm>(dialogs);
         QString why;
         const BalanceScript sc = BalanceScript::parse(script, &why);
         if (!why.isEmpty()) {
@@ -41,7 +41,16 @@ struct ChickFixture
             return false;
         }
         sim = std::make_unique<BalanceSimulator>(sc, format);
-        if (!sim->start(dir.path(), 9, error)) return false;
+        QString settings = kern;
+        if (overTcp) {
+            if (!sim->startTcp(0, error)) return false;
+            settings.replace(QStringLiteral("comport=9\n"),
+                             QStringLiteral("comport=tcp://127.0.0.1:%1\n").arg(sim->tcpPort()));
+        } else if (!sim->start(dir.path(), 9, error)) {
+            return false;
+        }
+        dir.writeSettings(QStringLiteral("[General]\nlang=de\n[kern]\n") + settings);
+        dm = std::make_unique<Tdm>(dialogs);
         window = std::make_unique<TfrmKucken>(*dm, &beeper);
         return true;
     }

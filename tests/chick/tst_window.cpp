@@ -32,10 +32,18 @@ void weighOneChick(ChickFixture& f, TfrmKucken& w)
 
 // A chick window on the simulated balance in placing mode ("0") with the script played; false with
 // error set when the balance could not start.
-bool startPlacing(ChickFixture& f, const QString& script, QString* error)
+bool startPlacing(ChickFixture& f, const QString& script, QString* error, bool overTcp = false)
 {
     return f.start(QStringLiteral("comport=9\nstabilkonst=0\nscale=ewj\nmode=0\n"), script,
-                   BalanceSimulator::Format::Ewj, error);
+                   BalanceSimulator::Format::Ewj, error, overTcp);
+}
+
+// The balance on a pty and on a network serial server: the same session either way.
+void addTransports()
+{
+    QTest::addColumn<bool>("overTcp");
+    QTest::newRow("over pty") << false;
+    QTest::newRow("over tcp") << true;
 }
 
 // Tare 0 and house 7, as the farmer types them before weighing.
@@ -66,11 +74,13 @@ class TstChickWindow : public QObject
 private Q_SLOTS:
     // Mode "0" with the balance's own mark: three chicks placed and taken off one by one, each
     // lying there for seconds, recorded once each; "Abschließen" stores them as series 1.
+    void normalModeSession_data() { addTransports(); }
     void normalModeSession()
     {
+        QFETCH(bool, overTcp);
         ChickFixture f;
         QString error;
-        QVERIFY2(startPlacing(f, QStringLiteral("settle 0.3\n"), &error), qPrintable(error));
+        QVERIFY2(startPlacing(f, QStringLiteral("settle 0.3\n"), &error, overTcp), qPrintable(error));
         TfrmKucken& w = *f.window;
         w.show();
         enterTareAndHouse(w);
@@ -111,12 +121,14 @@ private Q_SLOTS:
 
     // Mode "1" with software stability over ten readings: a crate goes on, one chick is lifted
     // out, the series is complete and stored; the crate goes off and on again for the next one.
+    void removalModeSession_data() { addTransports(); }
     void removalModeSession()
     {
+        QFETCH(bool, overTcp);
         ChickFixture f;
         QString error;
         QVERIFY2(f.start(QStringLiteral("comport=9\nstabilkonst=10\nscale=ds8\nmode=1\n"),
-                         QStringLiteral("settle 0.3\n"), BalanceSimulator::Format::Ds8, &error),
+                         QStringLiteral("settle 0.3\n"), BalanceSimulator::Format::Ds8, &error, overTcp),
                  qPrintable(error));
         TfrmKucken& w = *f.window;
         w.show();
@@ -140,11 +152,13 @@ private Q_SLOTS:
     }
 
     // "Tara" asks first; only "Ja" sends the command, which the balance answers by reading zero.
+    void tareAsksAndSends_data() { addTransports(); }
     void tareAsksAndSends()
     {
+        QFETCH(bool, overTcp);
         ChickFixture f;
         QString error;
-        QVERIFY2(startPlacing(f, QStringLiteral("put 80 60\n"), &error), qPrintable(error));
+        QVERIFY2(startPlacing(f, QStringLiteral("put 80 60\n"), &error, overTcp), qPrintable(error));
         TfrmKucken& w = *f.window;
         w.show();
         QTRY_VERIFY_WITH_TIMEOUT(w.session().sb_com1().isOpen(), 5000);

@@ -15,6 +15,7 @@ dpkg-deb -x "$deb" "$tmp/root"
 depends="$(dpkg-deb -f "$deb" Depends)"
 [[ "$depends" == *libqt6core6* ]] || fail "Depends lacks the Qt libraries: $depends"
 [[ "$depends" == *libqt6sql6-sqlite* ]] || fail "Depends lacks the SQLite driver: $depends"
+[[ "$depends" == *libqt6bluetooth6* ]] || fail "Depends lacks Qt Bluetooth: $depends"
 dpkg-deb -f "$deb" Description | grep -q dialout || fail "the description does not name the dialout group"
 
 for f in usr/bin/floka usr/bin/floka-cli usr/bin/floka-devsim \

@@ -63,6 +63,17 @@ struct StoredSeries
     int weighings = 0;
 };
 
+// How the simulated scale is reached: a pty registered as a COM port, or a network serial
+// server on a TCP port of the loopback interface.
+enum class Transport { Pty, Tcp };
+
+// Adds each row of a table once per transport: "name over pty", "name over tcp".
+inline const QList<QPair<Transport, const char*>>& transports()
+{
+    static const QList<QPair<Transport, const char*>> all{{Transport::Pty, "pty"}, {Transport::Tcp, "tcp"}};
+    return all;
+}
+
 class ReadoutFixture : public QObject
 {
 protected:
@@ -70,12 +81,26 @@ protected:
     std::unique_ptr<HookDialogs> m_dialogs;
     std::unique_ptr<Tdm> m_dm;
     std::unique_ptr<ScaleSimulator> m_sim;
+    Transport m_transport = Transport::Pty;
+    quint16 m_tcpPort = 0; // kept, so that a scale started again is where it was
 
+    // The scale on COM<com> (pty), or on the TCP port configured as the scale's port.
     void startScale(const ScaleScenario& sc, int com = 7)
     {
         m_sim = std::make_unique<ScaleSimulator>(sc);
         QString error;
+        if (m_transport == Transport::Tcp) {
+            QVERIFY2(m_sim->startTcp(m_tcpPort, &error), qPrintable(error));
+            m_tcpPort = m_sim->tcpPort();
+            Settings().setValue(Keys::Comport, scaleAddress());
+            return;
+        }
         QVERIFY2(m_sim->start(m_dir->path(), com, &error), qPrintable(error));
+    }
+    QString scaleAddress() const
+    {
+        return m_transport == Transport::Tcp ? QStringLiteral("tcp://127.0.0.1:%1").arg(m_tcpPort)
+                                             : QStringLiteral("COM7");
     }
 
     // Runs one session from the event loop until it ends; its end state (WindowOpen or Close).
@@ -207,6 +232,8 @@ protected:
     void tearDown()
     {
         m_sim.reset();
+        m_transport = Transport::Pty;
+        m_tcpPort = 0;
         m_dm.reset();
         m_dialogs.reset();
         m_dir.reset();

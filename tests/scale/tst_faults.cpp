@@ -13,6 +13,9 @@
 
 // What goes wrong in the first readout of everyListedSeriesIsStored.
 enum class Fault { ListAgain, LoneListStart, OutOfOrderStarts, DatabaseLocked };
+// How a line fails the farmer: the scale never answers, the line drops while a series is
+// downloaded, nothing is there to connect to (a refused connection, a missing port).
+enum class LineFailure { NeverAnswers, ClosesMidDownload, NothingThere };
 
 class TstFaults : public ReadoutFixture
 {
@@ -168,31 +171,40 @@ private Q_SLOTS:
     // first readout as far as it gets, then one ordinary readout on a clean line.
     void everyListedSeriesIsStored_data()
     {
+        QTest::addColumn<int>("transport");
         QTest::addColumn<int>("fault");
         QTest::addColumn<QList<int>>("afterFirst");
         QTest::addColumn<int>("firstOutcome");
         QTest::addColumn<QString>("logLine");
         using O = ReadoutSession::Outcome;
-        // The scale sends its whole list, or only a list start, again in the middle of series 2.
-        QTest::newRow("list again after block 3")
-            << int(Fault::ListAgain) << QList<int>{1, 2, 3, 4} << int(O::Stored)
-            << QStringLiteral("Listentelegramm außerhalb der angeforderten Liste ignoriert: G 00");
-        QTest::newRow("lone list start after block 3")
-            << int(Fault::LoneListStart) << QList<int>{1, 2, 3, 4} << int(O::Stored)
-            << QStringLiteral("Listentelegramm außerhalb der angeforderten Liste ignoriert: G 00");
-        // Series 3 started before series 2 (the clock was set back) and fails to download: the
-        // next readout must ask back far enough to list it.
-        QTest::newRow("out-of-order starts, one series not read")
-            << int(Fault::OutOfOrderStarts) << QList<int>{1, 2} << int(O::Interrupted)
-            << QStringLiteral("Messreihe 103 nicht gespeichert (Startblock falsch)");
-        // Another program holds the database longer than the busy timeout while series 2 is stored.
-        QTest::newRow("database locked past the busy timeout")
-            << int(Fault::DatabaseLocked) << QList<int>{1, 3, 4} << int(O::Failed)
-            << QStringLiteral("Messreihe nicht gespeichert 102");
+        for (const auto& [transport, over] : transports()) {
+            const auto row = [&](const char* name) -> QTestData& {
+                return QTest::addRow("%s over %s", name, over) << int(transport);
+            };
+            // The scale sends its whole list, or only a list start, again in the middle of series 2.
+            row("list again after block 3")
+                << int(Fault::ListAgain) << QList<int>{1, 2, 3, 4} << int(O::Stored)
+                << QStringLiteral("Listentelegramm außerhalb der angeforderten Liste ignoriert: G 00");
+            row("lone list start after block 3")
+                << int(Fault::LoneListStart) << QList<int>{1, 2, 3, 4} << int(O::Stored)
+                << QStringLiteral("Listentelegramm außerhalb der angeforderten Liste ignoriert: G 00");
+            // Series 3 started before series 2 (the clock was set back) and fails to download: the
+            // next readout must ask back far enough to list it.
+            row("out-of-order starts, one series not read")
+                << int(Fault::OutOfOrderStarts) << QList<int>{1, 2} << int(O::Interrupted)
+                << QStringLiteral("Messreihe 103 nicht gespeichert (Startblock falsch)");
+            // Another program holds the database longer than the busy timeout while series 2 is stored.
+            row("database locked past the busy timeout")
+                << int(Fault::DatabaseLocked) << QList<int>{1, 3, 4} << int(O::Failed)
+                << QStringLiteral("Messreihe nicht gespeichert 102");
+        }
     }
+
     void everyListedSeriesIsStored()
     {
+        QFETCH(int, transport);
         QFETCH(int, fault);
+        m_transport = Transport(transport);
         QFETCH(QList<int>, afterFirst);
         QFETCH(int, firstOutcome);
         QFETCH(QString, logLine);
@@ -280,6 +292,71 @@ private Q_SLOTS:
         q.next();
         QCOMPARE(q.value(0).toInt(), 220);
         QVERIFY(!m_dialogs->unansweredQuestion);
+    }
+
+    void deadLineEndsHonestly_data()
+    {
+        QTest::addColumn<int>("transport");
+        QTest::addColumn<int>("failure");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<QList<int>>("storedAfter");
+        QTest::addColumn<QString>("box");    // the start of the last box the farmer saw
+        QTest::addColumn<QString>("reason"); // what that box says about the port, if anything
+        using O = ReadoutSession::Outcome;
+        for (const auto& [transport, over] : transports()) {
+            const auto row = [&](const char* name) -> QTestData& {
+                return QTest::addRow("%s over %s", name, over) << int(transport);
+            };
+            row("accepts and never answers")
+                << int(LineFailure::NeverAnswers) << int(O::Cancelled) << QList<int>{}
+                << QStringLiteral("Seriennummer nicht gefunden!") << QString();
+            row("closes in the second series")
+                << int(LineFailure::ClosesMidDownload) << int(O::Interrupted) << QList<int>{1}
+                << QStringLiteral("Die Waage wurde beim Einspeichern") << QString();
+            row("nothing to connect to")
+                << int(LineFailure::NothingThere) << int(O::Cancelled) << QList<int>{}
+                << QStringLiteral("Waage konnte nicht gefunden werden!")
+                << (transport == Transport::Tcp
+                        ? QStringLiteral("Der Netzwerk-Server lehnt die Verbindung ab: ")
+                        : QString());
+        }
+    }
+    void deadLineEndsHonestly()
+    {
+        // A network serial server fails in the ways a cable does, and the farmer hears the same:
+        // nothing half stored, no word of success, a box that says what went wrong.
+        QFETCH(int, transport);
+        QFETCH(int, failure);
+        QFETCH(int, outcome);
+        QFETCH(QList<int>, storedAfter);
+        QFETCH(QString, box);
+        QFETCH(QString, reason);
+        m_transport = Transport(transport);
+        ScaleScenario sc = threeSeries();
+        const LineFailure f = LineFailure(failure);
+        if (f == LineFailure::NeverAnswers) sc.faults.silent = true;
+        if (f == LineFailure::ClosesMidDownload) sc.faults.vanishAfterBlocks = 3;
+        startScale(sc);
+        if (f == LineFailure::NothingThere) m_sim.reset(); // the pty is gone, the TCP port closed
+        if (f == LineFailure::ClosesMidDownload) m_dialogs->answer(Dialogs::mrAll);
+        m_dialogs->answer(Dialogs::mrCancel);
+        ReadoutSession::Outcome o{};
+        QCOMPARE(runSession(&o), ReadoutState::Close);
+        QCOMPARE(int(o), outcome);
+        QCOMPARE(storedIds(), storedAfter);
+        QSqlQuery q(m_dm->connection());
+        q.exec(QStringLiteral("SELECT count(*) FROM measurements"));
+        q.next();
+        QCOMPARE(q.value(0).toInt(), storedAfter.isEmpty() ? 0 : sc.series.at(0).weighings.size());
+        const QString last = m_dialogs->messages().last();
+        QVERIFY2(last.startsWith(box), qPrintable(last));
+        if (!reason.isEmpty()) QVERIFY2(last.contains(reason + scaleAddress()), qPrintable(last));
+        QVERIFY(
+            !m_dialogs->messages().contains(QStringLiteral("Sie haben die Daten erfolgreich eingelesen!")));
+        if (f == LineFailure::ClosesMidDownload)
+            QVERIFY2(
+                logText().contains(QStringLiteral("Messreihe 102 nicht gespeichert (Verbindung verloren)")),
+                qPrintable(logText().right(2000)));
     }
 
     void repeatedStartWithAnotherStartIsReported()

@@ -4,6 +4,7 @@
 #include "cliprocess.h"
 #include "core/app/errors.h"
 #include "core/db/datamodule.h"
+#include "core/scale/portaddress.h"
 #include "core/scale/scalelink.h"
 #include "core/scale/scalemaintenance.h"
 #include "core/scale/telegram.h"
@@ -43,6 +44,10 @@ ScaleScenario scale()
     return sc;
 }
 
+// How the simulated scale is reached: a pty registered as COM7, or a network serial server.
+enum class Transport { Pty, Tcp };
+const QList<QPair<Transport, const char*>> kTransports{{Transport::Pty, "pty"}, {Transport::Tcp, "tcp"}};
+
 QByteArray hexBytes(const char* h)
 {
     return QByteArray::fromHex(h);
@@ -60,12 +65,21 @@ class TstMaintenance : public QObject
     std::unique_ptr<ScaleSimulator> m_sim;
     std::unique_ptr<ScaleLink> m_link;
     std::unique_ptr<ScaleMaintenance> m_mt;
+    Transport m_transport = Transport::Pty;
 
     void startScale(const ScaleScenario& sc)
     {
         m_sim = std::make_unique<ScaleSimulator>(sc);
         QString error;
-        QVERIFY2(m_sim->start(m_dir->path(), 7, &error), qPrintable(error));
+        if (m_transport == Transport::Tcp)
+            QVERIFY2(m_sim->startTcp(0, &error), qPrintable(error));
+        else
+            QVERIFY2(m_sim->start(m_dir->path(), 7, &error), qPrintable(error));
+    }
+    QString scaleAddress() const
+    {
+        return m_transport == Transport::Tcp ? QStringLiteral("tcp://127.0.0.1:%1").arg(m_sim->tcpPort())
+                                             : QStringLiteral("COM7");
     }
 
     // The link as the readout window holds it: port open, serial number read.
@@ -74,7 +88,8 @@ class TstMaintenance : public QObject
         startScale(sc);
         m_link = std::make_unique<ScaleLink>(*m_dm);
         m_link->resetProtocol();
-        m_link->openPort(7);
+        QSignalSpy opened(m_link.get(), &ScaleLink::portOpened);
+        if (m_link->openPort(PortAddress::parse(scaleAddress())).pending) QVERIFY(opened.wait(5000));
         QVERIFY(m_link->portReady());
         m_link->startTimer();
         m_mt = std::make_unique<ScaleMaintenance>(*m_dm, *m_link);
@@ -135,6 +150,7 @@ private Q_SLOTS:
         m_mt.reset();
         m_link.reset();
         m_sim.reset();
+        m_transport = Transport::Pty;
         m_dm.reset();
         m_dialogs.reset();
         m_dir.reset();
@@ -153,8 +169,16 @@ private Q_SLOTS:
         QVERIFY(!ScaleParams::fromAnswer(QByteArray("P\x00", 2) + QByteArray(24, 0)));
     }
 
+    void writeParams_data()
+    {
+        QTest::addColumn<int>("transport");
+        for (const auto& [transport, over] : kTransports)
+            QTest::addRow("over %s", over) << int(transport);
+    }
     void writeParams()
     {
+        QFETCH(int, transport);
+        m_transport = Transport(transport);
         connectScale();
         auto p = readParams();
         QVERIFY(p);
@@ -389,6 +413,7 @@ private Q_SLOTS:
 
     void cli_data()
     {
+        QTest::addColumn<int>("transport");
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<QString>("fault");
         QTest::addColumn<int>("exitCode");
@@ -397,43 +422,49 @@ private Q_SLOTS:
         QTest::addColumn<int>("minWeight");  // and its minimum weight
         QTest::addColumn<int>("tz");
         const QString code = QStringLiteral("--access-code=kolbenwerk");
-        QTest::newRow("info") << QStringList{"info"} << "" << 0 << "Minimum weight: 200" << kSn << 200 << 1;
-        QTest::newRow("params changed")
-            << QStringList{"params", "--min-weight", "1500", "--tare", "auto", code} << "" << 0
-            << "Forced tare: auto" << kSn << 1500 << 1;
-        QTest::newRow("params without the code") << QStringList{"params", "--min-weight", "1500"} << "" << 1
-                                                 << "needs --access-code" << kSn << 200 << 1;
-        QTest::newRow("params with a wrong code")
-            << QStringList{"params", "--min-weight", "1500", "--access-code", "x"} << "" << 1
-            << "access code is wrong" << kSn << 200 << 1;
-        QTest::newRow("minimum weight out of range") << QStringList{"params", "--min-weight", "10000", code}
-                                                     << "" << 2 << "between 0 and 9999" << kSn << 200 << 1;
-        QTest::newRow("time-out not a number") << QStringList{"params", "--timeout", "ab", code} << "" << 2
-                                               << "--timeout takes a whole number" << kSn << 200 << 1;
-        QTest::newRow("no answer to P")
-            << QStringList{"info"} << "no-params" << 1 << "did not report its parameters" << kSn << 200 << 1;
-        QTest::newRow("serial written")
-            << QStringList{"serial", "--write", "2315002", code} << "" << 0 << "Please restart"
-            << "2315002" << 200 << 1;
-        QTest::newRow("serial refused") << QStringList{"serial", "--write", "2315002", code}
-                                        << "refuse-serial" << 1 << "was not accepted" << kSn << 200 << 1;
-        QTest::newRow("set-clock with a time zone")
-            << QStringList{"set-clock", "--tz", "-5"} << "" << 0 << "(time zone -5)" << kSn << 200 << -5;
-        // The third answer (after the serial number and the clock read first) is the one that
-        // confirms the new clock: lost, the clock counts as not set.
-        QTest::newRow("set-clock unconfirmed") << QStringList{"set-clock"} << "lose-third-answer" << 1
-                                               << "did not confirm the clock" << kSn << 200 << 1;
-        QTest::newRow("set-clock, bad time zone") << QStringList{"set-clock", "--tz", "-"} << "" << 2
-                                                  << "--tz takes a whole number, not '-'" << kSn << 200 << 1;
-        QTest::newRow("bluetooth init needs the code")
-            << QStringList{"bluetooth", "init"} << "" << 1 << "needs --access-code" << kSn << 200 << 1;
-        QTest::newRow("bluetooth on")
-            << QStringList{"bluetooth", "on"} << "" << 0 << "A O K" << kSn << 200 << 1;
-        QTest::newRow("no scale") << QStringList{"info"} << "silent" << 1 << "No answer from a scale at COM7"
-                                  << kSn << 200 << 1;
+        for (const auto& [transport, over] : kTransports) {
+            const auto row = [&](const char* name) -> QTestData& {
+                return QTest::addRow("%s over %s", name, over) << int(transport);
+            };
+            row("info") << QStringList{"info"} << "" << 0 << "Minimum weight: 200" << kSn << 200 << 1;
+            row("params changed") << QStringList{"params", "--min-weight", "1500", "--tare", "auto", code}
+                                  << "" << 0 << "Forced tare: auto" << kSn << 1500 << 1;
+            row("params without the code") << QStringList{"params", "--min-weight", "1500"} << "" << 1
+                                           << "needs --access-code" << kSn << 200 << 1;
+            row("params with a wrong code")
+                << QStringList{"params", "--min-weight", "1500", "--access-code", "x"} << "" << 1
+                << "access code is wrong" << kSn << 200 << 1;
+            row("minimum weight out of range") << QStringList{"params", "--min-weight", "10000", code} << ""
+                                               << 2 << "between 0 and 9999" << kSn << 200 << 1;
+            row("time-out not a number") << QStringList{"params", "--timeout", "ab", code} << "" << 2
+                                         << "--timeout takes a whole number" << kSn << 200 << 1;
+            row("no answer to P") << QStringList{"info"} << "no-params" << 1
+                                  << "did not report its parameters" << kSn << 200 << 1;
+            row("serial written") << QStringList{"serial", "--write", "2315002", code} << "" << 0
+                                  << "Please restart"
+                                  << "2315002" << 200 << 1;
+            row("serial refused") << QStringList{"serial", "--write", "2315002", code} << "refuse-serial" << 1
+                                  << "was not accepted" << kSn << 200 << 1;
+            row("set-clock with a time zone")
+                << QStringList{"set-clock", "--tz", "-5"} << "" << 0 << "(time zone -5)" << kSn << 200 << -5;
+            // The third answer (after the serial number and the clock read first) is the one that
+            // confirms the new clock: lost, the clock counts as not set.
+            row("set-clock unconfirmed") << QStringList{"set-clock"} << "lose-third-answer" << 1
+                                         << "did not confirm the clock" << kSn << 200 << 1;
+            row("set-clock, bad time zone") << QStringList{"set-clock", "--tz", "-"} << "" << 2
+                                            << "--tz takes a whole number, not '-'" << kSn << 200 << 1;
+            row("bluetooth init needs the code")
+                << QStringList{"bluetooth", "init"} << "" << 1 << "needs --access-code" << kSn << 200 << 1;
+            row("bluetooth on") << QStringList{"bluetooth", "on"} << "" << 0 << "A O K" << kSn << 200 << 1;
+            row("no scale") << QStringList{"info"} << "silent" << 1 << "No answer from a scale at {port}"
+                            << kSn << 200 << 1;
+        }
     }
+
     void cli()
     {
+        QFETCH(int, transport);
+        m_transport = Transport(transport);
         QFETCH(QStringList, args);
         QFETCH(QString, fault);
         QFETCH(int, exitCode);
@@ -447,9 +478,10 @@ private Q_SLOTS:
         sc.faults.silent = fault == QLatin1String("silent");
         if (fault == QLatin1String("lose-third-answer")) sc.faults.dropAnswerAt = 3;
         startScale(sc);
-        m_dir->writeSettings(QStringLiteral("[General]\ncomport=COM7\n"));
+        m_dir->writeSettings(QStringLiteral("[General]\ncomport=%1\n").arg(scaleAddress()));
         QCOMPARE(runCli(args), exitCode);
         const QString all = m_out + m_err;
+        said.replace(QStringLiteral("{port}"), scaleAddress());
         QVERIFY2(all.contains(said), qPrintable(all));
         QCOMPARE(m_sim->serial(), serial);
         QCOMPARE(ScaleParams::fromAnswer(QByteArray("P\x00", 2) + m_sim->params())->minWeight, minWeight);

@@ -30,11 +30,13 @@ QString optionValue(const QStringList& args, const QString& name, const QString&
 
 const char* kBalanceHelp =
     "Usage: floka-devsim balance --data-dir DIR --port N [--format ewj|ds8] [--script FILE]\n"
+    "       floka-devsim balance --tcp PORT [--format ewj|ds8] [--script FILE]\n"
     "\n"
     "Plays the chick balance on a pseudo-terminal registered as COM<N> in DIR/ports/: about ten\n"
     "lines a second at 9600 baud, \"ST,+   41.50 g\" (ewj) or \"+   41.50 g\" (ds8, the unit only\n"
     "when steady). A new load swings in with noise before the display is steady; the tare\n"
-    "command \"t\" zeroes the display. Ctrl+C ends.\n"
+    "command \"t\" zeroes the display. Ctrl+C ends. With --tcp the line is served on TCP port\n"
+    "PORT of 127.0.0.1 instead (0 picks a free one), as a network serial server does.\n"
     "\n"
     "What lies on the pan comes from the script, then from what you type (same steps):\n"
     "  put 250 [S]     place 250 g, keep it S seconds (default 2)\n"
@@ -61,7 +63,15 @@ int runBalanceCommand(const QStringList& args)
                          .remove(QStringLiteral("COM"))
                          .toInt();
     const QString format = optionValue(args, QStringLiteral("--format"), QStringLiteral("ds8"));
-    if (dataDir.isEmpty() || port <= 0 ||
+    const QString tcpText = optionValue(args, QStringLiteral("--tcp"));
+    bool tcpOk = false;
+    const int tcpPort = tcpText.toInt(&tcpOk);
+    const bool tcp = !tcpText.isEmpty();
+    if (tcp && (!tcpOk || tcpPort < 0 || tcpPort > 65535)) {
+        err << "floka-devsim: --tcp needs a port number from 0 to 65535\n";
+        return 2;
+    }
+    if ((!tcp && (dataDir.isEmpty() || port <= 0)) ||
         (format != QLatin1String("ewj") && format != QLatin1String("ds8"))) {
         err << "floka-devsim: --data-dir, --port and a --format of ewj or ds8 are needed\n" << kBalanceHelp;
         return 2;
@@ -79,12 +89,16 @@ int runBalanceCommand(const QStringList& args)
     BalanceSimulator sim(script, format == QLatin1String("ewj") ? BalanceSimulator::Format::Ewj
                                                                 : BalanceSimulator::Format::Ds8);
     QString error;
-    if (!sim.start(dataDir, port, &error)) {
+    if (!(tcp ? sim.startTcp(quint16(tcpPort), &error) : sim.start(dataDir, port, &error))) {
         err << "floka-devsim: " << error << Qt::endl;
         return 1;
     }
-    out << "balance (" << format << ") on COM" << port << " = " << sim.devicePath() << "\nregistered as "
-        << sim.portEntry() << "\nType steps (put 41.5, lift 41.5, clear); Ctrl+C ends." << Qt::endl;
+    if (tcp)
+        out << "balance (" << format << ") on tcp://127.0.0.1:" << sim.tcpPort();
+    else
+        out << "balance (" << format << ") on COM" << port << " = " << sim.devicePath() << "\nregistered as "
+            << sim.portEntry();
+    out << "\nType steps (put 41.5, lift 41.5, clear); Ctrl+C ends." << Qt::endl;
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     // Typed steps; the reader is left behind at the end, blocked on its next line.

@@ -81,13 +81,26 @@ bool BalanceSimulator::start(const QString& dataDir, int comNumber, QString* err
     return true;
 }
 
+bool BalanceSimulator::startTcp(quint16 port, QString* error)
+{
+    m_isTcp = true;
+    if (!m_tcp.listen(port, error)) return false;
+    m_stop = false;
+    m_stepEnd = now();
+    m_thread = std::thread([this] { loop(); });
+    return true;
+}
+
 void BalanceSimulator::stop()
 {
     m_stop = true;
     if (m_thread.joinable()) m_thread.join();
     if (!m_entry.isEmpty()) QFile::remove(m_entry);
     m_entry.clear();
-    if (m_master >= 0) ::close(m_master);
+    if (m_isTcp)
+        m_tcp.close();
+    else if (m_master >= 0)
+        ::close(m_master);
     if (m_slave >= 0) ::close(m_slave);
     m_master = m_slave = -1;
 }
@@ -159,11 +172,13 @@ double BalanceSimulator::display(double t, bool* stable)
 
 void BalanceSimulator::send(const QByteArray& bytes)
 {
+    if (m_master < 0) return; // nobody connected: the reading is lost
     int unread = 0;
     if (::ioctl(m_slave, FIONREAD, &unread) == 0 && unread > kUnreadLimit) ::tcflush(m_slave, TCIFLUSH);
     qsizetype pos = 0;
-    while (pos < bytes.size()) {
-        const ssize_t w = ::write(m_master, bytes.constData() + pos, size_t(bytes.size() - pos));
+    while (pos < bytes.size() && m_master >= 0) {
+        const ssize_t w = m_isTcp ? m_tcp.write(bytes.constData() + pos, size_t(bytes.size() - pos))
+                                  : ::write(m_master, bytes.constData() + pos, size_t(bytes.size() - pos));
         if (w <= 0) return; // nobody reads and the line is full: the reading is lost
         pos += w;
     }
@@ -176,11 +191,18 @@ void BalanceSimulator::loop()
 {
     double next = now();
     while (!m_stop) {
-        pollfd pfd{m_master, POLLIN, 0};
         const int wait = int(std::max(0.0, (next - now()) * 1000));
-        if (::poll(&pfd, 1, wait) > 0 && (pfd.revents & POLLIN)) {
+        if (m_isTcp && m_master < 0) m_master = m_tcp.client(wait);
+        pollfd pfd{m_master, POLLIN, 0};
+        if (m_master >= 0 && ::poll(&pfd, 1, wait) > 0 &&
+            (pfd.revents & (m_isTcp ? POLLIN | POLLHUP : POLLIN))) {
             char buf[64];
             const ssize_t n = ::read(m_master, buf, sizeof buf);
+            if (n <= 0 && m_isTcp) {
+                m_tcp.dropClient(); // the PC closed the connection
+                m_master = -1;
+                continue;
+            }
             for (ssize_t i = 0; i < n; ++i)
                 if (buf[i] == 't' || buf[i] == 'T') {
                     // The tare: what lies there now reads as zero.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "balancescript.h"
+#include "tcpline.h"
 
 #include <QByteArray>
 #include <QString>
@@ -25,6 +26,10 @@ public:
 
     // Opens the pty, registers it as COM<comNumber> in dataDir/ports/ and starts sending.
     bool start(const QString& dataDir, int comNumber, QString* error = nullptr);
+    // Serves the line on a TCP port of the loopback interface instead (port 0: a free one).
+    // Lines sent while no one is connected are lost, as on an unplugged cable.
+    bool startTcp(quint16 port, QString* error = nullptr);
+    quint16 tcpPort() const { return m_tcp.port(); }
     void stop();
 
     // Appends steps while running (typed by a person, or given by a test).
@@ -50,7 +55,9 @@ private:
     double now() const;
 
     Format m_format;
-    int m_master = -1;
+    int m_master = -1; // the pty's master side, or the TCP client while one is connected
+    bool m_isTcp = false;
+    TcpLine m_tcp;
     int m_slave = -1;
     QString m_slaveName;
     QString m_entry;

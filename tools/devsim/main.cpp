@@ -29,11 +29,16 @@ QString option(const QStringList& args, const QString& name, const QString& def 
 
 const char* kHelp =
     "Usage: floka-devsim scale --scenario FILE --data-dir DIR --port N [--baud B] [--write-back] [faults]\n"
+    "       floka-devsim scale --scenario FILE --tcp PORT [--baud B] [--write-back] [faults]\n"
     "       floka-devsim balance --data-dir DIR --port N [--format ewj|ds8] [--script FILE]\n"
+    "       floka-devsim balance --tcp PORT [--format ewj|ds8] [--script FILE]\n"
     "       (the chick balance; floka-devsim balance --help explains it)\n"
     "\n"
     "Plays a weighing scale on a pseudo-terminal registered as COM<N> in DIR/ports/, until\n"
     "Ctrl+C. Start Floka (or floka-cli readout) with the same data folder and read the scale.\n"
+    "With --tcp it serves the line on TCP port PORT of 127.0.0.1 instead, as a network serial\n"
+    "server does (one connection at a time; 0 picks a free port); read it with\n"
+    "floka-cli readout --port tcp://127.0.0.1:PORT. A vanishing scale closes the connection.\n"
     "Every change the PC makes to the scale (clock, time zone, serial number, parameters,\n"
     "Bluetooth) is printed; --write-back also writes serial, timezone and params into the\n"
     "scenario file, so that the next start keeps them.\n"
@@ -82,8 +87,16 @@ int main(int argc, char** argv)
     const QString dataDir = option(args, QStringLiteral("--data-dir"));
     const int port =
         option(args, QStringLiteral("--port"), QStringLiteral("1")).remove(QStringLiteral("COM")).toInt();
-    if (dataDir.isEmpty() || port <= 0) {
-        err << "floka-devsim: --data-dir and --port are needed\n" << kHelp;
+    const QString tcpText = option(args, QStringLiteral("--tcp"));
+    bool tcpOk = false;
+    const int tcpPort = tcpText.toInt(&tcpOk);
+    const bool tcp = !tcpText.isEmpty();
+    if (tcp && (!tcpOk || tcpPort < 0 || tcpPort > 65535)) {
+        err << "floka-devsim: --tcp needs a port number from 0 to 65535\n";
+        return 2;
+    }
+    if (!tcp && (dataDir.isEmpty() || port <= 0)) {
+        err << "floka-devsim: --data-dir and --port (or --tcp) are needed\n" << kHelp;
         return 2;
     }
     QString error;
@@ -133,13 +146,17 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     });
     sim.setBaud(option(args, QStringLiteral("--baud"), QStringLiteral("115200")).toInt());
-    if (!sim.start(dataDir, port, &error)) {
+    if (!(tcp ? sim.startTcp(quint16(tcpPort), &error) : sim.start(dataDir, port, &error))) {
         err << "floka-devsim: " << error << Qt::endl;
         return 1;
     }
-    out << "scale " << sc.serial << " (" << sc.version << ", " << sc.series.size() << " series) on COM"
-        << port << " = " << sim.devicePath() << "\nregistered as " << sim.portEntry() << "\nCtrl+C ends."
-        << Qt::endl;
+    if (tcp)
+        out << "scale " << sc.serial << " (" << sc.version << ", " << sc.series.size()
+            << " series) on tcp://127.0.0.1:" << sim.tcpPort() << "\nCtrl+C ends." << Qt::endl;
+    else
+        out << "scale " << sc.serial << " (" << sc.version << ", " << sc.series.size() << " series) on COM"
+            << port << " = " << sim.devicePath() << "\nregistered as " << sim.portEntry() << "\nCtrl+C ends."
+            << Qt::endl;
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
     while (!g_quit && !sim.vanished())

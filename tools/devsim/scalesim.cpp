@@ -127,7 +127,20 @@ bool ScaleSimulator::start(const QString& dataDir, int comNumber, QString* error
     m_entry = ports + QStringLiteral("/COM") + QString::number(comNumber);
     QFile::remove(m_entry);
     if (!QFile::link(m_slaveName, m_entry)) return fail(QStringLiteral("cannot create %1").arg(m_entry));
+    begin();
+    return true;
+}
 
+bool ScaleSimulator::startTcp(quint16 port, QString* error)
+{
+    m_isTcp = true;
+    if (!m_tcp.listen(port, error)) return false;
+    begin();
+    return true;
+}
+
+void ScaleSimulator::begin()
+{
     m_clockBase = m_sc.clock > 0 ? m_sc.clock : QDateTime::currentSecsSinceEpoch();
     m_clockStart = now();
     m_lineFree = now();
@@ -135,7 +148,6 @@ bool ScaleSimulator::start(const QString& dataDir, int comNumber, QString* error
     m_vanished = false;
     m_running = true;
     m_thread = std::thread([this] { loop(); });
-    return true;
 }
 
 void ScaleSimulator::stop()
@@ -144,7 +156,10 @@ void ScaleSimulator::stop()
     if (m_thread.joinable()) m_thread.join();
     m_running = false;
     if (!m_entry.isEmpty() && !m_vanished) QFile::remove(m_entry);
-    if (m_master >= 0) ::close(m_master);
+    if (m_isTcp)
+        m_tcp.close();
+    else if (m_master >= 0)
+        ::close(m_master);
     if (m_slave >= 0) ::close(m_slave);
     m_master = m_slave = -1;
 }
@@ -152,10 +167,14 @@ void ScaleSimulator::stop()
 void ScaleSimulator::vanish()
 {
     // What a pulled USB cable looks like to the program: the device node goes away and the
-    // open handle fails.
-    QFile::remove(m_entry);
-    ::close(m_master);
-    ::close(m_slave);
+    // open handle fails; a network server's connection is closed and its port with it.
+    if (m_isTcp) {
+        m_tcp.close();
+    } else {
+        QFile::remove(m_entry);
+        ::close(m_master);
+        ::close(m_slave);
+    }
     m_master = m_slave = -1;
     m_vanished = true;
     m_stop = true;
@@ -166,10 +185,21 @@ void ScaleSimulator::loop()
     FrameParser parser;
     char buf[512];
     while (!m_stop) {
+        if (m_isTcp && m_master < 0) {
+            // Waiting for the PC to connect; a new connection starts a clean line.
+            m_master = m_tcp.client(20);
+            parser.reset();
+            continue;
+        }
         pollfd pfd{m_master, POLLIN, 0};
         const int r = ::poll(&pfd, 1, 20);
-        if (r <= 0 || !(pfd.revents & POLLIN)) continue;
+        if (r <= 0 || !(pfd.revents & (m_isTcp ? POLLIN | POLLHUP : POLLIN))) continue;
         const ssize_t n = ::read(m_master, buf, sizeof buf);
+        if (n <= 0 && m_isTcp && !(n < 0 && errno == EINTR)) {
+            m_tcp.dropClient(); // the PC closed the connection
+            m_master = -1;
+            continue;
+        }
         if (n <= 0) continue;
         const double arrival = now();
         m_received += quint64(n);
@@ -351,6 +381,11 @@ void ScaleSimulator::answer(const QByteArray& payload, double notBefore)
     writePaced(t, notBefore);
 }
 
+ssize_t ScaleSimulator::put(const char* data, size_t size)
+{
+    return m_isTcp ? m_tcp.write(data, size) : ::write(m_master, data, size);
+}
+
 void ScaleSimulator::writePaced(const QByteArray& bytes, double notBefore)
 {
     // Each chunk leaves when the line would have carried it: 10 bits per byte at the baud rate.
@@ -367,7 +402,7 @@ void ScaleSimulator::writePaced(const QByteArray& bytes, double notBefore)
             ts.tv_nsec = long((wait - double(ts.tv_sec)) * 1e9);
             ::nanosleep(&ts, nullptr);
         }
-        const ssize_t w = ::write(m_master, bytes.constData() + pos, size_t(n));
+        const ssize_t w = put(bytes.constData() + pos, size_t(n));
         if (w <= 0) {
             if (errno == EAGAIN || errno == EINTR) continue;
             return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "scalescenario.h"
+#include "tcpline.h"
 
 #include <QByteArray>
 #include <QList>
@@ -23,6 +24,11 @@ public:
 
     // Opens the pty, registers it as COM<comNumber> in dataDir/ports/ and starts answering.
     bool start(const QString& dataDir, int comNumber, QString* error = nullptr);
+    // Serves the line on a TCP port of the loopback interface instead, as a network serial
+    // server does (port 0: a free one, see tcpPort()). A vanishing scale closes the connection
+    // and the port.
+    bool startTcp(quint16 port, QString* error = nullptr);
+    quint16 tcpPort() const { return m_tcp.port(); }
     // Stops, removes the ports/ entry and closes the pty.
     void stop();
     bool running() const { return m_running; }
@@ -54,7 +60,9 @@ public:
     void onChange(std::function<void(const QString&)> f) { m_onChange = std::move(f); }
 
 private:
+    void begin();
     void loop();
+    ssize_t put(const char* data, size_t size);
     void handle(const QByteArray& cmd, double arrival);
     void answer(const QByteArray& payload, double notBefore);
     // The header list of the series that started at or after since.
@@ -69,7 +77,9 @@ private:
     QByteArray m_memory;
     QList<Telegram::HeaderRecord> m_headers;
     std::atomic<int> m_baud{115200};
-    int m_master = -1;
+    int m_master = -1; // the pty's master side, or the TCP client while one is connected
+    bool m_isTcp = false;
+    TcpLine m_tcp;
     int m_slave = -1;
     QString m_slaveName;
     QString m_entry;

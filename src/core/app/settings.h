@@ -22,7 +22,10 @@ inline constexpr SettingKey Unit{"General", "unit", "g"};
 // The histogram's interval item as the user chose it last: 0..8 a fixed range, 9 "Automatisch",
 // which fits any flock from day-old chicks on.
 inline constexpr SettingKey HistoInterval{"General", "interval", "9"};
+// The scale's port: a COM number ("7" or "COM7"), a device path, tcp://HOST:PORT or bt://ADDRESS.
 inline constexpr SettingKey Comport{"General", "comport", "COM1"};
+// The network serial servers the port search also tries, in this order, separated by blanks.
+inline constexpr SettingKey NetServers{"General", "netservers", ""};
 inline constexpr SettingKey Png{"General", "png", ""};
 // The printout header lines; a missing key stands for the selected brand's line
 // (Branding::headerLines), so these table defaults are never shown.
@@ -70,6 +73,7 @@ inline constexpr SettingKey ExportDir{"Export", "dir", ""};
 inline constexpr SettingKey DbUpdate{"DB", "update", "0"};
 // The code that opens the scale's service settings (weighing parameters, calibration values).
 inline constexpr SettingKey DebugAccessCode{"Debug", "accesscode", "kolbenwerk"};
+// The chick balance's port, in the same forms as [General] comport.
 inline constexpr SettingKey KernComport{"kern", "comport", "1"};
 inline constexpr SettingKey KernStabilkonst{"kern", "stabilkonst", "10"};
 inline constexpr SettingKey KernScale{"kern", "scale", "ds8"};

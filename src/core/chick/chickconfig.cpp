@@ -5,6 +5,7 @@
 #include "core/chick/chicksession.h"
 #include "core/db/datamodule.h"
 #include "core/scale/comports.h"
+#include "core/scale/portlist.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -24,7 +25,8 @@ void ChickConfig::load()
 {
     const Settings s;
     m_stabil = s.value(Keys::KernStabilkonst);
-    m_comport = s.value(Keys::KernComport).trimmed().toInt();
+    m_port = portAddress(s.value(Keys::KernComport));
+    m_comport = m_port.kind() == PortAddress::Kind::Com ? m_port.comNumber() : 0;
     bool ok = false;
     const int k = m_stabil.trimmed().toInt(&ok);
     if (!ok || k > 32) m_stabil = QStringLiteral("10");
@@ -32,7 +34,20 @@ void ChickConfig::load()
 
 QStringList ChickConfig::portList()
 {
-    return ComPorts::systemPortList();
+    return ComPorts::systemPortList() + PortList::savedServers();
+}
+
+int ChickConfig::searchindex(const QStringList& list, const PortAddress& port)
+{
+    for (int i = 0; i < list.size(); ++i)
+        if (portAddress(list.at(i)) == port) return i;
+    return 0;
+}
+
+PortAddress ChickConfig::portAddress(const QString& entry)
+{
+    const PortAddress a = PortAddress::parse(entry);
+    return a.isValid() ? a : PortAddress::com(portNumber(entry));
 }
 
 int ChickConfig::searchindex(const QStringList& list, int comport)
@@ -64,7 +79,7 @@ bool ChickConfig::GetRightDevice()
 
 bool ChickConfig::cbPortsClick(const QString& entry)
 {
-    const int n = portNumber(entry);
+    const PortAddress address = portAddress(entry);
     Tsb_com& port = m_session.sb_com1();
     m_session.setWatchdog(ChickSession::kWatchdog);
     port.OpenCom();
@@ -75,14 +90,16 @@ bool ChickConfig::cbPortsClick(const QString& entry)
     // The chosen port is always tested: a line read on the previous port says nothing about it.
     bool found = false;
     while (!found && attempts > 0) {
-        port.setPort(n);
+        port.setAddress(address);
         Q_EMIT testShown();
         found = GetRightDevice();
         if (found) {
             Q_EMIT comportLabel(good);
-            Settings().setValue(Keys::KernComport, QString::number(n));
-            m_comport = n;
-            Q_EMIT lastGoodLabel(last.arg(n));
+            Settings().setValue(Keys::KernComport, address.settingText());
+            m_port = address;
+            m_comport = address.kind() == PortAddress::Kind::Com ? address.comNumber() : 0;
+            Q_EMIT lastGoodLabel(last.arg(
+                address.kind() == PortAddress::Kind::Com ? QString::number(m_comport) : address.toString()));
         } else {
             Q_EMIT comportLabel(tr(QStringLiteral("Comport: falsch")));
             --attempts;
@@ -112,12 +129,13 @@ bool ChickConfig::btnspeichernClick(const QString& stabilityText, const QString&
         return false;
     }
     const bool restart = *k != m_session.stabilityConstant();
-    const int n = portNumber(entry);
+    const PortAddress address = portAddress(entry);
     const Settings s;
     s.setValue(Keys::KernStabilkonst, QString::number(*k));
-    s.setValue(Keys::KernComport, QString::number(n));
+    s.setValue(Keys::KernComport, address.settingText());
     m_stabil = s.value(Keys::KernStabilkonst);
-    m_comport = s.value(Keys::KernComport).trimmed().toInt();
-    m_session.applyConfiguration(m_stabil.trimmed().toInt(), m_comport, restart);
+    m_port = portAddress(s.value(Keys::KernComport));
+    m_comport = m_port.kind() == PortAddress::Kind::Com ? m_port.comNumber() : 0;
+    m_session.applyConfiguration(m_stabil.trimmed().toInt(), m_port, restart);
     return true;
 }

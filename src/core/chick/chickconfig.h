@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/scale/portaddress.h"
+
 #include <QObject>
 #include <QStringList>
 #include <optional>
@@ -20,15 +22,21 @@ public:
 
     // The stored values; a constant above 32 is shown as "10".
     QString stabilityText() const { return m_stabil; }
+    // The COM number of the stored port (0 for a network or Bluetooth port) and its address.
     int comport() const { return m_comport; }
+    PortAddress port() const { return m_port; }
     void load();
 
-    // The ports of this system as COM names, the same list the scale readout offers.
+    // The ports of this system as COM names, then the saved network servers: the same list the
+    // scale readout searches.
     static QStringList portList();
     // The index of "COM<comport>" in a list; 0 when there is none.
     static int searchindex(const QStringList& list, int comport);
+    static int searchindex(const QStringList& list, const PortAddress& port);
     // The number of a list entry: its digits, 0 when it has none.
     static int portNumber(const QString& entry);
+    // The port of a list entry: an address, or a COM name from its digits.
+    static PortAddress portAddress(const QString& entry);
 
     // One test of the session's current port: reopen it and let the session read for a while.
     bool GetRightDevice();
@@ -53,4 +61,5 @@ private:
     ChickSession& m_session;
     QString m_stabil = QStringLiteral("10");
     int m_comport = 1;
+    PortAddress m_port = PortAddress::com(1);
 };

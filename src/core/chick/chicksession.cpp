@@ -9,6 +9,7 @@
 #include "core/i18n/translator.h"
 #include "core/scale/comports.h"
 
+#include <QFileInfo>
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QTimeZone>
@@ -71,7 +72,7 @@ void ChickSession::FormActivate()
 {
     m_dataReceived = false;
     const Settings s;
-    m_port.setPort(s.value(Keys::KernComport).trimmed().toInt());
+    m_port.setAddress(PortAddress::parse(s.value(Keys::KernComport)));
     bool ok = false;
     m_konst = s.value(Keys::KernStabilkonst).trimmed().toInt(&ok);
     // The configuration window lets 0 to 32 in; anything else (an edited file) is the default.
@@ -136,11 +137,33 @@ void ChickSession::setSeriesNumber(int n)
 
 void ChickSession::applyConfiguration(int konst, int port, bool restartStability)
 {
+    applyConfiguration(konst, PortAddress::com(port), restartStability);
+}
+
+void ChickSession::applyConfiguration(int konst, const PortAddress& port, bool restartStability)
+{
     m_konst = (konst < 0 || konst > StabilityRing::kSize) ? 10 : konst;
     if (restartStability) m_restartRequested = true;
     m_port.CloseCom();
-    m_port.setPort(port);
+    m_port.setAddress(port);
     if (m_port.OpenCom()) m_port.discardInput();
+}
+
+bool ChickSession::portListed() const
+{
+    const PortAddress a = m_port.address();
+    switch (a.kind()) {
+    case PortAddress::Kind::Com:
+        return ComPorts::XComPort(a.comNumber());
+    case PortAddress::Kind::Device:
+        return QFileInfo::exists(a.devicePath());
+    case PortAddress::Kind::Tcp:
+    case PortAddress::Kind::Bluetooth:
+        return m_port.isOpen();
+    case PortAddress::Kind::None:
+        break;
+    }
+    return false;
 }
 
 void ChickSession::reopenPort()
@@ -167,7 +190,9 @@ void ChickSession::Timer1Timer()
         const bool wasOpen = m_port.isOpen();
         const bool open = m_port.OpenCom();
         if (open && !wasOpen) m_port.discardInput();
-        if (!open || m_watchdog == 0) setStatus(tr(QStringLiteral("Comport nicht gefunden")));
+        // A network or Bluetooth line still connecting is not yet missing.
+        if ((!open && !m_port.connecting()) || m_watchdog == 0)
+            setStatus(tr(QStringLiteral("Comport nicht gefunden")));
     }
     if (m_active) m_timer.start();
 }
@@ -179,7 +204,7 @@ void ChickSession::checkWatchdogs()
     if (m_watchdog != 0) return;
     m_dataReceived = false;
     m_watchdog = 10;
-    if (ComPorts::XComPort(m_port.Port()))
+    if (portListed())
         setStatus(tr(QStringLiteral("Waage nicht gefunden")));
     else
         setStatus(tr(QStringLiteral("Comport nicht gefunden")));

@@ -84,6 +84,7 @@ public:
     int stabilityConstant() const { return m_konst; }
     // New constant and port; the ring starts anew at the next accepted line when asked.
     void applyConfiguration(int konst, int port, bool restartStability);
+    void applyConfiguration(int konst, const PortAddress& port, bool restartStability);
 
     // --- state, for the window and tests ---
     ChickState state() const { return m_state; }
@@ -121,6 +122,8 @@ private:
     void seriesFull();
     QString sessionFullText() const;
     void checkWatchdogs();
+    // The port is there: a listed COM port, an existing device, a connected server.
+    bool portListed() const;
     void readPort(int waiting);
     ChickSlot& slot() { return m_slots[std::size_t(m_seriesNumber)]; }
     QString tr(const QString& german) const;

@@ -8,10 +8,12 @@
 #include "core/db/datamodule.h"
 #include "core/db/readoutledger.h"
 #include "core/scale/comports.h"
+#include "core/scale/portlist.h"
 #include "core/scale/readoutquestions.h"
 #include "core/scale/scalelink.h"
 #include "core/scale/telegram.h"
 
+#include <QFileInfo>
 #include <QLocale>
 #include <QTimeZone>
 
@@ -77,6 +79,22 @@ ReadoutSession::ReadoutSession(Tdm& dm, Dialogs& dialogs, ScaleLink& link, QObje
     });
     connect(&m_link, &ScaleLink::answered, this, &ReadoutSession::onAnswer);
     connect(&m_link, &ScaleLink::lost, this, &ReadoutSession::onLost);
+    connect(&m_link, &ScaleLink::portOpened, this,
+            [this](const ScaleLink::PortAttempt& a) { guarded([&] { onPortOpened(a); }); });
+    connect(&m_bluetooth, &BluetoothDevices::finished, this, [this] {
+        if (!m_running || m_state != S::SearchPorts || m_bluetoothDone) return;
+        m_bluetoothDone = true;
+        for (const BluetoothDevices::Device& d : m_bluetooth.devices()) {
+            const PortAddress a = PortAddress::parse(d.portText());
+            if (a.isValid() && !m_searchPorts.contains(a)) m_searchPorts << a;
+        }
+        QStringList shown;
+        for (const PortAddress& a : m_searchPorts)
+            shown << a.toString();
+        Q_EMIT portsListed(shown);
+        // The search waited at the end of its list for these.
+        if (std::exchange(m_waitingForBluetooth, false)) searchNext();
+    });
 }
 
 ReadoutSession::~ReadoutSession() = default;
@@ -160,6 +178,7 @@ void ReadoutSession::start()
     m_twoWeekStart = naive(Clock::instance().now()).toSecsSinceEpoch() - 1209600;
     m_dateAttempts = 0;
     m_searched = false;
+    m_bluetoothSaid = false;
     m_running = true;
 
     QStringList ht;
@@ -177,7 +196,8 @@ void ReadoutSession::start()
     Q_EMIT viewReset();
     m_link.startTimer();
     Q_EMIT statusText(tr(QStringLiteral("Waage wird ausgelesen...")));
-    m_link.watchPort(ComPorts::numberOf(m_configuredPort));
+    const PortAddress configured = PortAddress::parse(m_configuredPort);
+    m_link.watchPort(configured.kind() == PortAddress::Kind::Com ? configured.comNumber() : 0);
     enter(S::FindPort);
 }
 
@@ -198,6 +218,8 @@ void ReadoutSession::enter(ReadoutState next)
 
 void ReadoutSession::finish(ReadoutState end)
 {
+    m_bluetooth.stop();
+    m_waitingForBluetooth = false;
     m_entryTimer.stop();
     m_entryPending = false;
     const bool wasRunning = m_running;
@@ -312,6 +334,8 @@ void ReadoutSession::cancel()
 
 void ReadoutSession::sessionClosed()
 {
+    m_bluetooth.stop();
+    m_waitingForBluetooth = false;
     stopWaiting();
     m_entryTimer.stop();
     m_entryPending = false;
@@ -359,28 +383,58 @@ void ReadoutSession::fillPorts()
     Q_EMIT portsListed(ports);
 }
 
-bool ReadoutSession::opencomport(const QString& s)
+bool ReadoutSession::opencomport(const PortAddress& address, const QString& s)
 {
     m_portProblem.clear();
-    const int n = ComPorts::numberOf(s);
-    const QString shown = ComPorts::displayName(QStringLiteral("COM") + QString::number(n));
+    const QString shown = address.displayName();
     if (!m_triedPorts.contains(shown)) m_triedPorts << shown;
-    const ScaleLink::PortAttempt a = m_link.openPort(n);
+    const ScaleLink::PortAttempt a = m_link.openPort(address);
+    if (a.pending) {
+        log(QStringLiteral("Verbinde mit ") + shown);
+        return false;
+    }
+    if (address.isNetwork()) {
+        portFailed(a, s);
+        return false;
+    }
     if (a.listed) log(QStringLiteral("1.Comport existiert ") + s);
     if (a.opened) {
         log(QStringLiteral("Comport kann geöffnet werden ") + s);
     } else if (a.listed) {
-        // The port exists but cannot be opened: tell the farmer why, and the technician the details.
-        QString kind;
-        m_portProblem = portProblemText(m_dm, a, shown, &kind);
-        log(QStringLiteral("Comport kann nicht geöffnet werden ") + s + QStringLiteral(" (") + kind +
-            QStringLiteral(", ") + a.devicePath + QStringLiteral("): ") + a.errorText);
+        portFailed(a, s);
     }
     if (a.listed && a.opened)
         log(QStringLiteral("3.Comport existiert und geöffnet ") + s);
     else if (a.opened)
         log(QStringLiteral("2.Comport kann geöffnet werden, existiert aber nicht ") + s);
     return m_link.portReady();
+}
+
+void ReadoutSession::portFailed(const ScaleLink::PortAttempt& a, const QString& s)
+{
+    // The port exists but cannot be opened: tell the farmer why, and the technician the details.
+    QString kind;
+    m_portProblem = portProblemText(m_dm, a, a.address.displayName(), &kind);
+    log(QStringLiteral("Comport kann nicht geöffnet werden ") + s + QStringLiteral(" (") + kind +
+        QStringLiteral(", ") + a.devicePath + QStringLiteral("): ") + a.errorText);
+}
+
+void ReadoutSession::onPortOpened(const ScaleLink::PortAttempt& a)
+{
+    if (!m_running || m_entryPending) return;
+    if (m_state != S::FindPort && m_state != S::SearchPorts) return;
+    if (a.address != m_link.portAddress()) return; // an earlier attempt's late word
+    const QString shown = a.address.displayName();
+    if (a.opened) {
+        log(QStringLiteral("Verbunden mit ") + shown);
+        m_timeout.start(PortSettleMs); // then the serial-number request, in onTimeout
+        return;
+    }
+    portFailed(a, a.address.toString());
+    if (m_state == S::FindPort)
+        findPortFailed();
+    else
+        searchNext();
 }
 
 QString ReadoutSession::portProblemText(Tdm& dm, const ScaleLink::PortAttempt& a, const QString& shown,
@@ -394,6 +448,26 @@ QString ReadoutSession::portProblemText(Tdm& dm, const ScaleLink::PortAttempt& a
         k = QStringLiteral("belegt");
         text =
             dm.tr(QStringLiteral("Die Schnittstelle wird von einem anderen Programm benutzt: %1")).arg(shown);
+        break;
+    case Tsb_com::OpenFailure::Refused:
+        k = QStringLiteral("abgelehnt");
+        text = dm.tr(QStringLiteral("Der Netzwerk-Server lehnt die Verbindung ab: %1")).arg(shown);
+        break;
+    case Tsb_com::OpenFailure::TimedOut:
+        k = QStringLiteral("keine Antwort");
+        text = dm.tr(QStringLiteral("Keine Verbindung zu %1: das Gerät antwortet nicht.")).arg(shown);
+        break;
+    case Tsb_com::OpenFailure::NoAdapter:
+        k = QStringLiteral("kein Bluetooth");
+        text = dm.tr(QStringLiteral("Kein Bluetooth-Adapter oder kein Bluetooth-Dienst gefunden."));
+        break;
+    case Tsb_com::OpenFailure::Missing:
+        if (a.address.isNetwork()) {
+            k = QStringLiteral("nicht gefunden");
+            text = dm.tr(QStringLiteral("Das Gerät wurde nicht gefunden: %1")).arg(shown);
+            break;
+        }
+        text = dm.tr(QStringLiteral("Die Schnittstelle kann nicht geöffnet werden: %1")).arg(shown);
         break;
     case Tsb_com::OpenFailure::NoRights:
         k = QStringLiteral("keine Rechte");
@@ -418,18 +492,33 @@ void ReadoutSession::findPort()
     Q_EMIT progressReset();
     Q_EMIT statusText(tr(QStringLiteral("Suche Schnittstelle")));
     fillPorts();
-    if (!opencomport(m_configuredPort)) {
-        // A port that is not there (a fresh PC, an adapter in another socket): every port is
-        // searched before the farmer is told, so that the message names all that was tried.
-        if (m_options.portOverride.isEmpty() && !m_searched) {
-            log(QStringLiteral("Schnittstelle nicht verfügbar, alle werden durchsucht: ") + m_configuredPort);
-            enter(S::SearchPorts);
-            return;
-        }
-        enter(S::NotFound);
+    QString why;
+    const PortAddress address =
+        PortAddress::parse(m_configuredPort, &why, [this](const QString& german) { return tr(german); });
+    if (!address.isValid()) {
+        m_portProblem = why;
+        log(QStringLiteral("Schnittstelle nicht lesbar: ") + m_configuredPort);
+        findPortFailed();
         return;
     }
-    m_timeout.start(PortSettleMs); // ends in onTimeout: on to the serial number
+    if (opencomport(address, m_configuredPort)) {
+        m_timeout.start(PortSettleMs); // ends in onTimeout: on to the serial number
+        return;
+    }
+    if (m_link.portConnecting()) return; // onPortOpened goes on
+    findPortFailed();
+}
+
+void ReadoutSession::findPortFailed()
+{
+    // A port that is not there (a fresh PC, an adapter in another socket): every port is
+    // searched before the farmer is told, so that the message names all that was tried.
+    if (m_options.portOverride.isEmpty() && !m_searched) {
+        log(QStringLiteral("Schnittstelle nicht verfügbar, alle werden durchsucht: ") + m_configuredPort);
+        enter(S::SearchPorts);
+        return;
+    }
+    enter(S::NotFound);
 }
 
 void ReadoutSession::notFound()
@@ -447,8 +536,13 @@ void ReadoutSession::notFound()
     // A port given for this run is tried again as it is; otherwise a port that vanished or a
     // changed port list calls for a search.
     const QStringList ports = ComPorts::systemPortList();
-    const bool changed = int(ports.size()) != m_link.listedPorts() ||
-                         !ComPorts::XComPort(ComPorts::numberOf(m_configuredPort));
+    const PortAddress configured = PortAddress::parse(m_configuredPort);
+    // A network server or Bluetooth device is tried again as it is unless the ports changed.
+    const bool listed =
+        configured.isNetwork() ||
+        (configured.kind() == PortAddress::Kind::Com && ComPorts::XComPort(configured.comNumber())) ||
+        (configured.kind() == PortAddress::Kind::Device && QFileInfo::exists(configured.devicePath()));
+    const bool changed = int(ports.size()) != m_link.listedPorts() || !listed;
     if (m_options.portOverride.isEmpty() && changed &&
         ask([](ReadoutQuestions& q) { return q.searchPorts(); })) {
         enter(S::SearchPorts);
@@ -478,32 +572,62 @@ void ReadoutSession::noSerial()
 void ReadoutSession::searchPorts()
 {
     m_searched = true;
-    m_searchPorts = ComPorts::systemPortList();
-    Q_EMIT portsListed(m_searchPorts);
+    m_waitingForBluetooth = false;
+    // Serial ports first, then the saved network servers, then the paired Bluetooth devices
+    // once their search is done: the status line names each port as it is tried.
+    m_searchPorts = PortList::searchOrder();
+    QStringList shown;
+    for (const PortAddress& a : m_searchPorts)
+        shown << a.toString();
+    Q_EMIT portsListed(shown);
     Q_EMIT statusText(tr(QStringLiteral("Suche Schnittstelle")));
     log(QStringLiteral("Suche Comport"));
+    searchBluetooth();
     m_searchIndex = -1;
     searchNext();
+}
+
+void ReadoutSession::searchBluetooth()
+{
+    m_bluetoothDone = false;
+    QString why;
+    if (!BluetoothDevices::adapterAvailable(&why)) {
+        // Said once per session; the search goes on without Bluetooth at once.
+        if (!m_bluetoothSaid) log(QStringLiteral("Bluetooth wird nicht durchsucht: ") + why);
+        m_bluetoothSaid = true;
+        m_bluetoothDone = true;
+        return;
+    }
+    m_bluetooth.search();
 }
 
 void ReadoutSession::searchNext()
 {
     // A scale answered without a serial number: the search ends there, as it found a scale.
     if (m_searchIndex >= 0 && m_link.serialAnswered() && m_link.serialNumber().isEmpty()) {
+        m_bluetooth.stop();
         enter(S::FindPort);
         return;
     }
     ++m_searchIndex;
     if (m_searchIndex >= m_searchPorts.size()) {
+        if (!m_bluetoothDone && m_bluetooth.searching()) {
+            // The paired devices are still being listed: they are tried when they are known.
+            m_searchIndex = int(m_searchPorts.size()) - 1;
+            m_waitingForBluetooth = true;
+            Q_EMIT statusText(tr(QStringLiteral("Suche Bluetooth-Geräte")));
+            return;
+        }
         enter(S::FindPort);
         return;
     }
-    const QString port = m_searchPorts.at(m_searchIndex);
+    const PortAddress port = m_searchPorts.at(m_searchIndex);
     Q_EMIT portSelected(m_searchIndex);
-    const QString shown = ComPorts::displayName(port);
+    const QString shown = port.displayName();
     Q_EMIT statusText(tr(QStringLiteral("Suche die Waage an %1")).arg(shown));
     log(QStringLiteral("Suche Waage an ") + shown);
-    if (!opencomport(port)) {
+    if (!opencomport(port, port.toString())) {
+        if (m_link.portConnecting()) return; // onPortOpened goes on
         QTimer::singleShot(0, this, [this] {
             if (m_state == S::SearchPorts && m_running) searchNext();
         });
@@ -1091,9 +1215,11 @@ void ReadoutSession::handleAnswer(const ScaleAnswer& a)
         log(QStringLiteral("Lese Seriennummer ") + a.text);
         if (!a.text.isEmpty() && m_link.scaleIdentified()) {
             Settings settings;
-            settings.setValue(Keys::Comport, QString::number(m_link.portNumber()));
+            m_bluetooth.stop();
+            settings.setValue(Keys::Comport, m_link.portAddress().settingText());
             m_configuredPort = settings.value(Keys::Comport);
-            m_link.watchPort(ComPorts::numberOf(m_configuredPort));
+            m_link.watchPort(
+                m_link.portAddress().kind() == PortAddress::Kind::Com ? m_link.portAddress().comNumber() : 0);
             log(QStringLiteral("Comport: ") + m_configuredPort);
             enter(S::FindPort);
         } else {

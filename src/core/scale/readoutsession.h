@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/scale/bluetoothdevices.h"
 #include "core/scale/headerlist.h"
 #include "core/scale/readoutquestions.h"
 #include "core/scale/scaleanswer.h"
@@ -126,7 +127,8 @@ public:
     int failedSeries() const { return int(m_failedIds.size()); }
     // Why the last port could not be opened, for the farmer; empty when it opened.
     QString portProblem() const { return m_portProblem; }
-    // The ports this session has tried so far ("COM33 (ttyUSB0)"), in the order tried.
+    // The ports this session has tried so far ("COM33 (ttyUSB0)", "tcp://host:4001"), in the
+    // order tried.
     QStringList triedPorts() const { return m_triedPorts; }
     QString version() const { return m_version; }
     // The scale's time zone as its clock answer gave it; nothing before.
@@ -221,7 +223,13 @@ private:
     // Asks through the questions with the line held, so that no answer is acted on meanwhile.
     template <typename F> auto ask(F&& question);
 
-    bool opencomport(const QString& s);
+    // Opens the port; false when it cannot be used. A connection still being made is neither
+    // ready nor failed: portOpened() continues the step.
+    bool opencomport(const PortAddress& a, const QString& s);
+    void onPortOpened(const ScaleLink::PortAttempt& a);
+    void portFailed(const ScaleLink::PortAttempt& a, const QString& s);
+    void findPortFailed();
+    void searchBluetooth();
     void fillPorts();
     qint64 listSince(qint64 since);
     void forgetVanishedPending(qint64 since);
@@ -255,7 +263,12 @@ private:
     QString m_configuredPort;
     QString m_portProblem;
     QStringList m_triedPorts;
-    QStringList m_searchPorts;
+    QList<PortAddress> m_searchPorts;
+    BluetoothDevices m_bluetooth;
+    bool m_bluetoothDone = false; // this search's Bluetooth devices are in m_searchPorts
+    bool m_bluetoothSaid = false;
+    bool m_waitingForBluetooth = false; // the search is at its list's end until they are known // the missing
+                                        // adapter was logged in this session
     int m_searchIndex = -1;
     bool m_searched = false; // every port was searched in this session
     QString m_version;

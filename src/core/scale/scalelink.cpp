@@ -4,6 +4,7 @@
 #include "core/db/datamodule.h"
 #include "core/scale/comports.h"
 
+#include <QFileInfo>
 #include <QIODevice>
 
 using namespace Telegram;
@@ -23,6 +24,27 @@ ScaleLink::ScaleLink(Tdm& dm, QObject* parent) : QObject(parent), m_dm(dm)
         const QString why = m_com.lastErrorText();
         writeLog(QStringLiteral("Verbindung zur Waage verloren: ") + why);
         Q_EMIT lost(why);
+    });
+    connect(&m_com, &Tsb_com::opened, this, [this] {
+        m_linkStatus = LinkStatus(LinkListed | LinkOpen);
+        m_portWatchCountdown = 10;
+        PortAttempt a;
+        a.listed = a.opened = true;
+        a.address = m_com.address();
+        a.devicePath = m_com.devicePath();
+        Q_EMIT linkChanged();
+        Q_EMIT portOpened(a);
+        // Whatever came with the connection is read now.
+        onReadyRead();
+    });
+    connect(&m_com, &Tsb_com::openFailed, this, [this] {
+        PortAttempt a;
+        a.address = m_com.address();
+        a.failure = m_com.lastFailure();
+        a.devicePath = m_com.devicePath();
+        a.errorText = m_com.lastErrorText();
+        writeLog(QStringLiteral("Keine Verbindung zu ") + a.devicePath + QStringLiteral(": ") + a.errorText);
+        Q_EMIT portOpened(a);
     });
     m_timer.setInterval(100);
     connect(&m_timer, &QTimer::timeout, this, &ScaleLink::Timer1Timer);
@@ -44,7 +66,7 @@ void ScaleLink::setDevice(QIODevice* dev)
 QIODevice* ScaleLink::io()
 {
     if (m_testDevice) return m_testDevice;
-    return m_com.isOpen() ? &m_com.serial() : nullptr;
+    return m_com.io();
 }
 
 void ScaleLink::writeLog(const QString& text)
@@ -89,14 +111,30 @@ void ScaleLink::forgetSerialNumber()
 
 ScaleLink::PortAttempt ScaleLink::openPort(int number)
 {
+    return openPort(PortAddress::com(number));
+}
+
+ScaleLink::PortAttempt ScaleLink::openPort(const PortAddress& address)
+{
     m_com.CloseCom();
     resetFrame();
     m_linkStatus = {};
     m_answerCountdown = 0;
-    m_com.setPort(number);
-    m_watchedPort = number;
+    m_com.setAddress(address);
+    m_watchedPort = address.kind() == PortAddress::Kind::Com ? address.comNumber() : 0;
     PortAttempt a;
-    if (ComPorts::XComPort(number)) {
+    a.address = address;
+    if (address.isNetwork()) {
+        // Listed and open once the connection is there.
+        m_com.OpenCom();
+        a.pending = m_com.connecting();
+        a.devicePath = m_com.devicePath();
+        Q_EMIT linkChanged();
+        return a;
+    }
+    const bool listed = address.kind() == PortAddress::Kind::Com ? ComPorts::XComPort(address.comNumber())
+                                                                 : QFileInfo::exists(address.devicePath());
+    if (listed) {
         m_linkStatus = LinkListed;
         a.listed = true;
     }
@@ -265,7 +303,9 @@ void ScaleLink::Timer1Timer()
     }
 
     if (m_portWatchCountdown > 0) --m_portWatchCountdown;
-    if (m_portWatchCountdown == 0 && !m_testDevice && m_com.isOpen()) {
+    // Only a COM port is in the system's list; a connection that breaks says so itself.
+    if (m_portWatchCountdown == 0 && !m_testDevice && m_com.isOpen() &&
+        m_com.address().kind() == PortAddress::Kind::Com) {
         m_portWatchCountdown = 10;
         const QStringList ports = ComPorts::systemPortList();
         const bool gone =

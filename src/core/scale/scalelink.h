@@ -32,6 +32,9 @@ public:
     {
         bool listed = false;
         bool opened = false;
+        // A network or Bluetooth connection is being made: portOpened() tells how it went.
+        bool pending = false;
+        PortAddress address;
         Tsb_com::OpenFailure failure = Tsb_com::OpenFailure::None;
         QString devicePath;
         QString errorText;
@@ -47,9 +50,14 @@ public:
     // --- the connection ---
     // Closes the port and opens port `number` (COM number) again, noting what the system says.
     PortAttempt openPort(int number);
+    // Any kind of port; a network or Bluetooth port answers pending and portOpened() follows.
+    PortAttempt openPort(const PortAddress& address);
     // Port closed, timer stopped, nothing known of the link.
     void closePort();
     int portNumber() const { return m_com.Port(); }
+    PortAddress portAddress() const { return m_com.address(); }
+    // A network or Bluetooth connection is being made.
+    bool portConnecting() const { return m_com.connecting(); }
     // The port watch: the system's port count at the last check and the COM number watched.
     void rememberPortCount(int count) { m_listedPorts = count; }
     void watchPort(int number) { m_watchedPort = number; }
@@ -101,6 +109,8 @@ public:
 
 Q_SIGNALS:
     void answered(const ScaleAnswer& answer);
+    // A pending openPort() came to an end: connected, or why not.
+    void portOpened(const ScaleLink::PortAttempt& attempt);
     // The device vanished or the port watch found the port gone: nothing more will come.
     void lost(const QString& why);
     // The link status changed (an answer overdue clears it).

@@ -2,6 +2,7 @@
 
 #include "core/scale/comports.h"
 
+#include <QAbstractSocket>
 #include <QFileInfo>
 #include <cerrno>
 #include <grp.h>
@@ -17,10 +18,39 @@ Tsb_com::Tsb_com(QObject* parent) : QObject(parent)
         // stays open, so both close it.
         if ((e == QSerialPort::ResourceError || e == QSerialPort::ReadError) && m_serial.isOpen()) {
             // After a hang-up the system's error text is a stale one.
-            m_errorText = e == QSerialPort::ReadError ? QStringLiteral("Leitung getrennt") : m_serial.errorString();
+            m_errorText =
+                e == QSerialPort::ReadError ? QStringLiteral("Leitung getrennt") : m_serial.errorString();
             m_serial.close();
             Q_EMIT lost();
         }
+    });
+    connect(&m_net, &ScalePort::readyRead, this, &Tsb_com::readyRead);
+    connect(&m_net, &ScalePort::connected, this, &Tsb_com::opened);
+    connect(&m_net, &ScalePort::failed, this, [this] {
+        using F = ScalePort::Failure;
+        switch (m_net.failure()) {
+        case F::Refused:
+            m_failure = OpenFailure::Refused;
+            break;
+        case F::NotFound:
+            m_failure = OpenFailure::Missing;
+            break;
+        case F::TimedOut:
+            m_failure = OpenFailure::TimedOut;
+            break;
+        case F::NoAdapter:
+            m_failure = OpenFailure::NoAdapter;
+            break;
+        default:
+            m_failure = OpenFailure::Other;
+            break;
+        }
+        m_errorText = m_net.errorText();
+        Q_EMIT openFailed();
+    });
+    connect(&m_net, &ScalePort::lost, this, [this](const QString& why) {
+        m_errorText = why;
+        Q_EMIT lost();
     });
 }
 
@@ -32,62 +62,83 @@ Tsb_com::~Tsb_com()
 void Tsb_com::setBaud(int v)
 {
     m_baud = v;
-    if (isOpen())
-        OpenCom();
+    if (isOpen()) OpenCom();
 }
 
 void Tsb_com::setPort(int v)
 {
     m_port = v;
-    if (isOpen())
-        OpenCom();
+    m_address = PortAddress::com(v);
+    if (isOpen()) OpenCom();
+}
+
+void Tsb_com::setAddress(const PortAddress& a)
+{
+    m_address = a;
+    m_port = a.kind() == PortAddress::Kind::Com ? a.comNumber() : 0;
+}
+
+QIODevice* Tsb_com::io()
+{
+    if (m_serial.isOpen()) return &m_serial;
+    if (m_net.isConnected()) return m_net.device();
+    return nullptr;
 }
 
 void Tsb_com::setParity(QChar v)
 {
     m_parity = v;
-    if (isOpen())
-        OpenCom();
+    if (isOpen()) OpenCom();
 }
 
 void Tsb_com::setBit(int v)
 {
     m_bit = v;
-    if (isOpen())
-        OpenCom();
+    if (isOpen()) OpenCom();
 }
 
 QString Tsb_com::devicePath() const
 {
-    return ComPorts::devicePath(m_port);
+    switch (m_address.kind()) {
+    case PortAddress::Kind::Com:
+        return ComPorts::devicePath(m_port);
+    case PortAddress::Kind::Device:
+        return m_address.devicePath();
+    default:
+        return m_address.toString();
+    }
 }
 
 QString Tsb_com::deviceGroup() const
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     const QByteArray path = QFile::encodeName(QFileInfo(devicePath()).canonicalFilePath());
-    if (path.isEmpty() || ::stat(path.constData(), &st) != 0)
-        return QStringLiteral("dialout");
-    if ((st.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP))
-        return QString();
-    if (const group* g = ::getgrgid(st.st_gid))
-        return QString::fromLocal8Bit(g->gr_name);
+    if (path.isEmpty() || ::stat(path.constData(), &st) != 0) return QStringLiteral("dialout");
+    if ((st.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP)) return QString();
+    if (const group* g = ::getgrgid(st.st_gid)) return QString::fromLocal8Bit(g->gr_name);
     return QString::number(st.st_gid);
 }
 
 QSerialPort::Parity Tsb_com::parityOf(QChar letter)
 {
-    if (letter == QLatin1Char('n'))
-        return QSerialPort::NoParity;
-    if (letter == QLatin1Char('e'))
-        return QSerialPort::EvenParity;
+    if (letter == QLatin1Char('n')) return QSerialPort::NoParity;
+    if (letter == QLatin1Char('e')) return QSerialPort::EvenParity;
     return QSerialPort::MarkParity;
 }
 
 bool Tsb_com::OpenCom()
 {
-    if (isOpen())
-        return true;
+    if (isOpen()) return true;
+    if (m_address.isNetwork()) {
+        if (m_net.state() == ScalePort::State::Closed) {
+            m_failure = OpenFailure::None;
+            m_errorText.clear();
+            m_net.connectTo(m_address);
+        }
+        return false;
+    }
     m_failure = OpenFailure::None;
     m_errorText.clear();
     const QString dev = devicePath();
@@ -125,8 +176,8 @@ bool Tsb_com::OpenCom()
 
 void Tsb_com::CloseCom()
 {
-    if (m_serial.isOpen())
-        m_serial.close();
+    if (m_serial.isOpen()) m_serial.close();
+    m_net.close();
 }
 
 bool Tsb_com::write(const QString& sData)
@@ -140,39 +191,40 @@ bool Tsb_com::write(const QString& sData)
 
 bool Tsb_com::writeBytes(const QByteArray& bytes)
 {
-    if (!isOpen())
-        return false;
-    return m_serial.write(bytes) == bytes.size();
+    QIODevice* d = io();
+    if (!d) return false;
+    return d->write(bytes) == bytes.size();
 }
 
 int Tsb_com::GetInCount()
 {
-    if (!isOpen())
-        return 0;
-    m_serial.clearError();
-    return int(m_serial.bytesAvailable());
+    QIODevice* d = io();
+    if (!d) return 0;
+    if (d == &m_serial) m_serial.clearError();
+    return int(d->bytesAvailable());
 }
 
 int Tsb_com::ReadChar()
 {
-    if (!isOpen() || m_serial.bytesAvailable() <= 0)
-        return 0;
+    QIODevice* d = io();
+    if (!d || d->bytesAvailable() <= 0) return 0;
     char c = 0;
-    if (m_serial.getChar(&c))
-        return quint8(c);
+    if (d->getChar(&c)) return quint8(c);
     return 0;
 }
 
 void Tsb_com::discardInput()
 {
-    if (!isOpen())
-        return;
-    m_serial.clear(QSerialPort::Input);
-    m_serial.readAll();
+    QIODevice* d = io();
+    if (!d) return;
+    if (d == &m_serial) m_serial.clear(QSerialPort::Input);
+    d->readAll();
 }
 
 void Tsb_com::flush()
 {
-    if (isOpen())
+    if (m_serial.isOpen())
         m_serial.flush();
+    else if (auto* s = qobject_cast<QAbstractSocket*>(io()))
+        s->flush();
 }

@@ -1,17 +1,23 @@
 #pragma once
 
+#include "core/scale/portaddress.h"
+#include "core/scale/scaleport.h"
+
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
 
-// The serial port of a scale or balance, opened by COM number. Reading never blocks: callers
-// ask how many bytes wait and read them one at a time, or react to readyRead().
+// The line to a scale or balance: a serial port opened by COM number or device path, or a
+// network serial server or Bluetooth serial port (setAddress). Reading never blocks: callers
+// ask how many bytes wait and read them one at a time, or react to readyRead(). A network or
+// Bluetooth line connects in the background: OpenCom() starts it and answers false until it
+// is there; opened() or openFailed() tells when.
 class Tsb_com : public QObject
 {
     Q_OBJECT
 public:
     // Why the last OpenCom failed, so that the farmer can be told what to do.
-    enum class OpenFailure { None, Missing, Busy, NoRights, Other };
+    enum class OpenFailure { None, Missing, Busy, NoRights, Refused, TimedOut, NoAdapter, Other };
 
     explicit Tsb_com(QObject* parent = nullptr);
     ~Tsb_com() override;
@@ -25,6 +31,11 @@ public:
     void setBaud(int v);
     void setFlags(int v) { m_flags = v; }
     void setPort(int v);
+    // Any kind of line; setPort(n) is the address COM<n>.
+    void setAddress(const PortAddress& a);
+    PortAddress address() const { return m_address; }
+    // A network or Bluetooth connection is being made.
+    bool connecting() const { return m_net.state() == ScalePort::State::Connecting; }
     void setParity(QChar v);
     void setBit(int v);
 
@@ -33,7 +44,10 @@ public:
 
     bool OpenCom();
     void CloseCom();
-    bool isOpen() const { return m_serial.isOpen(); }
+    bool isOpen() const { return m_serial.isOpen() || m_net.isConnected(); }
+    // The open line's device, nullptr when closed.
+    QIODevice* io();
+    ScalePort& net() { return m_net; }
 
     // Writes the low byte of every character; false when the port is closed or short.
     bool write(const QString& sData);
@@ -59,11 +73,16 @@ public:
 
 Q_SIGNALS:
     void readyRead();
-    // The device went away while open (USB unplugged, pty closed).
+    // The device went away while open (USB unplugged, pty closed, connection closed).
     void lost();
+    // A network or Bluetooth connection that OpenCom() started came about, or did not.
+    void opened();
+    void openFailed();
 
 private:
     QSerialPort m_serial;
+    ScalePort m_net;
+    PortAddress m_address = PortAddress::com(1);
     int m_baud = 9600;
     int m_flags = 0;
     int m_port = 1;

@@ -5,6 +5,7 @@
 #include "core/db/datamodule.h"
 #include "core/printout/branding.h"
 #include "core/scale/comports.h"
+#include "core/scale/portaddress.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -144,11 +145,15 @@ void TfrmEinstellung::FormActivate()
     lblcomport->hide();
     Label1->hide();
     fillPorts();
-    const QStringList names = ChickConfig::portList();
-    if (cbPorts->count() > 0) cbPorts->setCurrentIndex(ChickConfig::searchindex(names, m_config.comport()));
+    QStringList names;
+    for (int i = 0; i < cbPorts->count(); ++i)
+        names << cbPorts->itemData(i).toString();
+    if (cbPorts->count() > 0) cbPorts->setCurrentIndex(ChickConfig::searchindex(names, m_config.port()));
     Label2->setVisible(m_session.dataReceived());
     if (m_session.dataReceived())
-        Label2->setText(tr(QStringLiteral("Letzter richtiger Comport: %1")).arg(m_config.comport()));
+        Label2->setText(tr(QStringLiteral("Letzter richtiger Comport: %1"))
+                            .arg(m_config.comport() > 0 ? QString::number(m_config.comport())
+                                                        : m_config.port().toString()));
 }
 
 void TfrmEinstellung::Translate()
@@ -166,8 +171,12 @@ void TfrmEinstellung::Translate()
 void TfrmEinstellung::fillPorts()
 {
     cbPorts->clear();
-    for (const QString& name : ChickConfig::portList())
-        cbPorts->addItem(ComPorts::displayName(name), name);
+    QStringList names = ChickConfig::portList();
+    // A network or Bluetooth balance that is stored stays choosable.
+    const PortAddress stored = m_config.port();
+    if (stored.isNetwork() && !names.contains(stored.toString())) names << stored.toString();
+    for (const QString& name : names)
+        cbPorts->addItem(PortAddress::parse(name).displayName(), name);
 }
 
 void TfrmEinstellung::btnRefresh1Click()

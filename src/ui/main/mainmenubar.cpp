@@ -32,6 +32,8 @@ void MainMenuBar::buildSettingsMenu()
     m_actPounds = m_unit->addAction(QString());
     m_actPounds->setObjectName(QStringLiteral("lbs1"));
     m_actPounds->setCheckable(true);
+    m_actPort = m_settings->addAction(QString());
+    m_actPort->setObjectName(QStringLiteral("Schnittstelle1"));
     m_actChick = m_settings->addAction(QString());
     m_actChick->setObjectName(QStringLiteral("Kkenwiegung1"));
     m_actAnalysis = m_settings->addAction(QString());
@@ -121,6 +123,7 @@ void MainMenuBar::retranslate(Tdm& dm)
     m_unit->setTitle(dm.tr(QStringLiteral("Einheit")));
     m_actGram->setText(dm.tr(QStringLiteral("Gramm")));
     m_actPounds->setText(dm.tr(QStringLiteral("lbs")));
+    m_actPort->setText(dm.tr(QStringLiteral("Schnittstelle der Waage")));
     m_actChick->setText(dm.tr(QStringLiteral("Kükenwiegung")));
     m_actAnalysis->setText(dm.tr(QStringLiteral("Herde einstallen")));
     m_actParameter->setText(dm.tr(QStringLiteral("Parameter ändern")));

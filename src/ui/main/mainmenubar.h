@@ -15,6 +15,7 @@ public:
     explicit MainMenuBar(QWidget* parent);
 
     QAction* logoAction() const { return m_actLogo; }
+    QAction* portAction() const { return m_actPort; }
     QAction* cloudAction() const { return m_actCloud; }
     QAction* gramAction() const { return m_actGram; }
     QAction* poundsAction() const { return m_actPounds; }
@@ -56,6 +57,7 @@ private:
     QMenu* m_admin = nullptr;
     QList<QAction*> m_langActions;
     QAction* m_actLogo = nullptr;
+    QAction* m_actPort = nullptr;
     QAction* m_actCloud = nullptr;
     QAction* m_actGram = nullptr;
     QAction* m_actPounds = nullptr;

@@ -29,6 +29,7 @@
 #include "ui/main/weighinglist.h"
 #include "ui/printout/printout.h"
 #include "ui/report/printpreview.h"
+#include "ui/scale/portchooser.h"
 #include "ui/scale/scalewindow.h"
 
 #include <QAction>
@@ -322,6 +323,12 @@ void TfrmMain::connectSettingsActions()
     connect(m_menus, &MainMenuBar::languageChosen, this, &TfrmMain::languageChosen);
     connect(actLogo, &QAction::triggered, this,
             [this] { guarded([this] { Printout::showLogoWindow(m_dm, this); }); });
+    connect(m_menus->portAction(), &QAction::triggered, this, [this] {
+        guarded([this] {
+            PortChooser chooser(m_dm, this);
+            chooser.exec();
+        });
+    });
     connect(actCloud, &QAction::triggered, this, [this] {
         guarded([this] {
             CloudUpload upload(m_dm, m_dialogs, m_uploadPanel);
@@ -819,8 +826,7 @@ void TfrmMain::einheitspeichern(const QString& unitget)
         (unitget == QLatin1String("lbs") && !m_unit.isPounds()))
         WeightUnit::save(unitget);
     einheitladen();
-    if (m_eval.hasData())
-        m_eval.refreshFigures(currentSelection());
+    if (m_eval.hasData()) m_eval.refreshFigures(currentSelection());
 }
 
 Selection TfrmMain::currentSelection() const

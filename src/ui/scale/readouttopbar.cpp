@@ -1,7 +1,7 @@
 #include "ui/scale/readouttopbar.h"
 
 #include "core/app/clock.h"
-#include "core/scale/comports.h"
+#include "core/scale/portaddress.h"
 #include "core/scale/readoutsession.h"
 #include "core/scale/scalelink.h"
 
@@ -47,7 +47,7 @@ ReadoutTopBar::ReadoutTopBar(ReadoutSession& session, QWidget* parent) : QFrame(
     connect(&session, &ReadoutSession::portsListed, this, [this](const QStringList& ports) {
         m_cbPorts->clear();
         for (const QString& p : ports)
-            m_cbPorts->addItem(ComPorts::displayName(p), p);
+            m_cbPorts->addItem(PortAddress::parse(p).displayName(), p);
     });
     connect(&session, &ReadoutSession::portSelected, m_cbPorts, &QComboBox::setCurrentIndex);
 }

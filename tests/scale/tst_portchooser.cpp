@@ -1,0 +1,99 @@
+// The port window offscreen: a network serial server is added and tested against the simulated
+// scale on a TCP port, chosen as the scale's port, removed again; without the Bluetooth service
+// the window says so.
+#include "core/app/settings.h"
+#include "core/db/datamodule.h"
+#include "core/scale/portlist.h"
+#include "fakedialogs.h"
+#include "scalesim.h"
+#include "testenv.h"
+#include "ui/scale/portchooser.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+class TstPortChooser : public QObject
+{
+    Q_OBJECT
+
+    template <typename T> static T* child(QWidget* w, const char* name)
+    {
+        T* c = w->findChild<T*>(QLatin1String(name));
+        if (!c) qFatal("no child %s", name);
+        return c;
+    }
+    static int rowOf(QTreeWidget* t, const QString& address)
+    {
+        for (int i = 0; i < t->topLevelItemCount(); ++i)
+            if (t->topLevelItem(i)->text(1) == address) return i;
+        return -1;
+    }
+
+private Q_SLOTS:
+    void addTestUseRemove()
+    {
+        TempDataDir dir;
+        dir.writeSettings(QStringLiteral("[General]\nlang=de\ncomport=COM1\n"));
+        FakeDialogs dialogs;
+        Tdm dm(dialogs);
+        ScaleScenario sc;
+        sc.serial = QStringLiteral("NET00042");
+        ScaleSimulator sim(sc);
+        QString error;
+        QVERIFY2(sim.startTcp(0, &error), qPrintable(error));
+        const QString address = QStringLiteral("tcp://127.0.0.1:%1").arg(sim.tcpPort());
+
+        PortChooser w(dm);
+        w.show();
+        QTreeWidget* ports = child<QTreeWidget>(&w, "twPorts");
+        QLabel* result = child<QLabel>(&w, "lblTest");
+        // No Bluetooth service here: the window says so instead of searching.
+        QCOMPARE(child<QLabel>(&w, "lblBluetooth")->text(),
+                 QStringLiteral("Kein Bluetooth-Adapter oder kein Bluetooth-Dienst gefunden."));
+
+        // A typo is refused with the reason, and nothing is saved.
+        QTest::keyClicks(child<QLineEdit>(&w, "edServer"), QStringLiteral("tcp://127.0.0.1"));
+        QTest::mouseClick(child<QPushButton>(&w, "btnAddServer"), Qt::LeftButton);
+        QVERIFY2(result->text().contains(QStringLiteral("tcp://RECHNER:PORT")), qPrintable(result->text()));
+        QVERIFY(PortList::savedServers().isEmpty());
+
+        child<QLineEdit>(&w, "edServer")->clear();
+        QTest::keyClicks(child<QLineEdit>(&w, "edServer"), address);
+        QTest::mouseClick(child<QPushButton>(&w, "btnAddServer"), Qt::LeftButton);
+        QCOMPARE(PortList::savedServers(), QStringList{address});
+        const int row = rowOf(ports, address);
+        QVERIFY(row >= 0);
+        QCOMPARE(ports->topLevelItem(row)->text(0), QStringLiteral("Netzwerk"));
+        QCOMPARE(ports->currentItem(), ports->topLevelItem(row));
+
+        QTest::mouseClick(child<QPushButton>(&w, "btnTest"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(result->text().contains(QStringLiteral("Seriennummer: NET00042")), 10000);
+        QVERIFY(child<QPushButton>(&w, "btnTest")->isEnabled());
+
+        QTest::mouseClick(child<QPushButton>(&w, "btnUse"), Qt::LeftButton);
+        QCOMPARE(Settings().value(Keys::Comport), address);
+        QCOMPARE(child<QLabel>(&w, "lblCurrent")->text(),
+                 QStringLiteral("Eingestellte Schnittstelle: ") + address);
+
+        QTest::mouseClick(child<QPushButton>(&w, "btnRemoveServer"), Qt::LeftButton);
+        QVERIFY(PortList::savedServers().isEmpty());
+        // The chosen port stays listed while it is the scale's port.
+        QVERIFY(rowOf(ports, address) >= 0);
+        sim.stop();
+    }
+};
+
+int main(int argc, char** argv)
+{
+    // A system bus that is not there: no Bluetooth service, whatever this machine has.
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/floka-test-system-bus");
+    QApplication app(argc, argv);
+    TstPortChooser t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_portchooser.moc"
