@@ -71,7 +71,7 @@ TfrmLogo::TfrmLogo(Tdm& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
     auto* buttons = new QHBoxLayout;
     btnoeffnenpic = new QPushButton(this);
     btnoeffnenpic->setObjectName(QStringLiteral("btnoeffnenpic"));
-    btn_Speichern = new QPushButton(QStringLiteral("Sichern"), this);
+    btn_Speichern = new QPushButton(this);
     btn_Speichern->setObjectName(QStringLiteral("btn_Speichern"));
     bnt_cancel = new QPushButton(this);
     bnt_cancel->setObjectName(QStringLiteral("bnt_cancel"));
