@@ -10,9 +10,11 @@
 #include "core/central/centralstats.h"
 #include "core/central/pgconnection.h"
 #include "core/flocks/flockbook.h"
+#include "core/i18n/translator.h"
 
 #include <QDirIterator>
 #include <QFile>
+#include <QTcpServer>
 #include <cmath>
 
 namespace {
@@ -327,7 +329,8 @@ private Q_SLOTS:
             << "open-passfile" << int(K::Settings) << "chmod 600";
         QTest::newRow("password file missing") << "missing-passfile" << int(K::Settings) << "gibt es nicht";
         QTest::newRow("unknown sslmode") << "bad-sslmode" << int(K::Settings) << "verify-full";
-        QTest::newRow("nobody at the port") << "unreachable" << int(K::Unreachable) << "nicht erreichbar";
+        QTest::newRow("nobody at the port")
+            << "unreachable" << int(K::Unreachable) << "nimmt keine Verbindung an";
         QTest::newRow("certificate of a stranger") << "stranger-cert" << int(K::Certificate) << "Zertifikat";
         QTest::newRow("certificate for another name") << "wrong-name" << int(K::Certificate) << "Zertifikat";
         QTest::newRow("no certificate to check against")
@@ -389,6 +392,103 @@ private Q_SLOTS:
         QCOMPARE(r.sent, 0);
         QVERIFY(farm.markOf(id).isEmpty());
         QCOMPARE(ServerContents::of(m_server, db).series, 0);
+    }
+
+    // A refused or failed connection reads as one sentence in the user's language; libpq's own
+    // (English) words follow only as the details paragraph, behind a translated label.
+    void connectionFailureInTheUsersLanguage_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("says");    // a piece of the translated sentence
+        QTest::addColumn<QString>("label");   // the translated details label
+        QTest::addColumn<QString>("library"); // a piece of libpq's message
+        using K = CentralError::Kind;
+        struct Case
+        {
+            const char* fault;
+            K kind;
+            const char* library;
+            const char* de;
+            const char* ru;
+            const char* zh;
+        };
+        const Case cases[] = {
+            {"wrong-password", K::Authentication, "password authentication failed", "Anmeldung abgelehnt",
+             "отклонил вход", "拒绝登录"},
+            {"no-socket", K::Unreachable, "No such file or directory", "nimmt keine Verbindung an",
+             "не принимает подключения", "不接受连接"},
+            {"port-refused", K::Unreachable, "Connection refused", "nimmt keine Verbindung an",
+             "не принимает подключения", "不接受连接"},
+            {"silent-server", K::Unreachable, "timeout expired", "nicht innerhalb von 1 Sekunden geantwortet",
+             "не ответил в течение 1 с", "在 1 秒内没有响应"},
+            {"statement-timeout", K::TimedOut, "statement timeout", "länger als 1 Sekunden", "дольше 1 с",
+             "超过 1 秒"},
+            {"missing-database", K::Settings, "does not exist", "gibt es die Datenbank nosuchdb nicht",
+             "нет базы данных nosuchdb", "没有数据库 nosuchdb"},
+        };
+        const QList<QPair<QString, QString>> langs = {
+            {QStringLiteral("de"), QStringLiteral("Einzelheiten: ")},
+            {QStringLiteral("ru"), QStringLiteral("Подробности: ")},
+            {QStringLiteral("zh"), QStringLiteral("详细信息：")}};
+        for (const Case& c : cases)
+            for (const auto& [lang, label] : langs) {
+                const char* says = lang == QLatin1String("de")   ? c.de
+                                   : lang == QLatin1String("ru") ? c.ru
+                                                                 : c.zh;
+                QTest::addRow("%s %s", c.fault, qPrintable(lang))
+                    << lang << QString::fromLatin1(c.fault) << int(c.kind) << QString::fromUtf8(says) << label
+                    << QString::fromLatin1(c.library);
+            }
+    }
+    void connectionFailureInTheUsersLanguage()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, fault);
+        QFETCH(int, kind);
+        QFETCH(QString, says);
+        QFETCH(QString, label);
+        QFETCH(QString, library);
+        const QString db = m_server.freshDatabase();
+        Farm farm(m_server, db, QStringLiteral("Hof S"));
+        QVERIFY(TranslatorFile::installShipped(farm.dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
+        Settings().setValue(Keys::Lang, lang);
+        farm.dm->translator().SpracheStarten(lang);
+        CentralConfig cfg = farm.config();
+        QTcpServer silent; // takes the connection and never answers
+        if (fault == QLatin1String("wrong-password")) {
+            PrivatePg::writePassfile(farm.passfile, FarmRole, QStringLiteral("not-the-password"));
+        } else if (fault == QLatin1String("no-socket")) {
+            cfg.port = QString::number(m_server.pg.port() + 1);
+        } else if (fault == QLatin1String("port-refused") || fault == QLatin1String("silent-server")) {
+            QVERIFY(silent.listen(QHostAddress::LocalHost));
+            cfg.host = QStringLiteral("127.0.0.1");
+            cfg.sslmode = QStringLiteral("disable");
+            cfg.port = QString::number(silent.serverPort());
+            cfg.connectTimeoutSeconds = 1;
+            if (fault == QLatin1String("port-refused")) silent.close();
+        } else if (fault == QLatin1String("statement-timeout")) {
+            cfg.statementTimeoutSeconds = 1;
+        } else if (fault == QLatin1String("missing-database")) {
+            cfg.database = QStringLiteral("nosuchdb");
+        }
+        const auto tr = [&farm](const QString& s) { return farm.dm->tr(s); };
+        try {
+            PgConnection c(cfg, tr);
+            if (fault == QLatin1String("statement-timeout")) c.exec("SELECT pg_sleep(30)");
+            QFAIL("no error");
+        } catch (const CentralError& e) {
+            QCOMPARE(int(e.kind()), kind);
+            // The sentence first, in the user's words only; then the library's text, labelled.
+            const QString sentence = e.text().section(QStringLiteral("\n\n"), 0, 0);
+            QVERIFY2(sentence.contains(says), qPrintable(e.text()));
+            QVERIFY2(!sentence.contains(library, Qt::CaseInsensitive), qPrintable(e.text()));
+            QVERIFY2(e.details().contains(library, Qt::CaseInsensitive), qPrintable(e.details()));
+            QVERIFY2(e.text().endsWith(label + e.details()), qPrintable(e.text()));
+            QCOMPARE(e.sentence(), sentence);
+            QVERIFY(!e.text().contains(FarmPassword));
+        }
     }
 
     // Without a password file in the settings, libpq's own sources: PGPASSWORD, or the file

@@ -8,6 +8,7 @@
 #include "core/chick/stabilityring.h"
 #include "core/chick/tonestream.h"
 #include "core/db/datamodule.h"
+#include "core/i18n/translator.h"
 #include "fakebeeper.h"
 #include "fakedialogs.h"
 #include "testenv.h"
@@ -161,13 +162,15 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("raw");
         QTest::addColumn<QString>("lang");
         QTest::addColumn<QString>("live");
-        // The live weight is written as the window's language writes numbers.
+        // The live weight is written as the window's language writes numbers and grams.
         QTest::newRow("ST") << QByteArray("ST,+   12.34 g") << QStringLiteral("de")
-                            << QStringLiteral("12,34g");
+                            << QStringLiteral("12,34 g");
         QTest::newRow("US") << QByteArray("US,+   12.34 g") << QStringLiteral("de")
                             << QStringLiteral("12,34");
         QTest::newRow("ST, English") << QByteArray("ST,+   12.3 g") << QStringLiteral("en")
-                                     << QStringLiteral("12.30g");
+                                     << QStringLiteral("12.30 g");
+        QTest::newRow("ST, Russian") << QByteArray("ST,+   12.3 g") << QStringLiteral("ru")
+                                     << QStringLiteral("12,30 г");
     }
     void markDecidesWithConstantZero()
     {
@@ -177,6 +180,7 @@ private Q_SLOTS:
         m_dir = std::make_unique<TempDataDir>();
         m_dir->writeSettings(
             QStringLiteral("[General]\nlang=%1\n[kern]\ncomport=250\nstabilkonst=0\nscale=ewj\n").arg(lang));
+        QVERIFY(TranslatorFile::installShipped(m_dir->path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
         FakeDialogs dialogs;
         Tdm dm(dialogs);
         FakeBeeper beeper;

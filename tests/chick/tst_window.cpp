@@ -164,7 +164,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(w.session().sb_com1().isOpen(), 5000);
         QLabel* live = child<QLabel>(&w, "lbllivegewicht");
         // The reading in the window's language, as every weight the window shows.
-        QTRY_COMPARE_WITH_TIMEOUT(live->text(), QStringLiteral("80,00g"), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(live->text(), QStringLiteral("80,00 g"), 5000);
         f.dialogs.answer(Dialogs::mrCancel);
         QTest::mouseClick(child<QPushButton>(&w, "bntTara"), Qt::LeftButton);
         f.dialogs.answer(Dialogs::mrYes);
@@ -325,9 +325,8 @@ private Q_SLOTS:
         for (const QString& st : statuses)
             QVERIFY2(!st.contains(QStringLiteral("heben")), qPrintable(st));
         auto grams = [&](const char* name) {
-            QString t = child<QLabel>(&w, name)->text();
-            t.remove(QStringLiteral(": ")).remove(QLatin1Char('g'));
-            return t;
+            const QString t = child<QLabel>(&w, name)->text();
+            return t.endsWith(QStringLiteral(" g")) ? t.chopped(2) : QStringLiteral("no unit: ") + t;
         };
         const QRegularExpression german(QStringLiteral("^\\d+,\\d\\d$"));
         for (const char* name : {"lblbrutto", "lblgewichteier", "lblavgproei"})

@@ -341,14 +341,16 @@ private Q_SLOTS:
                                           << QList<int>{100, 100, 50, 3} << QList<bool>{true, true}
                                           << "Die Daten wurden erfolgreich in die Datenbank gespeichert" << "1";
         // The own database is the central server of [Central]; here nobody listens there.
-        QTest::newRow("first run, own database") << "0" << QStringList{"--yes", "--destination", "own"}
-                                                 << QStringList() << 1 << QList<int>{} << QList<bool>{false, false}
-                                                 << "ist nicht erreichbar" << "2";
+        QTest::newRow("first run, own database")
+            << "0" << QStringList{"--yes", "--destination", "own"} << QStringList() << 1 << QList<int>{}
+            << QList<bool>{false, false} << "nimmt keine Verbindung an"
+            << "2";
         QTest::newRow("destination chosen before") << "1" << QStringList{"--yes", "--destination", "database"}
                                                    << QStringList() << 0 << QList<int>{100, 100, 50, 3}
                                                    << QList<bool>{true, true} << "--destination wird übergangen" << "1";
-        QTest::newRow("own database") << "2" << yes << QStringList() << 1 << QList<int>{} << QList<bool>{false, false}
-                                      << "ist nicht erreichbar" << "2";
+        QTest::newRow("own database") << "2" << yes << QStringList() << 1 << QList<int>{}
+                                      << QList<bool>{false, false} << "nimmt keine Verbindung an"
+                                      << "2";
         QTest::newRow("own database, no --yes") << "2" << QStringList() << QStringList() << 3 << QList<int>{}
                                                 << QList<bool>{false, false} << "an den zentralen Server" << "2";
         QTest::newRow("last chunk refused") << "1" << yes

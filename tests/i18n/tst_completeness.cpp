@@ -328,6 +328,208 @@ QList<Printed> untranslatedOutput(const QString& source, const QString& file, co
     return out;
 }
 
+// --- what the windows show ---
+
+// The name of the call whose parentheses hold code[pos]. Wrappers that only make a string
+// (QStringLiteral, QString, QLatin1String, a bare parenthesis) and the braces of a list are
+// looked through; a block's brace ends the search with an empty name.
+QString enclosingCall(const QString& code, qsizetype pos)
+{
+    static const QSet<QString> wrappers{QStringLiteral("QStringLiteral"), QStringLiteral("QString"),
+                                        QStringLiteral("QLatin1String"), QStringLiteral("QStringList"),
+                                        QString()};
+    int parens = 0, braces = 0;
+    for (qsizetype i = pos - 1; i >= 0; --i) {
+        const QChar c = code.at(i);
+        if (c == QLatin1Char(')')) {
+            ++parens;
+        } else if (c == QLatin1Char('}')) {
+            ++braces;
+        } else if (c == QLatin1Char('{')) {
+            if (braces > 0) {
+                --braces;
+                continue;
+            }
+            qsizetype k = i;
+            while (k > 0 && code.at(k - 1).isSpace())
+                --k;
+            const QChar before = k > 0 ? code.at(k - 1) : QChar();
+            if (before != QLatin1Char('(') && before != QLatin1Char(',') && before != QLatin1Char('=') &&
+                before != QLatin1Char('{') && !before.isLetterOrNumber())
+                return QString();
+        } else if (c == QLatin1Char('(')) {
+            if (parens > 0) {
+                --parens;
+                continue;
+            }
+            qsizetype e = i;
+            while (e > 0 && code.at(e - 1).isSpace())
+                --e;
+            qsizetype b = e;
+            while (b > 0 && (code.at(b - 1).isLetterOrNumber() || code.at(b - 1) == QLatin1Char('_')))
+                --b;
+            const QString name = code.mid(b, e - b);
+            if (!wrappers.contains(name)) return name;
+        } else if (c == QLatin1Char(';') && parens == 0 && braces == 0) {
+            return QString();
+        }
+    }
+    return QString();
+}
+
+// The literals of one window source that reach the screen untranslated: a literal with a word
+// in it whose nearest enclosing call puts text on a widget (setText, setWindowTitle, setToolTip,
+// addAction, addItem(s), addRow, a widget's constructor, a message box...). Inside any other
+// call (tr, arg, QIcon, QKeySequence, setObjectName, toString...) it is no shown text of its
+// own. allowed: texts that stay as they are on purpose.
+QList<Printed> untranslatedWidgetTexts(const QString& source, const QString& file,
+                                       const QSet<QString>& allowed)
+{
+    static const QSet<QString> shows{QStringLiteral("setText"),
+                                     QStringLiteral("setWindowTitle"),
+                                     QStringLiteral("setToolTip"),
+                                     QStringLiteral("setStatusTip"),
+                                     QStringLiteral("setWhatsThis"),
+                                     QStringLiteral("setPlaceholderText"),
+                                     QStringLiteral("setTitle"),
+                                     QStringLiteral("setPrefix"),
+                                     QStringLiteral("setSuffix"),
+                                     QStringLiteral("setSpecialValueText"),
+                                     QStringLiteral("setLabelText"),
+                                     QStringLiteral("setTabText"),
+                                     QStringLiteral("addAction"),
+                                     QStringLiteral("addMenu"),
+                                     QStringLiteral("addItem"),
+                                     QStringLiteral("addItems"),
+                                     QStringLiteral("insertItem"),
+                                     QStringLiteral("insertItems"),
+                                     QStringLiteral("addRow"),
+                                     QStringLiteral("addTab"),
+                                     QStringLiteral("setHeaderLabels"),
+                                     QStringLiteral("setHorizontalHeaderLabels"),
+                                     QStringLiteral("setVerticalHeaderLabels"),
+                                     QStringLiteral("showError"),
+                                     QStringLiteral("showMessage"),
+                                     QStringLiteral("MyMessageDlg"),
+                                     QStringLiteral("MyMessageDlgOK"),
+                                     QStringLiteral("information"),
+                                     QStringLiteral("warning"),
+                                     QStringLiteral("critical"),
+                                     QStringLiteral("question"),
+                                     QStringLiteral("setInformativeText"),
+                                     QStringLiteral("addButton"),
+                                     QStringLiteral("QLabel"),
+                                     QStringLiteral("QPushButton"),
+                                     QStringLiteral("QToolButton"),
+                                     QStringLiteral("QCheckBox"),
+                                     QStringLiteral("QRadioButton"),
+                                     QStringLiteral("QGroupBox"),
+                                     QStringLiteral("QAction"),
+                                     QStringLiteral("QMenu")};
+    const Lexed lx = lex(source);
+    auto lineOf = [&](qsizetype pos) -> QString {
+        return file + QLatin1Char(':') + QString::number(source.left(pos).count(QLatin1Char('\n')) + 1);
+    };
+    static const QRegularExpression word(QStringLiteral("\\p{L}\\p{L}"));
+    QList<Printed> out;
+    for (const Lexed::Literal& l : lx.literals) {
+        // Resource paths and the home folder's files are no words of a language.
+        if (!l.text.contains(word) || l.text.startsWith(QLatin1String(":/")) ||
+            l.text.startsWith(QLatin1String("~/")) || allowed.contains(l.text) ||
+            allowed.contains(file + QStringLiteral(": ") + l.text))
+            continue;
+        if (!shows.contains(enclosingCall(lx.code, l.pos))) continue;
+        out.append({lineOf(l.pos), l.text});
+    }
+    return out;
+}
+
+// Texts the windows show as they are in every language, each with its reason: "file: text" for
+// one file, a bare text for every window.
+const QHash<QString, QString>& keptTexts()
+{
+    static const QString calibration = QStringLiteral("a calibration value as the scale's firmware names it");
+    static const QString lineMonitor =
+        QStringLiteral("the line monitor, a debug-mode tool that shows the raw telegrams to the technician");
+    static const QString debugBar =
+        QStringLiteral("the readout window's debug bar, shown in debug mode only");
+    static const QString editor = QStringLiteral(
+        "the translation editor, a debug-mode tool whose captions are English in every language");
+    static const QString about = QStringLiteral("names of the program and its libraries");
+    static const QString ruler = QStringLiteral(
+        "the unit symbol on the print preview's 17-pixel ruler corner, which also names the unit");
+    static const QHash<QString, QString> s{
+        {QStringLiteral("Floka"), QStringLiteral("the program's name")},
+        {QStringLiteral("src/ui/main/maintoolbar.cpp: English"),
+         QStringLiteral("the flag button names its language in that language")},
+        {QStringLiteral("src/ui/main/mainwindow.cpp: Debug(STRG+B)"),
+         QStringLiteral("the hidden button that switches the debug mode, for the technician")},
+        {QStringLiteral("src/ui/main/mainwindow.cpp: Hello World"),
+         QStringLiteral("the hidden entry behind the debug short-cut; never shown")},
+        {QStringLiteral("src/ui/scale/scaleparameterswindow.cpp: Hello World"),
+         QStringLiteral("the hidden entry behind the serial panel's short-cut; never shown")},
+        {QStringLiteral("src/ui/scale/scaleparameterswindow.cpp: SN"),
+         QStringLiteral("the hidden button of the serial panel, for the technician")},
+        {QStringLiteral("src/ui/scale/readouttopbar.cpp: VN"),
+         QStringLiteral("the scale's version label, shown to the technician only")},
+        {QStringLiteral("src/ui/scale/bluetoothpanel.cpp: A + Text"),
+         QStringLiteral("names the Bluetooth command it sends, for the technician")},
+        {QStringLiteral("src/ui/chick/chickpanels.cpp: TestData"),
+         QStringLiteral("the chick window's hidden test-data button, debug mode only")},
+        {QStringLiteral("src/ui/chick/chickwindow.cpp: Debug"),
+         QStringLiteral("the chick window's debug entry, shown in debug mode only")},
+        {QStringLiteral("src/ui/report/printpreview.cpp: Vor"),
+         QStringLiteral("the print preview's page key; the entry is never shown")},
+        {QStringLiteral("src/ui/report/printpreview.cpp: zurück"),
+         QStringLiteral("the print preview's page key; the entry is never shown")},
+        {QStringLiteral("src/ui/scale/scalesettingswindow.cpp: AD 1 kg: %1"), calibration},
+        {QStringLiteral("src/ui/scale/scalesettingswindow.cpp: AD Tara: %1"), calibration},
+        {QStringLiteral("src/ui/scale/scalesettingswindow.cpp: KalXMin: %1"), calibration},
+        {QStringLiteral("src/ui/scale/scalesettingswindow.cpp: KalXMax: %1"), calibration},
+        {QStringLiteral("src/ui/scale/scalesettingswindow.cpp: KalYMax: %1"), calibration},
+        {QStringLiteral("src/ui/scale/scalesettingswindow.cpp: KalYMin: %1"), calibration},
+        {QStringLiteral("src/ui/scale/linemonitor.cpp: Memo löschen"), lineMonitor},
+        {QStringLiteral("src/ui/scale/linemonitor.cpp: Zwischenablage"), lineMonitor},
+        {QStringLiteral("src/ui/scale/linemonitor.cpp: RX Count: %llu"), lineMonitor},
+        {QStringLiteral("src/ui/scale/linemonitor.cpp: TX Count: %llu"), lineMonitor},
+        {QStringLiteral("src/ui/scale/linemonitor.cpp: RX Count: 0"), lineMonitor},
+        {QStringLiteral("src/ui/scale/linemonitor.cpp: TX Count: 0"), lineMonitor},
+        {QStringLiteral("src/ui/scale/readoutdebugbar.cpp: Translate"), debugBar},
+        {QStringLiteral("src/ui/scale/readoutdebugbar.cpp: Alle fehlenden speichern"), debugBar},
+        {QStringLiteral("src/ui/scale/readoutdebugbar.cpp: Close"), debugBar},
+        {QStringLiteral("src/ui/scale/readoutdebugbar.cpp: Speichern"), debugBar},
+        {QStringLiteral("src/ui/i18n/translatoreditor.cpp: Translator"), editor},
+        {QStringLiteral("src/ui/i18n/translatoreditor.cpp: Original"), editor},
+        {QStringLiteral("src/ui/i18n/translatoreditor.cpp: Translation"), editor},
+        {QStringLiteral("src/ui/i18n/translatoreditor.cpp: Information"), editor},
+        {QStringLiteral("src/ui/i18n/translatoreditor.cpp: &Close"), editor},
+        {QStringLiteral("src/ui/i18n/translatoreditor.cpp:  Find "), editor},
+        {QStringLiteral("src/ui/i18n/translatoreditor.cpp: Find next (F3)"), editor},
+        {QStringLiteral("src/ui/i18n/translatoreditor.cpp: Cancel"), editor},
+        {QStringLiteral("src/ui/i18n/translatoreditor.cpp: findnext"), editor},
+        {QStringLiteral("src/ui/i18n/translatoreditor.cpp: End of file!"), editor},
+        {QStringLiteral("src/ui/report/printpreview.cpp: cm"), ruler},
+        {QStringLiteral("src/ui/report/printpreview.cpp: pix"), ruler},
+        {QStringLiteral("src/ui/report/printpreview_designer.cpp: cm"), ruler},
+        {QStringLiteral("src/ui/report/printpreview_designer.cpp: pix"), ruler},
+        {QStringLiteral("src/ui/printout/aboutbox.cpp: Floka "), about},
+        {QStringLiteral("src/ui/printout/aboutbox.cpp: , Qt "), about},
+        {QStringLiteral("src/ui/printout/aboutbox.cpp: libdmtx: "), about},
+        {QStringLiteral("src/ui/printout/aboutbox.cpp: SQLite: "), about},
+        {QStringLiteral("src/ui/scale/portchooser.cpp: tcp://192.168.1.50:4001"),
+         QStringLiteral("an example address in the form the field takes, the same in every language")},
+    };
+    return s;
+}
+
+QSet<QString> keptTextSet()
+{
+    QSet<QString> out;
+    for (auto it = keptTexts().cbegin(); it != keptTexts().cend(); ++it)
+        out.insert(it.key());
+    return out;
+}
+
 // The machine-readable lines floka-cli writes as they are: CSV headers a script reads.
 const QSet<QString>& machineReadable()
 {
@@ -533,6 +735,95 @@ private Q_SLOTS:
         }
         QVERIFY2(statements > 50, qPrintable(QString::number(statements)));
         failWithList(QStringLiteral("floka-cli lines outside the translator"), faults);
+    }
+
+    // The scan of the windows' sources: what it lets through and what it reports.
+    void widgetScanFindsUntranslatedTexts_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QStringList>("reported");
+        const QStringList none;
+        QTest::newRow("English label")
+            << QStringLiteral("m_loading = new QLabel(QStringLiteral(\"Loading...\"), this);")
+            << QStringList{QStringLiteral("Loading...")};
+        QTest::newRow("German caption") << QStringLiteral("box->setTitle(QStringLiteral(\"Kalibrierung\"));")
+                                        << QStringList{QStringLiteral("Kalibrierung")};
+        QTest::newRow("translated") << QStringLiteral("b->setText(m_dm.tr(QStringLiteral(\"Schließen\")));")
+                                    << none;
+        QTest::newRow("menu entry") << QStringLiteral("menu->addAction(QStringLiteral(\"Debug\"));")
+                                    << QStringList{QStringLiteral("Debug")};
+        QTest::newRow("entries of a box")
+            << QStringLiteral("c->addItems({QStringLiteral(\"kein Tara\"), tr(QStringLiteral(\"Tara\"))});")
+            << QStringList{QStringLiteral("kein Tara")};
+        QTest::newRow("error box")
+            << QStringLiteral("m_dm.dialogs().showError(QStringLiteral(\"Fehler: nichts gelesen\"));")
+            << QStringList{QStringLiteral("Fehler: nichts gelesen")};
+        QTest::newRow("word glued to a translated text")
+            << QStringLiteral("l->setText(tr(QStringLiteral(\"Gewicht\")) + QStringLiteral(\" in g\"));")
+            << QStringList{QStringLiteral(" in g")};
+        QTest::newRow("number and punctuation")
+            << QStringLiteral("l->setText(QString::number(n) + QStringLiteral(\" %\"));") << none;
+        QTest::newRow("icon and shortcut")
+            << QStringLiteral("m->addAction(QIcon(QStringLiteral(\":/ui/icons/print.svg\")), t, "
+                              "QKeySequence(QStringLiteral(\"Ctrl+P\")));")
+            << none;
+        QTest::newRow("object name") << QStringLiteral("b->setObjectName(QStringLiteral(\"btnClose\"));")
+                                     << none;
+        QTest::newRow("date format") << QStringLiteral(
+                                            "l->setText(d.toString(QStringLiteral(\"dd.MM.yyyy\")));")
+                                     << none;
+        QTest::newRow("kept everywhere")
+            << QStringLiteral("setWindowTitle(QStringLiteral(\"Floka\"));") << none;
+        QTest::newRow("kept in another file only")
+            << QStringLiteral("l->setText(QStringLiteral(\"AD 1 kg: %1\").arg(v));")
+            << QStringList{QStringLiteral("AD 1 kg: %1")};
+        QTest::newRow("inside a call of its own")
+            << QStringLiteral("f->addRow(tr(QStringLiteral(\"Farbe\")), swatch(\"FrameSwatch\", c));")
+            << none;
+        QTest::newRow("list of entries")
+            << QStringLiteral(
+                   "c->addItems(QStringList{QStringLiteral(\"0: normal\"), QStringLiteral(\"1: Flash\")});")
+            << QStringList{QStringLiteral("0: normal"), QStringLiteral("1: Flash")};
+        QTest::newRow("choice of words")
+            << QStringLiteral("b->setText(on ? QStringLiteral(\"An\") : QStringLiteral(\"Aus\"));")
+            << QStringList{QStringLiteral("An"), QStringLiteral("Aus")};
+        QTest::newRow("filled in by arg")
+            << QStringLiteral(
+                   "l->setText(tr(QStringLiteral(\"%1 von %2\")).arg(QStringLiteral(\"Floka\"), n));")
+            << none;
+        QTest::newRow("comment") << QStringLiteral("l->setText(t); // \"Loading...\"") << none;
+    }
+    void widgetScanFindsUntranslatedTexts()
+    {
+        QFETCH(QString, code);
+        QFETCH(QStringList, reported);
+        QStringList got;
+        for (const Printed& p : untranslatedWidgetTexts(code, QStringLiteral("x.cpp"), keptTextSet()))
+            got << p.text;
+        QCOMPARE(got, reported);
+    }
+
+    // Every text a window puts on a widget goes through the translator, German and English alike;
+    // the few kept on purpose are listed with their reason in keptTexts().
+    void everyWindowTextIsTranslated()
+    {
+        const QString ui = sourcePath(QStringLiteral("src/ui"));
+        QVERIFY2(QDir(ui).exists(), qPrintable(ui));
+        QStringList faults;
+        int files = 0;
+        QDirIterator it(ui, {QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            ++files;
+            const QString rel = QDir(sourcePath(QString())).relativeFilePath(path);
+            for (const Printed& p :
+                 untranslatedWidgetTexts(QString::fromUtf8(f.readAll()), rel, keptTextSet()))
+                faults << QStringLiteral("%1: \"%2\" is shown untranslated").arg(p.where, p.text);
+        }
+        QVERIFY2(files > 20, qPrintable(QString::number(files)));
+        failWithList(QStringLiteral("window texts outside the translator"), faults);
     }
 
     void everyTranslatedTextHasACompleteRow()

@@ -22,6 +22,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -598,6 +600,100 @@ private Q_SLOTS:
         QCOMPARE(m_dialogs->errors(), QStringList{error});
         QVERIFY(received(QByteArray("P\x01", 2)).isEmpty());
         QCOMPARE(m_sim->params(), p.answerRecord());
+    }
+
+    // The technician's window speaks the user's language throughout, its messages too; a
+    // parameter's German name stays beside it in brackets, and an error names the field as the
+    // window does.
+    void settingsInOneLanguage_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("tareCaption");
+        QTest::addColumn<QString>("tareEntry"); // the entry of the scale's forced-tare value 1
+        for (const char* l : {"de", "en", "zh", "ru"}) {
+            const QString lang = QString::fromLatin1(l);
+            const char* caption = lang == QLatin1String("de")   ? "Zwangstara"
+                                  : lang == QLatin1String("en") ? "Forced tare (Zwangstara)"
+                                  : lang == QLatin1String("zh") ? "强制去皮（Zwangstara）"
+                                                                : "Принудительное тарирование (Zwangstara)";
+            const char* entry = lang == QLatin1String("de")   ? "Tara Abfrage"
+                                : lang == QLatin1String("en") ? "tare on request"
+                                : lang == QLatin1String("zh") ? "询问后去皮"
+                                                              : "тарирование по запросу";
+            QTest::newRow(l) << lang << QString::fromUtf8(caption) << QString::fromUtf8(entry);
+        }
+    }
+    void settingsInOneLanguage()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, tareCaption);
+        QFETCH(QString, tareEntry);
+        QVERIFY(TranslatorFile::installShipped(m_dir->path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
+        Settings().setValue(Keys::Lang, lang);
+        m_dm->translator().SpracheStarten(lang);
+        ScaleScenario sc = scenario();
+        ScaleParams p = scaleParams();
+        p.tare = 1;
+        sc.params = p.answerRecord();
+        startScale(sc);
+        auto w = debugReadout();
+        QVERIFY(w);
+        QString title, caption, entry, unchanged;
+        QStringList texts;
+        QVERIFY(openSettingsWithCode(*w, [&](TfrmSettings* s) {
+            title = s->windowTitle();
+            auto* tare = child<QComboBox>(s, "cbZwangstara");
+            auto* form = qobject_cast<QFormLayout*>(tare->parentWidget()->layout());
+            if (auto* label = form ? qobject_cast<QLabel*>(form->labelForField(tare)) : nullptr)
+                caption = label->text();
+            entry = tare->currentText();
+            for (QAbstractButton* b : s->findChildren<QAbstractButton*>())
+                texts << b->text() << b->toolTip();
+            for (QLabel* l : s->findChildren<QLabel*>())
+                if (!l->objectName().startsWith(QLatin1String("lblAD")) &&
+                    !l->objectName().startsWith(QLatin1String("lblKal")))
+                    texts << l->text();
+            for (QGroupBox* g : s->findChildren<QGroupBox*>())
+                texts << g->title();
+            // Out of range for the box: the error names the field as the window does.
+            tare->setCurrentIndex(-1);
+            child<QPushButton>(s, "btnDatenAendern")->click();
+        }));
+        QCOMPARE(title, m_dm->tr(QStringLiteral("Einstellungen")));
+        QCOMPARE(caption, tareCaption);
+        QCOMPARE(entry, tareEntry);
+        QCOMPARE(m_dialogs->errors(),
+                 QStringList{m_dm->tr(QStringLiteral("Der Wert für \"%1\" muss zwischen %2 und %3 liegen."))
+                                 .arg(tareCaption)
+                                 .arg(0)
+                                 .arg(2)});
+        if (lang != QLatin1String("de")) {
+            // No German caption outside the brackets: each text that holds a German word of the
+            // window holds it as the bracketed name only.
+            for (const char* german : {"Schließen", "Einstellungen", "Seriennummer", "Uhrzeit", "Zeitzone",
+                                       "Stabilität", "Daten ändern", "Kalibrierung", "Abweichung"})
+                for (const QString& t : texts)
+                    QVERIFY2(
+                        !t.contains(QString::fromUtf8(german)) ||
+                            t.contains(QLatin1Char('(') + QString::fromUtf8(german) + QLatin1Char(')')) ||
+                            t.contains(QString::fromUtf8("（") + QString::fromUtf8(german) +
+                                       QString::fromUtf8("）")),
+                        qPrintable(t));
+        }
+        // A scale that does not answer: the error in the same language.
+        const qsizetype before = m_dialogs->errors().size();
+        ScaleScenario silent = scenario();
+        silent.faults.noParamsAnswer = true;
+        m_sim.reset();
+        w.reset();
+        startScale(silent);
+        auto again = debugReadout();
+        QVERIFY(again);
+        QVERIFY(!openSettingsWithCode(*again, {}));
+        const QStringList after = m_dialogs->errors().mid(before);
+        QCOMPARE(after,
+                 QStringList{m_dm->tr(QStringLiteral("Fehler: Parameter konnten nicht ausgelesen werden"))});
+        if (lang != QLatin1String("de")) QVERIFY(after.first() != kNoParams);
     }
 
     void noAnswerToTheParameters()

@@ -71,6 +71,11 @@ void Evaluation::refreshFigures(const Selection& s)
     loadDBData(true);
 }
 
+void Evaluation::relabel()
+{
+    if (hasData()) setFigures(figuresFor(m_dm, sel, sel.currentId));
+}
+
 void Evaluation::loadDBData(bool fillWeighingList)
 {
     // The list and the chart cover the rows of sel.whereClause() (the single-series flag does not

@@ -93,6 +93,9 @@ public:
     void computeFigures(const Selection& s, bool fillWeighingList = false);
     // The statistics and weighing list again for a selection shown in another unit.
     void refreshFigures(const Selection& s);
+    // The date and time labels of the statistics again, in the UI language now chosen; the
+    // weighing list stays as it is.
+    void relabel();
 
     // Step 1 of a row click: Anzahl, avg, stda, varianz, unif, house to 0, sn empty.
     void resetSelectionValues();

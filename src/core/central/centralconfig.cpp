@@ -175,7 +175,7 @@ QList<QPair<QByteArray, QByteArray>> CentralConfig::connectionParameters() const
     add("application_name", QStringLiteral("floka"));
     // A server that does not answer is reported within seconds, and a connection that dies
     // during a push (a cable pulled, a router restarted) fails instead of hanging for hours.
-    add("connect_timeout", QStringLiteral("15"));
+    add("connect_timeout", QString::number(qMax(1, connectTimeoutSeconds)));
     add("keepalives", QStringLiteral("1"));
     add("keepalives_idle", QStringLiteral("30"));
     add("keepalives_interval", QStringLiteral("10"));

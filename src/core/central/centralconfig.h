@@ -22,6 +22,7 @@ struct CentralConfig
     QString sslrootcert; // empty: libpq's default
     QString site;        // empty: the machine's host name
     QString passfile;    // empty: libpq's default; "~/" stands for the home folder here too
+    int connectTimeoutSeconds = 15;    // a server that does not answer is reported after this
     int lockTimeoutSeconds = 30;       // 0: wait as long as the server lets it
     int statementTimeoutSeconds = 600; // 0: no limit
 

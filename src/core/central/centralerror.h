@@ -5,8 +5,9 @@
 #include <functional>
 
 // A failure of the central server's connection, schema or push. The text is for the user (the
-// window's box, floka-cli's standard error); the kind lets callers and tests tell the cases
-// apart without reading the text.
+// window's box, floka-cli's standard error): a sentence in the user's language, and below it the
+// database library's own words as a "details" paragraph for whoever helps. The kind lets callers
+// and tests tell the cases apart without reading the text.
 class CentralError : public FlokaError
 {
 public:
@@ -23,15 +24,28 @@ public:
         Local,          // the local database cannot take part (read only, not upgraded, a failed read)
     };
     CentralError(Kind kind, const QString& text, QString sqlState = QString())
-        : FlokaError(text), m_kind(kind), m_sqlState(std::move(sqlState))
+        : FlokaError(text), m_kind(kind), m_sentence(text), m_sqlState(std::move(sqlState))
+    {
+    }
+    // `detailsLabel` is the translated "Einzelheiten: %1" that introduces the library's text.
+    CentralError(Kind kind, const QString& sentence, const QString& details, const QString& detailsLabel,
+                 QString sqlState = QString())
+        : FlokaError(details.isEmpty() ? sentence
+                                       : sentence + QStringLiteral("\n\n") + detailsLabel.arg(details)),
+          m_kind(kind), m_sentence(sentence), m_details(details), m_sqlState(std::move(sqlState))
     {
     }
     Kind kind() const { return m_kind; }
+    // The translated sentence alone, and the library's own message (for the log), maybe empty.
+    QString sentence() const { return m_sentence; }
+    QString details() const { return m_details; }
     // The server's five-character error code when a statement failed (e.g. 23505), else empty.
     QString sqlState() const { return m_sqlState; }
 
 private:
     Kind m_kind;
+    QString m_sentence;
+    QString m_details;
     QString m_sqlState;
 };
 

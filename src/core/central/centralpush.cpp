@@ -431,6 +431,9 @@ CentralPush::Result CentralPush::run()
     } catch (const CentralError& e) {
         r.stopText = e.text();
         r.stopKind = e.kind();
+        r.stopLogText = e.details().isEmpty()
+                            ? e.sentence()
+                            : e.sentence() + QStringLiteral(" (") + e.details() + QLatin1Char(')');
     } catch (const FlokaError& e) {
         r.stopText = e.text();
         r.stopKind = CentralError::Kind::Local;
@@ -443,7 +446,9 @@ CentralPush::Result CentralPush::run()
             .arg(r.replaced)
             .arg(r.already)
             .arg(r.planned - r.sent - r.already)
-            .arg(r.stopped() ? QStringLiteral("; abgebrochen: ") + r.stopText.section(QLatin1Char('\n'), 0, 0)
+            .arg(r.stopped() ? QStringLiteral("; abgebrochen: ") +
+                                   (r.stopLogText.isEmpty() ? r.stopText.section(QLatin1Char('\n'), 0, 0)
+                                                            : r.stopLogText)
                              : QString()));
     return r;
 }
@@ -619,7 +624,7 @@ CentralProgress::SeriesOutcome CentralPush::pushSeries(PgConnection& c, Series& 
         if (c.isBroken() || e.kind() == CentralError::Kind::Cancelled ||
             e.kind() == CentralError::Kind::TimedOut)
             throw;
-        reason = e.text();
+        reason = e.text().simplified(); // one line per series, the library's words at its end
         return Outcome::NotSent;
     } catch (const DbError& e) {
         c.rollbackQuietly();

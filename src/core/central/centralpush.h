@@ -85,6 +85,8 @@ public:
         // The error that ended the run early (nothing after it was sent), else empty.
         QString stopText;
         CentralError::Kind stopKind = CentralError::Kind::Server;
+        // For the log: the sentence with libpq's own words on one line; empty for a local stop.
+        QString stopLogText;
         bool stopped() const { return !stopText.isEmpty(); }
         // Everything that was to be sent is on the server and marked.
         bool complete() const

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kConnectTimeoutMs = 15000;
-
 QString pqText(const char* s)
 {
     return QString::fromUtf8(s).trimmed();
@@ -118,7 +116,6 @@ PgConnection::~PgConnection()
 
 void PgConnection::connect(const CentralConfig& config, const Pump& pump)
 {
-    using K = CentralError::Kind;
     const auto params = config.connectionParameters();
     std::vector<const char*> keys, values;
     for (const auto& [k, v] : params) {
@@ -132,7 +129,8 @@ void PgConnection::connect(const CentralConfig& config, const Pump& pump)
     // Made step by step, so that a window can paint while a far server takes its time.
     m_conn = PQconnectStartParams(keys.data(), values.data(), 0);
     if (!m_conn)
-        throw CentralError(K::Unreachable, tr(QStringLiteral("Für die Verbindung fehlt der Speicher.")));
+        throw CentralError(CentralError::Kind::Unreachable,
+                           tr(QStringLiteral("Für die Verbindung fehlt der Speicher.")));
     QElapsedTimer clock;
     clock.start();
     PostgresPollingStatusType st =
@@ -143,7 +141,7 @@ void PgConnection::connect(const CentralConfig& config, const Pump& pump)
         const int ready = p.fd < 0 ? 1 : ::poll(&p, 1, 50);
         if (pump) pump();
         if (ready == 0) {
-            if (clock.elapsed() > kConnectTimeoutMs) {
+            if (clock.elapsed() > qint64(config.connectTimeoutSeconds) * 1000) {
                 timedOut = true;
                 break;
             }
@@ -171,48 +169,71 @@ void PgConnection::connect(const CentralConfig& config, const Pump& pump)
     const bool needsPassword = PQconnectionNeedsPassword(m_conn);
     PQfinish(m_conn);
     m_conn = nullptr;
+    throw connectError(config, detail, timedOut, needsPassword);
+}
 
+CentralError PgConnection::connectError(const CentralConfig& config, const QString& detail, bool timedOut,
+                                        bool needsPassword) const
+{
+    using K = CentralError::Kind;
+    const auto error = [&](K kind, const QString& sentence) {
+        return CentralError(kind, sentence, detail, detailsLabel());
+    };
     const QString lower = detail.toLower();
+    const auto says = [&lower](const char* words) { return lower.contains(QLatin1String(words)); };
+    if (timedOut)
+        return error(K::Unreachable,
+                     tr(QStringLiteral("Der Server %1 hat nicht innerhalb von %2 Sekunden geantwortet."))
+                         .arg(m_target)
+                         .arg(config.connectTimeoutSeconds));
     if (needsPassword)
-        throw CentralError(
+        return error(
             K::Authentication,
             tr(QStringLiteral(
                    "Der Server %1 verlangt ein Passwort, aber es wurde keines gefunden. Es wird aus der "
                    "Passwortdatei %2 gelesen (eine Zeile Rechner:Port:Datenbank:Benutzer:Passwort) oder "
                    "aus PGPASSWORD, nie aus settings.ini."))
-                    .arg(m_target, config.effectivePassfile()) +
-                QLatin1Char('\n') + detail);
-    if (lower.contains(QLatin1String("authentication failed")) ||
-        lower.contains(QLatin1String("pg_hba.conf")) || lower.contains(QLatin1String("password")))
-        throw CentralError(
-            K::Authentication,
-            tr(QStringLiteral("Der Server %1 hat die Anmeldung abgelehnt (Benutzer oder Passwort)."))
-                    .arg(m_target) +
-                QLatin1Char('\n') + detail);
-    if (lower.contains(QLatin1String("does not support ssl")))
-        throw CentralError(
+                .arg(m_target, config.effectivePassfile()));
+    if (says("authentication failed") || says("pg_hba.conf") || says("password"))
+        return error(K::Authentication,
+                     tr(QStringLiteral("Der Server %1 hat die Anmeldung abgelehnt (Benutzer oder Passwort)."))
+                         .arg(m_target));
+    if (says("does not support ssl"))
+        return error(
             K::NoTls,
             tr(QStringLiteral(
                    "Der Server %1 bietet keine verschlüsselte Verbindung (TLS) an, die Einstellungen "
                    "verlangen aber eine (sslmode=%2); es wurde nichts gesendet."))
-                    .arg(m_target, config.effectiveSslmode()) +
-                QLatin1Char('\n') + detail);
-    if (lower.contains(QLatin1String("ssl")) || lower.contains(QLatin1String("certificate")) ||
-        lower.contains(QLatin1String("tls")))
-        throw CentralError(
+                .arg(m_target, config.effectiveSslmode()));
+    if (says("ssl") || says("certificate") || says("tls"))
+        return error(
             K::Certificate,
             tr(QStringLiteral("Die gesicherte Verbindung zum Server %1 kam nicht zustande: sein "
                               "Zertifikat konnte nicht geprüft werden oder passt nicht zu seinem Namen."))
-                    .arg(m_target) +
-                QLatin1Char('\n') + detail);
-    if (lower.contains(QLatin1String("does not exist")))
-        throw CentralError(
+                .arg(m_target));
+    if (says("database") && says("does not exist"))
+        return error(K::Settings, tr(QStringLiteral("Auf dem Server %1 gibt es die Datenbank %2 nicht."))
+                                      .arg(m_target, config.database));
+    if (says("does not exist"))
+        return error(
             K::Settings,
-            tr(QStringLiteral("Der Server %1 kennt die Datenbank oder den Benutzer nicht.")).arg(m_target) +
-                QLatin1Char('\n') + detail);
-    throw CentralError(K::Unreachable,
-                       tr(QStringLiteral("Der Server %1 ist nicht erreichbar.")).arg(m_target) +
-                           QLatin1Char('\n') + detail);
+            tr(QStringLiteral("Der Server %1 kennt die Datenbank oder den Benutzer nicht.")).arg(m_target));
+    if (says("could not translate host name"))
+        return error(K::Unreachable,
+                     tr(QStringLiteral("Den Rechnernamen %1 findet das Netz nicht. Bitte den Namen prüfen."))
+                         .arg(config.host));
+    if (says("connection refused") || says("no such file or directory"))
+        return error(
+            K::Unreachable,
+            tr(QStringLiteral("Der Server %1 nimmt keine Verbindung an: Dort läuft kein Datenbankserver "
+                              "an diesem Port, oder eine Firewall weist die Verbindung ab."))
+                .arg(m_target));
+    return error(K::Unreachable, tr(QStringLiteral("Der Server %1 ist nicht erreichbar.")).arg(m_target));
+}
+
+QString PgConnection::detailsLabel() const
+{
+    return tr(QStringLiteral("Einzelheiten: %1"));
 }
 
 namespace {
@@ -244,11 +265,12 @@ void PgConnection::fail(pg_result* r, const char* sql)
     }
     if (detail.isEmpty()) detail = pqText(PQerrorMessage(m_conn));
     if (!isBroken() && PQtransactionStatus(m_conn) == PQTRANS_ACTIVE) drain(m_conn);
+    const auto error = [&](K kind, const QString& sentence) {
+        return CentralError(kind, sentence, detail, detailsLabel(), state);
+    };
     if (isBroken())
-        throw CentralError(K::Unreachable,
-                           tr(QStringLiteral("Die Verbindung zum Server %1 ist abgebrochen.")).arg(m_target) +
-                               QLatin1Char('\n') + detail,
-                           state);
+        throw error(K::Unreachable,
+                    tr(QStringLiteral("Die Verbindung zum Server %1 ist abgebrochen.")).arg(m_target));
     if (state == QLatin1String("55P03")) {
         const QString table = tableOf(sql);
         const QString text =
@@ -263,21 +285,15 @@ void PgConnection::fail(pg_result* r, const char* sql)
                       .arg(m_target)
                       .arg(m_lockTimeoutSeconds)
                       .arg(table);
-        throw CentralError(K::TimedOut, text + QLatin1Char('\n') + detail, state);
+        throw error(K::TimedOut, text);
     }
     if (state == QLatin1String("57014") && detail.contains(QLatin1String("statement timeout")))
-        throw CentralError(
-            K::TimedOut,
-            tr(QStringLiteral("Ein Befehl an den Server %1 lief länger als %2 Sekunden und wurde "
-                              "abgebrochen."))
-                    .arg(m_target)
-                    .arg(m_statementTimeoutSeconds) +
-                QLatin1Char('\n') + detail,
-            state);
-    throw CentralError(K::Server,
-                       tr(QStringLiteral("Der Server %1 hat einen Befehl abgelehnt.")).arg(m_target) +
-                           QLatin1Char('\n') + detail,
-                       state);
+        throw error(K::TimedOut,
+                    tr(QStringLiteral("Ein Befehl an den Server %1 lief länger als %2 Sekunden und wurde "
+                                      "abgebrochen."))
+                        .arg(m_target)
+                        .arg(m_statementTimeoutSeconds));
+    throw error(K::Server, tr(QStringLiteral("Der Server %1 hat einen Befehl abgelehnt.")).arg(m_target));
 }
 
 PgResult PgConnection::exec(const char* sql, const QList<QByteArray>& params)

@@ -75,6 +75,11 @@ private:
     // sql: the statement that failed, to name what a time-out waited for.
     [[noreturn]] void fail(pg_result* r = nullptr, const char* sql = nullptr);
     void connect(const CentralConfig& config, const Pump& pump);
+    // A failed connection told in the user's words; `detail` is libpq's own (English) message.
+    CentralError connectError(const CentralConfig& config, const QString& detail, bool timedOut,
+                              bool needsPassword) const;
+    // "Einzelheiten: %1" in the user's language: introduces libpq's text below the sentence.
+    QString detailsLabel() const;
     QString tr(const QString& german) const { return m_tr ? m_tr(german) : german; }
 
     pg_conn* m_conn = nullptr;

@@ -57,15 +57,25 @@ QString ChickSession::tr(const QString& german) const
     return m_dm.tr(german);
 }
 
-QString ChickSession::weightText(double grams, int decimals) const
+QLocale ChickSession::uiLocale() const
 {
-    // The numbers the user reads follow the window's language, whatever the system says.
+    // Numbers and dates the user reads follow the window's language, whatever the system says.
     static const QLocale::Language kLanguages[] = {QLocale::Chinese, QLocale::German, QLocale::English,
                                                    QLocale::Russian, QLocale::Spanish};
     QLocale locale(m_langPos >= 0 && m_langPos < 5 ? QLocale(kLanguages[m_langPos])
                                                    : QLocale(QLocale::German));
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(grams, 'f', decimals);
+    return locale;
+}
+
+QString ChickSession::weightText(double grams, int decimals) const
+{
+    return uiLocale().toString(grams, 'f', decimals);
+}
+
+QString ChickSession::gramsText(double grams) const
+{
+    return tr(QStringLiteral("%1 g")).arg(weightText(grams, kWeightDecimals));
 }
 
 void ChickSession::FormActivate()
@@ -238,7 +248,7 @@ void ChickSession::evaluateLine(const QByteArray& kept)
     m_stable = m_konst != 0 ? m_ring.stabilf(weight) : r.marks == 1;
     // The reading in the window's number format, like every other weight it shows.
     const QString text = weightText(r.weight, kWeightDecimals);
-    Q_EMIT liveWeight(m_stable ? text + QLatin1Char('g') : text);
+    Q_EMIT liveWeight(m_stable ? tr(QStringLiteral("%1 g")).arg(text) : text);
     auswerten(weight, m_stable);
     Q_EMIT stateShown(int(m_state));
     m_dataReceived = true;
@@ -290,8 +300,7 @@ void ChickSession::auswerten(double weight, bool stabil)
                     setState(ChickState::Weighing);
                     m_countdown = 50;
                     m_reference = weight;
-                    Q_EMIT brutto(QStringLiteral(": ") + weightText(weight, kWeightDecimals) +
-                                  QLatin1Char('g'));
+                    Q_EMIT brutto(gramsText(weight));
                 } else if (m_countdown == 0) {
                     setState(ChickState::Start);
                 }
@@ -387,8 +396,7 @@ void ChickSession::ausgabestandart()
         sum += w;
     s.net = sum;
     s.average = s.weights.isEmpty() ? 0 : s.net / s.weights.size();
-    Q_EMIT results(QStringLiteral(": ") + weightText(s.average, kWeightDecimals) + QLatin1Char('g'),
-                   QStringLiteral(": ") + weightText(s.net, kWeightDecimals) + QLatin1Char('g'));
+    Q_EMIT results(gramsText(s.average), gramsText(s.net));
 }
 
 void ChickSession::markStart(bool setSlotStart)
@@ -397,8 +405,7 @@ void ChickSession::markStart(bool setSlotStart)
     m_startSet = true;
     const QDateTime now = Clock::instance().now();
     if (setSlotStart || !slot().start.isValid()) slot().start = now;
-    m_startDateText = QLatin1Char(' ') + now.toString(QStringLiteral("dd/MM/yy hh:mm"));
-    Q_EMIT logLine(tr(QStringLiteral("Startdatum: %1")).arg(m_startDateText.trimmed()));
+    Q_EMIT logLine(tr(QStringLiteral("Startdatum: %1")).arg(uiLocale().toString(now, QLocale::ShortFormat)));
 }
 
 void ChickSession::record(double weight)
@@ -417,8 +424,7 @@ void ChickSession::record(double weight)
     ausgabestandart();
     // Placing one chick at a time, what went onto the pan in all is the series' gross weight:
     // never less than the net of the chicks recorded.
-    if (m_mode == QLatin1String("0"))
-        Q_EMIT brutto(QStringLiteral(": ") + weightText(s.net, kWeightDecimals) + QLatin1Char('g'));
+    if (m_mode == QLatin1String("0")) Q_EMIT brutto(gramsText(s.net));
 }
 
 void ChickSession::SetNormalProcedure(double gewicht)

@@ -5,6 +5,7 @@
 #include "core/chick/stabilityring.h"
 #include "core/scale/serialline.h"
 
+#include <QLocale>
 #include <QObject>
 #include <QTimer>
 #include <vector>
@@ -100,6 +101,10 @@ public:
     QString status() const { return m_status; }
     // Grams as the window's language writes numbers.
     QString weightText(double grams, int decimals) const;
+    // "41,62 g" with the unit as the user's language writes it.
+    QString gramsText(double grams) const;
+    // The locale of the window's language, for numbers and dates.
+    QLocale uiLocale() const;
 
 Q_SIGNALS:
     void statusChanged(const QString& text);
@@ -162,7 +167,6 @@ private:
     bool m_active = false;
     bool m_sessionFull = false; // the last series number was stored: nothing more is stored
     QByteArray m_line;
-    QString m_startDateText;
     QString m_tareText;
     QString m_houseText;
     QString m_status;

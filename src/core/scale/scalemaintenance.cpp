@@ -223,7 +223,7 @@ void ScaleMaintenance::readParams()
 
 void ScaleMaintenance::writeParams(const ScaleParams& p)
 {
-    if (const auto r = p.outOfRange()) throw FlokaError(rangeMessage(m_dm, *r));
+    if (const auto r = p.outOfRange()) throw FlokaError(rangeMessage(m_dm, *r, true));
     begin(Operation::WriteParams, QByteArray("P\x01", 2) + p.writeRecord());
 }
 
@@ -330,12 +330,18 @@ int ScaleMaintenance::fieldNumber(Tdm& dm, const QString& text)
     return v;
 }
 
-QString ScaleMaintenance::rangeMessage(Tdm& dm, const ScaleParams::Range& r)
+QString ScaleMaintenance::rangeMessage(Tdm& dm, const ScaleParams::Range& r, bool technician)
 {
     return dm.tr(QStringLiteral("Der Wert für \"%1\" muss zwischen %2 und %3 liegen."))
-        .arg(dm.tr(r.field))
+        .arg(technician ? technicianTerm(dm, r.field) : dm.tr(r.field))
         .arg(r.lo)
         .arg(r.hi);
+}
+
+QString ScaleMaintenance::technicianTerm(Tdm& dm, const QString& german)
+{
+    const QString own = dm.tr(german);
+    return own == german ? german : dm.tr(QStringLiteral("%1 (deutsch: %2)")).arg(own, german);
 }
 
 bool ScaleMaintenance::accessCodeMatches(const QString& entry)

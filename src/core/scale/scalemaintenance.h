@@ -123,7 +123,11 @@ public:
     // The number of a field, or FlokaError with the conversion message when it is none.
     static int fieldNumber(Tdm& dm, const QString& text);
     // "The value for <field> must lie between lo and hi", translated.
-    static QString rangeMessage(Tdm& dm, const ScaleParams::Range& r);
+    // technician: name the field as the service settings do (technicianTerm).
+    static QString rangeMessage(Tdm& dm, const ScaleParams::Range& r, bool technician = false);
+    // A parameter's name as the service settings show it: in the user's language, with the
+    // German name the scale's service documents use in brackets ("Deviation (Abweichung)").
+    static QString technicianTerm(Tdm& dm, const QString& german);
 
     // True when entry is the service access code of [Debug] accesscode, compared as typed; an
     // empty setting counts as none.

@@ -115,7 +115,7 @@ QWidget* TfrmEinstellung::buildPorts()
 
 QWidget* TfrmEinstellung::buildLogo()
 {
-    m_logoBox = new QGroupBox(QStringLiteral("Logo"), this);
+    m_logoBox = new QGroupBox(this);
     m_logoBox->setObjectName(QStringLiteral("Logo"));
     Image2 = new QLabel(m_logoBox);
     Image2->setObjectName(QStringLiteral("Image2"));
@@ -161,6 +161,7 @@ void TfrmEinstellung::Translate()
     m_stabilityLabel->setText(tr(QStringLiteral("Stabilitätskonstante")));
     m_stabilityBox->setTitle(tr(QStringLiteral("Konfiguration")));
     m_portBox->setTitle(tr(QStringLiteral("Comportsuche")));
+    m_logoBox->setTitle(tr(QStringLiteral("Logo")));
     btnend->setText(tr(QStringLiteral("Abbrechen")));
     btnspeichern->setText(tr(QStringLiteral("Speichern")));
     btnopen->setText(tr(QStringLiteral("Öffnen")));

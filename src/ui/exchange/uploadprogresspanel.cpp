@@ -1,5 +1,7 @@
 #include "ui/exchange/uploadprogresspanel.h"
 
+#include "core/db/datamodule.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -15,7 +17,7 @@ UploadProgressPanel::UploadProgressPanel(QWidget* parent) : QFrame(parent)
     setAutoFillBackground(true);
     setCursor(Qt::SizeAllCursor);
 
-    m_loading = new QLabel(QStringLiteral("Loading..."), this);
+    m_loading = new QLabel(this);
     m_loading->setObjectName(QStringLiteral("lblloading"));
     m_close = new QToolButton(this);
     m_close->setObjectName(QStringLiteral("bitbcnclose"));
@@ -46,6 +48,11 @@ UploadProgressPanel::UploadProgressPanel(QWidget* parent) : QFrame(parent)
     setMinimumWidth(280);
     adjustSize();
     hide();
+}
+
+void UploadProgressPanel::retranslate(Tdm& dm)
+{
+    m_loading->setText(dm.tr(QStringLiteral("Wird hochgeladen …")));
 }
 
 void UploadProgressPanel::showPanel()

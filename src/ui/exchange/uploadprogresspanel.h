@@ -8,8 +8,9 @@
 class QLabel;
 class QProgressBar;
 class QToolButton;
+class Tdm;
 
-// The upload's progress panel: "Loading...", a waiting animation and the progress bar. The main
+// The upload's progress panel: "Wird hochgeladen …", a waiting animation and the progress bar. The main
 // window embeds it (hidden) over its content; it can be dragged within its parent, and its
 // close button hides it.
 class UploadProgressPanel : public QFrame, public UploadProgress
@@ -17,6 +18,7 @@ class UploadProgressPanel : public QFrame, public UploadProgress
     Q_OBJECT
 public:
     explicit UploadProgressPanel(QWidget* parent = nullptr);
+    void retranslate(Tdm& dm);
 
     void showPanel() override;
     void hidePanel() override;

@@ -953,14 +953,7 @@ void TfrmMain::languageChosen(QAction* entry)
 void TfrmMain::SpracheSetzen(int position)
 {
     m_langPos = position;
-    m_dm.translator().Sprache()->setCurrentIndex(position);
-    m_dm.log(QStringLiteral("Sprache: ") + QString::number(position));
-    m_dm.translator().Laden();
-    UiLanguage::SpracheSpeichern(position);
-    // One reload is enough: a second one (after an evaluated row) would list and compute the
-    // same again.
-    reload();
-    updateLanguageMarks();
+    applyLanguage();
 }
 
 void TfrmMain::FastEnglishClick()
@@ -974,17 +967,42 @@ void TfrmMain::FastEnglishClick()
 void TfrmMain::SpracheSetzen2()
 {
     m_menus->uncheckLanguages();
+    applyLanguage();
+}
+
+void TfrmMain::applyLanguage()
+{
     m_dm.translator().Sprache()->setCurrentIndex(m_langPos);
     m_dm.log(QStringLiteral("Sprache: ") + QString::number(m_langPos));
     m_dm.translator().Laden();
-    translate();
     UiLanguage::SpracheSpeichern(m_langPos);
+    // The locale first: the texts below write their dates and numbers in it.
     updateLanguageMarks();
+    // Everything shown is written again in the new language from what is already there; the
+    // lists are not queried again, so they keep their order, columns, selection and place.
+    translate();
+    updateWindowTitle();
+    m_histoPanel->setIntervalCaptions(m_eval.intervalCaptions(), m_eval.histo.lastChosenItem);
     if (m_eval.hasData()) {
-        cbfilterboxstallClick();
-        cbfilterboxClick();
-        schriftgr_anpassen();
+        m_eval.relabel();
+        m_eval.zeichnegrafik(m_histoPanel->chart()->chartWidth(), m_distributor);
+        showHistogram();
+        updatePanels();
     }
+    schriftgr_anpassen();
+    m_series->viewport()->update();
+    m_weighings->view()->viewport()->update();
+}
+
+void TfrmMain::updateWindowTitle()
+{
+    // A brand's caption carries the program's date in the UI language's form.
+    const QString branded =
+        Branding::windowCaption(Branding::CheckDistributor(m_distributor), AppInfo::fileDate());
+    if (!branded.isEmpty())
+        setWindowTitle(branded);
+    else
+        setWindowTitle(m_scalename.isEmpty() ? QStringLiteral("Floka") : m_scalename);
 }
 
 void TfrmMain::schriftgr_anpassen()
@@ -1020,6 +1038,7 @@ void TfrmMain::translate()
     m_series->retranslate(m_dm);
     m_weighings->retranslate(m_dm);
     m_menus->retranslate(m_dm);
+    m_uploadPanel->retranslate(m_dm);
     m_stats->setTitle(m_dm.tr(QStringLiteral("%1 - Auswertung"))
                           .arg(m_scalename.isEmpty() ? QStringLiteral("Floka") : m_scalename));
     updateStatusBar();

@@ -115,6 +115,9 @@ private:
     void stepInterval(bool left);
     void applyUnitChecks();
     void updateLanguageMarks();
+    // Shows everything in the language m_langPos names, at once and without listing again.
+    void applyLanguage();
+    void updateWindowTitle();
     void seriesPopup(const QPoint& pos);
     void measurementPopup(const QPoint& pos);
     void languageChosen(QAction* entry);

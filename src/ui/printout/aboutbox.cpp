@@ -145,7 +145,7 @@ void TfrmAbout::builtInLines()
     lblStreet->setText(b.street);
     lblTown->setText(b.town);
     lblCountry->setText(b.country);
-    lblTel->setText(QStringLiteral("Tel. ") + b.telephone);
+    lblTel->setText(m_dm.tr(QStringLiteral("Tel. %1")).arg(b.telephone));
     lblMail->setText(b.email);
     lblWeb->setText(b.web);
     lblTool->setText(QStringLiteral("Floka ") + AppInfo::fileVersionText() + QStringLiteral(", Qt ") +

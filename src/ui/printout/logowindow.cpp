@@ -71,7 +71,7 @@ TfrmLogo::TfrmLogo(Tdm& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
     auto* buttons = new QHBoxLayout;
     m_openButton = new QPushButton(this);
     m_openButton->setObjectName(QStringLiteral("btnoeffnenpic"));
-    m_saveButton = new QPushButton(QStringLiteral("Sichern"), this);
+    m_saveButton = new QPushButton(this);
     m_saveButton->setObjectName(QStringLiteral("btn_Speichern"));
     m_cancelButton = new QPushButton(this);
     m_cancelButton->setObjectName(QStringLiteral("bnt_cancel"));

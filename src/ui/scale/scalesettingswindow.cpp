@@ -24,12 +24,6 @@
 
 namespace {
 
-// The technician's captions are German in every language.
-QString german(const QString& s)
-{
-    return s;
-}
-
 QLineEdit* digitsField(const char* name, int maxDigits, QWidget* parent)
 {
     auto* e = new QLineEdit(parent);
@@ -77,11 +71,11 @@ TfrmSettings::TfrmSettings(Tdm& dm, ScaleLink& link, std::optional<int> timeZone
 {
     Q_INIT_RESOURCE(scale);
     setObjectName(QStringLiteral("frmSettings"));
-    setWindowTitle(QStringLiteral("Einstellungen"));
+    setWindowTitle(tr(QStringLiteral("Einstellungen")));
 
     m_clock = new ClockPanel(dm, m_maintenance, timeZone, this);
-    m_clock->retranslate(german);
-    btnSchliessen = new QPushButton(QStringLiteral("Schließen"), this);
+    m_clock->retranslate([this](const QString& s) { return tr(s); });
+    btnSchliessen = new QPushButton(tr(QStringLiteral("Schließen")), this);
     btnSchliessen->setObjectName(QStringLiteral("btnSchliessen"));
 
     auto* grid = new QGridLayout(this);
@@ -108,8 +102,7 @@ TfrmSettings::TfrmSettings(Tdm& dm, ScaleLink& link, std::optional<int> timeZone
     connect(&m_maintenance, &ScaleMaintenance::failed, this, [this](ScaleMaintenance::Operation op) {
         if (op != ScaleMaintenance::Operation::ReadParams || !m_opening) return;
         m_opening = false;
-        // The technician's text, German as the window is.
-        m_dm.dialogs().showError(QStringLiteral("Fehler: Parameter konnten nicht ausgelesen werden"));
+        m_dm.dialogs().showError(tr(QStringLiteral("Fehler: Parameter konnten nicht ausgelesen werden")));
     });
     // Return in a field sends nothing to the scale and does not close the window.
     for (QPushButton* b : findChildren<QPushButton*>())
@@ -118,7 +111,7 @@ TfrmSettings::TfrmSettings(Tdm& dm, ScaleLink& link, std::optional<int> timeZone
 
 QWidget* TfrmSettings::buildParameters()
 {
-    auto* box = new QGroupBox(QStringLiteral("Parameter"), this);
+    auto* box = new QGroupBox(term(QStringLiteral("Parameter")), this);
     box->setObjectName(QStringLiteral("grpParameter"));
     cbAbweichung = new QComboBox(box);
     cbAbweichung->setObjectName(QStringLiteral("cbAbweichung"));
@@ -127,26 +120,28 @@ QWidget* TfrmSettings::buildParameters()
     cbAbweichung->setCurrentIndex(0);
     edMindGew = digitsField("edMindGew", 4, box);
     edTimeout = digitsField("edTimeout", 2, box);
-    chbBeep = new QCheckBox(QStringLiteral("Stabilität Beep"), box);
+    chbBeep = new QCheckBox(tr(QStringLiteral("Stabilität Beep")), box);
     chbBeep->setObjectName(QStringLiteral("chbBeep"));
-    cbBetriebsart = choice("cbBetriebsart", {QStringLiteral("0: normal"), QStringLiteral("1: Flash")}, box);
+    // The entries' numbers are the values the scale stores.
+    cbBetriebsart =
+        choice("cbBetriebsart", {tr(QStringLiteral("0: normal")), tr(QStringLiteral("1: Flash"))}, box);
     cbDebugMode =
-        choice("cbDebugMode", {QStringLiteral("0 | Deaktiviert"), QStringLiteral("1 | Normal")}, box);
-    cbZwangstara = choice(
-        "cbZwangstara",
-        {QStringLiteral("kein Tara"), QStringLiteral("Tara Abfrage"), QStringLiteral("Tara automatisch")},
-        box);
-    btnDatenAendern = new QPushButton(QStringLiteral("Daten ändern"), box);
+        choice("cbDebugMode", {tr(QStringLiteral("0 | Deaktiviert")), tr(QStringLiteral("1 | Normal"))}, box);
+    cbZwangstara = choice("cbZwangstara",
+                          {tr(QStringLiteral("kein Tara")), tr(QStringLiteral("Tara Abfrage")),
+                           tr(QStringLiteral("Tara automatisch"))},
+                          box);
+    btnDatenAendern = new QPushButton(tr(QStringLiteral("Daten ändern")), box);
     btnDatenAendern->setObjectName(QStringLiteral("btnDatenAendern"));
 
     auto* form = new QFormLayout(box);
-    form->addRow(QStringLiteral("Abweichung"), cbAbweichung);
-    form->addRow(QStringLiteral("Mindestgewicht"), edMindGew);
-    form->addRow(QStringLiteral("Timeout"), edTimeout);
+    form->addRow(term(QStringLiteral("Abweichung")), cbAbweichung);
+    form->addRow(term(QStringLiteral("Mindestgewicht")), edMindGew);
+    form->addRow(term(QStringLiteral("Timeout")), edTimeout);
     form->addRow(QString(), chbBeep);
-    form->addRow(QStringLiteral("Betriebsart"), cbBetriebsart);
-    form->addRow(QStringLiteral("DebugMode"), cbDebugMode);
-    form->addRow(QStringLiteral("Zwangstara"), cbZwangstara);
+    form->addRow(term(QStringLiteral("Betriebsart")), cbBetriebsart);
+    form->addRow(term(QStringLiteral("DebugMode")), cbDebugMode);
+    form->addRow(term(QStringLiteral("Zwangstara")), cbZwangstara);
     form->addRow(QString(), btnDatenAendern);
 
     connect(btnDatenAendern, &QPushButton::clicked, this, &TfrmSettings::btnDatenAendernClick);
@@ -155,7 +150,7 @@ QWidget* TfrmSettings::buildParameters()
 
 QWidget* TfrmSettings::buildCalibration()
 {
-    auto* box = new QGroupBox(QStringLiteral("Kalibrierung"), this);
+    auto* box = new QGroupBox(term(QStringLiteral("Kalibrierung")), this);
     box->setObjectName(QStringLiteral("grpKalibrierung"));
     lblAD1kg = valueLabel("lblAD1kg", box);
     lblADTara = valueLabel("lblADTara", box);
@@ -173,17 +168,18 @@ QWidget* TfrmSettings::buildCalibration()
 
 QWidget* TfrmSettings::buildSerial(const QString& serial)
 {
-    auto* box = new QGroupBox(QStringLiteral("Seriennummer"), this);
+    auto* box = new QGroupBox(tr(QStringLiteral("Seriennummer")), this);
     box->setObjectName(QStringLiteral("grpSeriennummer"));
     // The Bluetooth module's initialisation, a picture button above the serial number.
     btnBluetooth = new QToolButton(box);
     btnBluetooth->setObjectName(QStringLiteral("btnBluetooth"));
     btnBluetooth->setIcon(QIcon(QStringLiteral(":/ui/scale/icons/bluetooth.svg")));
     btnBluetooth->setIconSize(QSize(28, 28));
-    btnBluetooth->setToolTip(QStringLiteral("BT INIT"));
+    btnBluetooth->setToolTip(tr(QStringLiteral("BT INIT")));
     m_serial = new SerialNumberPanel(m_maintenance, serial, box);
-    m_serial->retranslate(german, QStringLiteral("Seriennummer schreiben"));
-    btnSNSchreibenBTInit = new QPushButton(QStringLiteral("SN Schreiben && BT INIT"));
+    m_serial->retranslate([this](const QString& s) { return tr(s); },
+                          tr(QStringLiteral("Seriennummer schreiben")));
+    btnSNSchreibenBTInit = new QPushButton(tr(QStringLiteral("SN Schreiben && BT INIT")));
     btnSNSchreibenBTInit->setObjectName(QStringLiteral("btnSNSchreibenBTInit"));
     m_serial->addButton(btnSNSchreibenBTInit);
 
@@ -194,6 +190,16 @@ QWidget* TfrmSettings::buildSerial(const QString& serial)
     connect(btnBluetooth, &QToolButton::clicked, this, &TfrmSettings::btnBluetoothClick);
     connect(btnSNSchreibenBTInit, &QPushButton::clicked, this, &TfrmSettings::btnSNSchreibenBTInitClick);
     return box;
+}
+
+QString TfrmSettings::tr(const QString& german) const
+{
+    return m_dm.tr(german);
+}
+
+QString TfrmSettings::term(const QString& german) const
+{
+    return ScaleMaintenance::technicianTerm(m_dm, german);
 }
 
 void TfrmSettings::readAndShow()

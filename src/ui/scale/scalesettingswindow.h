@@ -19,8 +19,8 @@ class Tdm;
 
 // The service technician's settings of a connected scale: the weighing parameters, the
 // calibration values, the clock, the serial number and the Bluetooth module. Reached from the
-// readout window in debug mode behind the access code; its captions stay German, as the
-// technician's tools do.
+// readout window in debug mode behind the access code. Its texts are in the user's language; the
+// parameters' names carry the German name the scale's service documents use in brackets.
 class TfrmSettings : public QDialog
 {
     Q_OBJECT
@@ -43,6 +43,8 @@ public Q_SLOTS:
     void btnBluetoothClick();
 
 private:
+    QString tr(const QString& german) const;
+    QString term(const QString& german) const;
     QWidget* buildParameters();
     QWidget* buildCalibration();
     QWidget* buildSerial(const QString& serial);
