@@ -15,7 +15,7 @@ UploadProgressPanel::UploadProgressPanel(QWidget* parent) : QFrame(parent)
     setAutoFillBackground(true);
     setCursor(Qt::SizeAllCursor);
 
-    m_loading = new QLabel(QStringLiteral("Loading..."), this);
+    m_loading = new QLabel(this); // its text comes from setLoadingText()
     m_loading->setObjectName(QStringLiteral("lblloading"));
     m_close = new QToolButton(this);
     m_close->setObjectName(QStringLiteral("bitbcnclose"));
@@ -57,6 +57,11 @@ void UploadProgressPanel::showPanel()
         show();
         raise();
     }
+}
+
+void UploadProgressPanel::setLoadingText(const QString& text)
+{
+    m_loading->setText(text);
 }
 
 void UploadProgressPanel::hidePanel()

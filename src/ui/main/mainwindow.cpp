@@ -15,6 +15,7 @@
 #include "ui/common/flags.h"
 #include "ui/exchange/centralwindow.h"
 #include "ui/exchange/cloudgeraet.h"
+#include "ui/exchange/uploadsettingswindow.h"
 #include "ui/exchange/resetscale.h"
 #include "ui/exchange/uploadprogresspanel.h"
 #include "ui/flocks/flocks.h"
@@ -334,6 +335,12 @@ void TfrmMain::connectSettingsActions()
                 CentralWindow w(m_dm, m_dialogs, this);
                 w.exec();
             }
+        });
+    });
+    connect(m_menus->uploadSettingsAction(), &QAction::triggered, this, [this] {
+        guarded([this] {
+            UploadSettingsWindow w(m_dm, m_dialogs, this);
+            w.exec();
         });
     });
     connect(m_menus->gramAction(), &QAction::triggered, this, [this] {
@@ -1020,6 +1027,7 @@ void TfrmMain::translate()
     m_series->retranslate(m_dm);
     m_weighings->retranslate(m_dm);
     m_menus->retranslate(m_dm);
+    m_uploadPanel->setLoadingText(m_dm.tr(QStringLiteral("Wird hochgeladen …")));
     m_stats->setTitle(m_dm.tr(QStringLiteral("%1 - Auswertung"))
                           .arg(m_scalename.isEmpty() ? QStringLiteral("Floka") : m_scalename));
     updateStatusBar();
