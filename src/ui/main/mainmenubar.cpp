@@ -120,7 +120,7 @@ void MainMenuBar::retranslate(Tdm& dm)
     m_actLogo->setText(dm.tr(QStringLiteral("Logo")));
     m_upload->setTitle(dm.tr(QStringLiteral("Upload")));
     m_actCloud->setText(dm.tr(QStringLiteral("Cloud")));
-    m_actUploadSettings->setText(dm.tr(QStringLiteral("Upload-Einstellungen …")));
+    m_actUploadSettings->setText(dm.tr(QStringLiteral("Upload-Einstellungen")));
     m_unit->setTitle(dm.tr(QStringLiteral("Einheit")));
     m_actGram->setText(dm.tr(QStringLiteral("Gramm")));
     m_actPounds->setText(dm.tr(QStringLiteral("lbs")));
