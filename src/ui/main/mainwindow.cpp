@@ -633,6 +633,13 @@ void TfrmMain::reload()
 
 void TfrmMain::closeEvent(QCloseEvent* e)
 {
+    // The chick window closes first, with its own question about weighed chicks that are not
+    // stored yet; "keep weighing" keeps the program open.
+    if (auto* chick = findChild<QWidget*>(QStringLiteral("frmKucken"), Qt::FindDirectChildrenOnly);
+        chick && chick->isVisible() && !chick->close()) {
+        e->ignore();
+        return;
+    }
     guarded([this] {
         Settings().setValue(Keys::Geschlecht, QString::number(CheckGender()));
         m_dm.log(QStringLiteral("Programm beendet"));
