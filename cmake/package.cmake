@@ -6,6 +6,9 @@ install(TARGETS floka floka-cli floka-devsim RUNTIME DESTINATION ${CMAKE_INSTALL
 # The shipped files that a new data folder gets a copy of.
 install(FILES ${CMAKE_BINARY_DIR}/Translator.sqlite DESTINATION ${CMAKE_INSTALL_DATADIR}/floka)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/logos/ DESTINATION ${CMAKE_INSTALL_DATADIR}/floka/Logos)
+# The made-up example target curve the manual names, to try the import with.
+install(FILES ${PROJECT_SOURCE_DIR}/resources/targets/example-made-up.csv
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/floka/targets)
 
 install(FILES ${PROJECT_SOURCE_DIR}/resources/desktop/org.floka.Floka.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
@@ -20,6 +23,11 @@ file(GLOB _floka_manuals CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/docs/manual*.md
 install(FILES ${_floka_manuals} ${_floka_manual_pictures}
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/resources/package/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The package's maintainer, in the changelog and the control file; scripts/package sets it.
+set(FLOKA_MAINTAINER "Floka project <packaging@floka.invalid>" CACHE STRING "Maintainer of the Debian package")
+# Packaging installs what it built for the package; "install" must not build every test first.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 
 # Debian wants compressed man pages and changelog, reproducibly (no time stamp in the gzip header).
 set(_floka_gz)
@@ -36,7 +44,7 @@ string(TIMESTAMP _floka_changelog_date "%a, %d %b %Y 00:00:00 +0000" UTC)
 file(WRITE ${CMAKE_BINARY_DIR}/changelog
     "floka (${PROJECT_VERSION}) unstable; urgency=medium\n\n"
     "  * Release ${PROJECT_VERSION}.\n\n"
-    " -- The Floka developers <floka@example.org>  ${_floka_changelog_date}\n")
+    " -- ${FLOKA_MAINTAINER}  ${_floka_changelog_date}\n")
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
     COMMAND gzip -9nc ${CMAKE_BINARY_DIR}/changelog > ${CMAKE_BINARY_DIR}/changelog.gz
     DEPENDS ${CMAKE_BINARY_DIR}/changelog VERBATIM)
@@ -47,7 +55,7 @@ add_custom_target(floka_package_files ALL DEPENDS ${_floka_gz})
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME floka)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "The Floka developers <floka@example.org>")
+set(CPACK_PACKAGE_CONTACT "${FLOKA_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "evaluation of poultry weighings from battery platform scales")
 # CPack puts the summary in front as the synopsis; this is the extended part, lines under 80.
 string(JOIN "\n" CPACK_DEBIAN_PACKAGE_DESCRIPTION

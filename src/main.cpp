@@ -1,9 +1,11 @@
 #include "core/app/datadir.h"
 #include "core/app/errors.h"
 #include "core/app/instanceguard.h"
+#include "core/app/settings.h"
 #include "core/app/shell.h"
 #include "core/db/datamodule.h"
 #include "core/i18n/qttranslations.h"
+#include "core/i18n/systemlanguage.h"
 #include "core/i18n/translator.h"
 #include "ui/common/widgetdialogs.h"
 #include "ui/main/mainwindow.h"
@@ -125,6 +127,11 @@ int main(int argc, char** argv)
     // Later starts can find this one from now on; their requests wait for the event loop.
     guard.listen();
     DataDir::setPath(dataDir);
+    try {
+        UiLanguage::adoptSystemLanguage(Settings());
+    } catch (const FlokaError&) {
+        // A folder that cannot be written starts in English; the main window says what is wrong.
+    }
     // A new data folder gets the shipped translations; the user's own file is left alone.
     TranslatorFile::installShipped(dataDir, DataDir::shippedDir(executableDir()));
 

@@ -4,6 +4,7 @@
 #include "core/app/settings.h"
 #include "core/db/datamodule.h"
 #include "core/exchange/csvexport.h"
+#include "core/i18n/systemlanguage.h"
 #include "core/i18n/translator.h"
 #include "core/report/pagestore.h"
 #include "core/report/reportrenderer.h"
@@ -109,7 +110,10 @@ void Cli::setLanguage(const QString& code)
 
 QString Cli::languageCode()
 {
-    return language().isEmpty() ? Settings().value(Keys::Lang) : language();
+    if (!language().isEmpty()) return language();
+    // A data folder no window has opened yet speaks the session's language, as the window will.
+    const Settings s;
+    return s.contains(Keys::Lang) ? s.value(Keys::Lang) : UiLanguage::systemLanguageCode();
 }
 
 int Cli::speak(Tdm& dm)

@@ -249,6 +249,52 @@ private Q_SLOTS:
         QVERIFY(f.dialogs.errors().isEmpty());
     }
 
+    void closingMainWindowAsksAboutWeighedChicks_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("store") << int(Dialogs::mrYes) << true << 1;
+        QTest::newRow("keep weighing") << int(Dialogs::mrCancel) << false << 0;
+        QTest::newRow("discard") << int(Dialogs::mrAbort) << true << 0;
+    }
+    // Ending the program from the main window asks the chick window's question; keeping on
+    // weighing keeps both windows open.
+    void closingMainWindowAsksAboutWeighedChicks()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, closes);
+        QFETCH(int, stored);
+        ChickFixture f;
+        QString error;
+        QVERIFY2(startPlacing(f, QStringLiteral("settle 0.3\n"), &error), qPrintable(error));
+        TfrmMain main(*f.dm);
+        main.show();
+        TfrmKucken& w = *f.window;
+        // a window of its own that belongs to the main window, as the menu opens it
+        w.setParent(&main, Qt::Window);
+        w.show();
+        enterTareAndHouse(w);
+        weighOneChick(f, w);
+        const qsizetype before = f.dialogs.asked.size();
+
+        f.dialogs.answer(answer);
+        QCOMPARE(main.close(), closes);
+        QStringList chickQuestions;
+        for (qsizetype i = before; i < f.dialogs.asked.size(); ++i)
+            if (f.dialogs.asked.at(i).text.contains(QStringLiteral("gewogene Küken")))
+                chickQuestions << f.dialogs.asked.at(i).text;
+        QCOMPARE(chickQuestions.size(), 1);
+        QVERIFY2(chickQuestions.first().contains(QStringLiteral("1 gewogene Küken")), qPrintable(chickQuestions.first()));
+        QCOMPARE(f.dialogs.asked.at(before).captions,
+                 (QStringList{QStringLiteral("Speichern"), QStringLiteral("Weiter wiegen"), QStringLiteral("Verwerfen")}));
+        QCOMPARE(main.isVisible(), !closes);
+        QCOMPARE(w.isVisible(), !closes);
+        QCOMPARE(f.stored().size(), stored);
+        QCOMPARE(w.session().hasUnstoredWeighings(), !closes);
+        w.setParent(nullptr); // the fixture owns it
+    }
+
     // A window opened again does not number its series from 1 again for the same house.
     void seriesNumbersNeverRepeat()
     {

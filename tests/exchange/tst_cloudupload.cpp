@@ -3,6 +3,7 @@
 #include "core/app/settings.h"
 #include "core/app/shell.h"
 #include "core/db/datamodule.h"
+#include "core/exchange/cloudsettings.h"
 #include "core/exchange/cloudupload.h"
 #include "support/fakedialogs.h"
 #include "support/testenv.h"
@@ -215,6 +216,10 @@ private Q_SLOTS:
     void typedQuestions();
     void urls_data();
     void urls();
+    void ownPasswordIsKeptPrivate();
+    void probe_data();
+    void probe();
+    void unsetAddressIsSaidFirst();
     void deviceAndReset_data();
     void deviceAndReset();
     void devicePassword();
@@ -403,7 +408,7 @@ void TestCloudUpload::refusedHeader()
     QVERIFY(!w.sent(refused));
     QVERIFY(w.sent(accepted));
     QCOMPARE(w.progress.steps, 1);
-    QVERIFY(w.progress.shown); // the panel stays after a failed run
+    QVERIFY(!w.progress.shown); // the counts are in the message; no panel is left standing
     QVERIFY(w.shell.opened.isEmpty());
 }
 
@@ -988,9 +993,13 @@ void TestCloudUpload::urls_data()
     QTest::newRow("trailing slash") << "url=https://portal.example.net/"
                                     << "https://portal.example.net/android"
                                     << "https://portal.example.net/";
-    QTest::newRow("empty") << "url="
-                           << "https://cloud.example.com/android"
-                           << "https://cloud.example.com/";
+    // no portal set: the service's own host; no service either: nothing to open
+    QTest::newRow("empty, service set") << "url=\nendpoint=https://svc.example.org:8443/api/android?x=1"
+                                        << "https://svc.example.org:8443/android"
+                                        << "https://svc.example.org:8443/";
+    QTest::newRow("nothing set") << "url="
+                                 << ""
+                                 << "";
 }
 
 void TestCloudUpload::urls()
@@ -1005,7 +1014,118 @@ void TestCloudUpload::urls()
     CloudUpload up(dm, dlg);
     QCOMPARE(up.GetUrl(0), url0);
     QCOMPARE(up.GetUrl(1), url1);
-    QCOMPARE(up.endpoint(), QStringLiteral("https://cloud.example.com/android"));
+    // no address is made up for the service
+    if (!settings.contains(QLatin1String("endpoint="))) QVERIFY(up.endpoint().isEmpty());
+}
+
+// The password typed in the settings goes into a file only its owner may read, never into
+// settings.ini, and is what the weighings are sent with; removing it brings the service's back.
+void TestCloudUpload::ownPasswordIsKeptPrivate()
+{
+    World w;
+    w.addSeries(1);
+    const auto tr = [](const QString& s) { return s; };
+    CloudSettings::storePassword(QStringLiteral("geheim 42"), tr);
+    const QFileInfo file(CloudSettings::passwordFile());
+    QVERIFY(file.exists());
+    QCOMPARE(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                                   QFileDevice::WriteOther),
+             QFileDevice::Permissions());
+    QFile ini(Settings().path());
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QVERIFY(!ini.readAll().contains("geheim"));
+    QVERIFY(CloudSettings::hasStoredPassword());
+
+    CloudUpload up(*w.dm, w.dialogs, &w.progress);
+    QCOMPARE(up.GetPw(), QStringLiteral("geheim 42"));
+    QVERIFY(up.sendDataTestseries());
+    QCOMPARE(w.sim.requests(QStringLiteral("insert_measurements_array"))[0].password, QStringLiteral("geheim 42"));
+
+    CloudSettings::storePassword(QString(), tr);
+    QVERIFY(!CloudSettings::hasStoredPassword());
+    QCOMPARE(up.GetPw(), QStringLiteral("HsgoRkeTnW"));
+}
+
+void TestCloudUpload::probe_data()
+{
+    QTest::addColumn<QString>("address"); // "sim", "dead", or the address itself
+    QTest::addColumn<bool>("allowInsecure");
+    QTest::addColumn<QString>("behaviour");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<bool>("sent");
+    QTest::addColumn<QString>("says"); // the start of the text
+    QTest::newRow("answers") << "sim" << true << "ok" << true << true << "Der Clouddienst unter http://127.0.0.1:";
+    QTest::newRow("not set") << "" << true << "ok" << false << false
+                             << "Die Adresse des Clouddienstes ist nicht eingestellt.";
+    QTest::newRow("blank") << "   " << true << "ok" << false << false
+                           << "Die Adresse des Clouddienstes ist nicht eingestellt.";
+    QTest::newRow("no address") << "cloud" << true << "ok" << false << false
+                                << "Ungültige Adresse des Clouddienstes: cloud";
+    QTest::newRow("plain http") << "sim" << false << "ok" << false << false
+                                << "Die Adresse des Clouddienstes ist unverschlüsselt";
+    QTest::newRow("nobody there") << "dead" << true << "ok" << false << true
+                                  << "Die Anfrage an den Clouddienst http://127.0.0.1:";
+    QTest::newRow("refused") << "sim" << true << "success-false" << false << true
+                             << "Der Clouddienst unter http://127.0.0.1:";
+    QTest::newRow("web page") << "sim" << true << "not-json" << false << true
+                              << "Unter http://127.0.0.1:";
+    QTest::newRow("server error") << "sim" << true << "http-error" << false << true
+                                  << "Die Anfrage an den Clouddienst http://127.0.0.1:";
+}
+
+void TestCloudUpload::probe()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, allowInsecure);
+    QFETCH(QString, behaviour);
+    QFETCH(bool, ok);
+    QFETCH(bool, sent);
+    QFETCH(QString, says);
+    World w;
+    CloudSim::Behaviour b;
+    QVERIFY(CloudSim::parseBehaviour(behaviour, b));
+    w.sim.setAnswer(QStringLiteral("insert_measurements_array"), b);
+    if (address == QLatin1String("sim")) {
+        address = w.sim.endpoint();
+    } else if (address == QLatin1String("dead")) {
+        QTcpServer gone;
+        QVERIFY(gone.listen(QHostAddress::LocalHost, 0));
+        address = QStringLiteral("http://127.0.0.1:%1/android").arg(gone.serverPort());
+        gone.close();
+    }
+    const CloudCheck c = CloudCheck::probe(address, QStringLiteral("pw1"), allowInsecure,
+                                           [](const QString& s) { return s; });
+    QVERIFY2(c.text.startsWith(says), qPrintable(c.text));
+    QCOMPARE(c.ok, ok);
+    QCOMPARE(c.sent, sent);
+    // a probe stores nothing: an empty list of weighings, with the password given
+    const auto posts = w.sim.requests();
+    QCOMPARE(posts.size(), address.startsWith(w.sim.endpoint()) && sent ? 1 : 0);
+    for (const auto& r : posts) {
+        QCOMPARE(r.procedure, QStringLiteral("insert_measurements_array"));
+        QCOMPARE(r.json, QStringLiteral("[]"));
+        QCOMPARE(r.password, QStringLiteral("pw1"));
+    }
+    QVERIFY(w.sim.series().isEmpty());
+}
+
+// Without a service address the upload says so before it asks or sends anything, and leaves
+// no panel behind.
+void TestCloudUpload::unsetAddressIsSaidFirst()
+{
+    World w;
+    Settings().setValue(Keys::CloudEndpoint, QString());
+    const int id = w.addSeries(2);
+    CloudUpload up(*w.dm, w.dialogs, &w.progress);
+    QCOMPARE(up.uploadcloudClick(), CloudUpload::Outcome::Failed);
+    QVERIFY(w.dialogs.messages().isEmpty()); // not even "upload now?"
+    QCOMPARE(w.dialogs.errors().size(), 1);
+    QVERIFY2(w.dialogs.errors().first().startsWith(QStringLiteral("Die Adresse des Clouddienstes ist nicht eingestellt.")),
+             qPrintable(w.dialogs.errors().first()));
+    QVERIFY(w.sim.requests().isEmpty());
+    QVERIFY(!w.sent(id));
+    QVERIFY(!w.progress.shown);
+    QVERIFY(w.shell.opened.isEmpty());
 }
 
 void TestCloudUpload::deviceAndReset_data()

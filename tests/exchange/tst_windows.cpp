@@ -6,6 +6,12 @@
 #include "ui/exchange/clouddevicewindow.h"
 #include "ui/exchange/resetscale.h"
 #include "ui/exchange/uploadprogresspanel.h"
+#include "ui/exchange/uploadsettingswindow.h"
+#include "core/app/settings.h"
+#include "core/exchange/cloudupload.h"
+
+#include <QRadioButton>
+#include <QTcpServer>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -37,6 +43,11 @@ private Q_SLOTS:
     void resetWindow_data();
     void resetWindow();
     void progressPanel();
+    void uploadSettingsTest_data();
+    void uploadSettingsTest();
+    void uploadSettingsSaved();
+    void panelGoneAfterFailure_data();
+    void panelGoneAfterFailure();
     void looks_data();
     void looks();
 };
@@ -180,6 +191,172 @@ void TestExchangeWindows::progressPanel()
     QCOMPARE(panel.geometry().bottomRight(), main.rect().bottomRight());
 }
 
+void TestExchangeWindows::uploadSettingsTest_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("address"); // "sim", "dead" (nothing listens) or typed as it stands
+    QTest::addColumn<QString>("says");    // the start of the status; %1 the address
+    QTest::addColumn<bool>("reached");    // the local service got the probe
+    QTest::newRow("de, not set") << "de" << "" << "Die Adresse des Clouddienstes ist nicht eingestellt." << false;
+    QTest::newRow("en, not set") << "en" << "  " << "The address of the cloud service is not set." << false;
+    QTest::newRow("en, nobody there") << "en" << "dead" << "The request to the cloud service %1 failed:" << false;
+    QTest::newRow("es, nobody there") << "es" << "dead" << "La solicitud al servicio en la nube %1 ha fallado:" << false;
+    QTest::newRow("zh, no address") << "cn" << "cloud" << "云服务地址无效：cloud" << false;
+    QTest::newRow("de, answers") << "de" << "sim" << "Der Clouddienst unter %1 antwortet und nimmt das Passwort an." << true;
+    QTest::newRow("ru, answers") << "ru" << "sim" << "Облачный сервис по адресу %1 отвечает и принимает пароль." << true;
+}
+
+// "Testen" tries the address and password typed on the page, saved or not, and says in the
+// user's language what happened; an address that is not set is said without any connection.
+void TestExchangeWindows::uploadSettingsTest()
+{
+    QFETCH(QString, lang);
+    QFETCH(QString, address);
+    QFETCH(QString, says);
+    QFETCH(bool, reached);
+    TempDataDir dir;
+    QVERIFY(TranslatorFile::installShipped(dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
+    CloudSim sim;
+    QVERIFY(sim.start());
+    dir.writeSettings(QStringLiteral("[Cloud]\nallow_insecure=1\nmode=1\n"));
+    if (address == QLatin1String("sim")) {
+        address = sim.endpoint();
+    } else if (address == QLatin1String("dead")) {
+        QTcpServer gone;
+        QVERIFY(gone.listen(QHostAddress::LocalHost, 0));
+        address = QStringLiteral("http://127.0.0.1:%1/android").arg(gone.serverPort());
+        gone.close();
+    }
+    FakeDialogs dlg;
+    Tdm dm(dlg);
+    dm.translator().SpracheStarten(lang);
+    UploadSettingsWindow w(dm, dlg);
+    w.show();
+    QVERIFY(child<QRadioButton>(w, "rbCloud")->isChecked());
+    child<QLineEdit>(w, "edEndpoint")->setText(address);
+    child<QLineEdit>(w, "edPassword")->setText(QStringLiteral("typed-pw"));
+    QTest::mouseClick(child<QPushButton>(w, "btnTest"), Qt::LeftButton);
+    const QString status = child<QLabel>(w, "lblStatus")->text();
+    const QString expected = says.contains(QLatin1String("%1")) ? says.arg(address.trimmed()) : says;
+    QVERIFY2(status.startsWith(expected), qPrintable(status));
+    QCOMPARE(sim.requests().size(), reached ? 1 : 0);
+    if (reached) {
+        QCOMPARE(sim.requests()[0].password, QStringLiteral("typed-pw"));
+        QCOMPARE(sim.requests()[0].json, QStringLiteral("[]"));
+    }
+    QVERIFY(sim.series().isEmpty());
+    // trying saves nothing
+    QVERIFY(Settings().value(Keys::CloudEndpoint).isEmpty());
+    QVERIFY(!CloudSettings::hasStoredPassword());
+    QVERIFY(dlg.asked.isEmpty());
+}
+
+// What "Speichern" keeps: the destination (which can be changed back and forth), the address,
+// and the password in a file of its own that is never shown again.
+void TestExchangeWindows::uploadSettingsSaved()
+{
+    TempDataDir dir;
+    CloudSim sim;
+    QVERIFY(sim.start());
+    dir.writeSettings(QStringLiteral("[Cloud]\nallow_insecure=1\n"));
+    FakeDialogs dlg;
+    Tdm dm(dlg);
+    {
+        UploadSettingsWindow w(dm, dlg);
+        w.show();
+        QVERIFY(child<QRadioButton>(w, "rbAsk")->isChecked()); // nothing chosen yet
+        QVERIFY(child<QLineEdit>(w, "edEndpoint")->text().isEmpty());
+        QVERIFY(!child<QToolButton>(w, "btnForgetPassword")->isEnabled());
+        child<QRadioButton>(w, "rbCloud")->click();
+        child<QLineEdit>(w, "edEndpoint")->setText(sim.endpoint());
+        QTest::keyClicks(child<QLineEdit>(w, "edPassword"), QStringLiteral("Stall-7!"));
+        QTest::mouseClick(child<QPushButton>(w, "btnSave"), Qt::LeftButton);
+        QCOMPARE(child<QLabel>(w, "lblStatus")->text(), QStringLiteral("Die Einstellungen wurden gespeichert."));
+        QVERIFY(child<QLineEdit>(w, "edPassword")->text().isEmpty());
+    }
+    QCOMPARE(Settings().value(Keys::CloudMode), QStringLiteral("1"));
+    QCOMPARE(Settings().value(Keys::CloudEndpoint), sim.endpoint());
+    QFile ini(Settings().path());
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QVERIFY(!ini.readAll().contains("Stall-7"));
+    QCOMPARE(QFileInfo(CloudSettings::passwordFile()).permissions() & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                                      QFileDevice::ReadUser | QFileDevice::WriteUser),
+             QFileDevice::Permissions());
+
+    UploadSettingsWindow w(dm, dlg);
+    w.show();
+    auto* pw = child<QLineEdit>(w, "edPassword");
+    QVERIFY(pw->text().isEmpty());
+    QCOMPARE(pw->placeholderText(), QStringLiteral("gespeichert; zum Ändern neu eingeben"));
+    QVERIFY(child<QRadioButton>(w, "rbCloud")->isChecked());
+    // the saved password is what the test and the upload use
+    QTest::mouseClick(child<QPushButton>(w, "btnTest"), Qt::LeftButton);
+    QCOMPARE(sim.requests().last().password, QStringLiteral("Stall-7!"));
+
+    // the own database instead: the next upload goes there without asking
+    child<QRadioButton>(w, "rbOwnDatabase")->click();
+    QVERIFY(w.saveClick());
+    QCOMPARE(Settings().value(Keys::CloudMode), QStringLiteral("2"));
+    CloudUpload up(dm, dlg);
+    QCOMPARE(up.uploadcloudClick(), CloudUpload::Outcome::OwnDatabase);
+    QVERIFY(dlg.asked.isEmpty());
+    // and back to being asked
+    child<QRadioButton>(w, "rbAsk")->click();
+    QVERIFY(w.saveClick());
+    QCOMPARE(Settings().value(Keys::CloudMode), QStringLiteral("0"));
+
+    QTest::mouseClick(child<QToolButton>(w, "btnForgetPassword"), Qt::LeftButton);
+    QVERIFY(!CloudSettings::hasStoredPassword());
+    QCOMPARE(pw->placeholderText(), QStringLiteral("keines gespeichert: das Standardpasswort des Dienstes"));
+    QCOMPARE(CloudSettings::password(Settings()), CloudUpload::DefaultPassword);
+}
+
+void TestExchangeWindows::panelGoneAfterFailure_data()
+{
+    QTest::addColumn<QString>("headerAnswer");
+    QTest::addColumn<QString>("chunkAnswer");
+    QTest::newRow("server error") << "http-error" << "ok";
+    QTest::newRow("connection dropped") << "broken" << "ok";
+    QTest::newRow("header refused") << "success-false" << "ok";
+    QTest::newRow("weighings refused") << "ok" << "success-false";
+}
+
+// The panel appears while the series go out and is gone once a failure has been said.
+void TestExchangeWindows::panelGoneAfterFailure()
+{
+    QFETCH(QString, headerAnswer);
+    QFETCH(QString, chunkAnswer);
+    TempDataDir dir;
+    CloudSim sim;
+    QVERIFY(sim.start());
+    CloudSim::Behaviour b;
+    QVERIFY(CloudSim::parseBehaviour(headerAnswer, b));
+    sim.setAnswer(QStringLiteral("insert_testseries"), b);
+    QVERIFY(CloudSim::parseBehaviour(chunkAnswer, b));
+    sim.setAnswer(QStringLiteral("insert_measurements_array"), b);
+    dir.writeSettings(QStringLiteral("[Cloud]\nallow_insecure=1\nmode=1\nendpoint=") + sim.endpoint() + QLatin1Char('\n'));
+    FakeDialogs dlg;
+    Tdm dm(dlg);
+    const int id = dm.insert_testseries(17, 3, QDateTime(QDate(2024, 3, 5), QTime(6, 30)), QStringLiteral("1234-5678"),
+                                        1709620200, 1, 2);
+    QSqlQuery q(dm.connection());
+    QVERIFY(q.exec(QStringLiteral("INSERT INTO measurements (testseries_id, value, timestamp, mt, number, gender1) "
+                                  "VALUES (%1, 1500, '2024-03-05 06:31:00', 1, 1, 0)").arg(id)));
+
+    QWidget main;
+    main.resize(800, 600);
+    UploadProgressPanel panel(&main);
+    main.show();
+    bool shownWhileSending = false;
+    connect(&sim, &CloudSim::received, &panel, [&] { shownWhileSending = shownWhileSending || panel.isVisible(); });
+    dlg.answer(Dialogs::mrYes); // upload now
+    CloudUpload up(dm, dlg, &panel);
+    QCOMPARE(up.uploadcloudClick(), CloudUpload::Outcome::Failed);
+    QVERIFY(shownWhileSending);
+    QVERIFY(panel.isHidden());
+    QVERIFY(!dlg.errors().isEmpty() || !dlg.messages().isEmpty());
+}
+
 void TestExchangeWindows::looks_data()
 {
     QTest::addColumn<QString>("lang");
@@ -259,6 +436,17 @@ void TestExchangeWindows::looks()
              (QStringList{dm.tr(QStringLiteral("Bitte das Feld ausfüllen!")),
                           dm.tr(QStringLiteral("Gerät wurde erfolgreich hinzugefügt"))}));
     fits(reset);
+
+    UploadSettingsWindow settings(dm, dlg);
+    settings.show();
+    QTest::mouseClick(child<QPushButton>(settings, "btnTest"), Qt::LeftButton);
+    QVERIFY(settings.grab().save(out + QStringLiteral("upload-settings.png")));
+    speaks(settings, {QStringLiteral("Upload-Einstellungen"), QStringLiteral("Beim nächsten Upload fragen"),
+                      QStringLiteral("Clouddienst"), QStringLiteral("Eigene Datenbank"),
+                      QStringLiteral("Adresse des Dienstes"), QStringLiteral("Passwort"),
+                      QStringLiteral("Einstellungen der eigenen Datenbank …"), QStringLiteral("Testen"),
+                      QStringLiteral("Speichern"), QStringLiteral("Schließen")});
+    fits(settings);
 
     QWidget main;
     main.resize(640, 360);

@@ -516,6 +516,8 @@ const QHash<QString, QString>& keptTexts()
         {QStringLiteral("src/ui/printout/aboutbox.cpp: , Qt "), about},
         {QStringLiteral("src/ui/printout/aboutbox.cpp: libdmtx: "), about},
         {QStringLiteral("src/ui/printout/aboutbox.cpp: SQLite: "), about},
+        {QStringLiteral("src/ui/exchange/uploadsettingswindow.cpp: https://…/android"),
+         QStringLiteral("the form of the service address the field takes, the same in every language")},
         {QStringLiteral("src/ui/scale/portchooser.cpp: tcp://192.168.1.50:4001"),
          QStringLiteral("an example address in the form the field takes, the same in every language")},
     };

@@ -20,6 +20,7 @@ dpkg-deb -f "$deb" Description | grep -q dialout || fail "the description does n
 
 for f in usr/bin/floka usr/bin/floka-cli usr/bin/floka-devsim \
          usr/share/floka/Translator.sqlite usr/share/floka/Logos \
+         usr/share/floka/targets/example-made-up.csv \
          usr/share/applications/org.floka.Floka.desktop \
          usr/share/metainfo/org.floka.Floka.metainfo.xml \
          usr/share/icons/hicolor/scalable/apps/floka.svg \
@@ -43,4 +44,7 @@ cmp -s "$data/Translator.sqlite" "$tmp/root/usr/share/floka/Translator.sqlite" \
   || fail "the data folder's translations are not the installed ones"
 "$cli" --data-dir "$data" info >"$tmp/info.log" 2>&1 || { cat "$tmp/info.log" >&2; fail "info"; }
 grep -q "100" "$tmp/info.log" || { cat "$tmp/info.log" >&2; fail "info does not count the 100 generated weighings"; }
+# The example curve the manual names imports as it is installed.
+"$cli" --data-dir "$data" target import "$tmp/root/usr/share/floka/targets/example-made-up.csv" --name "Example" \
+  >"$tmp/target.log" 2>&1 || { cat "$tmp/target.log" >&2; fail "the installed example curve does not import"; }
 echo "package $(basename "$deb"): installed files, dependencies and floka-cli checked"

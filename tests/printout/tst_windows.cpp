@@ -379,6 +379,14 @@ void TestWindows::aboutBox()
     QVERIFY(text("lblTool").contains(QStringLiteral("Qt ") + QString::fromLatin1(qVersion())));
     QCOMPARE(w.size(), QSize(443, 394));
     QVERIFY(!w.findChild<QLabel*>(QStringLiteral("Image1"))->pixmap().isNull());
+    // No empty lower part: the space left below the last line is no more than the space left
+    // between the contact lines and the separator.
+    const QWidget* web = w.findChild<QWidget*>(QStringLiteral("lblWeb"));
+    const QWidget* bevel = w.findChild<QWidget*>(QStringLiteral("Bevel1"));
+    const QWidget* last = w.findChild<QWidget*>(QStringLiteral("lblClosing"));
+    const int above = bevel->geometry().top() - web->geometry().bottom();
+    const int below = w.height() - last->geometry().bottom();
+    QVERIFY2(below <= above + 12, qPrintable(QStringLiteral("%1 px empty below, %2 px above the separator").arg(below).arg(above)));
     // Every line fits the fixed window.
     for (QLabel* l : w.findChildren<QLabel*>())
         if (!l->text().isEmpty())
@@ -483,10 +491,17 @@ void TestWindows::manual_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("heading");
     QTest::addColumn<QString>("term");
-    QTest::newRow("German") << int(UiLanguage::German) << "manual.de.md" << "Handbuch" << "Uniformität";
-    QTest::newRow("English") << int(UiLanguage::English) << "manual.md" << "user manual" << "uniformity";
-    // Languages without a written manual read the English one.
-    QTest::newRow("Russian") << int(UiLanguage::Russian) << "manual.md" << "user manual" << "uniformity";
+    QTest::addColumn<QString>("picture"); // the report page, in the manual's language
+    QTest::newRow("German") << int(UiLanguage::German) << "manual.de.md" << "Handbuch" << "Uniformität"
+                            << "report-page-de.png";
+    QTest::newRow("English") << int(UiLanguage::English) << "manual.md" << "user manual" << "uniformity"
+                             << "report-page-en.png";
+    QTest::newRow("Chinese") << int(UiLanguage::Chinese) << "manual.cn.md" << "用户手册" << "雏鸡称重"
+                             << "report-page-cn.png";
+    QTest::newRow("Russian") << int(UiLanguage::Russian) << "manual.ru.md" << "руководство" << "цыплят"
+                             << "report-page-ru.png";
+    QTest::newRow("Spanish") << int(UiLanguage::Spanish) << "manual.es.md" << "manual de usuario" << "pollitos"
+                             << "report-page-es.png";
 }
 
 void TestWindows::manual()
@@ -495,6 +510,7 @@ void TestWindows::manual()
     QFETCH(QString, file);
     QFETCH(QString, heading);
     QFETCH(QString, term);
+    QFETCH(QString, picture);
     RecordingShell shell;
     // The build puts the manuals beside the programs.
     const QString path = Printout::manualPath(language);
@@ -506,10 +522,12 @@ void TestWindows::manual()
     QVERIFY(window->isVisible());
     QVERIFY(shell.opened.isEmpty()); // no outside viewer
     QVERIFY(window->browser()->toPlainText().contains(heading));
-    // The report picture the manual shows is found beside it.
-    const QVariant picture = window->browser()->document()->resource(
-        QTextDocument::ImageResource, window->browser()->document()->baseUrl().resolved(QUrl(QStringLiteral("report-page1.png"))));
-    QVERIFY(picture.isValid() && !picture.value<QImage>().isNull());
+    // The report picture the manual shows, in its language, is found beside it.
+    QVERIFY(QFile::exists(path.left(path.lastIndexOf(QLatin1Char('/')) + 1) + picture));
+    QVERIFY(window->browser()->toMarkdown().contains(picture));
+    const QVariant image = window->browser()->document()->resource(
+        QTextDocument::ImageResource, window->browser()->document()->baseUrl().resolved(QUrl(picture)));
+    QVERIFY(image.isValid() && !image.value<QImage>().isNull());
 
     // Search finds the term from the top, wraps around to it, and says when a text is absent.
     QVERIFY(window->findText(term));

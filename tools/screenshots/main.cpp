@@ -28,6 +28,8 @@
 #include "ui/flocks/flockoverviewwindow.h"
 #include "ui/i18n/translatoreditor.h"
 #include "ui/main/mainwindow.h"
+#include "core/exchange/cloudsettings.h"
+#include "ui/exchange/uploadsettingswindow.h"
 #include "ui/printout/aboutbox.h"
 #include "ui/printout/logowindow.h"
 #include "ui/printout/manualwindow.h"
@@ -168,10 +170,11 @@ bool shootReadout(ScriptedDialogs& dialogs, const QString& out)
     return true;
 }
 
-bool shootReportPage(ScriptedDialogs& dialogs, const QString& out)
+bool shootReportPage(ScriptedDialogs& dialogs, const QString& out, const QString& lang)
 {
+    Settings().setValue(Keys::Lang, lang);
     Tdm dm(dialogs);
-    dm.translator().SpracheStarten(QStringLiteral("en"));
+    dm.translator().SpracheStarten(lang);
     Evaluation eval(dm);
     QSqlQuery q(dm.connection());
     q.exec(QStringLiteral("SELECT _id FROM testseries WHERE houses_id = 3 ORDER BY date DESC LIMIT 3"));
@@ -184,7 +187,7 @@ bool shootReportPage(ScriptedDialogs& dialogs, const QString& out)
     EvaluationReport report(dm, eval, store);
     report.printDate = Clock::instance().now();
     if (!report.PrintReport()) return false;
-    const QString file = QDir(out).filePath(QStringLiteral("report-page-en.png"));
+    const QString file = QDir(out).filePath(QStringLiteral("report-page-%1.png").arg(lang));
     if (!ReportRenderer::screenPage(store, 1, 96).save(file)) return false;
     QTextStream(stdout) << file << '\n';
     return true;
@@ -601,9 +604,21 @@ int main(int argc, char** argv)
         CentralWindow centralWindow(dm, dialogs);
         QWidget manualParent;
         ManualWindow* manual = Printout::openManual(&dm, UiLanguage::German, &manualParent);
-        const bool ok = shoot(translator, "translator") && shoot(about, "about") && shoot(logo, "logo") &&
-                        shoot(device, "device") && shoot(reset, "reset") && shoot(centralWindow, "central") &&
-                        manual && shoot(*manual, "manual");
+        bool ok = shoot(translator, "translator") && shoot(about, "about") && shoot(logo, "logo") &&
+                  shoot(device, "device") && shoot(reset, "reset") && shoot(centralWindow, "central") &&
+                  manual && shoot(*manual, "manual");
+        // The upload settings as a farm PC has them once the supplier's address is entered, in
+        // the languages of the manual.
+        CloudSettings cloud;
+        cloud.destination = CloudSettings::Destination::Cloud;
+        cloud.endpoint = QStringLiteral("https://upload.example.net/android");
+        cloud.save(Settings());
+        for (const char* lang : {"de", "en"}) {
+            dm.translator().SpracheStarten(QString::fromLatin1(lang));
+            UploadSettingsWindow upload(dm, dialogs);
+            const QByteArray name = QByteArray("upload-settings-") + lang;
+            ok = shoot(upload, name.constData()) && ok;
+        }
         return ok ? 0 : 1;
     }
     if (cli.isSet(QStringLiteral("maintenance"))) return shootMaintenance(dialogs, out) ? 0 : 1;
@@ -642,7 +657,11 @@ int main(int argc, char** argv)
 
     if (cli.isSet(QStringLiteral("readout"))) {
         Printout::startUp();
-        const bool report = shootReportPage(dialogs, out);
+        // the manual's picture in each language it is written in
+        bool report = true;
+        for (const char* lang : {"de", "en", "cn", "ru", "es"})
+            report = shootReportPage(dialogs, out, QString::fromLatin1(lang)) && report;
+        Settings().setValue(Keys::Lang, QStringLiteral("en"));
         return shootReadout(dialogs, out) && report ? 0 : 1;
     }
 

@@ -40,11 +40,15 @@ inline constexpr SettingKey PdfPaper{"Print", "paper", ""};
 // The size a window was left at ("1100x680", or "max" for maximised); empty: its own size.
 inline constexpr SettingKey WindowPreview{"Windows", "preview", ""};
 inline constexpr SettingKey WindowChick{"Windows", "chick", ""};
-inline constexpr SettingKey CloudUrl{"Cloud", "url", "https://cloud.example.com/"};
+// The portal opened after an upload; empty: the host of the service address.
+inline constexpr SettingKey CloudUrl{"Cloud", "url", ""};
+// The service's own password; the user's own is kept apart, readable by its owner only
+// (CloudSettings::storePassword). A pw line from older installs is still read.
 inline constexpr SettingKey CloudPw{"Cloud", "pw", "HsgoRkeTnW"};
 inline constexpr SettingKey CloudMode{"Cloud", "mode", "0"};
-// Where the cloud requests go; tests and installations may point it elsewhere.
-inline constexpr SettingKey CloudEndpoint{"Cloud", "endpoint", "https://cloud.example.com/android"};
+// Where the cloud requests go. No address is made up: until one is set in the upload settings,
+// an upload says that it is missing before anything goes out.
+inline constexpr SettingKey CloudEndpoint{"Cloud", "endpoint", ""};
 // "1" lets the upload use a plain http:// endpoint, which carries the password in the clear.
 inline constexpr SettingKey CloudAllowInsecure{"Cloud", "allow_insecure", "0"};
 // The central PostgreSQL server that upload mode "2" pushes to. Empty values leave the choice to

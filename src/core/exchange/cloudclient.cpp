@@ -58,6 +58,9 @@ QByteArray CloudClient::formBody(const QString& password, const QString& procedu
 
 QString CloudClient::refusal() const
 {
+    if (m_endpoint.trimmed().isEmpty())
+        return tr(QStringLiteral("Die Adresse des Clouddienstes ist nicht eingestellt. Tragen Sie sie unter "
+                                 "Einstellungen → Upload → Upload-Einstellungen ein; es wurde nichts gesendet."));
     const QUrl url(m_endpoint);
     if (!url.isValid() || url.scheme().isEmpty() || url.host().isEmpty())
         return tr(QStringLiteral("Ungültige Adresse des Clouddienstes: %1")).arg(m_endpoint);

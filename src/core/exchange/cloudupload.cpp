@@ -1,5 +1,6 @@
 #include "core/exchange/cloudupload.h"
 
+#include "core/exchange/cloudsettings.h"
 #include "core/app/dialogs.h"
 #include "core/app/errors.h"
 #include "core/app/shell.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QUrl>
 #include <cmath>
 
 namespace {
@@ -59,15 +61,22 @@ void CloudUpload::log(const QString& text)
 
 QString CloudUpload::endpoint() const
 {
-    const QString e = m_settings.value(Keys::CloudEndpoint).trimmed();
-    return e.isEmpty() ? QString::fromLatin1(Keys::CloudEndpoint.defaultValue) : e;
+    return m_settings.value(Keys::CloudEndpoint).trimmed();
 }
 
 QString CloudUpload::GetUrl(int mode) const
 {
     QString url = m_settings.value(Keys::CloudUrl).trimmed();
-    if (url.isEmpty())
-        url = QString::fromLatin1(Keys::CloudUrl.defaultValue);
+    if (url.isEmpty()) {
+        // the service's own host; nothing when no service is set up
+        const QUrl service(endpoint());
+        if (service.isValid() && !service.host().isEmpty())
+            url = service.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment |
+                                   QUrl::RemoveUserInfo)
+                      .toString() +
+                  QLatin1Char('/');
+    }
+    if (url.isEmpty()) return url;
     if (mode == 0) {
         if (url.endsWith(QLatin1Char('/')))
             url.chop(1);
@@ -78,8 +87,7 @@ QString CloudUpload::GetUrl(int mode) const
 
 QString CloudUpload::GetPw() const
 {
-    const QString pw = m_settings.value(Keys::CloudPw);
-    return pw.isEmpty() ? DefaultPassword : pw;
+    return CloudSettings::password(m_settings);
 }
 
 int CloudUpload::toInt(const QVariant& v) const
@@ -190,10 +198,14 @@ CloudUpload::Outcome CloudUpload::uploadcloudClick()
         }
 
         if (mode == QLatin1String("1")) {
+            // An address that is not set is said before any question or post.
+            if (endpoint().isEmpty()) throw FlokaError(m_client.refusal());
             if (!askUploadNow())
                 return Outcome::Cancelled;
             if (!sendDataTestseries()) {
-                // The panel stays, showing how far it got; no word of success.
+                // The counts are in the message; a panel left standing would look as if the
+                // upload were still going on.
+                if (m_progress) m_progress->hidePanel();
                 m_dialogs.MyMessageDlgOK(
                     m_dm.tr(QStringLiteral(
                                 "Nicht alle Messreihen wurden hochgeladen: %1 gesendet, %2 nicht gesendet. "
@@ -210,7 +222,8 @@ CloudUpload::Outcome CloudUpload::uploadcloudClick()
             if (m_dialogs.MyMessageDlg(msg, Dialogs::mtConfirmation, Dialogs::mbOK,
                                        {m_dm.tr(QStringLiteral("OK"))}) == Dialogs::mrOk) {
                 if (m_progress) m_progress->hidePanel();
-                if (Shell* shell = Shell::instance()) shell->openUrl(GetUrl(1));
+                const QString portal = GetUrl(1);
+                if (Shell* shell = Shell::instance(); shell && !portal.isEmpty()) shell->openUrl(portal);
             }
             return m_noData ? Outcome::UpToDate : Outcome::Uploaded;
         }
@@ -218,8 +231,10 @@ CloudUpload::Outcome CloudUpload::uploadcloudClick()
         if (mode == QLatin1String("2")) return Outcome::OwnDatabase;
         return Outcome::Cancelled;
     } catch (const PostFailed&) {
+        if (m_progress) m_progress->hidePanel();
         return Outcome::Failed; // its error has been shown
     } catch (const FlokaError& e) {
+        if (m_progress) m_progress->hidePanel();
         m_dialogs.showError(e.text());
         return Outcome::Failed;
     }

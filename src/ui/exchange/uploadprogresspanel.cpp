@@ -66,6 +66,11 @@ void UploadProgressPanel::showPanel()
     }
 }
 
+void UploadProgressPanel::setLoadingText(const QString& text)
+{
+    m_loading->setText(text);
+}
+
 void UploadProgressPanel::hidePanel()
 {
     hide();

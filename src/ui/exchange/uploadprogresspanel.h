@@ -29,6 +29,8 @@ public:
     void animate() override;
 
     QProgressBar* progressupload() const { return m_bar; }
+    // The panel's caption in the user's language.
+    void setLoadingText(const QString& text);
 
 public Q_SLOTS:
     void bitbcncloseClick();

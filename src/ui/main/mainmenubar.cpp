@@ -25,6 +25,8 @@ void MainMenuBar::buildSettingsMenu()
     m_upload = m_settings->addMenu(QString());
     m_actCloud = m_upload->addAction(QString());
     m_actCloud->setObjectName(QStringLiteral("Cloud1"));
+    m_actUploadSettings = m_upload->addAction(QString());
+    m_actUploadSettings->setObjectName(QStringLiteral("UploadSettings1"));
     m_unit = m_settings->addMenu(QString());
     m_actGram = m_unit->addAction(QString());
     m_actGram->setObjectName(QStringLiteral("Gramm1"));
@@ -120,6 +122,7 @@ void MainMenuBar::retranslate(Tdm& dm)
     m_actLogo->setText(dm.tr(QStringLiteral("Logo")));
     m_upload->setTitle(dm.tr(QStringLiteral("Upload")));
     m_actCloud->setText(dm.tr(QStringLiteral("Cloud")));
+    m_actUploadSettings->setText(dm.tr(QStringLiteral("Upload-Einstellungen")));
     m_unit->setTitle(dm.tr(QStringLiteral("Einheit")));
     m_actGram->setText(dm.tr(QStringLiteral("Gramm")));
     m_actPounds->setText(dm.tr(QStringLiteral("lbs")));

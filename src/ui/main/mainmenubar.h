@@ -17,6 +17,7 @@ public:
     QAction* logoAction() const { return m_actLogo; }
     QAction* portAction() const { return m_actPort; }
     QAction* cloudAction() const { return m_actCloud; }
+    QAction* uploadSettingsAction() const { return m_actUploadSettings; }
     QAction* gramAction() const { return m_actGram; }
     QAction* poundsAction() const { return m_actPounds; }
     QAction* chickAction() const { return m_actChick; }
@@ -59,6 +60,7 @@ private:
     QAction* m_actLogo = nullptr;
     QAction* m_actPort = nullptr;
     QAction* m_actCloud = nullptr;
+    QAction* m_actUploadSettings = nullptr;
     QAction* m_actGram = nullptr;
     QAction* m_actPounds = nullptr;
     QAction* m_actChick = nullptr;

@@ -15,6 +15,7 @@
 #include "ui/common/flags.h"
 #include "ui/exchange/centralwindow.h"
 #include "ui/exchange/clouddevicewindow.h"
+#include "ui/exchange/uploadsettingswindow.h"
 #include "ui/exchange/resetscale.h"
 #include "ui/exchange/uploadprogresspanel.h"
 #include "ui/flocks/flocks.h"
@@ -338,6 +339,12 @@ void TfrmMain::connectSettingsActions()
             }
         });
     });
+    connect(m_menus->uploadSettingsAction(), &QAction::triggered, this, [this] {
+        guarded([this] {
+            UploadSettingsWindow w(m_dm, m_dialogs, this);
+            w.exec();
+        });
+    });
     connect(m_menus->gramAction(), &QAction::triggered, this, [this] {
         guarded([this] {
             einheitladen();
@@ -627,6 +634,13 @@ void TfrmMain::reload()
 
 void TfrmMain::closeEvent(QCloseEvent* e)
 {
+    // The chick window closes first, with its own question about weighed chicks that are not
+    // stored yet; "keep weighing" keeps the program open.
+    if (auto* chick = findChild<QWidget*>(QStringLiteral("frmKucken"), Qt::FindDirectChildrenOnly);
+        chick && chick->isVisible() && !chick->close()) {
+        e->ignore();
+        return;
+    }
     guarded([this] {
         Settings().setValue(Keys::Geschlecht, QString::number(code(CheckGender())));
         m_dm.log(QStringLiteral("Programm beendet"));

@@ -106,6 +106,9 @@ TfrmAbout::TfrmAbout(Tdm& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
     lblWeb->setObjectName(QStringLiteral("lblWeb"));
     top->addWidget(lblWeb);
 
+    // The space the lines leave in the fixed box is shared above and below the program lines,
+    // so that neither half of the box stands empty.
+    top->addStretch(1);
     Bevel1 = new QFrame(this);
     Bevel1->setObjectName(QStringLiteral("Bevel1"));
     Bevel1->setFrameShape(QFrame::HLine);
@@ -122,7 +125,7 @@ TfrmAbout::TfrmAbout(Tdm& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
                                       : "lblClosing");
         (*l)->setFont(program);
     }
-    top->addStretch();
+    top->addStretch(1);
 
     connect(lblMail, &LinkLabel::clicked, this, &TfrmAbout::mailClick);
     connect(lblWeb, &LinkLabel::clicked, this, &TfrmAbout::webClick);

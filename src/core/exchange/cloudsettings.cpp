@@ -1,0 +1,118 @@
+#include "core/exchange/cloudsettings.h"
+
+#include "core/app/datadir.h"
+#include "core/app/errors.h"
+#include "core/app/settings.h"
+#include "core/exchange/cloudclient.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+CloudSettings CloudSettings::load(const Settings& s)
+{
+    CloudSettings c;
+    const QString mode = s.value(Keys::CloudMode).trimmed();
+    if (mode == QLatin1String("1"))
+        c.destination = Destination::Cloud;
+    else if (mode == QLatin1String("2"))
+        c.destination = Destination::OwnDatabase;
+    c.endpoint = s.value(Keys::CloudEndpoint).trimmed();
+    c.portal = s.value(Keys::CloudUrl).trimmed();
+    c.allowInsecure = s.value(Keys::CloudAllowInsecure).trimmed() == QLatin1String("1");
+    return c;
+}
+
+void CloudSettings::save(const Settings& s) const
+{
+    s.setValue(Keys::CloudMode, QString::number(int(destination)));
+    s.setValue(Keys::CloudEndpoint, endpoint.trimmed());
+    s.setValue(Keys::CloudUrl, portal.trimmed());
+}
+
+QString CloudSettings::passwordFile()
+{
+    return DataDir::file(QStringLiteral("cloud.password"));
+}
+
+bool CloudSettings::hasStoredPassword()
+{
+    return QFile::exists(passwordFile());
+}
+
+void CloudSettings::storePassword(const QString& password, const std::function<QString(const QString&)>& tr)
+{
+    const QString failed = tr(QStringLiteral("Das Passwort konnte nicht in %1 gespeichert werden: %2"));
+    const QString path = passwordFile();
+    if (password.isEmpty()) {
+        QFile old(path);
+        if (old.exists() && !old.remove())
+            throw IoError(failed.arg(QDir::toNativeSeparators(path), old.errorString()));
+        return;
+    }
+    QSaveFile f(path);
+    // The permissions are set before a byte of the password is written.
+    if (!f.open(QIODevice::WriteOnly) ||
+        !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        f.write(password.toUtf8()) < 0 || !f.commit())
+        throw IoError(failed.arg(QDir::toNativeSeparators(path), f.errorString()));
+}
+
+QString CloudSettings::storedPassword()
+{
+    QFile f(passwordFile());
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    QString pw = QString::fromUtf8(f.readAll());
+    // an editor may have added a line end
+    while (pw.endsWith(QLatin1Char('\n')) || pw.endsWith(QLatin1Char('\r')))
+        pw.chop(1);
+    return pw;
+}
+
+QString CloudSettings::password(const Settings& s)
+{
+    const QString stored = storedPassword();
+    if (!stored.isEmpty()) return stored;
+    const QString pw = s.value(Keys::CloudPw);
+    return pw.isEmpty() ? QString::fromLatin1(Keys::CloudPw.defaultValue) : pw;
+}
+
+CloudCheck CloudCheck::probe(const QString& endpoint, const QString& password, bool allowInsecure,
+                             const std::function<QString(const QString&)>& tr, int timeoutMs)
+{
+    CloudCheck c;
+    if (endpoint.trimmed().isEmpty()) {
+        c.text = tr(QStringLiteral("Die Adresse des Clouddienstes ist nicht eingestellt."));
+        return c;
+    }
+    CloudClient client(endpoint.trimmed(), tr);
+    client.setAllowInsecure(allowInsecure);
+    client.setTimeoutMs(timeoutMs);
+    c.text = client.refusal();
+    if (!c.text.isEmpty()) return c;
+    c.sent = true;
+    const CloudClient::Reply r =
+        client.post(password, QStringLiteral("insert_measurements_array"), QStringLiteral("[]"));
+    if (!r.ok) {
+        c.text = r.error;
+        return c;
+    }
+    const QJsonDocument doc = QJsonDocument::fromJson(r.body);
+    const QJsonValue success = doc.object().value(QStringLiteral("success"));
+    if (!doc.isObject() || success.isUndefined()) {
+        c.text = tr(QStringLiteral("Unter %1 antwortet kein Clouddienst (die Antwort ist unverständlich)."))
+                     .arg(client.endpoint());
+        return c;
+    }
+    if (!(success.toBool() || success.toInt() == 1)) {
+        c.text = tr(QStringLiteral("Der Clouddienst unter %1 antwortet, hat die Anmeldung aber abgelehnt. "
+                                   "Stimmt das Passwort?"))
+                     .arg(client.endpoint());
+        return c;
+    }
+    c.ok = true;
+    c.text = tr(QStringLiteral("Der Clouddienst unter %1 antwortet und nimmt das Passwort an.")).arg(client.endpoint());
+    return c;
+}
