@@ -146,9 +146,10 @@ void Schema::RunUpgradeScript(QSqlDatabase& db, int fromVersion)
 
 bool Schema::FieldExist(QSqlDatabase& db, const QString& table, const QString& column)
 {
-    // Only called with the program's own table and column names.
+    // Only called with the program's own table and column names. The statement fails when the
+    // column is missing and reads no row when it is there (a scan of the weighings took seconds).
     QSqlQuery q(db);
-    return q.exec(QStringLiteral("SELECT * from %1").arg(table) + QStringLiteral(" WHERE %1 = 'false'").arg(column));
+    return q.exec(QStringLiteral("SELECT %1 FROM %2 LIMIT 0").arg(column, table));
 }
 
 void Schema::CopyGender(QSqlDatabase& db)
