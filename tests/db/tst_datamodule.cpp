@@ -73,9 +73,11 @@ private Q_SLOTS:
         QVERIFY(dm.isOpen());
         QVERIFY(!dm.isReadOnly());
         QVERIFY(dm.upgradeError().isEmpty());
-        QCOMPARE(Schema::GetDatabaseVersion(dm.connection()), 5);
+        QCOMPARE(Schema::GetDatabaseVersion(dm.connection()), Schema::CurrentVersion);
         QSqlQuery q(dm.connection());
-        QVERIFY2(q.exec(QStringLiteral("SELECT testseries_id, send, central_server IS NULL FROM testseries")),
+        QVERIFY2(q.exec(QStringLiteral(
+                     "SELECT testseries_id, send, central_server IS NULL AND central_digest IS NULL "
+                     "FROM testseries")),
                  qPrintable(q.lastError().text()));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 8);
