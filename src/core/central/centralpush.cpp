@@ -557,20 +557,16 @@ QList<CentralPush::Series> CentralPush::seriesToSend(PgConnection& c, int siteId
 void CentralPush::markSending(const QList<Series>& series)
 {
     if (series.isEmpty()) return;
-    try {
-        m_dm.beginTransaction();
-        QSqlQuery q(m_dm.connection());
-        q.prepare(QStringLiteral("UPDATE testseries SET central_digest = :mark WHERE _id = :id"));
-        for (const Series& s : series) {
-            q.bindValue(QStringLiteral(":mark"), QString::fromLatin1(SendingMark));
-            q.bindValue(QStringLiteral(":id"), s.localId);
-            execOrThrow(q);
-        }
-        m_dm.commit();
-    } catch (const DbError&) {
-        m_dm.rollback();
-        throw;
-    }
+    // One statement, so that it needs no transaction of its own beside what else reads the file.
+    QStringList ids;
+    ids.reserve(series.size());
+    for (const Series& s : series)
+        ids << QString::number(s.localId);
+    QSqlQuery q(m_dm.connection());
+    q.prepare(QStringLiteral("UPDATE testseries SET central_digest = :mark WHERE _id IN (%1)")
+                  .arg(ids.join(QLatin1Char(','))));
+    q.bindValue(QStringLiteral(":mark"), QString::fromLatin1(SendingMark));
+    execOrThrow(q);
 }
 
 CentralProgress::SeriesOutcome CentralPush::pushSeries(PgConnection& c, Series& s, int siteId,
