@@ -6,6 +6,9 @@
 //
 // DIR holds floka.db; by default the million-weighing folder bench_stats generates
 // (run bench_stats first). Compare the CPU time with "floka-cli stats" on all series.
+// The start-up is split into its steps: the application object (Qt, its platform, fonts), the
+// data module (opening the file), the window built, and the window shown (its first paint,
+// with the language loaded and the first series evaluated).
 #include "../common/benchdata.h"
 #include "core/app/datadir.h"
 #include "ui/main/mainwindow.h"
@@ -33,7 +36,9 @@ double cpuSeconds()
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    const double atStart = cpuSeconds();
     QApplication app(argc, argv);
+    const double atApp = cpuSeconds();
     const QStringList args = app.arguments();
     const QString dir = Bench::dataFolder(args, QStringLiteral("stats"));
     if (!QFileInfo::exists(dir + QStringLiteral("/floka.db"))) {
@@ -45,7 +50,9 @@ int main(int argc, char** argv)
     Bench::QuietDialogs dialogs;
     Tdm dm(dialogs);
     if (!dm.isOpen()) return 1;
+    const double atDm = cpuSeconds();
     TfrmMain w(dm);
+    const double atWindow = cpuSeconds();
     w.show();
     app.processEvents();
     auto* list = w.findChild<QTableView*>(QStringLiteral("dbtestseries"));
@@ -63,5 +70,11 @@ int main(int argc, char** argv)
     std::printf("peak memory:     %.1f MB\n", ru.ru_maxrss / 1024.0);
     std::printf("cpu (user+sys):  %.3f s\n", cpu);
     std::printf("of it start-up:  %.3f s\n", startup);
+    std::printf("  before main:   %.3f s (loading the program and its libraries)\n", atStart);
+    std::printf("  application:   %.3f s\n", atApp - atStart);
+    std::printf("  data module:   %.3f s (%s)\n", atDm - atApp,
+                dm.fullCheckRan() ? "every page of the file checked" : "file found as it was left");
+    std::printf("  window built:  %.3f s\n", atWindow - atDm);
+    std::printf("  window shown:  %.3f s (language, first series, first paint)\n", startup - atWindow);
     return 0;
 }

@@ -160,6 +160,16 @@ private Q_SLOTS:
         QCOMPARE(shown, h.birds());
         QVERIFY(!h.leftOverflow);
         QVERIFY(!h.rightOverflow);
+        // The same range where the figures were computed first and their birds are reused, as
+        // the main window does.
+        Evaluation counted(*db.dm);
+        counted.evaluate(ev.sel);
+        counted.checkBorderHisto(9, Histogram::AutoItem);
+        QVERIFY(counted.histo.isAuto());
+        QCOMPARE(counted.histo.lower, h.lower);
+        QCOMPARE(counted.histo.upper, h.upper);
+        QCOMPARE(counted.histo.classWidth, h.classWidth);
+        QCOMPARE(counted.histo.birds(), h.birds());
         // The arrows leave the automatic range for the fixed one at its lower end.
         Histogram stepped = h;
         QVERIFY(stepped.stepLeft());

@@ -701,6 +701,66 @@ private Q_SLOTS:
         QCOMPARE(again.planned, 0);
     }
 
+    // Another program changes a series while it is being pushed (the window stores a weighing,
+    // corrects a gender, writes a comment): the push does not mark it as held, and the next
+    // push makes the server equal to the file; a series left alone is not read again.
+    void changedDuringThePush_data()
+    {
+        QTest::addColumn<QString>("edit"); // %1 is the series being sent
+        QTest::addColumn<bool>("weighingsChange");
+        QTest::newRow("weighing added")
+            << "INSERT INTO measurements (testseries_id, value, mt, timestamp, number, gender1) "
+               "VALUES (%1, 1234, 1, '2025-05-13 08:00:00', 30001, 1)"
+            << true;
+        QTest::newRow("gender corrected")
+            << "UPDATE measurements SET gender1 = 2 WHERE testseries_id = %1 AND number = 5" << true;
+        QTest::newRow("comment written")
+            << "UPDATE testseries SET comment = 'nachgewogen' WHERE _id = %1" << false;
+    }
+    void changedDuringThePush()
+    {
+        QFETCH(QString, edit);
+        QFETCH(bool, weighingsChange);
+        const QString db = m_server.freshDatabase();
+        Farm farm(m_server, db, QStringLiteral("Hof W"));
+        const int kept = farm.addSeries(QStringLiteral("7301-0001"), 1, 2, T0, 40);
+        const int edited = farm.addSeries(QStringLiteral("7301-0001"), 2, 2, T0.addDays(1), 30000);
+
+        Recorder rec;
+        rec.cutSeries = 2;
+        rec.onFirstBlockOfSeries = [&] {
+            QSqlDatabase other =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("window"));
+            other.setDatabaseName(farm.dm->databasePath());
+            QVERIFY(other.open());
+            QSqlQuery q(other);
+            QVERIFY2(q.exec(edit.arg(edited)), qPrintable(q.lastError().text()));
+            q.finish();
+            other.close();
+        };
+        QSqlDatabase::removeDatabase(QStringLiteral("window"));
+        const CentralPush::Result r = push(farm, &rec);
+        QSqlDatabase::removeDatabase(QStringLiteral("window"));
+        QVERIFY2(r.complete(), qPrintable(r.stopText + r.reasons.join(QLatin1Char('\n'))));
+        QCOMPARE(r.sent, 2);
+        QVERIFY(!farm.markOf(kept).isEmpty());
+        QVERIFY(farm.markOf(edited).isEmpty());
+
+        const CentralPush::Result again = push(farm);
+        QVERIFY2(again.complete(), qPrintable(again.stopText));
+        QCOMPARE(again.planned, 1);
+        QCOMPARE(again.replaced, weighingsChange ? 1 : 0);
+        QCOMPARE(again.already, weighingsChange ? 0 : 1);
+        QCOMPARE(serverWeighings(m_server, db, edited), localWeighings(farm, edited));
+        QCOMPARE(m_server.pg.value(
+                     QStringLiteral("SELECT coalesce(comment, '') FROM floka.series WHERE local_id = %1")
+                         .arg(edited),
+                     db),
+                 edit.contains(QLatin1String("comment")) ? QStringLiteral("nachgewogen") : QString());
+        QCOMPARE(farm.markedCount(), 2);
+        QCOMPARE(push(farm).planned, 0);
+    }
+
     // Series the server lost (restored from an older backup) are sent again, though they are
     // marked here; what the server still holds is not.
     void seriesLostOnTheServer()

@@ -1,6 +1,8 @@
 #include "core/app/errors.h"
-#include "core/db/gender.h"
 #include "core/db/datamodule.h"
+#include "core/db/gender.h"
+#include "core/db/intactstamp.h"
+#include "core/db/rowscan.h"
 #include "core/db/schema.h"
 #include "fakedialogs.h"
 #include "testenv.h"
@@ -11,11 +13,23 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 class TestDataModule : public QObject
 {
     Q_OBJECT
 private:
+    // Overwrites the headers of two pages in the middle of the file, where the weighings are.
+    static bool damagePages(const QString& path)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadWrite)) return false;
+        const qint64 page = 4096, middle = f.size() / page / 2;
+        for (qint64 p : {middle, middle + 1})
+            if (!f.seek(p * page) || f.write(QByteArray(64, '\xa5')) != 64) return false;
+        return true;
+    }
     static QDateTime dt(const char* s) { return QDateTime::fromString(QString::fromLatin1(s), QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
 private Q_SLOTS:
@@ -59,9 +73,11 @@ private Q_SLOTS:
         QVERIFY(dm.isOpen());
         QVERIFY(!dm.isReadOnly());
         QVERIFY(dm.upgradeError().isEmpty());
-        QCOMPARE(Schema::GetDatabaseVersion(dm.connection()), 5);
+        QCOMPARE(Schema::GetDatabaseVersion(dm.connection()), Schema::CurrentVersion);
         QSqlQuery q(dm.connection());
-        QVERIFY2(q.exec(QStringLiteral("SELECT testseries_id, send, central_server IS NULL FROM testseries")),
+        QVERIFY2(q.exec(QStringLiteral(
+                     "SELECT testseries_id, send, central_server IS NULL AND central_digest IS NULL "
+                     "FROM testseries")),
                  qPrintable(q.lastError().text()));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 8);
@@ -237,6 +253,108 @@ private Q_SLOTS:
             }
         }
         if (unchanged) QCOMPARE(bytes(), before);
+    }
+
+    // Opening reads every page only when the file may have changed since this program last
+    // found it intact; damage is found and said whichever way it came.
+    void openingChecksPagesWhenNeeded_data()
+    {
+        QTest::addColumn<QString>("between"); // what happens between the first session and the next
+        QTest::addColumn<bool>("fullCheck");  // the next opening reads every page
+        QTest::addColumn<bool>("damaged");    // ... and finds the file damaged
+        QTest::newRow("nothing") << "nothing" << false << false;
+        QTest::newRow("written by another program") << "other" << true << false;
+        QTest::newRow("pages overwritten, times set back") << "timesBack" << true << true;
+        QTest::newRow("stamp older than its limit") << "old" << true << false;
+        QTest::newRow("log left by a program still writing") << "wal" << true << false;
+        QTest::newRow("damage met by a scan") << "scan" << true << true;
+        QTest::newRow("damage met by a query") << "query" << true << true;
+    }
+    void openingChecksPagesWhenNeeded()
+    {
+        QFETCH(QString, between);
+        QFETCH(bool, fullCheck);
+        QFETCH(bool, damaged);
+        TempDataDir dir;
+        FakeClock clock(dt("2025-06-02 08:00:00"));
+        const QString path = dir.file(QStringLiteral("floka.db"));
+        {
+            FakeDialogs dlg;
+            Tdm dm(dlg);
+            QVERIFY(dm.fullCheckRan());
+            QVERIFY(dm.insert_testseries(1, 1, dt("2025-06-01 06:00:00"), QStringLiteral("SN"), 1, 1, 0) > 0);
+            QSqlQuery q(dm.connection());
+            QVERIFY(q.exec(QStringLiteral(
+                "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 20000) "
+                "INSERT INTO measurements (testseries_id, value, mt, number, gender1) "
+                "SELECT 1, 1000 + i % 700, 1, i, 1 FROM s")));
+        }
+        QVERIFY(QFile::exists(IntactStamp(path).stampPath()));
+        {
+            // A second session that changes nothing still finds the file as it was left.
+            FakeDialogs dlg;
+            Tdm dm(dlg);
+            QVERIFY(!dm.fullCheckRan());
+            QVERIFY(dlg.asked.isEmpty());
+        }
+        std::unique_ptr<QSqlDatabase> holder; // keeps a log open beside the file
+        if (between == QLatin1String("other") || between == QLatin1String("wal")) {
+            holder = std::make_unique<QSqlDatabase>(
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other")));
+            holder->setDatabaseName(path);
+            QVERIFY(holder->open());
+            QSqlQuery q(*holder);
+            QVERIFY(
+                q.exec(QStringLiteral("INSERT INTO testseries (testseries_id, dev_sn) VALUES (2, 'SN')")));
+            if (between == QLatin1String("other")) {
+                q.finish();
+                holder->close();
+                holder.reset();
+                QSqlDatabase::removeDatabase(QStringLiteral("other"));
+            }
+        } else if (between == QLatin1String("timesBack")) {
+            struct stat before
+            {
+            };
+            QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+            QVERIFY(damagePages(path));
+            const timespec times[2] = {before.st_atim, before.st_mtim};
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+        } else if (between == QLatin1String("old")) {
+            clock.t = clock.t.addSecs(IntactStamp::MaxAgeSeconds + 60);
+        } else if (between == QLatin1String("scan") || between == QLatin1String("query")) {
+            // The file is damaged while a session that trusted it is open; the statement that
+            // meets the damage keeps that session from vouching for the file when it closes.
+            FakeDialogs dlg;
+            Tdm dm(dlg);
+            QVERIFY(!dm.fullCheckRan());
+            QVERIFY(damagePages(path));
+            const QString sql = QStringLiteral("SELECT sum(value) FROM measurements");
+            if (between == QLatin1String("scan")) {
+                RowScan scan(dm.connection(), sql);
+                QVERIFY_THROWS_EXCEPTION(DbError, scan.next());
+            } else {
+                QSqlQuery q(dm.connection());
+                q.prepare(sql);
+                QVERIFY_THROWS_EXCEPTION(DbError, execOrThrow(q));
+            }
+        }
+        {
+            FakeDialogs dlg;
+            Tdm dm(dlg);
+            QCOMPARE(dm.fullCheckRan(), fullCheck);
+            QCOMPARE(dm.isDamaged(), damaged);
+            QCOMPARE(dm.isOpen(), !damaged);
+            QCOMPARE(dlg.asked.size(), damaged ? 1 : 0);
+            if (damaged)
+                QVERIFY2(dlg.asked.first().text.contains(QStringLiteral("beschädigt")),
+                         qPrintable(dlg.asked.first().text));
+        }
+        if (holder) {
+            holder->close();
+            holder.reset();
+            QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        }
     }
 
     void relativeDbPathIsInTheDataFolder()

@@ -108,10 +108,16 @@ private Q_SLOTS:
         const QString v4 = QStringLiteral("CREATE TABLE testseries (_id INTEGER PRIMARY KEY, testseries_id INTEGER, "
                                           "dev_sn TEXT, send INTEGER DEFAULT 0)");
         const QString row = QStringLiteral("INSERT INTO testseries (testseries_id, dev_sn, send) VALUES (3, 'X', 1)");
-        QTest::newRow("version 4") << QStringList{v4, row, "PRAGMA user_version = 4"} << 5 << true;
+        QTest::newRow("version 4") << QStringList{v4, row, "PRAGMA user_version = 4"} << 6 << true;
         QTest::newRow("version 4, column there from a run cut short")
-            << QStringList{v4, "ALTER TABLE testseries ADD COLUMN central_server TEXT", row, "PRAGMA user_version = 4"}
-            << 5 << true;
+            << QStringList{v4, "ALTER TABLE testseries ADD COLUMN central_server TEXT", row,
+                           "PRAGMA user_version = 4"}
+            << 6 << true;
+        QTest::newRow("version 5, digest column there from a run cut short")
+            << QStringList{v4, "ALTER TABLE testseries ADD COLUMN central_server TEXT",
+                           "ALTER TABLE testseries ADD COLUMN central_digest TEXT", row,
+                           "PRAGMA user_version = 5"}
+            << 6 << true;
         QTest::newRow("version 3: the repair's") << QStringList{v4, row, "PRAGMA user_version = 3"} << 3 << false;
         QTest::newRow("newer: untouched") << QStringList{v4, row, "PRAGMA user_version = 7"} << 7 << false;
     }
@@ -124,6 +130,8 @@ private Q_SLOTS:
         Schema::upgrade(db);
         QCOMPARE(Schema::GetDatabaseVersion(db), version);
         QCOMPARE(Schema::FieldExist(db, QStringLiteral("testseries"), QStringLiteral("central_server")), column);
+        QCOMPARE(Schema::FieldExist(db, QStringLiteral("testseries"), QStringLiteral("central_digest")),
+                 column);
         QCOMPARE(this->column(db, QStringLiteral("SELECT send FROM testseries")), (QVariantList{1}));
         Schema::upgrade(db);
         QCOMPARE(Schema::GetDatabaseVersion(db), version);
@@ -162,6 +170,68 @@ private Q_SLOTS:
         QVERIFY(q.exec(QStringLiteral("INSERT INTO measurements (value) VALUES (5)")));
         QCOMPARE(column(db, QStringLiteral("SELECT mt || gender || gender1 FROM measurements")).value(0).toString(),
                  QStringLiteral("1f3"));
+    }
+
+    // Whatever program changes a series or its weighings drops its central mark, in new files
+    // and in upgraded ones; what the push and the cloud upload write themselves does not.
+    void changeDropsTheCentralMark_data()
+    {
+        QTest::addColumn<bool>("upgraded");
+        QTest::addColumn<QString>("change"); // on series 1 (weighings 1 and 2) beside series 2
+        QTest::addColumn<bool>("dropped");   // series 1 lost its mark; series 2 never does
+        for (bool upgraded : {false, true}) {
+            const char* how = upgraded ? "upgraded, " : "new, ";
+            auto row = [&](const char* name) -> QTestData& {
+                return QTest::newRow(qPrintable(QLatin1String(how) + QLatin1String(name))) << upgraded;
+            };
+            row("weighing added") << "INSERT INTO measurements (testseries_id, value) VALUES (1, 5)" << true;
+            row("weighing deleted") << "DELETE FROM measurements WHERE _id = 2" << true;
+            row("weight corrected") << "UPDATE measurements SET value = 7 WHERE _id = 1" << true;
+            row("weighing moved from it")
+                << "UPDATE measurements SET testseries_id = 3 WHERE _id = 1" << true;
+            row("flock tied") << "UPDATE testseries SET flocks_id = 4 WHERE _id = 1" << true;
+            row("comment written") << "UPDATE testseries SET comment = 'x' WHERE _id = 1" << true;
+            row("uploaded to the cloud") << "UPDATE testseries SET send = 1 WHERE _id = 1" << false;
+            row("pushed again")
+                << "UPDATE testseries SET central_server = 's2', central_digest = 'e' WHERE _id = 1" << false;
+        }
+    }
+    void changeDropsTheCentralMark()
+    {
+        QFETCH(bool, upgraded);
+        QFETCH(QString, change);
+        QFETCH(bool, dropped);
+        QSqlDatabase db = fresh({});
+        if (upgraded) {
+            Schema::create(db);
+            for (const QVariant& t :
+                 column(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger'")))
+                Schema::exec(db, QStringLiteral("DROP TRIGGER %1").arg(t.toString()));
+            Schema::exec(db, QStringLiteral("ALTER TABLE testseries DROP COLUMN central_digest"));
+            Schema::SetDatabaseVersion(db, 5);
+            Schema::upgrade(db);
+            QCOMPARE(Schema::GetDatabaseVersion(db), 6);
+        } else {
+            Schema::create(db);
+        }
+        Schema::exec(db, QStringLiteral("INSERT INTO testseries (_id, central_server, central_digest) VALUES "
+                                        "(1, 's', 'd'), (2, 's', 'd'), (3, NULL, NULL)"));
+        Schema::exec(db,
+                     QStringLiteral(
+                         "INSERT INTO measurements (_id, testseries_id, value) VALUES (1, 1, 3), (2, 1, 4), "
+                         "(3, 2, 5)"));
+        Schema::exec(
+            db,
+            QStringLiteral("UPDATE testseries SET central_server = 's', central_digest = 'd' WHERE _id < 3"));
+        Schema::exec(db, change);
+        const QVariantList marks = column(
+            db, QStringLiteral(
+                    "SELECT coalesce(central_server, '-') || coalesce(central_digest, '-') FROM testseries "
+                    "WHERE _id < 3 ORDER BY _id"));
+        QCOMPARE(marks.value(0).toString(), dropped                                ? QStringLiteral("--")
+                                            : change.contains(QLatin1String("s2")) ? QStringLiteral("s2e")
+                                                                                   : QStringLiteral("sd"));
+        QCOMPARE(marks.value(1).toString(), QStringLiteral("sd"));
     }
 };
 

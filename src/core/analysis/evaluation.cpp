@@ -283,6 +283,12 @@ QStringList Evaluation::intervalCaptions() const
 
 void Evaluation::fitHistogramToSelection()
 {
+    // The birds the figures' pass counted for this selection are what the chart shows: their
+    // range needs no second pass over a large selection.
+    if (m_countsValid && m_countsFor == sel) {
+        if (!m_counts.empty()) histo.fitTo(int(m_counts.front().first), int(m_counts.back().first));
+        return;
+    }
     // The weight of one bird, as the counting takes it.
     QSqlQuery q(m_dm.connection());
     q.setForwardOnly(true);

@@ -33,8 +33,14 @@ struct CentralPush::Series
     QStringList problems; // values of the header the server cannot take, left empty
     int nulsRemoved = 0;
     Digest digest;
+    bool digested = false; // digest and contentDigest hold the local content
     QByteArray contentDigest;
 };
+
+namespace {
+// What central_digest holds while a series is being pushed: no digest ever equals it.
+constexpr char SendingMark[] = "sending";
+} // namespace
 
 namespace {
 
@@ -370,6 +376,7 @@ CentralPush::Result CentralPush::run()
         if (!tlsNote.isEmpty()) p.note(tlsNote);
 
         QList<Series> series = seriesToSend(c, siteId, schema.serverId);
+        markSending(series);
         qint64 total = 0;
         for (const Series& s : series)
             total += s.digest.count;
@@ -400,7 +407,7 @@ CentralPush::Result CentralPush::run()
                         .arg(QString::number(s.localId), s.devSn, QString::number(s.seriesNo), reason));
             }
             if (o != Outcome::NotSent) {
-                markPushed(s.localId, schema.serverId);
+                markPushed(s.localId, schema.serverId, s.contentDigest, true);
                 if (s.nulsRemoved > 0)
                     log(QStringLiteral("Zentrale Datenbank: Messreihe %1 (Seriennummer %2, Nr. %3): %4 "
                                        "NUL-Zeichen entfernt, die der Server nicht speichert")
@@ -453,44 +460,38 @@ CentralPush::Result CentralPush::run()
     return r;
 }
 
-QHash<int, CentralPush::Digest> CentralPush::weighingDigests()
+CentralPush::Digest CentralPush::weighingDigest(int localId)
 {
-    // One pass in the order of the index on testseries_id: every series' weighings in the order
-    // they are sent, encoded as they are sent.
-    QHash<int, Digest> out;
-    RowScan q(m_dm.connection(), QStringLiteral("SELECT testseries_id, _id, number, value, mt, gender1, timestamp "
-                                       "FROM measurements WHERE testseries_id IS NOT NULL "
-                                       "ORDER BY testseries_id, _id"));
+    // The series' weighings in the order they are sent, encoded as they are sent.
+    RowScan q(m_dm.connection(),
+              QStringLiteral("SELECT _id, number, value, mt, gender1, timestamp FROM measurements "
+                             "WHERE testseries_id = ?1 ORDER BY _id"));
+    q.bind(0, localId);
     QCryptographicHash h(QCryptographicHash::Sha256);
     CopyRows rows;
-    qint64 current = std::numeric_limits<qint64>::min();
     Digest d;
-    auto finish = [&] {
-        if (current == std::numeric_limits<qint64>::min()) return;
-        if (!rows.data.isEmpty()) h.addData(rows.data);
-        rows.data.clear();
-        d.weighings = hexDigest(h);
-        if (current >= std::numeric_limits<int>::min() && current <= std::numeric_limits<int>::max())
-            out.insert(int(current), d);
-        h.reset();
-        d = Digest();
-    };
     while (q.next()) {
-        const qint64 id =
-            q.type(0) == RowScan::Type::Integer ? q.integer(0) : qint64(std::llround(q.real(0)));
-        if (id != current) {
-            finish();
-            current = id;
-        }
-        encodeWeighing(q, 1, rows, d.birds);
+        encodeWeighing(q, 0, rows, d.birds);
         ++d.count;
         if (rows.data.size() >= CopyBlockBytes) {
             h.addData(rows.data);
             rows.data.clear();
         }
     }
-    finish();
-    return out;
+    h.addData(rows.data);
+    d.weighings = hexDigest(h);
+    return d;
+}
+
+void CentralPush::countWeighings(QList<Series>& series)
+{
+    RowScan q(m_dm.connection(),
+              QStringLiteral("SELECT count(*) FROM measurements WHERE testseries_id = ?1"));
+    for (Series& s : series) {
+        if (s.digested) continue;
+        q.bind(0, s.localId);
+        s.digest.count = q.next() ? q.integer(0) : 0;
+    }
 }
 
 QList<CentralPush::Series> CentralPush::seriesToSend(PgConnection& c, int siteId, const QString& serverId)
@@ -506,14 +507,15 @@ QList<CentralPush::Series> CentralPush::seriesToSend(PgConnection& c, int siteId
             held.insert(seriesKey(there.text(i, 0), there.integer(i, 1), there.text(i, 2)),
                         there.isNull(i, 3) ? QByteArrayLiteral("-") : there.text(i, 3).toLatin1());
     }
-    const QHash<int, Digest> digests = weighingDigests();
 
     QSqlQuery q(m_dm.connection());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT _id, testseries_id, dev_sn, date, utc, timezone, houses_id, farms_id, "
-                             "flocks_id, comment, central_server FROM testseries ORDER BY _id"));
+    q.prepare(
+        QStringLiteral("SELECT _id, testseries_id, dev_sn, date, utc, timezone, houses_id, farms_id, "
+                       "flocks_id, comment, central_server, central_digest FROM testseries ORDER BY _id"));
     execOrThrow(q);
     QList<Series> out;
+    QList<std::pair<int, QByteArray>> found; // marked here, held there, digest not yet kept here
     while (q.next()) {
         Series s;
         s.localId = q.value(0).toInt();
@@ -527,18 +529,49 @@ QList<CentralPush::Series> CentralPush::seriesToSend(PgConnection& c, int siteId
                  << intParam(q.value(7), Int32Max, "farms_id", s.problems)
                  << intParam(q.value(8), Int32Max, "flocks_id", s.problems)
                  << (q.value(9).isNull() ? QByteArray() : textOf(q.value(9).toString(), s.nulsRemoved));
-        s.digest = digests.value(s.localId);
-        if (s.digest.weighings.isEmpty())
-            s.digest.weighings = QCryptographicHash::hash(QByteArray(), QCryptographicHash::Sha256).toHex();
-        s.contentDigest = contentDigestOf(s.devSn, s.seriesNo, s.started, s.header, s.digest.weighings);
         const QByteArray there = held.value(seriesKey(s.devSn, s.seriesNo, startKey(s.started)));
         const bool marked = !q.value(10).isNull() && q.value(10).toString() == serverId;
-        // Marked and equal: nothing to do. Everything else goes: not there (never sent, or lost
-        // on the server), different (changed here since), or not marked (to be marked).
-        if (marked && there == s.contentDigest) continue;
+        const QByteArray kept = q.value(11).isNull() ? QByteArray() : q.value(11).toString().toLatin1();
+        // Marked, unchanged here since (a change drops the mark), and held there as it was
+        // pushed: nothing to do, and no weighing of it is read.
+        if (marked && !kept.isEmpty() && there == kept) continue;
+        // Not there (never sent, or lost on the server): sent, its digest taken on the way.
+        if (there.isEmpty()) {
+            out << s;
+            continue;
+        }
+        // Held there: compared by content. Marked and equal: nothing to do. Everything else
+        // goes: different (changed here since), or not marked (to be marked).
+        s.digest = weighingDigest(s.localId);
+        s.digested = true;
+        s.contentDigest = contentDigestOf(s.devSn, s.seriesNo, s.started, s.header, s.digest.weighings);
+        if (marked && there == s.contentDigest) {
+            found << std::pair{s.localId, s.contentDigest};
+            continue;
+        }
         out << s;
     }
+    q.finish();
+    // Series pushed before the digest was kept here: kept now, so that the next push reads none.
+    for (const auto& [id, digest] : found)
+        markPushed(id, serverId, digest, false);
+    countWeighings(out);
     return out;
+}
+
+void CentralPush::markSending(const QList<Series>& series)
+{
+    if (series.isEmpty()) return;
+    // One statement, so that it needs no transaction of its own beside what else reads the file.
+    QStringList ids;
+    ids.reserve(series.size());
+    for (const Series& s : series)
+        ids << QString::number(s.localId);
+    QSqlQuery q(m_dm.connection());
+    q.prepare(QStringLiteral("UPDATE testseries SET central_digest = :mark WHERE _id IN (%1)")
+                  .arg(ids.join(QLatin1Char(','))));
+    q.bindValue(QStringLiteral(":mark"), QString::fromLatin1(SendingMark));
+    execOrThrow(q);
 }
 
 CentralProgress::SeriesOutcome CentralPush::pushSeries(PgConnection& c, Series& s, int siteId,
@@ -598,6 +631,12 @@ CentralProgress::SeriesOutcome CentralPush::pushSeries(PgConnection& c, Series& 
             return Outcome::NotSent;
         }
         const QByteArray id = there.text(0, 0).toLatin1();
+        if (!s.digested) {
+            // Stored there since the plan was made: compared by content like the others.
+            s.digest = weighingDigest(s.localId);
+            s.digested = true;
+            s.contentDigest = contentDigestOf(s.devSn, s.seriesNo, s.started, s.header, s.digest.weighings);
+        }
         if (!there.isNull(0, 2) && there.text(0, 2).toLatin1() == s.contentDigest) {
             c.commit();
             // Said when it was stored.
@@ -678,12 +717,23 @@ qint64 CentralPush::copyWeighings(PgConnection& c, const Series& s, qint64 serie
     return taken;
 }
 
-void CentralPush::markPushed(int localId, const QString& serverId)
+void CentralPush::markPushed(int localId, const QString& serverId, const QByteArray& contentDigest,
+                             bool sending)
 {
+    // Only where nothing changed since the push began: a change drops the sending mark of a
+    // series on its way, and the server's mark of one that was found equal without sending.
     QSqlQuery q(m_dm.connection());
-    q.prepare(QStringLiteral("UPDATE testseries SET central_server = :server WHERE _id = :id"));
+    q.prepare(
+        QStringLiteral("UPDATE testseries SET central_server = :server, central_digest = :digest "
+                       "WHERE _id = :id AND ") +
+        (sending ? QStringLiteral("central_digest = :sending") : QStringLiteral("central_server = :marked")));
     q.bindValue(QStringLiteral(":server"), serverId);
+    q.bindValue(QStringLiteral(":digest"), QString::fromLatin1(contentDigest));
     q.bindValue(QStringLiteral(":id"), localId);
+    if (sending)
+        q.bindValue(QStringLiteral(":sending"), QString::fromLatin1(SendingMark));
+    else
+        q.bindValue(QStringLiteral(":marked"), serverId);
     if (!q.exec())
         // The server holds the series; the next push finds it there and marks it then.
         log(QStringLiteral("Zentrale Datenbank: Messreihe %1 gesendet, aber nicht markiert").arg(localId));

@@ -111,14 +111,22 @@ private:
     struct Digest;
     // The series that differ from the server's copy, or are not marked here as held by it.
     QList<Series> seriesToSend(PgConnection& c, int siteId, const QString& serverId);
-    QHash<int, Digest> weighingDigests();
+    // The digest of one series' weighings as they would be sent, read from the local file.
+    Digest weighingDigest(int localId);
+    // How many weighings each series holds locally, for the plan.
+    void countWeighings(QList<Series>& series);
+    // Marks the series to send as about to be sent; a change during the push drops this and
+    // keeps the series from being marked afterwards.
+    void markSending(const QList<Series>& series);
     // Sends one series in its own transaction. Throws CentralError when the connection is gone
     // or the push is cancelled; other failures of the series come back as its reason.
     CentralProgress::SeriesOutcome pushSeries(PgConnection& c, Series& s, int siteId, QString& reason);
     // Sends the series' weighings; `digest` gets their digest, `problems` the values left empty.
     qint64 copyWeighings(PgConnection& c, const Series& s, qint64 seriesId, Digest& digest,
                          QStringList& problems);
-    void markPushed(int localId, const QString& serverId);
+    // sending: the series was in this push's plan (and carries the sending mark); else it was
+    // found equal on the server while the plan was made.
+    void markPushed(int localId, const QString& serverId, const QByteArray& contentDigest, bool sending);
     // The site's flocks and daily statistics; the values left empty are added to `notes`.
     void mirrorFlocks(PgConnection& c, int siteId, QStringList& notes);
     void log(const QString& text);

@@ -5,19 +5,21 @@
 #include "core/app/dialogs.h"
 #include "core/app/errors.h"
 #include "core/app/settings.h"
+#include "core/db/intactstamp.h"
 #include "core/db/schema.h"
-#include "core/db/sqldate.h"
 #include "core/db/seriescolumns.h"
+#include "core/db/sqldate.h"
 #include "core/db/sqllines.h"
 
 #include <QDir>
-#include <QUuid>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
 #include <QUrl>
+#include <QUuid>
 #include <unistd.h>
 
 void Tdm::logIfPossible(const QString& text)
@@ -27,7 +29,13 @@ void Tdm::logIfPossible(const QString& text)
 
 void execOrThrow(QSqlQuery& q)
 {
-    if (!q.exec()) throw DbError(q.lastError().text());
+    if (q.exec()) return;
+    // A damaged page met here makes the next opening read the whole file and say so.
+    const QVariant h = q.driver() ? q.driver()->handle() : QVariant();
+    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+        IntactStamp::noteResult(*static_cast<sqlite3* const*>(h.constData()),
+                                q.lastError().nativeErrorCode().toInt());
+    throw DbError(q.lastError().text());
 }
 
 Tdm::Tdm(Dialogs& dialogs, QObject* parent) : QObject(parent), m_dialogs(dialogs)
@@ -71,6 +79,9 @@ Tdm::~Tdm()
     m_con.close();
     m_con = QSqlDatabase();
     QSqlDatabase::removeDatabase(ConnectionName);
+    // Closed, the log is folded into the file: the file as it is now is what this program left,
+    // from a state found intact. A log still in use by another program keeps the stamp off.
+    if (m_intactSince.isValid() && !IntactStamp::damageSeen(m_path)) IntactStamp(m_path).write(m_intactSince);
 }
 
 namespace {
@@ -129,9 +140,19 @@ void Tdm::open()
         // SQLite opens lazily: a file that is not a database fails only at the first statement.
         const int version = Schema::GetDatabaseVersion(m_con);
         // A file with damaged pages is neither read nor written: what it returns is not to be
-        // trusted, and a write could spread the damage.
-        damage = damageOf(m_con);
-        if (!damage.isEmpty()) throw DbError(damage.mid(0, 5).join(QLatin1Char('\n')));
+        // trusted, and a write could spread the damage. Reading every page takes seconds on a
+        // large file, so a file this program left intact and nobody changed since is not read
+        // through again (until its stamp is too old).
+        const IntactStamp stamp(path);
+        const QDateTime now = Clock::instance().now();
+        if (stamp.vouchesFor(now)) {
+            m_intactSince = stamp.checkedAt();
+        } else {
+            m_fullCheckRan = true;
+            damage = damageOf(m_con);
+            if (!damage.isEmpty()) throw DbError(damage.mid(0, 5).join(QLatin1Char('\n')));
+            m_intactSince = now;
+        }
         if (readOnlyPlace) {
             m_readOnly = true;
             m_readOnlyPlace = true;
@@ -176,6 +197,7 @@ void Tdm::open()
         }
     } catch (const FlokaError& e) {
         m_con.close();
+        m_intactSince = QDateTime();
         m_openError = e.text();
         m_damaged = !damage.isEmpty();
         // One message that names the file; the windows show an empty state from here on.

@@ -46,6 +46,9 @@ public:
     bool isOnReadOnlyPlace() const { return m_readOnlyPlace; }
     // True when the file failed its check at opening (damaged pages): it was not opened.
     bool isDamaged() const { return m_damaged; }
+    // True when opening read every page of the file; false when the stamp beside it vouched
+    // for the file as this program left it.
+    bool fullCheckRan() const { return m_fullCheckRan; }
     // "wal" once the file runs with a write-ahead log; another mode when it could not switch.
     QString journalMode() const { return m_journalMode; }
     // How long a statement waits for another program's write before it fails.
@@ -168,6 +171,9 @@ private:
     bool m_readOnly = false;
     bool m_damaged = false;
     bool m_readOnlyPlace = false;
+    bool m_fullCheckRan = false;
+    // When the pages were last read through and found intact; invalid when not opened.
+    QDateTime m_intactSince;
     QString m_journalMode;
 };
 

@@ -1,6 +1,7 @@
 #include "core/db/rowscan.h"
 
 #include "core/app/errors.h"
+#include "core/db/intactstamp.h"
 
 #include <QSqlDriver>
 #include <QVariant>
@@ -51,6 +52,7 @@ bool RowScan::next()
         return false;
     }
     const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
+    IntactStamp::noteResult(m_db, rc);
     sqlite3_reset(m_stmt);
     throw DbError(msg);
 }

@@ -22,7 +22,8 @@ const char* const kTables[] = {
     " send INTEGER DEFAULT 0,"
     " archiv_zaehler INTEGER,"
     " comment TEXT,"
-    " central_server TEXT)",
+    " central_server TEXT,"
+    " central_digest TEXT)",
     "CREATE TABLE IF NOT EXISTS measurements ("
     " _id INTEGER PRIMARY KEY,"
     " testseries_id INTEGER,"
@@ -67,6 +68,26 @@ const char* const kTables[] = {
     "CREATE INDEX IF NOT EXISTS idx_statistic_house_date ON statistic(houeses_id, date)",
 };
 
+// A change to a series or its weighings, by whatever program writes the file, drops the series'
+// mark of the central server and the digest it was pushed with: the next push compares only
+// those series with the server and reads no other weighings.
+const char* const kCentralTracking[] = {
+    "CREATE TRIGGER IF NOT EXISTS central_unmark_insert AFTER INSERT ON measurements BEGIN"
+    " UPDATE testseries SET central_server = NULL, central_digest = NULL WHERE _id = NEW.testseries_id"
+    " AND (central_server IS NOT NULL OR central_digest IS NOT NULL); END",
+    "CREATE TRIGGER IF NOT EXISTS central_unmark_update AFTER UPDATE ON measurements BEGIN"
+    " UPDATE testseries SET central_server = NULL, central_digest = NULL"
+    " WHERE _id IN (OLD.testseries_id, NEW.testseries_id)"
+    " AND (central_server IS NOT NULL OR central_digest IS NOT NULL); END",
+    "CREATE TRIGGER IF NOT EXISTS central_unmark_delete AFTER DELETE ON measurements BEGIN"
+    " UPDATE testseries SET central_server = NULL, central_digest = NULL WHERE _id = OLD.testseries_id"
+    " AND (central_server IS NOT NULL OR central_digest IS NOT NULL); END",
+    "CREATE TRIGGER IF NOT EXISTS central_unmark_series AFTER UPDATE OF testseries_id, dev_sn, houses_id,"
+    " farms_id, date, utc, timezone, flocks_id, comment ON testseries BEGIN"
+    " UPDATE testseries SET central_server = NULL, central_digest = NULL WHERE _id = NEW._id"
+    " AND (central_server IS NOT NULL OR central_digest IS NOT NULL); END",
+};
+
 } // namespace
 
 void Schema::exec(QSqlDatabase& db, const QString& sql)
@@ -90,6 +111,8 @@ void Schema::create(QSqlDatabase& db)
         throw DbError(db.lastError().text());
     try {
         for (const char* sql : kTables)
+            exec(db, QString::fromLatin1(sql));
+        for (const char* sql : kCentralTracking)
             exec(db, QString::fromLatin1(sql));
         SetDatabaseVersion(db, CurrentVersion);
     } catch (...) {
@@ -146,9 +169,10 @@ void Schema::RunUpgradeScript(QSqlDatabase& db, int fromVersion)
 
 bool Schema::FieldExist(QSqlDatabase& db, const QString& table, const QString& column)
 {
-    // Only called with the program's own table and column names.
+    // Only called with the program's own table and column names. The statement fails when the
+    // column is missing and reads no row when it is there (a scan of the weighings took seconds).
     QSqlQuery q(db);
-    return q.exec(QStringLiteral("SELECT * from %1").arg(table) + QStringLiteral(" WHERE %1 = 'false'").arg(column));
+    return q.exec(QStringLiteral("SELECT %1 FROM %2 LIMIT 0").arg(column, table));
 }
 
 void Schema::CopyGender(QSqlDatabase& db)
@@ -175,6 +199,17 @@ void Schema::addCentralServer(QSqlDatabase& db)
         RunUpgradeScript(db, 4);
 }
 
+void Schema::addCentralTracking(QSqlDatabase& db)
+{
+    const QString t = QStringLiteral("testseries");
+    if (!tableExists(db, t)) return;
+    if (!FieldExist(db, t, QStringLiteral("central_digest")))
+        exec(db, QStringLiteral("ALTER TABLE \"testseries\" ADD COLUMN \"central_digest\" TEXT"));
+    if (!tableExists(db, QStringLiteral("measurements"))) return;
+    for (const char* sql : kCentralTracking)
+        exec(db, QString::fromLatin1(sql));
+}
+
 void Schema::upgrade(QSqlDatabase& db)
 {
     const int from = GetDatabaseVersion(db);
@@ -185,6 +220,7 @@ void Schema::upgrade(QSqlDatabase& db)
         // Each step checks what it adds, so a file that a failed run left half way is safe.
         for (int v = from; v < CurrentVersion; ++v) {
             if (v == 4) addCentralServer(db);
+            if (v == 5) addCentralTracking(db);
             SetDatabaseVersion(db, v + 1);
         }
     } catch (...) {
@@ -214,4 +250,6 @@ void Schema::UpdateDatabase(QSqlDatabase& db)
     SetDatabaseVersion(db, 4);
     addCentralServer(db);
     SetDatabaseVersion(db, 5);
+    addCentralTracking(db);
+    SetDatabaseVersion(db, 6);
 }

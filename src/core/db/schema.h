@@ -7,7 +7,9 @@
 // driver's text when a statement fails, except FieldExist, for which failing is the answer.
 namespace Schema {
 // 5: testseries.central_server, the central server that holds the series (empty: not pushed).
-inline constexpr int CurrentVersion = 5;
+// 6: testseries.central_digest, the content the series was pushed with, and the triggers that
+//    drop both when the series or its weighings change.
+inline constexpr int CurrentVersion = 6;
 
 // Creates every table and index of the current schema in an empty database and sets
 // user_version to the current version, in one transaction.
@@ -30,6 +32,8 @@ void UpdateDatabase(QSqlDatabase& db);
 void upgrade(QSqlDatabase& db);
 // Version 4 -> 5: the column that marks a series as held by a central server.
 void addCentralServer(QSqlDatabase& db);
+// Version 5 -> 6: the pushed content's digest and the triggers that drop the mark on a change.
+void addCentralTracking(QSqlDatabase& db);
 bool tableExists(QSqlDatabase& db, const QString& table);
 
 // Runs one statement, throwing DbError on failure.
