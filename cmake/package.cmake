@@ -65,7 +65,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Fonts for Chinese and Cyrillic captions and reports, the SQLite driver Qt loads as a plugin,
 # and the optional DataMatrix library that is opened at run time.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libsqlite3-0, qt6-translations-l10n, fonts-dejavu-core, fonts-liberation, fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libsqlite3-0, qt6-translations-l10n, fonts-dejavu-core, fonts-liberation, fonts-noto-cjk, libqrencode4")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libdmtx0b, xdg-utils")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)

@@ -81,6 +81,12 @@ inline constexpr SettingKey GrowthSmallSample{"Growth", "small_sample", "100"};
 inline constexpr SettingKey GrowthAlertBelow{"Growth", "alert_below", "5"};
 inline constexpr SettingKey GrowthAlertCv{"Growth", "alert_cv", "10"};
 inline constexpr SettingKey GrowthUniformity15{"Growth", "uniformity15", "0"};
+// The pages for phones and tablets on the farm's network: off until switched on. An empty
+// address is the PC's first private-network address; the access code is part of every link.
+inline constexpr SettingKey WebEnabled{"Web", "enabled", "0"};
+inline constexpr SettingKey WebAddress{"Web", "address", ""};
+inline constexpr SettingKey WebPort{"Web", "port", "8087"};
+inline constexpr SettingKey WebToken{"Web", "token", ""};
 } // namespace Keys
 
 // Text access to an INI file. The file is opened, read or written, and closed for each access.
