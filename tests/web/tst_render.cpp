@@ -168,7 +168,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("chart");
         QTest::addColumn<QString>("shot");
-        QTest::newRow("houses") << "/" << "" << "de" << "Herden" << "" << "web-houses.png";
+        // A browser in none of the five languages gets the data folder's.
+        QTest::newRow("houses") << "/" << "fr-FR" << "de" << "Herden" << "" << "web-houses.png";
         QTest::newRow("houses in Russian") << "/" << "ru" << "ru" << "Птичник 3" << "" << "web-houses-ru.png";
         QTest::newRow("flock") << "/flock/FLOCK" << "en" << "en" << "Gain/day" << "growth-chart" << "web-flock.png";
         QTest::newRow("flock in Chinese") << "/flock/FLOCK" << "zh-CN" << "zh" << "日增重" << "growth-chart" << "web-flock-zh.png";

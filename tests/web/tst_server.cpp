@@ -290,6 +290,7 @@ private Q_SLOTS:
         QTest::newRow("cookie one character off") << "/" << "off" << 403;
         QTest::newRow("wrong code in the link") << "/?token=abc" << "none" << 403;
         QTest::newRow("code in the link") << "/flock/1?token=CODE" << "none" << 303;
+        QTest::newRow("code in a link to another host") << "//evil.example/?token=CODE" << "none" << 303;
         QTest::newRow("right cookie") << "/" << "right" << 200;
     }
     void access()
@@ -309,7 +310,11 @@ private Q_SLOTS:
         if (status == 303) {
             // The code leaves the address for a cookie that scripts cannot read and other sites
             // cannot send.
-            QCOMPARE(r.location, QByteArray("/flock/1"));
+            // Always a page of this server, never another host ("//host/...").
+            if (path.startsWith(QLatin1String("//")))
+                QVERIFY2(r.location.startsWith('/') && !r.location.startsWith("//"), r.location.constData());
+            else
+                QCOMPARE(r.location, QByteArray("/flock/1"));
             QVERIFY(r.setCookie.startsWith(QByteArray(QByteArray(WebAccess::CookieName) + '=' + token.toUtf8() + ';')));
             QVERIFY(r.setCookie.contains("HttpOnly"));
             QVERIFY(r.setCookie.contains("SameSite=Strict"));

@@ -260,7 +260,10 @@ WebServer::Answer WebServer::answer(const QHttpServerRequest& request, int langu
     if (!given.isEmpty() && WebAccess::tokensEqual(given, m_token)) {
         // The code goes into the cookie and out of the address, so that it stays out of the
         // browser's history and of what the page links to.
-        return {303, {}, path.toUtf8(), WebAccess::accessCookie(m_token)};
+        // Back to the same page on this server, never to another host ("//host/...").
+        QByteArray back = request.url().path(QUrl::FullyEncoded).toUtf8();
+        if (!back.startsWith('/') || back.startsWith("//")) back = "/";
+        return {303, {}, back, WebAccess::accessCookie(m_token)};
     }
     const QByteArray cookie = WebAccess::cookieValue(request.value(QByteArrayLiteral("Cookie")), WebAccess::CookieName);
     if (!WebAccess::tokensEqual(cookie, m_token)) {
