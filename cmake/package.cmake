@@ -75,7 +75,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt Bluetooth for scales paired over Bluetooth, and the optional DataMatrix library that is
 # opened at run time. The system's Bluetooth service (bluez) is recommended: without it the
 # program says so and reads scales over cables and networks only.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libsqlite3-0, libqt6bluetooth6, qt6-translations-l10n, fonts-dejavu-core, fonts-liberation, fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6sql6-sqlite, libsqlite3-0, libqt6bluetooth6, qt6-translations-l10n, fonts-dejavu-core, fonts-liberation, fonts-noto-cjk, libqrencode4")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "bluez, libdmtx0b, xdg-utils")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)

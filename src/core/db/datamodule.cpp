@@ -38,6 +38,13 @@ void execOrThrow(QSqlQuery& q)
     throw DbError(q.lastError().text());
 }
 
+Tdm::Tdm(Dialogs& dialogs, const ReadOnlyView& view, QObject* parent)
+    : QObject(parent), m_dialogs(dialogs), m_connectionName(view.connectionName)
+{
+    m_log.JedenTagNeueDatei = true;
+    openView();
+}
+
 Tdm::Tdm(Dialogs& dialogs, QObject* parent) : QObject(parent), m_dialogs(dialogs)
 {
     m_log.JedenTagNeueDatei = true;
@@ -78,7 +85,7 @@ Tdm::~Tdm()
     m_insertMeasure.reset();
     m_con.close();
     m_con = QSqlDatabase();
-    QSqlDatabase::removeDatabase(ConnectionName);
+    QSqlDatabase::removeDatabase(m_connectionName);
     // Closed, the log is folded into the file: the file as it is now is what this program left,
     // from a state found intact. A log still in use by another program keeps the stamp off.
     if (m_intactSince.isValid() && !IntactStamp::damageSeen(m_path)) IntactStamp(m_path).write(m_intactSince);
@@ -111,16 +118,45 @@ QStringList damageOf(QSqlDatabase& db)
 
 } // namespace
 
+QString Tdm::configuredPath() const
+{
+    const QString path = Settings().value(Keys::DbPath);
+    if (path.isEmpty()) return DataDir::file(QStringLiteral("floka.db"));
+    if (QFileInfo(path).isRelative()) return DataDir::file(path);
+    return path;
+}
+
+void Tdm::openView()
+{
+    m_path = configuredPath();
+    m_readOnly = true;
+    m_con = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    m_con.setDatabaseName(m_path);
+    // A reader in WAL mode never waits for the window's or a readout's writes, nor they for it.
+    m_con.setConnectOptions(
+        QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
+    if (!QFileInfo(m_path).isFile()) {
+        m_openError = QStringLiteral("%1 does not exist").arg(QDir::toNativeSeparators(m_path));
+        return;
+    }
+    if (!m_con.open()) {
+        m_openError = m_con.lastError().text();
+        return;
+    }
+    QSqlQuery q(m_con);
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !q.next()) {
+        m_openError = q.lastError().text();
+        q.finish();
+        m_con.close();
+    }
+}
+
 void Tdm::open()
 {
-    QString path = Settings().value(Keys::DbPath);
-    if (path.isEmpty())
-        path = DataDir::file(QStringLiteral("floka.db"));
-    else if (QFileInfo(path).isRelative())
-        path = DataDir::file(path);
+    const QString path = configuredPath();
     m_path = path;
 
-    m_con = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), ConnectionName);
+    m_con = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     m_con.setDatabaseName(path);
     // A scheduled floka-cli run and the open window share the file: a writer waits for the
     // other instead of failing at once with "database is locked".

@@ -30,6 +30,14 @@ public:
     // is created with the current schema. A failure is shown through dialogs.showError and the
     // module stays usable with the connection closed.
     explicit Tdm(Dialogs& dialogs, QObject* parent = nullptr);
+    // A second reader of the same file beside the window (the pages for the phone): its own
+    // connection under `connectionName`, opened for reading only. It never creates, upgrades or
+    // writes the file; a file that does not exist yet stays closed.
+    struct ReadOnlyView
+    {
+        QString connectionName;
+    };
+    Tdm(Dialogs& dialogs, const ReadOnlyView& view, QObject* parent = nullptr);
     ~Tdm() override;
 
     // The file the connection was opened on (also when opening failed).
@@ -149,12 +157,15 @@ private:
     // Lists the series (the columns of SeriesColumns) under an optional WHERE with one value.
     void showSeries(const QString& where, const QString& order, const QVariant& value);
     void open();
+    void openView();
+    QString configuredPath() const;
     void openReadOnly(const QString& path);
     void loadLanguageForMessages();
     void setModelQuery(QSqlQueryModel& model, QSqlQuery&& q);
     void enableWal();
 
     Dialogs& m_dialogs;
+    QString m_connectionName = ConnectionName;
     QSqlDatabase m_con;
     QSqlQueryModel m_series;
     StoredWeighingsModel m_weighings{m_con};

@@ -14,29 +14,6 @@ const QString Font = QStringLiteral("DejaVu Sans");
 // Right edges of the table's columns, in page units, for a portrait page 695 wide.
 constexpr int kColumnRight[] = {110, 150, 200, 265, 320, 385, 450, 510, 570, 610, 655};
 
-QStringList cells(const GrowthDay& d, const QLocale& l)
-{
-    const auto opt = [&l](const std::optional<double>& v, int decimals) {
-        return v ? l.toString(*v, 'f', decimals) : QString();
-    };
-    // A figure of the day's own that it does not have reads "–", as in the statistics block,
-    // never 0; a comparison without a target stays empty.
-    const auto figure = [&l](const std::optional<double>& v, int decimals) {
-        return v ? l.toString(*v, 'f', decimals) : NotComputed;
-    };
-    return {FlockOverview::shortDate(d.date, l),
-            d.age ? l.toString(*d.age) : QString(),
-            l.toString(d.count) + (d.smallSample ? QStringLiteral(" *") : QString()),
-            d.hasWeighings() ? l.toString(d.mean, 'f', 1) : NotComputed,
-            figure(d.ci95, 1),
-            opt(d.target, 0),
-            opt(d.deviationPct, 1),
-            opt(d.daysAhead, 1),
-            opt(d.gainPerDay, 1),
-            figure(d.cv, 1),
-            figure(d.uniformity, 1)};
-}
-
 void tableHeader(PageStore& s, int page, int y, const TranslateFn& tr)
 {
     const QStringList titles = {tr(QStringLiteral("Datum")),          tr(QStringLiteral("Alter")),
@@ -58,12 +35,6 @@ void headerRow(PageStore& s, int page, int y, const QStringList& titles, const Q
         s.Printtext(page, right.at(c), y + (c % 2) * 10, 6, 1, Font, titles.at(c), QStringLiteral("R"),
                     Qt::black);
     s.PrintLine(page, 40, y + 22, 655, y + 22, 1);
-}
-
-QString signedNumber(const QLocale& l, double v, int decimals)
-{
-    const QString t = l.toString(v, 'f', decimals);
-    return v > 0 && t != l.toString(0.0, 'f', decimals) ? QStringLiteral("+") + t : t;
 }
 
 // The houses side by side and the scales of one house, on a page of their own.
@@ -209,7 +180,8 @@ int FlockReport::compose(PageStore& s, const GrowthCompare::FlockGrowth& g, cons
             const GrowthDay& d = days.at(row);
             // Alert days: shaded, framed and written in red (the report's palette has 16 colours).
             if (d.alert()) s.PrintRectangle(page, 40, y - 1, 656, y + 14, QColor(240, 240, 240), Qt::red, 0);
-            const QStringList c = cells(d, l);
+            // The printed table has no column for the uniformity within ±15 %.
+            const QStringList c = dayCells(d, l, DayCellStyle::Print).mid(0, int(DayColumn::Uniformity15));
             for (int col = 0; col < c.size(); ++col)
                 s.Printtext(page, kColumnRight[col], y, 8, 0, Font, c.at(col), QStringLiteral("R"),
                             d.alert() ? Qt::red : Qt::black);

@@ -179,3 +179,36 @@ QString GrowthCompare::pointText(const TranslateFn& tr, const GrowthChart::Point
     if (p.target) lines << tr(QStringLiteral("Sollgewicht: %1 g")).arg(locale.toString(*p.target, 'f', 0));
     return lines.join(QLatin1Char('\n'));
 }
+
+QString signedNumber(const QLocale& l, double v, int decimals)
+{
+    const QString s = l.toString(v, 'f', decimals);
+    return v > 0 && s != l.toString(0.0, 'f', decimals) ? QStringLiteral("+") + s : s;
+}
+
+QStringList dayCells(const GrowthDay& d, const QLocale& l, DayCellStyle style)
+{
+    const bool screen = style == DayCellStyle::Screen;
+    const QString pct = screen ? QStringLiteral(" %") : QString();
+    const auto opt = [&l](const std::optional<double>& v, int decimals) {
+        return v ? l.toString(*v, 'f', decimals) : QString();
+    };
+    const auto figure = [&l, &pct](const std::optional<double>& v, int decimals) {
+        return v ? l.toString(*v, 'f', decimals) + pct : NotComputed;
+    };
+    const auto compared = [&](const std::optional<double>& v, const QString& unit) {
+        return v ? (screen ? signedNumber(l, *v, 1) : l.toString(*v, 'f', 1)) + unit : QString();
+    };
+    return {FlockOverview::shortDate(d.date, l),
+            d.age ? l.toString(*d.age) : QString(),
+            l.toString(d.count) + (d.smallSample ? QStringLiteral(" *") : QString()),
+            d.hasWeighings() ? l.toString(d.mean, 'f', 1) : NotComputed,
+            d.ci95 ? (screen ? QStringLiteral("±") : QString()) + l.toString(*d.ci95, 'f', 1) : NotComputed,
+            opt(d.target, 0),
+            compared(d.deviationPct, pct),
+            compared(d.daysAhead, QString()),
+            opt(d.gainPerDay, 1),
+            figure(d.cv, 1),
+            figure(d.uniformity, 1),
+            figure(d.uniformity15, 1)};
+}

@@ -52,6 +52,19 @@ struct GrowthDay
     bool hasWeighings() const { return count > 0; }
 };
 
+// A day as the tables of days write it, in this order.
+enum class DayColumn { Date, Age, Count, Mean, Ci95, Target, Deviation, DaysAhead, Gain, Cv, Uniformity, Uniformity15 };
+inline constexpr int DayColumnCount = int(DayColumn::Uniformity15) + 1;
+
+// On a screen (the window, the phone) the cells carry their signs and units; the printed table
+// stays bare to fit its narrow columns. A figure of the day's own that it does not have reads
+// "–", never 0; a comparison without a target stays empty.
+enum class DayCellStyle { Screen, Print };
+QStringList dayCells(const GrowthDay& d, const QLocale& l, DayCellStyle style);
+
+// "+1,5" above zero, as the locale writes the number otherwise ("0,0" stays unsigned).
+QString signedNumber(const QLocale& l, double v, int decimals);
+
 namespace GrowthCompare {
 
 // 1.96 s / sqrt(n); none below two birds or without a standard deviation.

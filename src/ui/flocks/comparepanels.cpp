@@ -34,12 +34,6 @@ void setHeaders(QTableWidget* t, const QStringList& titles)
     t->resizeColumnsToContents();
 }
 
-QString signedNumber(const QLocale& l, double v, int decimals)
-{
-    const QString s = l.toString(v, 'f', decimals);
-    return v > 0 && s != l.toString(0.0, 'f', decimals) ? QStringLiteral("+") + s : s;
-}
-
 } // namespace
 
 ForecastPanel::ForecastPanel(QWidget* parent) : QWidget(parent)

@@ -33,12 +33,6 @@ enum Column {
     ColumnCount
 };
 
-QString signedNumber(const QLocale& l, double v, int decimals)
-{
-    const QString s = l.toString(v, 'f', decimals);
-    return v > 0 && s != l.toString(0.0, 'f', decimals) ? QStringLiteral("+") + s : s;
-}
-
 } // namespace
 
 GrowthTargetPanel::GrowthTargetPanel(QWidget* parent) : QWidget(parent)
@@ -141,30 +135,10 @@ void GrowthDaysPanel::show(const QList<GrowthDay>& days, const QLocale& locale)
     l.setNumberOptions(QLocale::OmitGroupSeparator);
     grid->setRowCount(int(days.size()));
     bool u15 = false;
-    const auto opt = [&l](const std::optional<double>& v, int decimals, const QString& unit = QString()) {
-        return v ? l.toString(*v, 'f', decimals) + unit : QString();
-    };
-    // A figure of the day's own that it does not have reads "–", as in the statistics block,
-    // never 0; a comparison without a target stays empty.
-    const auto figure = [&l](const std::optional<double>& v, int decimals, const QString& unit = QString()) {
-        return v ? l.toString(*v, 'f', decimals) + unit : NotComputed;
-    };
-    const QString pct = QStringLiteral(" %");
     for (int r = 0; r < days.size(); ++r) {
         const GrowthDay& d = days.at(r);
         u15 = u15 || d.uniformity15.has_value();
-        const QStringList cells = {FlockOverview::shortDate(d.date, l),
-                                   d.age ? l.toString(*d.age) : QString(),
-                                   l.toString(d.count) + (d.smallSample ? QStringLiteral(" *") : QString()),
-                                   d.hasWeighings() ? l.toString(d.mean, 'f', 1) : NotComputed,
-                                   d.ci95 ? QStringLiteral("±") + l.toString(*d.ci95, 'f', 1) : NotComputed,
-                                   opt(d.target, 0),
-                                   d.deviationPct ? signedNumber(l, *d.deviationPct, 1) + pct : QString(),
-                                   d.daysAhead ? signedNumber(l, *d.daysAhead, 1) : QString(),
-                                   opt(d.gainPerDay, 1),
-                                   figure(d.cv, 1, pct),
-                                   figure(d.uniformity, 1, pct),
-                                   figure(d.uniformity15, 1, pct)};
+        const QStringList cells = dayCells(d, l, DayCellStyle::Screen);
         for (int c = 0; c < ColumnCount; ++c) {
             auto* item = new QTableWidgetItem(cells.at(c));
             if (c != ColDate) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);

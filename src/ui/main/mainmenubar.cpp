@@ -42,6 +42,8 @@ void MainMenuBar::buildSettingsMenu()
     m_actAnalysis->setObjectName(QStringLiteral("Gewichtsanalyse1"));
     m_actParameter = m_settings->addAction(QString());
     m_actParameter->setObjectName(QStringLiteral("Parameterndern1"));
+    m_actPhoneView = m_settings->addAction(QString());
+    m_actPhoneView->setObjectName(QStringLiteral("actPhoneView"));
 }
 
 void MainMenuBar::buildHelpMenu()
@@ -130,6 +132,7 @@ void MainMenuBar::retranslate(Tdm& dm)
     m_actChick->setText(dm.tr(QStringLiteral("Kükenwiegung")));
     m_actAnalysis->setText(dm.tr(QStringLiteral("Herde einstallen")));
     m_actParameter->setText(dm.tr(QStringLiteral("Parameter ändern")));
+    m_actPhoneView->setText(dm.tr(QStringLiteral("Ansicht für das Telefon")));
     m_actAbout->setText(dm.tr(QStringLiteral("Über das Programm")));
     m_actManual->setText(dm.tr(QStringLiteral("Handbuch")));
     m_admin->setTitle(dm.tr(QStringLiteral("Admin")));

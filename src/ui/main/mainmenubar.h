@@ -23,6 +23,7 @@ public:
     QAction* chickAction() const { return m_actChick; }
     QAction* analysisAction() const { return m_actAnalysis; }
     QAction* parameterAction() const { return m_actParameter; }
+    QAction* phoneViewAction() const { return m_actPhoneView; }
     QAction* aboutAction() const { return m_actAbout; }
     QAction* manualAction() const { return m_actManual; }
     QAction* uploadDeviceAction() const { return m_actUploadDevice; }
@@ -66,6 +67,7 @@ private:
     QAction* m_actChick = nullptr;
     QAction* m_actAnalysis = nullptr;
     QAction* m_actParameter = nullptr;
+    QAction* m_actPhoneView = nullptr;
     QAction* m_actAbout = nullptr;
     QAction* m_actManual = nullptr;
     QAction* m_actUploadDevice = nullptr;

@@ -11,6 +11,7 @@
 #include "core/i18n/translator.h"
 #include "core/i18n/uilocale.h"
 #include "core/printout/branding.h"
+#include "core/web/webservice.h"
 #include "ui/chick/chickwindow.h"
 #include "ui/common/flags.h"
 #include "ui/exchange/centralwindow.h"
@@ -32,6 +33,7 @@
 #include "ui/report/printpreview.h"
 #include "ui/scale/portchooser.h"
 #include "ui/scale/scalewindow.h"
+#include "ui/web/phoneviewwindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -375,6 +377,16 @@ void TfrmMain::connectSettingsActions()
         });
     });
     connect(actParameter, &QAction::triggered, this, [this] { guarded([this] { Parameterndern1Click(); }); });
+    // The view for the phone runs beside the window from the start when it is switched on.
+    auto* phoneView = new WebService(this);
+    if (!phoneView->apply())
+        m_dm.logIfPossible(QStringLiteral("Web: nicht gestartet: %1").arg(phoneView->error()));
+    connect(m_menus->phoneViewAction(), &QAction::triggered, this, [this, phoneView] {
+        guarded([this, phoneView] {
+            PhoneViewWindow w(m_dm, *phoneView, this);
+            w.exec();
+        });
+    });
     connect(actAbout, &QAction::triggered, this,
             [this] { guarded([this] { Printout::showAbout(m_dm, this); }); });
     connect(actManual, &QAction::triggered, this,
