@@ -3,7 +3,10 @@
 // (statistics and histogram), each rendered from the database through the pages' read-only
 // connection.
 //
-//   bench_web [--days N] [--per-day N] [--runs N]
+//   bench_web [--days N] [--per-day N] [--runs N] [--data DIR --house N]
+//
+// With --data the flock is added to a copy of a large folder (bench_stats makes one of 10M
+// weighings) in a house of its own, so the pages are timed beside ten years of other series.
 #include "core/app/datadir.h"
 #include "core/app/dialogs.h"
 #include "core/db/datamodule.h"
@@ -64,8 +67,11 @@ int main(int argc, char** argv)
     const int perDay = arg(args, QStringLiteral("--per-day"), QStringLiteral("200")).toInt();
     const int runs = arg(args, QStringLiteral("--runs"), QStringLiteral("30")).toInt();
 
-    QTemporaryDir dir;
-    {
+    const QString house = arg(args, QStringLiteral("--house"), QStringLiteral("3"));
+    const QString data = arg(args, QStringLiteral("--data"), QString());
+    QTemporaryDir temporary;
+    const QDir dir(data.isEmpty() ? temporary.path() : data);
+    if (data.isEmpty()) {
         QFile s(dir.filePath(QStringLiteral("settings.ini")));
         s.open(QIODevice::WriteOnly);
         s.write("[General]\nlang=de\n");
@@ -81,16 +87,16 @@ int main(int argc, char** argv)
     const QString hatch = QDate::currentDate().addDays(-days - 2).toString(Qt::ISODate);
     const QString checkin = QDate::currentDate().addDays(-days - 1).toString(Qt::ISODate);
     if (!cli(dir.path(), {"generate", "gaustest", "--days", QString::number(days), "--per-day", QString::number(perDay),
-                          "--house", "3", "--sn", "2313-0124", "--mean", "400", "--kind", "M", "--seed", "5"}) ||
+                          "--house", house, "--sn", "2313-0124", "--mean", "400", "--kind", "M", "--seed", "5"}) ||
         !cli(dir.path(), {"target", "import", curve.fileName(), "--name", "Mast"}) ||
-        !cli(dir.path(), {"flock", "checkin", "--house", "3", "--name", "Bench", "--breed", "Ross 308", "--origin",
+        !cli(dir.path(), {"flock", "checkin", "--house", house, "--name", "Bench", "--breed", "Ross 308", "--origin",
                           "Nord", "--hatch", hatch, "--checkin", checkin}) ||
-        !cli(dir.path(), {"flock", "target", "--house", "3", "--curve", "Mast"}))
+        !cli(dir.path(), {"flock", "target", "--house", house, "--curve", "Mast"}))
         return 1;
 
     QuietDialogs dialogs;
     Tdm dm(dialogs, Tdm::ReadOnlyView{QStringLiteral("bench-web")});
-    const int flockId = FlockBook(dm).newestFlock(3);
+    const int flockId = FlockBook(dm).newestFlock(house.toInt());
     WebPages pages(dm, 1);
     struct Case
     {
@@ -100,7 +106,7 @@ int main(int argc, char** argv)
     const QList<Case> cases = {
         {"houses", [&] { return pages.houses(); }},
         {"flock", [&] { return pages.flock(flockId); }},
-        {"series", [&] { return pages.series(3); }},
+        {"series", [&] { return pages.series(house.toInt()); }},
     };
     std::printf("pages for a flock of %d weighing days, %d birds a day, %d runs each (ms)\n", days, perDay, runs);
     std::printf("%-26s %8s %8s %8s %9s\n", "page", "median", "min", "max", "bytes");
