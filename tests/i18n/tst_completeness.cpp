@@ -470,7 +470,7 @@ const QHash<QString, QString>& keptTexts()
          QStringLiteral("the hidden entry behind the serial panel's short-cut; never shown")},
         {QStringLiteral("src/ui/scale/scaleparameterswindow.cpp: SN"),
          QStringLiteral("the hidden button of the serial panel, for the technician")},
-        {QStringLiteral("src/ui/web/phoneviewwindow.cpp: <a href=\"%1\">%1</a>"),
+        {QStringLiteral("src/ui/web/phoneviewwindow.cpp: <a href=\"%1\">%2</a>"),
          QStringLiteral("the markup that makes the phone view's address a link; it holds no words")},
         {QStringLiteral("src/ui/scale/readouttopbar.cpp: VN"),
          QStringLiteral("the scale's version label, shown to the technician only")},

@@ -38,6 +38,9 @@
 #include "ui/scale/scalesettingswindow.h"
 #include "ui/scale/scaleparameterswindow.h"
 #include "ui/scale/scalewindow.h"
+#include "ui/web/phoneviewwindow.h"
+#include "core/web/webservice.h"
+#include "core/web/websettings.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -619,6 +622,22 @@ int main(int argc, char** argv)
             const QByteArray name = QByteArray("upload-settings-") + lang;
             ok = shoot(upload, name.constData()) && ok;
         }
+        // The view for the phone switched on, with its link and QR code; on the loopback address
+        // and a port of its own so that the picture never depends on this PC's network.
+        WebSettings web;
+        web.enabled = true;
+        web.address = QHostAddress(QHostAddress::LocalHost);
+        web.port = 18087;
+        web.save();
+        WebService service;
+        service.apply();
+        for (const char* lang : {"de", "en"}) {
+            dm.translator().SpracheStarten(QString::fromLatin1(lang));
+            PhoneViewWindow phone(dm, service);
+            const QByteArray name = QByteArray("phone-view-") + lang;
+            ok = shoot(phone, name.constData()) && ok;
+        }
+        service.stop();
         return ok ? 0 : 1;
     }
     if (cli.isSet(QStringLiteral("maintenance"))) return shootMaintenance(dialogs, out) ? 0 : 1;

@@ -35,7 +35,6 @@ PhoneViewWindow::PhoneViewWindow(Tdm& dm, WebService& service, QWidget* parent)
     m_link->setObjectName(QStringLiteral("lblWebLink"));
     m_link->setTextInteractionFlags(Qt::TextBrowserInteraction);
     m_link->setOpenExternalLinks(true);
-    m_link->setWordWrap(true);
     m_qr = new QLabel(this);
     m_qr->setObjectName(QStringLiteral("lblWebQr"));
     m_qr->setAlignment(Qt::AlignCenter);
@@ -61,6 +60,8 @@ PhoneViewWindow::PhoneViewWindow(Tdm& dm, WebService& service, QWidget* parent)
     layout->addWidget(m_qr);
     layout->addWidget(m_hint);
     layout->addLayout(buttons);
+    // Wide enough for an address with its port on one line in every language.
+    setMinimumWidth(420);
 
     const WebSettings ws = WebSettings::load();
     m_enabled->setChecked(ws.enabled);
@@ -131,7 +132,10 @@ void PhoneViewWindow::showState()
         const QString link = m_service.link();
         m_status->setText(m_dm.tr(QStringLiteral("Die Ansicht läuft unter %1"))
                               .arg(link.section(QLatin1Char('?'), 0, 0)));
-        m_link->setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(link.toHtmlEscaped()));
+        // The access code makes the link longer than the window is wide: it is shortened in the
+        // middle where it is shown, and followed or copied whole.
+        const QString shown = m_link->fontMetrics().elidedText(link, Qt::ElideMiddle, 380);
+        m_link->setText(QStringLiteral("<a href=\"%1\">%2</a>").arg(link.toHtmlEscaped(), shown.toHtmlEscaped()));
         m_qr->setPixmap(QPixmap::fromImage(qrCodeImage(link, 5)));
     } else if (m_enabled->isChecked()) {
         const QString why = m_address->count() == 0 || WebSettings::load().listenAddress().isNull()
