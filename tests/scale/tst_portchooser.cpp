@@ -3,6 +3,7 @@
 // the window says so.
 #include "core/app/settings.h"
 #include "core/db/datamodule.h"
+#include "core/i18n/translator.h"
 #include "core/scale/portlist.h"
 #include "fakedialogs.h"
 #include "scalesim.h"
@@ -84,6 +85,42 @@ private Q_SLOTS:
         // The chosen port stays listed while it is the scale's port.
         QVERIFY(rowOf(ports, address) >= 0);
         sim.stop();
+    }
+
+    void lookInEveryLanguage_data()
+    {
+        QTest::addColumn<QString>("lang");
+        for (const char* l : {"de", "en", "zh", "ru", "es"}) QTest::newRow(l) << QString::fromLatin1(l);
+    }
+    void lookInEveryLanguage()
+    {
+        // The window with a saved server and a chosen port, kept as a picture in the build folder:
+        // no caption is cut off in any language, and it fits a 1280x800 screen.
+        QFETCH(QString, lang);
+        TempDataDir dir;
+        dir.writeSettings(QStringLiteral("[General]\nlang=%1\ncomport=tcp://192.168.1.40:4001\n"
+                                         "netservers=tcp://192.168.1.40:4001\n")
+                              .arg(lang));
+        QVERIFY(TranslatorFile::installShipped(dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
+        FakeDialogs dialogs;
+        Tdm dm(dialogs);
+        dm.translator().SpracheStarten(lang);
+        PortChooser w(dm);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.grab().save(qEnvironmentVariable("FLOKA_BINARY_DIR", QStringLiteral(".")) +
+                              QStringLiteral("/port-chooser-%1.png").arg(lang)));
+        QVERIFY2(w.width() <= 1280 && w.height() <= 800, qPrintable(QStringLiteral("%1x%2").arg(w.width()).arg(w.height())));
+        QStringList cut;
+        for (QPushButton* b : w.findChildren<QPushButton*>())
+            if (b->isVisible() && b->width() < b->sizeHint().width()) cut << b->text();
+        for (QLabel* l : w.findChildren<QLabel*>())
+            if (l->isVisible() && !l->wordWrap() && l->width() < l->sizeHint().width()) cut << l->text();
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral(" | "))));
+        // The headers of the list name their columns in the chosen language, German only in German.
+        const QString kind = child<QTreeWidget>(&w, "twPorts")->headerItem()->text(0);
+        QVERIFY(!kind.isEmpty());
+        QCOMPARE(kind == QStringLiteral("Art"), lang == QLatin1String("de"));
     }
 };
 
