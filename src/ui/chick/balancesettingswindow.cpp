@@ -4,6 +4,7 @@
 #include "core/chick/chicksession.h"
 #include "core/db/datamodule.h"
 #include "core/printout/branding.h"
+#include "core/scale/bluetoothdevices.h"
 #include "core/scale/comports.h"
 #include "core/scale/portaddress.h"
 
@@ -22,15 +23,15 @@ TfrmEinstellung::TfrmEinstellung(Tdm& dm, ChickSession& session, QWidget* parent
     : QDialog(parent), m_dm(dm), m_session(session), m_config(dm, session)
 {
     setObjectName(QStringLiteral("frmEinstellung"));
-    btnspeichern = new QPushButton(this);
-    btnspeichern->setObjectName(QStringLiteral("btnspeichern"));
-    btnspeichern->setDefault(true);
-    btnend = new QPushButton(this);
-    btnend->setObjectName(QStringLiteral("btnend"));
+    m_save = new QPushButton(this);
+    m_save->setObjectName(QStringLiteral("btnspeichern"));
+    m_save->setDefault(true);
+    m_cancel = new QPushButton(this);
+    m_cancel->setObjectName(QStringLiteral("btnend"));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
-    buttons->addWidget(btnspeichern);
-    buttons->addWidget(btnend);
+    buttons->addWidget(m_save);
+    buttons->addWidget(m_cancel);
 
     auto* left = new QVBoxLayout;
     left->addWidget(buildStability());
@@ -42,20 +43,24 @@ TfrmEinstellung::TfrmEinstellung(Tdm& dm, ChickSession& session, QWidget* parent
     col->addLayout(row, 1);
     col->addLayout(buttons);
 
-    connect(btnspeichern, &QPushButton::clicked, this, &TfrmEinstellung::btnspeichernClick);
-    connect(btnend, &QPushButton::clicked, this, &QDialog::reject);
-    connect(btnRefresh1, &QPushButton::clicked, this, &TfrmEinstellung::btnRefresh1Click);
-    connect(cbPorts, &QComboBox::activated, this, &TfrmEinstellung::cbPortsClick);
-    connect(btnopen, &QPushButton::clicked, this, &TfrmEinstellung::btnopenClick);
-    connect(&m_config, &ChickConfig::comportLabel, lblcomport, &QLabel::setText);
-    connect(&m_config, &ChickConfig::attemptsLabel, Label1, &QLabel::setText);
+    connect(m_save, &QPushButton::clicked, this, &TfrmEinstellung::btnspeichernClick);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_refresh, &QPushButton::clicked, this, &TfrmEinstellung::btnRefresh1Click);
+    connect(m_ports, &QComboBox::activated, this, &TfrmEinstellung::cbPortsClick);
+    connect(m_openLogo, &QPushButton::clicked, this, &TfrmEinstellung::btnopenClick);
+    connect(&m_config, &ChickConfig::comportLabel, m_portResult, &QLabel::setText);
+    connect(&m_config, &ChickConfig::attemptsLabel, m_attempts, &QLabel::setText);
     connect(&m_config, &ChickConfig::lastGoodLabel, this, [this](const QString& t) {
-        Label2->setText(t);
-        Label2->show();
+        m_lastGood->setText(t);
+        m_lastGood->show();
+    });
+    m_bluetooth = new BluetoothDevices(this);
+    connect(m_bluetooth, &BluetoothDevices::deviceFound, this, [this](const BluetoothDevices::Device& d) {
+        addPort(d.portText(), d.name.isEmpty() ? d.portText() : QStringLiteral("%1 (%2)").arg(d.name, d.portText()));
     });
     connect(&m_config, &ChickConfig::testShown, this, [this] {
-        lblcomport->show();
-        Label1->show();
+        m_portResult->show();
+        m_attempts->show();
     });
     Translate();
 }
@@ -69,15 +74,15 @@ QWidget* TfrmEinstellung::buildStability()
 {
     m_stabilityBox = new QGroupBox(this);
     m_stabilityLabel = new QLabel(m_stabilityBox);
-    editstabilspeed = new QLineEdit(m_stabilityBox);
-    editstabilspeed->setObjectName(QStringLiteral("editstabilspeed"));
+    m_stabilityEdit = new QLineEdit(m_stabilityBox);
+    m_stabilityEdit->setObjectName(QStringLiteral("editstabilspeed"));
     // Digits only; 0 uses the balance's own mark.
-    editstabilspeed->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,2}")), editstabilspeed));
-    editstabilspeed->setMaximumWidth(60);
+    m_stabilityEdit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,2}")), m_stabilityEdit));
+    m_stabilityEdit->setMaximumWidth(60);
     auto* row = new QHBoxLayout(m_stabilityBox);
     row->addWidget(m_stabilityLabel);
-    row->addWidget(editstabilspeed);
+    row->addWidget(m_stabilityEdit);
     row->addStretch(1);
     return m_stabilityBox;
 }
@@ -86,29 +91,29 @@ QWidget* TfrmEinstellung::buildPorts()
 {
     m_portBox = new QGroupBox(this);
     m_portLabel = new QLabel(m_portBox);
-    cbPorts = new QComboBox(m_portBox);
-    cbPorts->setObjectName(QStringLiteral("cbPorts"));
-    cbPorts->setMinimumWidth(180);
-    btnRefresh1 = new QPushButton(m_portBox);
-    btnRefresh1->setObjectName(QStringLiteral("btnRefresh1"));
-    lblcomport = new QLabel(m_portBox);
-    lblcomport->setObjectName(QStringLiteral("lblcomport"));
-    Label1 = new QLabel(m_portBox);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label2 = new QLabel(m_portBox);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    lblcomport->hide();
-    Label1->hide();
-    Label2->hide();
+    m_ports = new QComboBox(m_portBox);
+    m_ports->setObjectName(QStringLiteral("cbPorts"));
+    m_ports->setMinimumWidth(180);
+    m_refresh = new QPushButton(m_portBox);
+    m_refresh->setObjectName(QStringLiteral("btnRefresh1"));
+    m_portResult = new QLabel(m_portBox);
+    m_portResult->setObjectName(QStringLiteral("lblcomport"));
+    m_attempts = new QLabel(m_portBox);
+    m_attempts->setObjectName(QStringLiteral("Label1"));
+    m_lastGood = new QLabel(m_portBox);
+    m_lastGood->setObjectName(QStringLiteral("Label2"));
+    m_portResult->hide();
+    m_attempts->hide();
+    m_lastGood->hide();
     auto* top = new QHBoxLayout;
     top->addWidget(m_portLabel);
-    top->addWidget(cbPorts, 1);
-    top->addWidget(btnRefresh1);
+    top->addWidget(m_ports, 1);
+    top->addWidget(m_refresh);
     auto* col = new QVBoxLayout(m_portBox);
     col->addLayout(top);
-    col->addWidget(lblcomport);
-    col->addWidget(Label1);
-    col->addWidget(Label2);
+    col->addWidget(m_portResult);
+    col->addWidget(m_attempts);
+    col->addWidget(m_lastGood);
     col->addStretch(1);
     return m_portBox;
 }
@@ -117,16 +122,16 @@ QWidget* TfrmEinstellung::buildLogo()
 {
     m_logoBox = new QGroupBox(this);
     m_logoBox->setObjectName(QStringLiteral("Logo"));
-    Image2 = new QLabel(m_logoBox);
-    Image2->setObjectName(QStringLiteral("Image2"));
-    Image2->setScaledContents(true);
-    Image2->setMinimumSize(160, 120);
-    Image2->setFrameShape(QFrame::StyledPanel);
-    btnopen = new QPushButton(m_logoBox);
-    btnopen->setObjectName(QStringLiteral("btnopen"));
+    m_logo = new QLabel(m_logoBox);
+    m_logo->setObjectName(QStringLiteral("Image2"));
+    m_logo->setScaledContents(true);
+    m_logo->setMinimumSize(160, 120);
+    m_logo->setFrameShape(QFrame::StyledPanel);
+    m_openLogo = new QPushButton(m_logoBox);
+    m_openLogo->setObjectName(QStringLiteral("btnopen"));
     auto* col = new QVBoxLayout(m_logoBox);
-    col->addWidget(Image2, 1);
-    col->addWidget(btnopen);
+    col->addWidget(m_logo, 1);
+    col->addWidget(m_openLogo);
     return m_logoBox;
 }
 
@@ -140,18 +145,18 @@ void TfrmEinstellung::FormActivate()
 {
     m_config.load();
     setWindowTitle(tr(QStringLiteral("Einstellung - %1")).arg(Branding::brand(Branding::Maker).company));
-    editstabilspeed->setText(m_config.stabilityText());
+    m_stabilityEdit->setText(m_config.stabilityText());
     Translate();
-    lblcomport->hide();
-    Label1->hide();
+    m_portResult->hide();
+    m_attempts->hide();
     fillPorts();
     QStringList names;
-    for (int i = 0; i < cbPorts->count(); ++i)
-        names << cbPorts->itemData(i).toString();
-    if (cbPorts->count() > 0) cbPorts->setCurrentIndex(ChickConfig::searchindex(names, m_config.port()));
-    Label2->setVisible(m_session.dataReceived());
+    for (int i = 0; i < m_ports->count(); ++i)
+        names << m_ports->itemData(i).toString();
+    if (m_ports->count() > 0) m_ports->setCurrentIndex(ChickConfig::searchindex(names, m_config.port()));
+    m_lastGood->setVisible(m_session.dataReceived());
     if (m_session.dataReceived())
-        Label2->setText(tr(QStringLiteral("Letzter richtiger Comport: %1"))
+        m_lastGood->setText(tr(QStringLiteral("Letzter richtiger Comport: %1"))
                             .arg(m_config.comport() > 0 ? QString::number(m_config.comport())
                                                         : m_config.port().toString()));
 }
@@ -162,40 +167,51 @@ void TfrmEinstellung::Translate()
     m_stabilityBox->setTitle(tr(QStringLiteral("Konfiguration")));
     m_portBox->setTitle(tr(QStringLiteral("Comportsuche")));
     m_logoBox->setTitle(tr(QStringLiteral("Logo")));
-    btnend->setText(tr(QStringLiteral("Abbrechen")));
-    btnspeichern->setText(tr(QStringLiteral("Speichern")));
-    btnopen->setText(tr(QStringLiteral("Öffnen")));
+    m_cancel->setText(tr(QStringLiteral("Abbrechen")));
+    m_save->setText(tr(QStringLiteral("Speichern")));
+    m_openLogo->setText(tr(QStringLiteral("Öffnen")));
     m_portLabel->setText(tr(QStringLiteral("Comport")));
-    btnRefresh1->setText(tr(QStringLiteral("Aktualisieren")));
+    m_refresh->setText(tr(QStringLiteral("Aktualisieren")));
 }
 
 void TfrmEinstellung::fillPorts()
 {
-    cbPorts->clear();
+    m_ports->clear();
     QStringList names = ChickConfig::portList();
     // A network or Bluetooth balance that is stored stays choosable.
     const PortAddress stored = m_config.port();
     if (stored.isNetwork() && !names.contains(stored.toString())) names << stored.toString();
     for (const QString& name : names)
-        cbPorts->addItem(PortAddress::parse(name).displayName(), name);
+        addPort(name, PortAddress::parse(name).displayName());
+    // A balance paired over Bluetooth is found the way the scale's port window finds one; without
+    // an adapter or the system's Bluetooth service the search ends at once and adds nothing.
+    if (!m_bluetooth->searching()) m_bluetooth->search();
+}
+
+void TfrmEinstellung::addPort(const QString& address, const QString& shown)
+{
+    const PortAddress a = PortAddress::parse(address);
+    for (int i = 0; i < m_ports->count(); ++i)
+        if (PortAddress::parse(m_ports->itemData(i).toString()) == a && a.isValid()) return;
+    m_ports->addItem(shown, address);
 }
 
 void TfrmEinstellung::btnRefresh1Click()
 {
     fillPorts();
-    if (cbPorts->count() > 0) cbPorts->setCurrentIndex(0);
+    if (m_ports->count() > 0) m_ports->setCurrentIndex(0);
 }
 
 void TfrmEinstellung::cbPortsClick(int index)
 {
     if (index < 0) return;
-    m_config.cbPortsClick(cbPorts->itemData(index).toString());
+    m_config.cbPortsClick(m_ports->itemData(index).toString());
 }
 
 void TfrmEinstellung::btnspeichernClick()
 {
-    if (!m_config.btnspeichernClick(editstabilspeed->text(), cbPorts->currentData().toString())) {
-        editstabilspeed->setFocus();
+    if (!m_config.btnspeichernClick(m_stabilityEdit->text(), m_ports->currentData().toString())) {
+        m_stabilityEdit->setFocus();
         return;
     }
     accept();
@@ -207,5 +223,5 @@ void TfrmEinstellung::btnopenClick()
                                                      QStringLiteral("*.png *.jpg *.jpeg *.bmp *.gif *.svg"));
     if (file.isEmpty()) return;
     const QPixmap picture(file);
-    if (!picture.isNull()) Image2->setPixmap(picture);
+    if (!picture.isNull()) m_logo->setPixmap(picture);
 }

@@ -14,6 +14,8 @@ class Tdm;
 
 // "Konfiguration" of the chick weighing: the stability constant, the balance's port with its
 // test, and a picture preview.
+class BluetoothDevices;
+
 class TfrmEinstellung : public QDialog
 {
     Q_OBJECT
@@ -36,25 +38,28 @@ private:
     QWidget* buildPorts();
     QWidget* buildLogo();
     void fillPorts();
+    void addPort(const QString& address, const QString& shown);
     QString tr(const QString& s) const;
 
     Tdm& m_dm;
     ChickSession& m_session;
     ChickConfig m_config;
+    // Paired Bluetooth devices join the list as the search finds them.
+    BluetoothDevices* m_bluetooth = nullptr;
 
     QGroupBox* m_stabilityBox = nullptr;
     QLabel* m_stabilityLabel = nullptr;
-    QLineEdit* editstabilspeed = nullptr;
+    QLineEdit* m_stabilityEdit = nullptr;
     QGroupBox* m_portBox = nullptr;
     QLabel* m_portLabel = nullptr;
-    QComboBox* cbPorts = nullptr;
-    QPushButton* btnRefresh1 = nullptr;
-    QLabel* lblcomport = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
+    QComboBox* m_ports = nullptr;
+    QPushButton* m_refresh = nullptr;
+    QLabel* m_portResult = nullptr;
+    QLabel* m_attempts = nullptr;
+    QLabel* m_lastGood = nullptr;
     QGroupBox* m_logoBox = nullptr;
-    QLabel* Image2 = nullptr;
-    QPushButton* btnopen = nullptr;
-    QPushButton* btnspeichern = nullptr;
-    QPushButton* btnend = nullptr;
+    QLabel* m_logo = nullptr;
+    QPushButton* m_openLogo = nullptr;
+    QPushButton* m_save = nullptr;
+    QPushButton* m_cancel = nullptr;
 };
