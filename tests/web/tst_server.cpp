@@ -1,5 +1,6 @@
 // The pages for the phone served on a loopback port against a generated farm: every page, its
 // figures against floka-cli's, the access code, and what the server refuses.
+#include "core/app/datadir.h"
 #include "core/app/settings.h"
 #include "core/db/datamodule.h"
 #include "core/flocks/flockbook.h"
@@ -330,7 +331,15 @@ private Q_SLOTS:
         server->setToken(fresh);
         QCOMPARE(get(QStringLiteral("/"), old.toUtf8()).status, 403);
         QCOMPARE(get(QStringLiteral("/"), fresh.toUtf8()).status, 200);
-        QCOMPARE(Settings().value(Keys::WebToken), fresh);
+        QCOMPARE(WebSettings::load().token, fresh);
+        // The code is a secret: in a file only its owner may read, never in settings.ini.
+        const QFileDevice::Permissions p = QFile::permissions(WebSettings::tokenFile());
+        QVERIFY(p.testFlag(QFileDevice::ReadOwner));
+        QVERIFY(!(p & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                       QFileDevice::WriteOther)));
+        QFile ini(DataDir::file(QStringLiteral("settings.ini")));
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        QVERIFY(!ini.readAll().contains(fresh.toLatin1()));
         token = fresh;
     }
 

@@ -76,7 +76,7 @@ private Q_SLOTS:
         QVERIFY(service.isRunning());
         QCOMPARE(Settings().value(Keys::WebEnabled), QStringLiteral("1"));
         const QString first = service.link();
-        QVERIFY(first.contains(QStringLiteral("token=") + Settings().value(Keys::WebToken)));
+        QVERIFY(first.contains(QStringLiteral("token=") + WebSettings::load().token));
         QVERIFY(link->text().contains(first.toHtmlEscaped()));
         QVERIFY(status->text().startsWith(QStringLiteral("Die Ansicht läuft unter http://127.0.0.1:")));
         QVERIFY(!qr->pixmap().isNull());

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -78,4 +79,24 @@ QString DataDir::shippedDir(const QString& executableDir)
     if (QFileInfo(installed).isDir())
         return installed;
     return exe.absolutePath();
+}
+
+bool DataDir::writeSecret(const QString& path, const QByteArray& content, QString* error)
+{
+    QSaveFile f(path);
+    if (f.open(QIODevice::WriteOnly) && f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+        f.write(content) == content.size() && f.commit())
+        return true;
+    if (error) *error = f.errorString();
+    return false;
+}
+
+QString DataDir::readSecret(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    QString s = QString::fromUtf8(f.readAll());
+    while (s.endsWith(QLatin1Char('\n')) || s.endsWith(QLatin1Char('\r')))
+        s.chop(1);
+    return s;
 }

@@ -97,11 +97,11 @@ inline constexpr SettingKey GrowthSimilarAge{"Growth", "similar_age", "3"};
 inline constexpr SettingKey GrowthScaleDiff{"Growth", "scale_diff", "5"};
 inline constexpr SettingKey GrowthForecastWeight{"Growth", "forecast_weight", "2500"};
 // The pages for phones and tablets on the farm's network: off until switched on. An empty
-// address is the PC's first private-network address; the access code is part of every link.
+// address is the PC's first private-network address. The access code, part of every link, is
+// kept apart (WebSettings::tokenFile).
 inline constexpr SettingKey WebEnabled{"Web", "enabled", "0"};
 inline constexpr SettingKey WebAddress{"Web", "address", ""};
 inline constexpr SettingKey WebPort{"Web", "port", "8087"};
-inline constexpr SettingKey WebToken{"Web", "token", ""};
 } // namespace Keys
 
 // Text access to an INI file. The file is opened, read or written, and closed for each access.

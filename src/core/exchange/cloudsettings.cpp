@@ -52,23 +52,14 @@ void CloudSettings::storePassword(const QString& password, const std::function<Q
             throw IoError(failed.arg(QDir::toNativeSeparators(path), old.errorString()));
         return;
     }
-    QSaveFile f(path);
-    // The permissions are set before a byte of the password is written.
-    if (!f.open(QIODevice::WriteOnly) ||
-        !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        f.write(password.toUtf8()) < 0 || !f.commit())
-        throw IoError(failed.arg(QDir::toNativeSeparators(path), f.errorString()));
+    QString why;
+    if (!DataDir::writeSecret(path, password.toUtf8(), &why))
+        throw IoError(failed.arg(QDir::toNativeSeparators(path), why));
 }
 
 QString CloudSettings::storedPassword()
 {
-    QFile f(passwordFile());
-    if (!f.open(QIODevice::ReadOnly)) return QString();
-    QString pw = QString::fromUtf8(f.readAll());
-    // an editor may have added a line end
-    while (pw.endsWith(QLatin1Char('\n')) || pw.endsWith(QLatin1Char('\r')))
-        pw.chop(1);
-    return pw;
+    return DataDir::readSecret(passwordFile());
 }
 
 QString CloudSettings::password(const Settings& s)

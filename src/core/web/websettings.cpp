@@ -1,5 +1,6 @@
 #include "core/web/websettings.h"
 
+#include "core/app/datadir.h"
 #include "core/app/settings.h"
 
 #include <QNetworkInterface>
@@ -17,7 +18,7 @@ WebSettings WebSettings::load()
     const uint p = s.value(Keys::WebPort).toUInt(&ok);
     // 0 takes a free port, for trying it out and for tests.
     if (ok && p <= 65535) w.port = quint16(p);
-    w.token = s.value(Keys::WebToken);
+    w.token = DataDir::readSecret(tokenFile());
     return w;
 }
 
@@ -78,20 +79,23 @@ QString WebSettings::newToken()
     return QString::fromLatin1(bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
+QString WebSettings::tokenFile()
+{
+    return DataDir::file(QStringLiteral("web.token"));
+}
+
 QString WebSettings::ensureToken()
 {
-    const Settings s;
-    QString t = s.value(Keys::WebToken);
-    if (t.size() >= 32) return t;
-    t = newToken();
-    s.setValue(Keys::WebToken, t);
-    return t;
+    const QString t = DataDir::readSecret(tokenFile());
+    return t.size() >= 32 ? t : renewToken();
 }
 
 QString WebSettings::renewToken()
 {
     const QString t = newToken();
-    Settings().setValue(Keys::WebToken, t);
+    // Not stored (a folder that cannot be written): the code holds while the program runs, and
+    // the next start makes another.
+    DataDir::writeSecret(tokenFile(), t.toLatin1());
     return t;
 }
 

@@ -29,6 +29,8 @@ struct WebSettings
 
     // A fresh access code: 32 bytes of the system's random source, base64url without padding.
     static QString newToken();
+    // The access code lives in a file of the data folder that only its owner may read.
+    static QString tokenFile();
     // The stored code, made and stored on first use.
     static QString ensureToken();
     // Replaces the stored code: links and cookies with the old one stop working.
