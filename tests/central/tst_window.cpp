@@ -16,8 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
-#include <QRadioButton>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
 
@@ -158,7 +158,8 @@ private Q_SLOTS:
         UploadSettingsWindow w(*farm.dm, farm.dialogs);
         w.show();
         QVERIFY(child<QRadioButton>(w, "rbOwnDatabase")->isChecked());
-        QCOMPARE(child<QLabel>(w, "lblCentralTarget")->text(), QStringLiteral("Server: ") + farm.config().target());
+        QCOMPARE(child<QLabel>(w, "lblCentralTarget")->text(),
+                 QStringLiteral("Server: ") + farm.config().target());
         QTest::mouseClick(child<QPushButton>(w, "btnTest"), Qt::LeftButton);
         const QString status = w.statusText();
         QLabel* line = child<QLabel>(w, "lblStatus");

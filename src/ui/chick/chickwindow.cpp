@@ -130,7 +130,8 @@ void TfrmKucken::connectSession()
 void TfrmKucken::connectControls()
 {
     ChickControlPanel* c = m_control;
-    connect(c, &ChickControlPanel::tareTextChanged, this, [this](const QString& t) { m_session->setTareText(t); });
+    connect(c, &ChickControlPanel::tareTextChanged, this,
+            [this](const QString& t) { m_session->setTareText(t); });
     connect(c, &ChickControlPanel::houseTextChanged, this,
             [this](const QString& t) { m_session->setHouseText(t); });
     connect(c, &ChickControlPanel::tareRequested, this, [this] { guarded([this] { askToTare(); }); });

@@ -78,7 +78,8 @@ void ForecastPanel::load()
     bool ok = false;
     const int v = Settings().value(Keys::GrowthForecastWeight).trimmed().toInt(&ok);
     const QSignalBlocker block(m_weight);
-    m_weight->setValue(ok && v > 0 ? v : QString::fromLatin1(Keys::GrowthForecastWeight.defaultValue).toInt());
+    m_weight->setValue(ok && v > 0 ? v
+                                   : QString::fromLatin1(Keys::GrowthForecastWeight.defaultValue).toInt());
 }
 
 double ForecastPanel::weight() const

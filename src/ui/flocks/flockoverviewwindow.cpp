@@ -81,9 +81,12 @@ TfrmHorde::TfrmHorde(Tdm& dm, QWidget* parent) : QDialog(parent), m_dm(dm), m_qu
     connect(m_list, &FlockListPanel::checkOutRequested, this, &TfrmHorde::CheckoutClick);
     connect(m_target, &GrowthTargetPanel::choiceChanged, this,
             [this](const TargetBook::Choice& c) { guarded([this, c] { chooseTarget(c); }); });
-    connect(m_target, &GrowthTargetPanel::curvesRequested, this, [this] { guarded([this] { curvesClick(); }); });
-    connect(m_target, &GrowthTargetPanel::exportRequested, this, [this] { guarded([this] { exportClick(); }); });
-    connect(m_target, &GrowthTargetPanel::printRequested, this, [this] { guarded([this] { printClick(); }); });
+    connect(m_target, &GrowthTargetPanel::curvesRequested, this,
+            [this] { guarded([this] { curvesClick(); }); });
+    connect(m_target, &GrowthTargetPanel::exportRequested, this,
+            [this] { guarded([this] { exportClick(); }); });
+    connect(m_target, &GrowthTargetPanel::printRequested, this,
+            [this] { guarded([this] { printClick(); }); });
     connect(m_forecast, &ForecastPanel::weightChanged, this,
             [this] { guarded([this] { dbhordeCellClick(); }); });
     connect(m_compare, &HouseComparePanel::changed, this, [this] { guarded([this] { showComparison(); }); });

@@ -151,7 +151,7 @@ void TfrmAbout::builtInLines()
     m_mail->setText(b.email);
     m_web->setText(b.web);
     m_tool->setText(QStringLiteral("Floka ") + AppInfo::fileVersionText() + QStringLiteral(", Qt ") +
-                     QString::fromLatin1(qVersion()));
+                    QString::fromLatin1(qVersion()));
     DataMatrix::load(); // bound once per process; normally already at start-up
     const QString dmtx = DataMatrix::version();
     m_library->setText(QStringLiteral("libdmtx: ") + (dmtx.isEmpty() ? QStringLiteral("-") : dmtx));
