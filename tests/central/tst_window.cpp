@@ -6,6 +6,7 @@
 #include "core/exchange/cloudupload.h"
 #include "core/i18n/translator.h"
 #include "ui/exchange/centralwindow.h"
+#include "ui/exchange/uploadsettingswindow.h"
 #include "ui/main/mainwindow.h"
 
 #include <QAbstractButton>
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
 
@@ -135,6 +137,45 @@ private Q_SLOTS:
         QCOMPARE(farm.dialogs.errors().size(), 2);
         QVERIFY(
             child<QLabel>(w, "lblStatus")->text().contains(QLatin1String("beim ersten Hochladen angelegt")));
+    }
+
+    // "Testen" in the upload settings, with the own database chosen, tries its saved settings
+    // and says in the status line what it found, as the own-database window does; a refused
+    // login reads there in red, without a box. Trying writes nothing to the server.
+    void uploadSettingsTestOwnDatabase_data()
+    {
+        QTest::addColumn<bool>("rightPassword");
+        QTest::newRow("answers") << true;
+        QTest::newRow("login refused") << false;
+    }
+    void uploadSettingsTestOwnDatabase()
+    {
+        QFETCH(bool, rightPassword);
+        const QString db = m_server.freshDatabase();
+        Farm farm(m_server, db, QStringLiteral("Hof U"));
+        if (!rightPassword) PrivatePg::writePassfile(farm.passfile, FarmRole, QStringLiteral("wrong"));
+        Settings().setValue(Keys::CloudMode, QStringLiteral("2"));
+        UploadSettingsWindow w(*farm.dm, farm.dialogs);
+        w.show();
+        QVERIFY(child<QRadioButton>(w, "rbOwnDatabase")->isChecked());
+        QCOMPARE(child<QLabel>(w, "lblCentralTarget")->text(),
+                 QStringLiteral("Server: ") + farm.config().target());
+        QTest::mouseClick(child<QPushButton>(w, "btnTest"), Qt::LeftButton);
+        const QString status = w.statusText();
+        QLabel* line = child<QLabel>(w, "lblStatus");
+        if (rightPassword) {
+            QCOMPARE(status, QStringLiteral("Verbunden mit %1, nicht verschlüsselt.\n"
+                                            "Die Tabellen werden beim ersten Hochladen angelegt.")
+                                 .arg(farm.config().target()));
+            QVERIFY(line->styleSheet().isEmpty());
+        } else {
+            QVERIFY2(status.contains(QLatin1String("hat die Anmeldung abgelehnt")), qPrintable(status));
+            QVERIFY(!line->styleSheet().isEmpty());
+        }
+        QVERIFY(farm.dialogs.errors().isEmpty());
+        QCOMPARE(ServerContents::of(m_server, db).series, 0);
+        QCOMPARE(m_server.pg.value(QStringLiteral("SELECT to_regclass('floka.series') IS NULL"), db),
+                 QStringLiteral("t"));
     }
 
     // "Abbrechen" while the weighings go out: the series under way is thrown away on the

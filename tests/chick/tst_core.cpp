@@ -557,26 +557,35 @@ private Q_SLOTS:
         QCOMPARE(played.indexOf(beep, first + 1), first + beep.size());
     }
 
+    // The mode button goes round placing, removal, display only; the stored value is the
+    // number older settings files hold. A value the program does not know records nothing and
+    // moves on to placing rather than sticking.
     void setMode_data()
     {
-        QTest::addColumn<QString>("from");
-        QTest::addColumn<QString>("to");
-        QTest::newRow("0") << "0"
-                           << "1";
-        QTest::newRow("1") << "1"
-                           << "2";
-        QTest::newRow("2") << "2"
-                           << "0";
-        QTest::newRow("other") << "7"
-                               << "";
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<ChickMode>("mode");
+        QTest::addColumn<ChickMode>("next");
+        QTest::addColumn<QString>("storedNext");
+        QTest::newRow("0") << "0" << ChickMode::Placing << ChickMode::Removal << "1";
+        QTest::newRow("1") << "1" << ChickMode::Removal << ChickMode::DisplayOnly << "2";
+        QTest::newRow("2") << "2" << ChickMode::DisplayOnly << ChickMode::Placing << "0";
+        QTest::newRow("other") << "7" << ChickMode::DisplayOnly << ChickMode::Placing << "0";
+        QTest::newRow("empty") << "" << ChickMode::DisplayOnly << ChickMode::Placing << "0";
     }
     void setMode()
     {
-        QFETCH(QString, from);
-        QFETCH(QString, to);
-        open(QStringLiteral("1"));
-        QCOMPARE(m_s->SetMode(from), to);
-        QCOMPARE(Settings().value(Keys::KernMode), to);
+        QFETCH(QString, stored);
+        QFETCH(ChickMode, mode);
+        QFETCH(ChickMode, next);
+        QFETCH(QString, storedNext);
+        open(stored);
+        QCOMPARE(m_s->mode(), mode);
+        QSignalSpy announced(m_s.get(), &ChickSession::modeChanged);
+        QCOMPARE(m_s->SetMode(m_s->mode()), next);
+        QCOMPARE(m_s->mode(), next);
+        QCOMPARE(Settings().value(Keys::KernMode), storedNext);
+        QCOMPARE(announced.size(), 1);
+        QCOMPARE(announced.at(0).at(0).value<ChickMode>(), next);
     }
 
     // The tone is a sine of the asked pitch and length, followed by a short pause.

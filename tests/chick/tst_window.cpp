@@ -484,7 +484,11 @@ private Q_SLOTS:
         QCOMPARE(key->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F10));
         key->trigger();
         QVERIFY(testData->isVisible());
-        QVERIFY(child<QLabel>(&w, "Label18")->isVisible());
+        // The step label names the state the procedure reached by its number.
+        QLabel* step = child<QLabel>(&w, "Label18");
+        QVERIFY(step->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!step->text().isEmpty(), 5000);
+        QCOMPARE(step->text(), QString::number(int(w.session().state())));
         QVERIFY(w.findChild<QAction*>(QStringLiteral("Debug1"))->isVisible());
         // "TestData" stores series 1 and 2 without weighings, numbered as asked.
         f.dialogs.answerText(QStringLiteral("2"));

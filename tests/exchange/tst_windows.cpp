@@ -46,6 +46,8 @@ private Q_SLOTS:
     void uploadSettingsTest_data();
     void uploadSettingsTest();
     void uploadSettingsSaved();
+    void ownDatabaseLine_data();
+    void ownDatabaseLine();
     void panelGoneAfterFailure_data();
     void panelGoneAfterFailure();
     void looks_data();
@@ -309,6 +311,36 @@ void TestExchangeWindows::uploadSettingsSaved()
     QVERIFY(!CloudSettings::hasStoredPassword());
     QCOMPARE(pw->placeholderText(), QStringLiteral("keines gespeichert: das Standardpasswort des Dienstes"));
     QCOMPARE(CloudSettings::password(Settings()), CloudUpload::DefaultPassword);
+}
+
+void TestExchangeWindows::ownDatabaseLine_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("central"); // the [Central] section
+    QTest::addColumn<QString>("line");
+    QTest::newRow("de, nothing set") << "de" << "" << "Server: nicht eingestellt";
+    QTest::newRow("en, only the database") << "en" << "database=floka\n" << "Server: not set";
+    QTest::newRow("ru, nothing set") << "ru" << "" << "Сервер: не задан";
+    QTest::newRow("de, a server") << "de" << "host=db.example\nport=5433\nuser=farm\n"
+                                  << "Server: farm@db.example:5433/floka";
+}
+
+// The own database's line says where the series would go, and says so plainly when no
+// server was set up yet.
+void TestExchangeWindows::ownDatabaseLine()
+{
+    QFETCH(QString, lang);
+    QFETCH(QString, central);
+    QFETCH(QString, line);
+    TempDataDir dir;
+    QVERIFY(TranslatorFile::installShipped(dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
+    dir.writeSettings(QStringLiteral("[Cloud]\nmode=2\n[Central]\n") + central);
+    FakeDialogs dlg;
+    Tdm dm(dlg);
+    dm.translator().SpracheStarten(lang);
+    UploadSettingsWindow w(dm, dlg);
+    w.show();
+    QCOMPARE(child<QLabel>(w, "lblCentralTarget")->text(), line);
 }
 
 void TestExchangeWindows::panelGoneAfterFailure_data()

@@ -218,7 +218,7 @@ private Q_SLOTS:
         twoFlocks();
         TfrmHorde w(*db->dm);
         w.show();
-        QTableWidget* list = w.list()->dbhorde;
+        QTableWidget* list = WindowFind::child<QTableWidget>(&w, "dbhorde");
         QCOMPARE(list->rowCount(), 2);
         QVERIFY(list->isColumnHidden(0));
         QStringList titles;
@@ -231,7 +231,7 @@ private Q_SLOTS:
         QCOMPARE(list->item(0, 7)->text(), QString());
 
         // The newest day of house 3: 1100, 1200, 1300.
-        QTableWidget* grid = w.statistics()->statistikgrid12;
+        QTableWidget* grid = WindowFind::child<QTableWidget>(&w, "statistikgrid12");
         QCOMPARE(grid->rowCount(), 7);
         QCOMPARE(grid->columnCount(), 2);
         QStringList cells;
@@ -241,7 +241,7 @@ private Q_SLOTS:
                                      "Anzahl=3", "Uniformität=100.00%", "Standardabweichung=100.00g",
                                      "Variationskoeffizient=8.33%"}));
         QCOMPARE(grid->font().pointSize(), 15);
-        QVERIFY(w.statistics()->gbstatistic->text().endsWith(
+        QVERIFY(WindowFind::child<QLabel>(&w, "gbstatistic")->text().endsWith(
             QStringLiteral(" - Statistik der letzten Messreihe")));
         QVERIFY(w.chartView()->hasChart());
         QCOMPARE(w.chartView()->chart().house, 3);
@@ -281,12 +281,12 @@ private Q_SLOTS:
         twoFlocks();
         TfrmHorde w(*db->dm);
         w.show();
-        w.list()->dbhorde->setCurrentCell(1, 1);
+        WindowFind::child<QTableWidget>(&w, "dbhorde")->setCurrentCell(1, 1);
         if (typed.isNull())
             db->dialogs.cancelInput();
         else
             db->dialogs.answerText(typed);
-        w.list()->Checkout->trigger();
+        WindowFind::child<QAction>(&w, "Checkout")->trigger();
         QCOMPARE(db->dialogs.asked.first().kind, QStringLiteral("input"));
         QCOMPARE(db->dialogs.asked.first().text.section(QLatin1Char('|'), 1),
                  QStringLiteral("Geben Sie das Check-out Datum ein, um den Stall freizugeben."));
@@ -299,7 +299,7 @@ private Q_SLOTS:
         QCOMPARE(db->dialogs.errors().value(0), error);
         // The list shows what is stored, on the same flock.
         QCOMPARE(w.list()->currentHouse(), 4);
-        QCOMPARE(w.list()->dbhorde->item(1, 7)->text(), stored);
+        QCOMPARE(WindowFind::child<QTableWidget>(&w, "dbhorde")->item(1, 7)->text(), stored);
     }
 
     void targetInTheOverview()
@@ -312,7 +312,7 @@ private Q_SLOTS:
         // The breed's curve is taken: the chart draws it and the days compare with it.
         QVERIFY(w.chartView()->chart().hasTarget());
         QCOMPARE(w.chartView()->chart().points.at(1).target, std::optional<double>(1150));
-        QTableWidget* days = w.days()->grid;
+        QTableWidget* days = WindowFind::child<QTableWidget>(&w, "gridDays");
         QCOMPARE(days->rowCount(), 3);
         QStringList ages, targets;
         for (int r = 0; r < 3; ++r) {
@@ -340,7 +340,7 @@ private Q_SLOTS:
         QVERIFY(chart->tooltipAt(QPoint(50 + int(1.5 * xScale), 100)).isEmpty());
 
         // "No target curve" is kept for the flock and the chart is drawn as before.
-        QComboBox* cb = w.target()->cbTarget;
+        QComboBox* cb = WindowFind::child<QComboBox>(&w, "cbTarget");
         QCOMPARE(cb->currentIndex(), 0);
         cb->setCurrentIndex(1);
         Q_EMIT cb->activated(1);
@@ -360,7 +360,7 @@ private Q_SLOTS:
         // The day table as a file.
         const QString out = db->dir.file(QStringLiteral("days.csv"));
         db->dialogs.answerText(out);
-        w.target()->btnExport->click();
+        WindowFind::child<QPushButton>(&w, "btnExport")->click();
         QFile f(out);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(),
@@ -395,7 +395,7 @@ private Q_SLOTS:
             TargetBook(*db->dm).importCsv(QStringLiteral("Ross 308"), "day,mixed\n0,40\n10,1500\n", error));
         TfrmHorde w(*db->dm);
         w.show();
-        QTableWidget* days = w.days()->grid;
+        QTableWidget* days = WindowFind::child<QTableWidget>(&w, "gridDays");
         QCOMPARE(days->rowCount(), 3);
         const auto row = [days](int r) {
             QStringList l;
@@ -582,7 +582,7 @@ private Q_SLOTS:
         child<QDoubleSpinBox>(w, "sbLagPoints")->setValue(12);
         QCOMPARE(houses->item(0, 11)->text(), QString());
         // A day before any weighing: the houses are listed, their figures "–".
-        w.comparison()->dtCompare->setDate(QDate(2024, 3, 5));
+        WindowFind::child<QDateEdit>(&w, "dtCompare")->setDate(QDate(2024, 3, 5));
         QCOMPARE(houses->rowCount(), 3);
         QCOMPARE(houses->item(0, 3)->text(), NotComputed);
         QCOMPARE(houses->item(0, 4)->text(), NotComputed);
@@ -636,14 +636,14 @@ private Q_SLOTS:
         // The days against the target, and the curves window.
         ov.tabs()->setCurrentIndex(1);
         QTest::qWait(0);
-        QVERIFY(ov.days()->grid->isVisible());
+        QVERIFY(WindowFind::child<QTableWidget>(&ov, "gridDays")->isVisible());
         QVERIFY(ov.grab().save(out + QStringLiteral("days-") + lang + QStringLiteral(".png")));
         problems << cutTexts(ov);
         // The houses side by side.
         ov.tabs()->setCurrentIndex(2);
         QTest::qWait(0);
-        QVERIFY(ov.comparison()->gridHouses->isVisible());
-        QCOMPARE(ov.comparison()->gridHouses->rowCount(), 2);
+        QVERIFY(WindowFind::child<QTableWidget>(&ov, "gridHouses")->isVisible());
+        QCOMPARE(WindowFind::child<QTableWidget>(&ov, "gridHouses")->rowCount(), 2);
         QVERIFY(ov.grab().save(out + QStringLiteral("compare-") + lang + QStringLiteral(".png")));
         problems << cutTexts(ov);
         ov.tabs()->setCurrentIndex(0);

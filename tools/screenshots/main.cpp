@@ -9,6 +9,7 @@
 #include "core/app/dialogs.h"
 #include "core/app/settings.h"
 #include "core/chick/beeper.h"
+#include "core/chick/chickmode.h"
 #include "core/db/datamodule.h"
 #include "core/flocks/flockbook.h"
 #include "core/flocks/targetbook.h"
@@ -463,13 +464,13 @@ public:
     void beep(int, int) override {}
 };
 
-// The chick weighing in mode "0": one series of five chicks stored, the second one under way
+// The chick weighing placing chicks: one series of five chicks stored, the second one under way
 // with a chick on the pan, the stored series' weighings shown.
 bool shootChickWindow(Dialogs& dialogs, const QString& lang, const QString& out)
 {
     Settings s;
     s.setValue(Keys::LangChick, lang);
-    s.setValue(Keys::KernMode, QStringLiteral("0"));
+    s.setValue(Keys::KernMode, ChickModes::toSetting(ChickMode::Placing));
     s.setValue(Keys::KernComport, QStringLiteral("8"));
     s.setValue(Keys::KernStabilkonst, QStringLiteral("0"));
     // Each language weighs in a database of its own.

@@ -92,7 +92,7 @@ void ChickSession::FormActivate()
         m_dialogs.showError(tr(QStringLiteral("Die Einstellung [kern] scale nennt die Waage \"%1\", die das Programm "
                                               "nicht kennt (bekannt: %2). Es wird nichts gewogen."))
                                 .arg(s.value(Keys::KernScale), BalanceLine::formatNames().join(QStringLiteral(", "))));
-    m_mode = s.value(Keys::KernMode);
+    m_mode = ChickModes::fromSetting(s.value(Keys::KernMode));
     m_langPos = m_dm.translator().SpracheStarten(s.value(Keys::LangChick));
     Q_EMIT seriesListChanged();
     Q_EMIT modeChanged(m_mode);
@@ -250,7 +250,7 @@ void ChickSession::evaluateLine(const QByteArray& kept)
     const QString text = weightText(r.weight, kWeightDecimals);
     Q_EMIT liveWeight(m_stable ? tr(QStringLiteral("%1 g")).arg(text) : text);
     auswerten(weight, m_stable);
-    Q_EMIT stateShown(int(m_state));
+    Q_EMIT stateShown(m_state);
     m_dataReceived = true;
 }
 
@@ -311,7 +311,7 @@ void ChickSession::auswerten(double weight, bool stabil)
     case ChickState::Weighing:
         if (checkbz()) {
             getwerte();
-            if (m_mode == QLatin1String("0")) {
+            if (m_mode == ChickMode::Placing) {
                 // Placing: the chicks go onto the pan one by one, none is lifted off a crate.
                 setStatus(m_started ? tr(QStringLiteral("Bitte legen Sie das nächste Küken auf die Waage"))
                                     : tr(QStringLiteral("Bitte legen Sie ein Küken auf die Waage, um die "
@@ -334,8 +334,8 @@ void ChickSession::auswerten(double weight, bool stabil)
             ausgabestandart();
             // A weight within the tolerance of empty is an empty pan, not an animal, and a
             // negative one is a tared bowl lifted off.
-            if (m_mode == QLatin1String("0") && stabil && weight >= m_tolerance) SetNormalProcedure(weight);
-            if (m_mode == QLatin1String("1") && weight != 0) GewichtsModus(weight, m_mode);
+            if (m_mode == ChickMode::Placing && stabil && weight >= m_tolerance) SetNormalProcedure(weight);
+            if (m_mode == ChickMode::Removal && weight != 0) GewichtsModus(weight, m_mode);
         } else {
             setStatus(tr(QStringLiteral("Bitte Einstellungen ausfüllen")));
         }
@@ -345,7 +345,7 @@ void ChickSession::auswerten(double weight, bool stabil)
         // In mode "0" the animal just recorded still lies on the pan: the next one counts only
         // once the pan was cleared. Mode "1" weighs by removal and compares with the rest.
         if (!m_removalSeen &&
-            (m_mode == QLatin1String("0") ? std::fabs(weight) < m_tolerance
+            (m_mode == ChickMode::Placing ? std::fabs(weight) < m_tolerance
                                           : std::fabs(weight - m_reference) < m_tolerance)) {
             beep(700, 10);
             setState(ChickState::Weighing);
@@ -424,7 +424,7 @@ void ChickSession::record(double weight)
     ausgabestandart();
     // Placing one chick at a time, what went onto the pan in all is the series' gross weight:
     // never less than the net of the chicks recorded.
-    if (m_mode == QLatin1String("0")) Q_EMIT brutto(gramsText(s.net));
+    if (m_mode == ChickMode::Placing) Q_EMIT brutto(gramsText(s.net));
 }
 
 void ChickSession::SetNormalProcedure(double gewicht)
@@ -437,9 +437,9 @@ void ChickSession::SetNormalProcedure(double gewicht)
     if (slot().full()) seriesFull();
 }
 
-void ChickSession::GewichtsModus(double weight, const QString& modus)
+void ChickSession::GewichtsModus(double weight, ChickMode modus)
 {
-    if (modus != QLatin1String("1")) return;
+    if (modus != ChickMode::Removal) return;
     if (weight <= m_tare - 5.0) {
         if (m_count > 0) {
             if (slot().recorded == 1) slot().recordedCount = m_count;
@@ -541,16 +541,10 @@ bool ChickSession::loaddata()
     return true;
 }
 
-QString ChickSession::SetMode(const QString& s)
+ChickMode ChickSession::SetMode(ChickMode current)
 {
-    QString next;
-    if (s == QLatin1String("0"))
-        next = QStringLiteral("1");
-    else if (s == QLatin1String("1"))
-        next = QStringLiteral("2");
-    else if (s == QLatin1String("2"))
-        next = QStringLiteral("0");
-    Settings().setValue(Keys::KernMode, next);
+    const ChickMode next = ChickModes::next(current);
+    Settings().setValue(Keys::KernMode, ChickModes::toSetting(next));
     m_mode = next;
     Q_EMIT modeChanged(next);
     return next;

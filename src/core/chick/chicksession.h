@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/chick/balanceline.h"
+#include "core/chick/chickmode.h"
 #include "core/chick/chickseries.h"
 #include "core/chick/stabilityring.h"
 #include "core/scale/serialline.h"
@@ -19,10 +20,10 @@ enum class ChickState : int {
     Start = 0,           // resets the countdown and the animal count
     CheckTare = 1,       // waits for a stable empty pan
     PlaceAnimals = 2,    // waits for the fields and for a stable load
-    Weighing = 3,        // records in modes "0" and "1"
+    Weighing = 3,        // records when placing or removing chicks
     Recorded = 4,        // an animal was recorded: waits before the next one may count
     SeriesStored = 5,    // the series was stored: waits for a stable empty pan
-    SeriesComplete = 10, // mode "1" has its animals: waits for the load to settle, then stores
+    SeriesComplete = 10, // removal has its animals: waits for the load to settle, then stores
     Halted = 11,         // no step handles it: the window is closed or the session is full
 };
 
@@ -57,7 +58,7 @@ public:
     void getwerte();
     void ausgabestandart();
     void SetNormalProcedure(double gewicht);
-    void GewichtsModus(double weight, const QString& modus);
+    void GewichtsModus(double weight, ChickMode modus);
     // Ends the current series; false when it could not be stored (its weighings are kept).
     bool StatusEnde();
     bool loaddata();
@@ -65,7 +66,8 @@ public:
     bool hasUnstoredWeighings() const;
     // Drops the current series on the user's word; its weights still go to the event log.
     void discardSeries();
-    QString SetMode(const QString& s);
+    // The mode after `current`, stored in the settings and announced.
+    ChickMode SetMode(ChickMode current);
     bool send_command_tara();
     QString GetTimeZone() const;
     // The debug generator: stores `count` series from the store with random averages.
@@ -89,7 +91,7 @@ public:
 
     // --- state, for the window and tests ---
     ChickState state() const { return m_state; }
-    QString mode() const { return m_mode; }
+    ChickMode mode() const { return m_mode; }
     int seriesNumber() const { return m_seriesNumber; }
     // The number the last stored series carries in the database (0: none stored yet).
     int lastStoredNumber() const { return m_lastStored; }
@@ -109,11 +111,11 @@ public:
 Q_SIGNALS:
     void statusChanged(const QString& text);
     void liveWeight(const QString& text);
-    void stateShown(int state);
+    void stateShown(ChickState state);
     void brutto(const QString& text);
     void results(const QString& average, const QString& net);
     void logLine(const QString& line);
-    void modeChanged(const QString& mode);
+    void modeChanged(ChickMode mode);
     void versionLine(const QString& text);
     // The series list must be read again (and the window translated).
     void seriesListChanged();
@@ -144,7 +146,7 @@ private:
     std::vector<ChickSlot> m_slots;
 
     ChickState m_state = ChickState::Start;
-    QString m_mode = QStringLiteral("1");
+    ChickMode m_mode = ChickMode::Removal;
     int m_konst = 10;
     int m_countdown = 0;
     int m_watchdog = kWatchdog;

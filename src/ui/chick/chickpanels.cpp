@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -58,50 +59,59 @@ ChickControlPanel::ChickControlPanel(QWidget* parent) : QFrame(parent)
     setObjectName(QStringLiteral("pnlcontrol"));
     setFrameShape(QFrame::StyledPanel);
     m_tareLabel = new QLabel(this);
-    etara = named(new QLineEdit(this), "etara");
+    m_tare = named(new QLineEdit(this), "etara");
     // Grams with a point or a comma.
-    etara->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("-?[0-9]{0,5}([.,][0-9]{0,2})?")), etara));
-    etara->setMaximumWidth(90);
+    m_tare->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("-?[0-9]{0,5}([.,][0-9]{0,2})?")), m_tare));
+    m_tare->setMaximumWidth(90);
     m_houseLabel = named(new QLabel(this), "lblstall");
-    estall = named(new QLineEdit(this), "estall");
-    m_houseLabel->setBuddy(estall);
-    estall->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), estall));
-    estall->setMaximumWidth(90);
-    bntTara = named(new QPushButton(this), "bntTara");
+    m_house = named(new QLineEdit(this), "estall");
+    m_houseLabel->setBuddy(m_house);
+    m_house->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,6}")), m_house));
+    m_house->setMaximumWidth(90);
+    m_tareButton = named(new QPushButton(this), "bntTara");
     m_modeLabel = new QLabel(this);
-    btnmode = named(new QPushButton(this), "btnmode");
-    btnmode->setMinimumWidth(40);
-    Button2 = named(new QPushButton(this), "Button2");
-    Button1 = named(new QPushButton(this), "Button1");
-    Button1->setCheckable(true);
-    Button3 = named(new QPushButton(QStringLiteral("TestData"), this), "Button3");
-    Button3->hide();
-    btnend = named(new QPushButton(this), "btnend");
+    m_modeButton = named(new QPushButton(this), "btnmode");
+    m_modeButton->setMinimumWidth(40);
+    m_finishButton = named(new QPushButton(this), "Button2");
+    m_statisticsButton = named(new QPushButton(this), "Button1");
+    m_statisticsButton->setCheckable(true);
+    m_testDataButton = named(new QPushButton(QStringLiteral("TestData"), this), "Button3");
+    m_testDataButton->hide();
+    m_endButton = named(new QPushButton(this), "btnend");
 
     // Fields and mode above, commands below: the window fits a 1024 pixel wide screen.
     auto* fields = new QHBoxLayout;
     fields->addWidget(m_tareLabel);
-    fields->addWidget(etara);
+    fields->addWidget(m_tare);
     fields->addSpacing(12);
     fields->addWidget(m_houseLabel);
-    fields->addWidget(estall);
+    fields->addWidget(m_house);
     fields->addSpacing(12);
-    fields->addWidget(bntTara);
+    fields->addWidget(m_tareButton);
     fields->addSpacing(12);
     fields->addWidget(m_modeLabel);
-    fields->addWidget(btnmode);
+    fields->addWidget(m_modeButton);
     fields->addStretch(1);
     auto* commands = new QHBoxLayout;
     commands->addStretch(1);
-    commands->addWidget(Button3);
-    commands->addWidget(Button1);
-    commands->addWidget(Button2);
-    commands->addWidget(btnend);
+    commands->addWidget(m_testDataButton);
+    commands->addWidget(m_statisticsButton);
+    commands->addWidget(m_finishButton);
+    commands->addWidget(m_endButton);
     auto* col = new QVBoxLayout(this);
     col->addLayout(fields);
     col->addLayout(commands);
+
+    connect(m_tare, &QLineEdit::textChanged, this, &ChickControlPanel::tareTextChanged);
+    connect(m_house, &QLineEdit::textChanged, this, &ChickControlPanel::houseTextChanged);
+    connect(m_tareButton, &QPushButton::clicked, this, &ChickControlPanel::tareRequested);
+    connect(m_modeButton, &QPushButton::clicked, this, &ChickControlPanel::modeSwitchRequested);
+    connect(m_finishButton, &QPushButton::clicked, this, &ChickControlPanel::finishRequested);
+    connect(m_endButton, &QPushButton::clicked, this, &ChickControlPanel::endRequested);
+    connect(m_statisticsButton, &QPushButton::toggled, this, &ChickControlPanel::statisticsToggled);
+    connect(m_testDataButton, &QPushButton::clicked, this, &ChickControlPanel::testDataRequested);
 }
 
 void ChickControlPanel::translate(const ChickTr& tr)
@@ -109,115 +119,159 @@ void ChickControlPanel::translate(const ChickTr& tr)
     m_tareLabel->setText(tr(QStringLiteral("Taragewicht")));
     // The number stored with each series is the house's.
     m_houseLabel->setText(tr(QStringLiteral("Stall-Nr")));
-    bntTara->setText(tr(QStringLiteral("Tara")));
+    m_tareButton->setText(tr(QStringLiteral("Tara")));
     m_modeLabel->setText(tr(QStringLiteral("Modus")));
-    Button2->setText(tr(QStringLiteral("Abschließen")));
-    btnend->setText(tr(QStringLiteral("Beenden")));
-    Button1->setText(tr(QStringLiteral("Statistik")));
+    m_finishButton->setText(tr(QStringLiteral("Abschließen")));
+    m_endButton->setText(tr(QStringLiteral("Beenden")));
+    m_statisticsButton->setText(tr(QStringLiteral("Statistik")));
 }
 
-void ChickControlPanel::showMode(const QString& mode, const ChickTr& tr)
+void ChickControlPanel::showMode(ChickMode mode, const ChickTr& tr)
 {
     QString name, hint;
-    if (mode == QLatin1String("0")) {
+    switch (mode) {
+    case ChickMode::Placing:
         name = tr(QStringLiteral("Auflegen"));
         hint = tr(QStringLiteral("Jedes Küken wird einzeln auf die Waage gelegt und gewogen."));
-    } else if (mode == QLatin1String("1")) {
+        break;
+    case ChickMode::Removal:
         name = tr(QStringLiteral("Entnehmen"));
         hint = tr(QStringLiteral("Eine Kiste mit Küken steht auf der Waage; jedes herausgenommene Küken wird "
                                  "gewogen."));
-    } else {
+        break;
+    case ChickMode::DisplayOnly:
         name = tr(QStringLiteral("Nur Anzeige"));
         hint = tr(QStringLiteral("Die Waage zeigt nur das Gewicht; nichts wird aufgezeichnet."));
+        break;
     }
-    btnmode->setText(name);
-    btnmode->setToolTip(hint + QLatin1Char('\n') +
-                        tr(QStringLiteral("Ein Klick wechselt zum nächsten Modus.")));
+    m_modeButton->setText(name);
+    m_modeButton->setToolTip(hint + QLatin1Char('\n') +
+                             tr(QStringLiteral("Ein Klick wechselt zum nächsten Modus.")));
+}
+
+void ChickControlPanel::setDebugVisible(bool on)
+{
+    m_testDataButton->setVisible(on);
 }
 
 ChickLivePanel::ChickLivePanel(QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("pnllive"));
     setFrameShape(QFrame::StyledPanel);
-    lbllivegewicht = bold(named(new QLabel(this), "lbllivegewicht"), 28);
-    lbllivegewicht->setMinimumWidth(260);
-    lblstatus = bold(named(new QLabel(this), "lblstatus"), 13);
-    lblstatus->setWordWrap(true);
-    Label18 = named(new QLabel(this), "Label18");
-    Label18->hide();
-    m_bruttoCaption = new QLabel(this);
-    m_nettoCaption = new QLabel(this);
-    m_avgCaption = new QLabel(this);
-    lblbrutto = bold(named(new QLabel(this), "lblbrutto"));
-    lblgewichteier = bold(named(new QLabel(this), "lblgewichteier"));
-    lblavgproei = bold(named(new QLabel(this), "lblavgproei"));
+    m_liveWeight = bold(named(new QLabel(this), "lbllivegewicht"), 28);
+    m_liveWeight->setMinimumWidth(260);
+    m_status = bold(named(new QLabel(this), "lblstatus"), 13);
+    m_status->setWordWrap(true);
+    m_step = named(new QLabel(this), "Label18");
+    m_step->hide();
+    m_grossCaption = new QLabel(this);
+    m_netCaption = new QLabel(this);
+    m_averageCaption = new QLabel(this);
+    m_gross = bold(named(new QLabel(this), "lblbrutto"));
+    m_net = bold(named(new QLabel(this), "lblgewichteier"));
+    m_average = bold(named(new QLabel(this), "lblavgproei"));
 
     auto* results = new QGridLayout;
-    results->addWidget(m_bruttoCaption, 0, 0);
-    results->addWidget(lblbrutto, 0, 1);
-    results->addWidget(m_nettoCaption, 1, 0);
-    results->addWidget(lblgewichteier, 1, 1);
-    results->addWidget(m_avgCaption, 2, 0);
-    results->addWidget(lblavgproei, 2, 1);
+    results->addWidget(m_grossCaption, 0, 0);
+    results->addWidget(m_gross, 0, 1);
+    results->addWidget(m_netCaption, 1, 0);
+    results->addWidget(m_net, 1, 1);
+    results->addWidget(m_averageCaption, 2, 0);
+    results->addWidget(m_average, 2, 1);
     results->setColumnMinimumWidth(1, 110);
 
     auto* middle = new QVBoxLayout;
-    middle->addWidget(lblstatus, 1);
-    middle->addWidget(Label18);
+    middle->addWidget(m_status, 1);
+    middle->addWidget(m_step);
     auto* row = new QHBoxLayout(this);
-    row->addWidget(lbllivegewicht);
+    row->addWidget(m_liveWeight);
     row->addLayout(middle, 1);
     row->addLayout(results);
 }
 
 void ChickLivePanel::translate(const ChickTr& tr)
 {
-    m_bruttoCaption->setText(tr(QStringLiteral("Brutto")));
-    m_nettoCaption->setText(tr(QStringLiteral("Netto")));
-    m_avgCaption->setText(tr(QStringLiteral("Durchschnitt")));
-    // Until the balance sends its first weight, the live field says so in the user's language.
-    if (lbllivegewicht->text().isEmpty() || lbllivegewicht->property("noWeight").toBool()) {
-        lbllivegewicht->setText(tr(QStringLiteral("Kein Gewicht")));
-        lbllivegewicht->setProperty("noWeight", true);
-    }
+    m_grossCaption->setText(tr(QStringLiteral("Brutto")));
+    m_netCaption->setText(tr(QStringLiteral("Netto")));
+    m_averageCaption->setText(tr(QStringLiteral("Durchschnitt")));
+    if (m_noWeight) m_liveWeight->setText(tr(QStringLiteral("Kein Gewicht")));
+}
+
+void ChickLivePanel::showLiveWeight(const QString& text)
+{
+    m_noWeight = false;
+    m_liveWeight->setText(text);
+}
+
+void ChickLivePanel::showStatus(const QString& text)
+{
+    m_status->setText(text);
+}
+
+void ChickLivePanel::showState(ChickState state)
+{
+    m_step->setText(QString::number(int(state)));
+}
+
+void ChickLivePanel::showGross(const QString& text)
+{
+    m_gross->setText(text);
+}
+
+void ChickLivePanel::showResults(const QString& average, const QString& net)
+{
+    m_average->setText(average);
+    m_net->setText(net);
+}
+
+void ChickLivePanel::setDebugVisible(bool on)
+{
+    m_step->setVisible(on);
 }
 
 ChickSeriesPanel::ChickSeriesPanel(QWidget* parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("pnlseries"));
     m_logCaption = bold(new QLabel(this));
-    Memo2 = named(new QPlainTextEdit(this), "Memo2");
-    Memo2->setReadOnly(true);
+    m_log = named(new QPlainTextEdit(this), "Memo2");
+    m_log->setReadOnly(true);
     m_listCaption = bold(new QLabel(this));
-    dbtestkern = makeListGrid(this, "dbtestkern");
-    Button6 = named(new QPushButton(this), "Button6");
-    Button6->setCheckable(true);
+    m_seriesGrid = makeListGrid(this, "dbtestkern");
+    m_fillButton = named(new QPushButton(this), "Button6");
+    m_fillButton->setCheckable(true);
 
     auto* left = new QVBoxLayout;
     left->addWidget(m_logCaption);
-    left->addWidget(Memo2, 1);
+    left->addWidget(m_log, 1);
     auto* listHead = new QHBoxLayout;
     listHead->addWidget(m_listCaption, 1);
-    listHead->addWidget(Button6);
+    listHead->addWidget(m_fillButton);
     auto* right = new QVBoxLayout;
     right->addLayout(listHead);
-    right->addWidget(dbtestkern, 1);
+    right->addWidget(m_seriesGrid, 1);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->addLayout(left, 2);
     row->addLayout(right, 5);
+
+    connect(m_fillButton, &QPushButton::toggled, this, &ChickSeriesPanel::fillWidthToggled);
 }
 
 void ChickSeriesPanel::translate(const ChickTr& tr)
 {
     m_logCaption->setText(tr(QStringLiteral("Protokoll")));
     m_listCaption->setText(tr(QStringLiteral("Gespeicherte Messreihen")));
-    Button6->setText(tr(QStringLiteral("Spalten anpassen")));
+    m_fillButton->setText(tr(QStringLiteral("Spalten anpassen")));
 }
 
 void ChickSeriesPanel::setModel(QAbstractItemModel* model, const ChickTr& tr)
 {
-    dbtestkern->setModel(model);
+    m_seriesGrid->setModel(model);
+    QItemSelectionModel* sel = m_seriesGrid->selectionModel();
+    if (sel && sel != m_watched) {
+        m_watched = sel;
+        connect(sel, &QItemSelectionModel::currentRowChanged, this, &ChickSeriesPanel::currentSeriesChanged);
+    }
     // _id, date, dev_sn, houses_id, description, testseries_id
     const QStringList titles{QString(),
                              tr(QStringLiteral("Datum")),
@@ -227,16 +281,27 @@ void ChickSeriesPanel::setModel(QAbstractItemModel* model, const ChickTr& tr)
                              tr(QStringLiteral("Messreihe"))};
     for (int c = 0; c < titles.size() && c < model->columnCount(); ++c)
         model->setHeaderData(c, Qt::Horizontal, titles.at(c));
-    dbtestkern->setColumnHidden(0, true);
+    m_seriesGrid->setColumnHidden(0, true);
     fillWidth(m_fill);
 }
 
 void ChickSeriesPanel::fillWidth(bool on)
 {
     m_fill = on;
-    dbtestkern->horizontalHeader()->setSectionResizeMode(on ? QHeaderView::Stretch
-                                                            : QHeaderView::Interactive);
-    if (!on) dbtestkern->resizeColumnsToContents();
+    m_seriesGrid->horizontalHeader()->setSectionResizeMode(on ? QHeaderView::Stretch
+                                                              : QHeaderView::Interactive);
+    if (!on) m_seriesGrid->resizeColumnsToContents();
+}
+
+void ChickSeriesPanel::appendLog(const QString& line)
+{
+    m_log->appendPlainText(line);
+}
+
+int ChickSeriesPanel::currentRow() const
+{
+    const QModelIndex current = m_seriesGrid->currentIndex();
+    return current.isValid() ? current.row() : -1;
 }
 
 ChickStatsPanel::ChickStatsPanel(QWidget* parent) : QFrame(parent)
@@ -245,38 +310,39 @@ ChickStatsPanel::ChickStatsPanel(QWidget* parent) : QFrame(parent)
     setFrameShape(QFrame::StyledPanel);
     setMinimumWidth(300);
     m_caption = bold(new QLabel(this));
-    lblsummary = named(new QLabel(this), "lblsummary");
-    dbmeasure = makeListGrid(this, "dbmeasure");
-    Button9 = named(new QPushButton(this), "Button9");
+    m_summary = named(new QLabel(this), "lblsummary");
+    m_weighingsGrid = makeListGrid(this, "dbmeasure");
+    m_timeZoneButton = named(new QPushButton(this), "Button9");
     auto* col = new QVBoxLayout(this);
     col->addWidget(m_caption);
-    col->addWidget(lblsummary);
-    col->addWidget(dbmeasure, 1);
-    col->addWidget(Button9);
+    col->addWidget(m_summary);
+    col->addWidget(m_weighingsGrid, 1);
+    col->addWidget(m_timeZoneButton);
+    connect(m_timeZoneButton, &QPushButton::clicked, this, &ChickStatsPanel::timeZoneRequested);
 }
 
 void ChickStatsPanel::translate(const ChickTr& tr)
 {
     m_caption->setText(tr(QStringLiteral("Wägungen der Messreihe")));
-    Button9->setText(tr(QStringLiteral("Zeitzone")));
+    m_timeZoneButton->setText(tr(QStringLiteral("Zeitzone")));
 }
 
 void ChickStatsPanel::setModel(QAbstractItemModel* model, const ChickTr& tr,
                                std::function<QString(double)> weight)
 {
-    dbmeasure->setModel(model);
-    delete dbmeasure->itemDelegateForColumn(2);
-    dbmeasure->setItemDelegateForColumn(2, new WeightDelegate(std::move(weight), dbmeasure));
+    m_weighingsGrid->setModel(model);
+    delete m_weighingsGrid->itemDelegateForColumn(2);
+    m_weighingsGrid->setItemDelegateForColumn(2, new WeightDelegate(std::move(weight), m_weighingsGrid));
     // _id, Zeitstempel, Gewicht, testseries_id, number, mt
     const QStringList titles{QString(), tr(QStringLiteral("Zeitstempel")), tr(QStringLiteral("Gewicht"))};
     for (int c = 0; c < titles.size() && c < model->columnCount(); ++c)
         model->setHeaderData(c, Qt::Horizontal, titles.at(c));
     for (int c = 0; c < model->columnCount(); ++c)
-        dbmeasure->setColumnHidden(c, c != 1 && c != 2);
-    dbmeasure->resizeColumnsToContents();
+        m_weighingsGrid->setColumnHidden(c, c != 1 && c != 2);
+    m_weighingsGrid->resizeColumnsToContents();
 }
 
 void ChickStatsPanel::setSummary(const QString& text)
 {
-    lblsummary->setText(text);
+    m_summary->setText(text);
 }

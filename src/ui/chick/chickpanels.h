@@ -1,6 +1,10 @@
 #pragma once
 
+#include "core/chick/chickmode.h"
+#include "core/chick/chicksession.h"
+
 #include <QFrame>
+#include <QPointer>
 #include <functional>
 
 class QLabel;
@@ -9,6 +13,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTableView;
 class QAbstractItemModel;
+class QItemSelectionModel;
 
 using ChickTr = std::function<QString(const QString&)>;
 
@@ -19,22 +24,33 @@ class ChickControlPanel : public QFrame
 public:
     explicit ChickControlPanel(QWidget* parent);
     void translate(const ChickTr& tr);
-    // The mode button names the weighing mode ("0", "1", "2") and explains it in its tooltip.
-    void showMode(const QString& mode, const ChickTr& tr);
+    // The mode button names the weighing mode and explains it in its tooltip.
+    void showMode(ChickMode mode, const ChickTr& tr);
+    // The button that writes test series is there for the technician only.
+    void setDebugVisible(bool on);
 
-    QLineEdit* etara = nullptr;
-    QLineEdit* estall = nullptr;
-    QPushButton* bntTara = nullptr;
-    QPushButton* btnmode = nullptr;
-    QPushButton* Button2 = nullptr; // "Abschließen"
-    QPushButton* btnend = nullptr;
-    QPushButton* Button1 = nullptr; // statistics panel on and off
-    QPushButton* Button3 = nullptr; // "TestData", debug only
+Q_SIGNALS:
+    void tareTextChanged(const QString& text);
+    void houseTextChanged(const QString& text);
+    void tareRequested();
+    void modeSwitchRequested();
+    void finishRequested();
+    void endRequested();
+    void statisticsToggled(bool on);
+    void testDataRequested();
 
 private:
     QLabel* m_tareLabel = nullptr;
     QLabel* m_houseLabel = nullptr;
     QLabel* m_modeLabel = nullptr;
+    QLineEdit* m_tare = nullptr;
+    QLineEdit* m_house = nullptr;
+    QPushButton* m_tareButton = nullptr;
+    QPushButton* m_modeButton = nullptr;
+    QPushButton* m_finishButton = nullptr;
+    QPushButton* m_endButton = nullptr;
+    QPushButton* m_statisticsButton = nullptr;
+    QPushButton* m_testDataButton = nullptr;
 };
 
 // The live weight, the procedure's status and the results of the current series.
@@ -45,17 +61,26 @@ public:
     explicit ChickLivePanel(QWidget* parent);
     void translate(const ChickTr& tr);
 
-    QLabel* lbllivegewicht = nullptr;
-    QLabel* lblstatus = nullptr;
-    QLabel* lblbrutto = nullptr;
-    QLabel* lblgewichteier = nullptr;
-    QLabel* lblavgproei = nullptr;
-    QLabel* Label18 = nullptr; // the procedure's step, debug only
+    void showLiveWeight(const QString& text);
+    void showStatus(const QString& text);
+    void showState(ChickState state);
+    void showGross(const QString& text);
+    void showResults(const QString& average, const QString& net);
+    // The procedure's step is shown to the technician only.
+    void setDebugVisible(bool on);
 
 private:
-    QLabel* m_bruttoCaption = nullptr;
-    QLabel* m_nettoCaption = nullptr;
-    QLabel* m_avgCaption = nullptr;
+    QLabel* m_liveWeight = nullptr;
+    QLabel* m_status = nullptr;
+    QLabel* m_gross = nullptr;
+    QLabel* m_net = nullptr;
+    QLabel* m_average = nullptr;
+    QLabel* m_step = nullptr;
+    QLabel* m_grossCaption = nullptr;
+    QLabel* m_netCaption = nullptr;
+    QLabel* m_averageCaption = nullptr;
+    // Until the balance sends its first weight the live field says so in the user's language.
+    bool m_noWeight = true;
 };
 
 // The chick series stored so far, and the log of the current session.
@@ -68,14 +93,21 @@ public:
     void setModel(QAbstractItemModel* model, const ChickTr& tr);
     // Every visible column as wide as the grid allows.
     void fillWidth(bool on);
+    void appendLog(const QString& line);
+    // The row of the series the user chose; -1 when none.
+    int currentRow() const;
 
-    QTableView* dbtestkern = nullptr;
-    QPlainTextEdit* Memo2 = nullptr;
-    QPushButton* Button6 = nullptr;
+Q_SIGNALS:
+    void currentSeriesChanged();
+    void fillWidthToggled(bool on);
 
 private:
+    QTableView* m_seriesGrid = nullptr;
+    QPlainTextEdit* m_log = nullptr;
+    QPushButton* m_fillButton = nullptr;
     QLabel* m_listCaption = nullptr;
     QLabel* m_logCaption = nullptr;
+    QPointer<QItemSelectionModel> m_watched;
     bool m_fill = false;
 };
 
@@ -90,10 +122,12 @@ public:
     void setModel(QAbstractItemModel* model, const ChickTr& tr, std::function<QString(double)> weight);
     void setSummary(const QString& text);
 
-    QTableView* dbmeasure = nullptr;
-    QLabel* lblsummary = nullptr;
-    QPushButton* Button9 = nullptr; // the system's time zone
+Q_SIGNALS:
+    void timeZoneRequested();
 
 private:
+    QTableView* m_weighingsGrid = nullptr;
+    QLabel* m_summary = nullptr;
+    QPushButton* m_timeZoneButton = nullptr; // the system's time zone
     QLabel* m_caption = nullptr;
 };

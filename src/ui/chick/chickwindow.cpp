@@ -11,16 +11,10 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QHeaderView>
-#include <QItemSelectionModel>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenuBar>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QTableView>
 #include <QVBoxLayout>
 
 void openChickWeighing(Tdm& dm, QWidget* mainWindow, std::function<void()> onClosed)
@@ -97,44 +91,36 @@ TfrmEinstellung& TfrmKucken::configuration()
 
 void TfrmKucken::buildMenus()
 {
-    mnuEinstellungen = menuBar()->addMenu(QString());
-    mnuEinstellungen->setObjectName(QStringLiteral("Einstellungen1"));
-    actKonfiguration = mnuEinstellungen->addAction(QString());
-    actKonfiguration->setObjectName(QStringLiteral("Konfiguration1"));
+    m_settingsMenu = menuBar()->addMenu(QString());
+    m_settingsMenu->setObjectName(QStringLiteral("Einstellungen1"));
+    m_configurationAction = m_settingsMenu->addAction(QString());
+    m_configurationAction->setObjectName(QStringLiteral("Konfiguration1"));
     // The hidden debug entry shows itself with the debug tools; its short-cut lives on the
     // window, because a hidden entry takes no short-cut.
-    Debug1 = mnuEinstellungen->addAction(QStringLiteral("Debug"));
-    Debug1->setObjectName(QStringLiteral("Debug1"));
-    Debug1->setVisible(false);
+    m_debugEntry = m_settingsMenu->addAction(QStringLiteral("Debug"));
+    m_debugEntry->setObjectName(QStringLiteral("Debug1"));
+    m_debugEntry->setVisible(false);
     auto* debugKey = new QAction(this);
     debugKey->setObjectName(QStringLiteral("Debug1Shortcut"));
     debugKey->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F10));
     debugKey->setShortcutContext(Qt::WindowShortcut);
     addAction(debugKey);
-    connect(actKonfiguration, &QAction::triggered, this,
+    connect(m_configurationAction, &QAction::triggered, this,
             [this] { guarded([this] { configuration().exec(); }); });
-    connect(Debug1, &QAction::triggered, this, [this] { Debug1Click(); });
-    connect(debugKey, &QAction::triggered, this, [this] { Debug1Click(); });
+    connect(m_debugEntry, &QAction::triggered, this, [this] { toggleDebugTools(); });
+    connect(debugKey, &QAction::triggered, this, [this] { toggleDebugTools(); });
 }
 
 void TfrmKucken::connectSession()
 {
     ChickSession* s = m_session.get();
-    connect(s, &ChickSession::statusChanged, m_live->lblstatus, &QLabel::setText);
-    connect(s, &ChickSession::liveWeight, m_live->lbllivegewicht,
-            [label = m_live->lbllivegewicht](const QString& t) {
-                label->setProperty("noWeight", false);
-                label->setText(t);
-            });
-    connect(s, &ChickSession::stateShown, this,
-            [this](int st) { m_live->Label18->setText(QString::number(st)); });
-    connect(s, &ChickSession::brutto, m_live->lblbrutto, &QLabel::setText);
-    connect(s, &ChickSession::results, this, [this](const QString& avg, const QString& net) {
-        m_live->lblavgproei->setText(avg);
-        m_live->lblgewichteier->setText(net);
-    });
-    connect(s, &ChickSession::logLine, m_series->Memo2, &QPlainTextEdit::appendPlainText);
-    connect(s, &ChickSession::modeChanged, this, [this](const QString& mode) {
+    connect(s, &ChickSession::statusChanged, m_live, &ChickLivePanel::showStatus);
+    connect(s, &ChickSession::liveWeight, m_live, &ChickLivePanel::showLiveWeight);
+    connect(s, &ChickSession::stateShown, m_live, &ChickLivePanel::showState);
+    connect(s, &ChickSession::brutto, m_live, &ChickLivePanel::showGross);
+    connect(s, &ChickSession::results, m_live, &ChickLivePanel::showResults);
+    connect(s, &ChickSession::logLine, m_series, &ChickSeriesPanel::appendLog);
+    connect(s, &ChickSession::modeChanged, this, [this](ChickMode mode) {
         m_control->showMode(mode, [this](const QString& t) { return m_dm.tr(t); });
     });
     connect(s, &ChickSession::versionLine, m_version, &QLabel::setText);
@@ -144,21 +130,24 @@ void TfrmKucken::connectSession()
 void TfrmKucken::connectControls()
 {
     ChickControlPanel* c = m_control;
-    connect(c->etara, &QLineEdit::textChanged, this, [this](const QString& t) { m_session->setTareText(t); });
-    connect(c->estall, &QLineEdit::textChanged, this,
+    connect(c, &ChickControlPanel::tareTextChanged, this,
+            [this](const QString& t) { m_session->setTareText(t); });
+    connect(c, &ChickControlPanel::houseTextChanged, this,
             [this](const QString& t) { m_session->setHouseText(t); });
-    connect(c->bntTara, &QPushButton::clicked, this, [this] { guarded([this] { bntTaraClick(); }); });
-    connect(c->Button2, &QPushButton::clicked, this,
+    connect(c, &ChickControlPanel::tareRequested, this, [this] { guarded([this] { askToTare(); }); });
+    connect(c, &ChickControlPanel::finishRequested, this,
             [this] { guarded([this] { m_session->StatusEnde(); }); });
-    connect(c->btnend, &QPushButton::clicked, this, [this] { btnendClick(); });
-    connect(c->btnmode, &QPushButton::clicked, this, [this] { guarded([this] { btnmodeClick(); }); });
-    connect(c->Button1, &QPushButton::toggled, m_stats, &QWidget::setVisible);
-    connect(c->Button3, &QPushButton::clicked, this, [this] { guarded([this] { Button3Click(); }); });
-    connect(m_stats->Button9, &QPushButton::clicked, this, [this] { Button9Click(); });
-    connect(m_series->Button6, &QPushButton::toggled, this, [this](bool on) {
+    connect(c, &ChickControlPanel::endRequested, this, [this] { askToEnd(); });
+    connect(c, &ChickControlPanel::modeSwitchRequested, this, [this] { guarded([this] { switchMode(); }); });
+    connect(c, &ChickControlPanel::statisticsToggled, m_stats, &QWidget::setVisible);
+    connect(c, &ChickControlPanel::testDataRequested, this, [this] { guarded([this] { writeTestData(); }); });
+    connect(m_stats, &ChickStatsPanel::timeZoneRequested, this, [this] { showTimeZone(); });
+    connect(m_series, &ChickSeriesPanel::fillWidthToggled, this, [this](bool on) {
         m_series->fillWidth(on);
         guarded([this] { showdb(); });
     });
+    connect(m_series, &ChickSeriesPanel::currentSeriesChanged, this,
+            [this] { guarded([this] { showSelectedSeries(); }); });
 }
 
 void TfrmKucken::showEvent(QShowEvent* e)
@@ -214,20 +203,14 @@ void TfrmKucken::showdb()
 {
     m_dm.showdbkern();
     m_series->setModel(m_dm.chickSeriesModel(), [this](const QString& s) { return m_dm.tr(s); });
-    QItemSelectionModel* sel = m_series->dbtestkern->selectionModel();
-    if (sel && !m_selectionWired) {
-        m_selectionWired = true;
-        connect(sel, &QItemSelectionModel::currentRowChanged, this,
-                [this] { guarded([this] { showSelectedSeries(); }); });
-    }
     translate();
 }
 
 void TfrmKucken::showSelectedSeries()
 {
-    const QModelIndex current = m_series->dbtestkern->currentIndex();
-    if (!current.isValid()) return;
-    const int id = m_dm.chickSeriesModel()->index(current.row(), 0).data().toInt();
+    const int row = m_series->currentRow();
+    if (row < 0) return;
+    const int id = m_dm.chickSeriesModel()->index(row, 0).data().toInt();
     m_dm.showdbkernmeasure(id, 1.0);
     m_stats->setModel(
         m_dm.chickWeighingsModel(), [this](const QString& s) { return m_dm.tr(s); },
@@ -242,8 +225,8 @@ void TfrmKucken::translate()
 {
     const ChickTr tr = [this](const QString& s) { return m_dm.tr(s); };
     setWindowTitle(m_dm.tr(QStringLiteral("Kükenwiegung")));
-    mnuEinstellungen->setTitle(m_dm.tr(QStringLiteral("Einstellungen")));
-    actKonfiguration->setText(m_dm.tr(QStringLiteral("Konfiguration")));
+    m_settingsMenu->setTitle(m_dm.tr(QStringLiteral("Einstellungen")));
+    m_configurationAction->setText(m_dm.tr(QStringLiteral("Konfiguration")));
     m_control->translate(tr);
     m_live->translate(tr);
     m_series->translate(tr);
@@ -256,7 +239,7 @@ void TfrmKucken::translate()
     m_dm.tr(QStringLiteral("Comport nicht gefunden"));
 }
 
-void TfrmKucken::bntTaraClick()
+void TfrmKucken::askToTare()
 {
     const int r =
         m_dm.dialogs().MyMessageDlg(m_dm.tr(QStringLiteral("Wollen Sie die Waage tarieren?")),
@@ -265,7 +248,7 @@ void TfrmKucken::bntTaraClick()
     if (r == Dialogs::mrYes) m_session->send_command_tara();
 }
 
-void TfrmKucken::btnendClick()
+void TfrmKucken::askToEnd()
 {
     // Weighed chicks make closing a question about them, asked as the window closes.
     if (m_session->hasUnstoredWeighings()) {
@@ -279,12 +262,12 @@ void TfrmKucken::btnendClick()
     if (r == Dialogs::mrYes) close();
 }
 
-void TfrmKucken::btnmodeClick()
+void TfrmKucken::switchMode()
 {
     m_session->SetMode(m_session->mode());
 }
 
-void TfrmKucken::Button3Click()
+void TfrmKucken::writeTestData()
 {
     QString answer;
     if (!m_dm.dialogs().InputQuery(QStringLiteral("Anzahl Daten einlesen"), QStringLiteral("los"), answer,
@@ -297,15 +280,15 @@ void TfrmKucken::Button3Click()
     m_session->TestData(count);
 }
 
-void TfrmKucken::Button9Click()
+void TfrmKucken::showTimeZone()
 {
     m_dm.dialogs().showMessage(m_session->GetTimeZone());
 }
 
-void TfrmKucken::Debug1Click()
+void TfrmKucken::toggleDebugTools()
 {
-    const bool on = !Debug1->isVisible();
-    Debug1->setVisible(on);
-    m_control->Button3->setVisible(on);
-    m_live->Label18->setVisible(on);
+    const bool on = !m_debugEntry->isVisible();
+    m_debugEntry->setVisible(on);
+    m_control->setDebugVisible(on);
+    m_live->setDebugVisible(on);
 }

@@ -48,14 +48,14 @@ private:
     void buildMenus();
     void connectSession();
     void connectControls();
-    void bntTaraClick();
-    void btnendClick();
+    void askToTare();
+    void askToEnd();
     // Weighed chicks not stored yet: store, discard or stay. True when the window may close.
     bool settleCurrentSeries();
-    void btnmodeClick();
-    void Button3Click();
-    void Button9Click();
-    void Debug1Click();
+    void switchMode();
+    void writeTestData();
+    void showTimeZone();
+    void toggleDebugTools();
     void showSelectedSeries();
     template <typename F> void guarded(F&& fn);
 
@@ -64,14 +64,13 @@ private:
     std::unique_ptr<ChickSession> m_session;
     TfrmEinstellung* m_config = nullptr;
     bool m_shown = false;
-    bool m_selectionWired = false;
 
     ChickControlPanel* m_control = nullptr;
     ChickLivePanel* m_live = nullptr;
     ChickSeriesPanel* m_series = nullptr;
     ChickStatsPanel* m_stats = nullptr;
-    QMenu* mnuEinstellungen = nullptr;
-    QAction* actKonfiguration = nullptr;
-    QAction* Debug1 = nullptr;
+    QMenu* m_settingsMenu = nullptr;
+    QAction* m_configurationAction = nullptr;
+    QAction* m_debugEntry = nullptr;
     QLabel* m_version = nullptr;
 };

@@ -2,11 +2,9 @@
 
 #include "core/app/dialogs.h"
 #include "core/app/settings.h"
-#include "core/app/waitcursor.h"
-#include "core/central/centralschema.h"
-#include "core/central/pgconnection.h"
 #include "core/db/datamodule.h"
 #include "ui/exchange/centralsettingspanel.h"
+#include "ui/exchange/centralstatuspanel.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -32,11 +30,7 @@ CentralWindow::CentralWindow(Tdm& dm, Dialogs& dialogs, QWidget* parent)
     m_bar->setObjectName(QStringLiteral("progressCentral"));
     m_bar->setRange(0, 1);
     m_bar->setValue(0);
-    m_status = new QLabel(this);
-    m_status->setObjectName(QStringLiteral("lblStatus"));
-    m_status->setWordWrap(true);
-    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_status->setMinimumHeight(m_status->fontMetrics().lineSpacing() * 3);
+    m_status = new CentralStatusPanel(dm, this);
 
     auto button = [this](const char* name) {
         auto* b = new QPushButton(this);
@@ -89,7 +83,7 @@ void CentralWindow::translate()
 
 void CentralWindow::setStatus(const QString& text)
 {
-    m_status->setText(text);
+    m_status->setStatus(text);
 }
 
 void CentralWindow::setRunning(bool running)
@@ -126,32 +120,7 @@ void CentralWindow::saveClick()
 void CentralWindow::testClick()
 {
     saveClick();
-    const CentralConfig cfg = m_settings->config();
-    const auto tr = [this](const QString& s) { return m_dm.tr(s); };
-    setStatus(m_dm.tr(QStringLiteral("Verbinde mit %1 …")).arg(cfg.target()));
-    try {
-        WaitCursor wait;
-        PgConnection c(cfg, tr, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
-        const int version = CentralSchema::version(c);
-        QString text = (c.sslInUse() ? m_dm.tr(QStringLiteral("Verbunden mit %1, verschlüsselt."))
-                                     : m_dm.tr(QStringLiteral("Verbunden mit %1, nicht verschlüsselt.")))
-                           .arg(c.target());
-        text += QLatin1Char('\n');
-        if (version == 0)
-            text += m_dm.tr(QStringLiteral("Die Tabellen werden beim ersten Hochladen angelegt."));
-        else if (version > CentralSchema::CurrentVersion)
-            text +=
-                m_dm.tr(QStringLiteral("Die Tabellen sind von einer neueren Programmversion (Version %1)."))
-                    .arg(version);
-        else
-            text += m_dm.tr(QStringLiteral("Tabellen: Version %1.")).arg(version);
-        const QString note = cfg.tlsNote(tr, c.target(), c.sslInUse());
-        if (!note.isEmpty()) text += QLatin1Char('\n') + note;
-        setStatus(text);
-    } catch (const CentralError& e) {
-        setStatus(e.text());
-        m_dialogs.showError(e.text());
-    }
+    if (!m_status->checkConnection(m_settings->config())) m_dialogs.showError(m_status->text());
 }
 
 void CentralWindow::uploadClick()

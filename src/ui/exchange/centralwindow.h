@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class CentralSettingsPanel;
+class CentralStatusPanel;
 class Dialogs;
 class QLabel;
 class QProgressBar;
@@ -51,7 +52,7 @@ private:
     Dialogs& m_dialogs;
     CentralSettingsPanel* m_settings = nullptr;
     QProgressBar* m_bar = nullptr;
-    QLabel* m_status = nullptr;
+    CentralStatusPanel* m_status = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_test = nullptr;
     QPushButton* m_upload = nullptr;

@@ -4,11 +4,10 @@
 #include "core/app/settings.h"
 #include "core/app/waitcursor.h"
 #include "core/central/centralconfig.h"
-#include "core/central/pgconnection.h"
 #include "core/db/datamodule.h"
+#include "ui/exchange/centralstatuspanel.h"
 #include "ui/exchange/centralwindow.h"
 
-#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -85,11 +84,7 @@ UploadSettingsWindow::UploadSettingsWindow(Tdm& dm, Dialogs& dialogs, QWidget* p
     ownBox->addWidget(m_centralTarget, 1);
     ownBox->addWidget(m_central);
 
-    m_status = new QLabel(this);
-    m_status->setObjectName(QStringLiteral("lblStatus"));
-    m_status->setWordWrap(true);
-    m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_status->setMinimumHeight(m_status->fontMetrics().lineSpacing() * 3);
+    m_status = new CentralStatusPanel(dm, this);
 
     auto button = [this](const char* name) {
         auto* b = new QPushButton(this);
@@ -166,8 +161,11 @@ void UploadSettingsWindow::showPasswordState()
 
 void UploadSettingsWindow::showCentralTarget()
 {
+    // Without a host the own database is not set up: the own-database window shows that field
+    // empty, and so does this line rather than a bare "/floka".
     const CentralConfig c = CentralConfig::load(Settings());
-    m_centralTarget->setText(m_dm.tr(QStringLiteral("Server: %1")).arg(c.target()));
+    m_centralTarget->setText(c.host.isEmpty() ? m_dm.tr(QStringLiteral("Server: nicht eingestellt"))
+                                              : m_dm.tr(QStringLiteral("Server: %1")).arg(c.target()));
 }
 
 CloudSettings UploadSettingsWindow::settings() const
@@ -189,8 +187,7 @@ QString UploadSettingsWindow::statusText() const
 
 void UploadSettingsWindow::setStatus(const QString& text, bool good)
 {
-    m_status->setText(text);
-    m_status->setStyleSheet(good ? QString() : QStringLiteral("color: #a00000;"));
+    m_status->setStatus(text, good);
 }
 
 bool UploadSettingsWindow::saveClick()
@@ -241,19 +238,7 @@ void UploadSettingsWindow::testClick()
 
 void UploadSettingsWindow::testCentral()
 {
-    const CentralConfig cfg = CentralConfig::load(Settings());
-    const auto tr = [this](const QString& s) { return m_dm.tr(s); };
-    setStatus(m_dm.tr(QStringLiteral("Verbinde mit %1 …")).arg(cfg.target()), true);
-    try {
-        WaitCursor wait;
-        PgConnection c(cfg, tr, [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
-        setStatus((c.sslInUse() ? m_dm.tr(QStringLiteral("Verbunden mit %1, verschlüsselt."))
-                                : m_dm.tr(QStringLiteral("Verbunden mit %1, nicht verschlüsselt.")))
-                      .arg(c.target()),
-                  true);
-    } catch (const FlokaError& e) {
-        setStatus(e.text(), false);
-    }
+    m_status->checkConnection(CentralConfig::load(Settings()));
 }
 
 void UploadSettingsWindow::centralClick()

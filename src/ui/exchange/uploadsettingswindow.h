@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class CentralStatusPanel;
 class Dialogs;
 class QGroupBox;
 class QLabel;
@@ -58,7 +59,7 @@ private:
     QGroupBox* m_ownBox = nullptr;
     QLabel* m_centralTarget = nullptr;
     QPushButton* m_central = nullptr;
-    QLabel* m_status = nullptr;
+    CentralStatusPanel* m_status = nullptr;
     QPushButton* m_test = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_close = nullptr;

@@ -38,25 +38,25 @@ void setHeaders(QTableWidget* t, const QStringList& titles)
 
 ForecastPanel::ForecastPanel(QWidget* parent) : QWidget(parent)
 {
-    lblWeight = new QLabel(this);
-    lblWeight->setObjectName(QStringLiteral("lblForecastWeight"));
-    sbWeight = new QSpinBox(this);
-    sbWeight->setObjectName(QStringLiteral("sbForecastWeight"));
-    sbWeight->setRange(1, int(TargetCsv::kMaxGrams));
-    sbWeight->setSingleStep(50);
-    sbWeight->setSuffix(QStringLiteral(" g"));
+    m_weightLabel = new QLabel(this);
+    m_weightLabel->setObjectName(QStringLiteral("lblForecastWeight"));
+    m_weight = new QSpinBox(this);
+    m_weight->setObjectName(QStringLiteral("sbForecastWeight"));
+    m_weight->setRange(1, int(TargetCsv::kMaxGrams));
+    m_weight->setSingleStep(50);
+    m_weight->setSuffix(QStringLiteral(" g"));
     // A weight typed digit by digit is asked for once, not at each digit.
-    sbWeight->setKeyboardTracking(false);
-    lblForecast = new QLabel(this);
-    lblForecast->setObjectName(QStringLiteral("lblForecast"));
-    lblForecast->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    lblForecast->setWordWrap(true);
+    m_weight->setKeyboardTracking(false);
+    m_forecast = new QLabel(this);
+    m_forecast->setObjectName(QStringLiteral("lblForecast"));
+    m_forecast->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_forecast->setWordWrap(true);
     auto* l = new QHBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(lblWeight);
-    l->addWidget(sbWeight);
-    l->addWidget(lblForecast, 1);
-    connect(sbWeight, &QSpinBox::valueChanged, this, [this](int v) {
+    l->addWidget(m_weightLabel);
+    l->addWidget(m_weight);
+    l->addWidget(m_forecast, 1);
+    connect(m_weight, &QSpinBox::valueChanged, this, [this](int v) {
         Settings().setValue(Keys::GrowthForecastWeight, QString::number(v));
         Q_EMIT weightChanged();
     });
@@ -64,38 +64,39 @@ ForecastPanel::ForecastPanel(QWidget* parent) : QWidget(parent)
 
 void ForecastPanel::translate(Tdm& dm)
 {
-    lblWeight->setText(dm.tr(QStringLiteral("Vorhersage für:")));
+    m_weightLabel->setText(dm.tr(QStringLiteral("Vorhersage für:")));
 }
 
 void ForecastPanel::load()
 {
     bool ok = false;
     const int v = Settings().value(Keys::GrowthForecastWeight).trimmed().toInt(&ok);
-    const QSignalBlocker block(sbWeight);
-    sbWeight->setValue(ok && v > 0 ? v : QString::fromLatin1(Keys::GrowthForecastWeight.defaultValue).toInt());
+    const QSignalBlocker block(m_weight);
+    m_weight->setValue(ok && v > 0 ? v
+                                   : QString::fromLatin1(Keys::GrowthForecastWeight.defaultValue).toInt());
 }
 
 double ForecastPanel::weight() const
 {
-    return sbWeight->value();
+    return m_weight->value();
 }
 
 void ForecastPanel::show(const GrowthForecast::Forecast& f, const TranslateFn& tr, const QLocale& locale)
 {
-    lblForecast->setText(GrowthForecast::text(f, tr, locale));
+    m_forecast->setText(GrowthForecast::text(f, tr, locale));
 }
 
 void ForecastPanel::clear()
 {
-    lblForecast->clear();
+    m_forecast->clear();
 }
 
 HouseComparePanel::HouseComparePanel(QWidget* parent) : QWidget(parent)
 {
-    lblDate = new QLabel(this);
-    dtCompare = new QDateEdit(this);
-    dtCompare->setObjectName(QStringLiteral("dtCompare"));
-    dtCompare->setCalendarPopup(true);
+    m_dateLabel = new QLabel(this);
+    m_date = new QDateEdit(this);
+    m_date->setObjectName(QStringLiteral("dtCompare"));
+    m_date->setCalendarPopup(true);
     const auto percent = [this](const char* name) {
         auto* s = new QDoubleSpinBox(this);
         s->setObjectName(QString::fromLatin1(name));
@@ -103,63 +104,63 @@ HouseComparePanel::HouseComparePanel(QWidget* parent) : QWidget(parent)
         s->setDecimals(1);
         return s;
     };
-    lblLag = new QLabel(this);
-    sbLagPoints = percent("sbLagPoints");
-    lblSimilarAge = new QLabel(this);
-    sbSimilarAge = new QSpinBox(this);
-    sbSimilarAge->setObjectName(QStringLiteral("sbSimilarAge"));
-    sbSimilarAge->setRange(0, 100);
-    lblScaleDiff = new QLabel(this);
-    sbScaleDiff = percent("sbScaleDiff");
-    sbScaleDiff->setSuffix(QStringLiteral(" %"));
-    gridHouses = table(this, "gridHouses", 12);
-    lblScales = new QLabel(this);
-    gridScales = table(this, "gridScales", 8);
+    m_lagLabel = new QLabel(this);
+    m_lagPoints = percent("sbLagPoints");
+    m_similarAgeLabel = new QLabel(this);
+    m_similarAge = new QSpinBox(this);
+    m_similarAge->setObjectName(QStringLiteral("sbSimilarAge"));
+    m_similarAge->setRange(0, 100);
+    m_scaleDiffLabel = new QLabel(this);
+    m_scaleDiff = percent("sbScaleDiff");
+    m_scaleDiff->setSuffix(QStringLiteral(" %"));
+    m_houses = table(this, "gridHouses", 12);
+    m_scalesLabel = new QLabel(this);
+    m_scales = table(this, "gridScales", 8);
 
     // Two rows, so that the longer words of some languages still fit beside each other.
     auto* limits = new QGridLayout;
-    limits->addWidget(lblDate, 0, 0);
-    limits->addWidget(dtCompare, 0, 1);
-    limits->addWidget(lblScaleDiff, 0, 2);
-    limits->addWidget(sbScaleDiff, 0, 3);
-    limits->addWidget(lblLag, 1, 0);
-    limits->addWidget(sbLagPoints, 1, 1);
-    limits->addWidget(lblSimilarAge, 1, 2);
-    limits->addWidget(sbSimilarAge, 1, 3);
+    limits->addWidget(m_dateLabel, 0, 0);
+    limits->addWidget(m_date, 0, 1);
+    limits->addWidget(m_scaleDiffLabel, 0, 2);
+    limits->addWidget(m_scaleDiff, 0, 3);
+    limits->addWidget(m_lagLabel, 1, 0);
+    limits->addWidget(m_lagPoints, 1, 1);
+    limits->addWidget(m_similarAgeLabel, 1, 2);
+    limits->addWidget(m_similarAge, 1, 3);
     limits->setColumnStretch(4, 1);
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->addLayout(limits);
-    l->addWidget(gridHouses, 3);
-    l->addWidget(lblScales);
-    l->addWidget(gridScales, 1);
+    l->addWidget(m_houses, 3);
+    l->addWidget(m_scalesLabel);
+    l->addWidget(m_scales, 1);
 
-    connect(dtCompare, &QDateEdit::dateChanged, this, [this] { Q_EMIT changed(); });
+    connect(m_date, &QDateEdit::dateChanged, this, [this] { Q_EMIT changed(); });
     const auto limitChanged = [this] {
         save();
         Q_EMIT changed();
     };
-    connect(sbLagPoints, &QDoubleSpinBox::valueChanged, this, limitChanged);
-    connect(sbSimilarAge, &QSpinBox::valueChanged, this, limitChanged);
-    connect(sbScaleDiff, &QDoubleSpinBox::valueChanged, this, limitChanged);
+    connect(m_lagPoints, &QDoubleSpinBox::valueChanged, this, limitChanged);
+    connect(m_similarAge, &QSpinBox::valueChanged, this, limitChanged);
+    connect(m_scaleDiff, &QDoubleSpinBox::valueChanged, this, limitChanged);
 }
 
 void HouseComparePanel::translate(Tdm& dm)
 {
-    lblDate->setText(dm.tr(QStringLiteral("Vergleich am:")));
-    lblLag->setText(dm.tr(QStringLiteral("Markieren ab Punkten unter dem Median:")));
-    lblSimilarAge->setText(dm.tr(QStringLiteral("Ähnliches Alter ± Tage:")));
-    lblScaleDiff->setText(dm.tr(QStringLiteral("Waagen-Alarm ab Unterschied:")));
-    lblScales->setText(dm.tr(QStringLiteral("Waagen im selben Stall am selben Tag")));
+    m_dateLabel->setText(dm.tr(QStringLiteral("Vergleich am:")));
+    m_lagLabel->setText(dm.tr(QStringLiteral("Markieren ab Punkten unter dem Median:")));
+    m_similarAgeLabel->setText(dm.tr(QStringLiteral("Ähnliches Alter ± Tage:")));
+    m_scaleDiffLabel->setText(dm.tr(QStringLiteral("Waagen-Alarm ab Unterschied:")));
+    m_scalesLabel->setText(dm.tr(QStringLiteral("Waagen im selben Stall am selben Tag")));
     m_behind = dm.tr(QStringLiteral("liegt zurück"));
     m_alert = dm.tr(QStringLiteral("Alarm"));
-    setHeaders(gridHouses, {dm.tr(QStringLiteral("Stall-Nr")), dm.tr(QStringLiteral("Herde")),
+    setHeaders(m_houses, {dm.tr(QStringLiteral("Stall-Nr")), dm.tr(QStringLiteral("Herde")),
                             dm.tr(QStringLiteral("Alter")), dm.tr(QStringLiteral("Durchschnitt")),
                             dm.tr(QStringLiteral("Abweichung")), dm.tr(QStringLiteral("Median der anderen")),
                             dm.tr(QStringLiteral("Zunahme/Tag")), dm.tr(QStringLiteral("VK")),
                             dm.tr(QStringLiteral("Uniformität")), dm.tr(QStringLiteral("Anzahl")),
                             dm.tr(QStringLiteral("Wiegetag")), dm.tr(QStringLiteral("Markiert"))});
-    setHeaders(gridScales,
+    setHeaders(m_scales,
                {dm.tr(QStringLiteral("Stall-Nr")), dm.tr(QStringLiteral("Datum")),
                 dm.tr(QStringLiteral("Waage")), dm.tr(QStringLiteral("Durchschnitt")),
                 dm.tr(QStringLiteral("Andere Waage")), dm.tr(QStringLiteral("Durchschnitt der anderen")),
@@ -169,29 +170,29 @@ void HouseComparePanel::translate(Tdm& dm)
 void HouseComparePanel::load()
 {
     const GrowthSettings g = GrowthSettings::load();
-    const QSignalBlocker b1(sbLagPoints), b2(sbSimilarAge), b3(sbScaleDiff);
-    sbLagPoints->setValue(g.lagPoints);
-    sbSimilarAge->setValue(g.similarAgeDays);
-    sbScaleDiff->setValue(g.scaleDiffPct);
+    const QSignalBlocker b1(m_lagPoints), b2(m_similarAge), b3(m_scaleDiff);
+    m_lagPoints->setValue(g.lagPoints);
+    m_similarAge->setValue(g.similarAgeDays);
+    m_scaleDiff->setValue(g.scaleDiffPct);
 }
 
 void HouseComparePanel::save() const
 {
     const Settings st;
-    st.setValue(Keys::GrowthLagPoints, QString::number(sbLagPoints->value()));
-    st.setValue(Keys::GrowthSimilarAge, QString::number(sbSimilarAge->value()));
-    st.setValue(Keys::GrowthScaleDiff, QString::number(sbScaleDiff->value()));
+    st.setValue(Keys::GrowthLagPoints, QString::number(m_lagPoints->value()));
+    st.setValue(Keys::GrowthSimilarAge, QString::number(m_similarAge->value()));
+    st.setValue(Keys::GrowthScaleDiff, QString::number(m_scaleDiff->value()));
 }
 
 QDate HouseComparePanel::date() const
 {
-    return dtCompare->date();
+    return m_date->date();
 }
 
 void HouseComparePanel::setDate(const QDate& d)
 {
-    const QSignalBlocker block(dtCompare);
-    dtCompare->setDate(d);
+    const QSignalBlocker block(m_date);
+    m_date->setDate(d);
 }
 
 void HouseComparePanel::show(const QList<HouseRow>& houses, const QList<ScalePair>& scales,
@@ -201,12 +202,12 @@ void HouseComparePanel::show(const QList<HouseRow>& houses, const QList<ScalePai
     l.setNumberOptions(QLocale::OmitGroupSeparator);
     QString format = l.dateFormat(QLocale::ShortFormat);
     if (!format.contains(QLatin1String("yyyy"))) format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    dtCompare->setDisplayFormat(format);
+    m_date->setDisplayFormat(format);
     const auto figure = [&l](const std::optional<double>& v, int decimals, const QString& unit = QString()) {
         return v ? l.toString(*v, 'f', decimals) + unit : NotComputed;
     };
     const QString pct = QStringLiteral(" %");
-    gridHouses->setRowCount(int(houses.size()));
+    m_houses->setRowCount(int(houses.size()));
     for (int r = 0; r < houses.size(); ++r) {
         const HouseRow& h = houses.at(r);
         const QStringList cells = {l.toString(h.house),
@@ -225,12 +226,12 @@ void HouseComparePanel::show(const QList<HouseRow>& houses, const QList<ScalePai
             auto* item = new QTableWidgetItem(cells.at(c));
             if (c != 1) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             if (h.lagging) item->setBackground(laggingColor());
-            gridHouses->setItem(r, c, item);
+            m_houses->setItem(r, c, item);
         }
     }
-    gridHouses->resizeColumnsToContents();
+    m_houses->resizeColumnsToContents();
 
-    gridScales->setRowCount(int(scales.size()));
+    m_scales->setRowCount(int(scales.size()));
     for (int r = 0; r < scales.size(); ++r) {
         const ScalePair& p = scales.at(r);
         const QStringList cells = {l.toString(p.house),
@@ -245,8 +246,8 @@ void HouseComparePanel::show(const QList<HouseRow>& houses, const QList<ScalePai
             auto* item = new QTableWidgetItem(cells.at(c));
             if (c != 2 && c != 4) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             if (p.alert) item->setBackground(laggingColor());
-            gridScales->setItem(r, c, item);
+            m_scales->setItem(r, c, item);
         }
     }
-    gridScales->resizeColumnsToContents();
+    m_scales->resizeColumnsToContents();
 }

@@ -26,13 +26,14 @@ public:
     void clear();
     double weight() const;
 
-    QLabel* lblWeight = nullptr;
-    QSpinBox* sbWeight = nullptr;
-    QLabel* lblForecast = nullptr;
-
 Q_SIGNALS:
     // The user asked for another weight; it is kept in the settings.
     void weightChanged();
+
+private:
+    QLabel* m_weightLabel = nullptr;
+    QSpinBox* m_weight = nullptr;
+    QLabel* m_forecast = nullptr;
 };
 
 // Houses side by side on a date, and the scales of one house that disagree; the limits that
@@ -51,24 +52,24 @@ public:
 
     static QColor laggingColor() { return QColor(255, 205, 205); }
 
-    QLabel* lblDate = nullptr;
-    QDateEdit* dtCompare = nullptr;
-    QLabel* lblLag = nullptr;
-    QDoubleSpinBox* sbLagPoints = nullptr;
-    QLabel* lblSimilarAge = nullptr;
-    QSpinBox* sbSimilarAge = nullptr;
-    QLabel* lblScaleDiff = nullptr;
-    QDoubleSpinBox* sbScaleDiff = nullptr;
-    QTableWidget* gridHouses = nullptr;
-    QLabel* lblScales = nullptr;
-    QTableWidget* gridScales = nullptr;
-
 Q_SIGNALS:
     // The date or a limit changed: the table is to be computed again.
     void changed();
 
 private:
+    void save() const;
+
+    QLabel* m_dateLabel = nullptr;
+    QDateEdit* m_date = nullptr;
+    QLabel* m_lagLabel = nullptr;
+    QDoubleSpinBox* m_lagPoints = nullptr;
+    QLabel* m_similarAgeLabel = nullptr;
+    QSpinBox* m_similarAge = nullptr;
+    QLabel* m_scaleDiffLabel = nullptr;
+    QDoubleSpinBox* m_scaleDiff = nullptr;
+    QTableWidget* m_houses = nullptr;
+    QLabel* m_scalesLabel = nullptr;
+    QTableWidget* m_scales = nullptr;
     QString m_behind;
     QString m_alert;
-    void save() const;
 };

@@ -22,13 +22,9 @@
 #include "ui/printout/printout.h"
 #include "ui/report/printpreview.h"
 
-#include <QAction>
-#include <QLabel>
-#include <QPushButton>
 #include <QSaveFile>
 #include <QSplitter>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -82,12 +78,15 @@ TfrmHorde::TfrmHorde(Tdm& dm, QWidget* parent) : QDialog(parent), m_dm(dm), m_qu
             m_dm.dialogs().showError(e.text());
         }
     });
-    connect(m_list->Checkout, &QAction::triggered, this, &TfrmHorde::CheckoutClick);
+    connect(m_list, &FlockListPanel::checkOutRequested, this, &TfrmHorde::CheckoutClick);
     connect(m_target, &GrowthTargetPanel::choiceChanged, this,
             [this](const TargetBook::Choice& c) { guarded([this, c] { chooseTarget(c); }); });
-    connect(m_target->btnCurves, &QPushButton::clicked, this, [this] { guarded([this] { curvesClick(); }); });
-    connect(m_target->btnExport, &QPushButton::clicked, this, [this] { guarded([this] { exportClick(); }); });
-    connect(m_target->btnPrint, &QPushButton::clicked, this, [this] { guarded([this] { printClick(); }); });
+    connect(m_target, &GrowthTargetPanel::curvesRequested, this,
+            [this] { guarded([this] { curvesClick(); }); });
+    connect(m_target, &GrowthTargetPanel::exportRequested, this,
+            [this] { guarded([this] { exportClick(); }); });
+    connect(m_target, &GrowthTargetPanel::printRequested, this,
+            [this] { guarded([this] { printClick(); }); });
     connect(m_forecast, &ForecastPanel::weightChanged, this,
             [this] { guarded([this] { dbhordeCellClick(); }); });
     connect(m_compare, &HouseComparePanel::changed, this, [this] { guarded([this] { showComparison(); }); });
@@ -141,8 +140,7 @@ void TfrmHorde::translate()
     m_tabs->setTabText(0, m_dm.tr(QStringLiteral("Wachstumskurve")));
     m_tabs->setTabText(1, m_dm.tr(QStringLiteral("Tage")));
     m_tabs->setTabText(2, m_dm.tr(QStringLiteral("Ställe im Vergleich")));
-    m_stats->gbstatistic->setText(
-        m_dm.tr(QStringLiteral("%1 - Statistik der letzten Messreihe")).arg(m_product));
+    m_stats->setHeading(m_dm.tr(QStringLiteral("%1 - Statistik der letzten Messreihe")).arg(m_product));
 }
 
 void TfrmHorde::dbhordeCellClick()

@@ -37,27 +37,30 @@ enum Column {
 
 GrowthTargetPanel::GrowthTargetPanel(QWidget* parent) : QWidget(parent)
 {
-    lblTarget = new QLabel(this);
-    lblTarget->setObjectName(QStringLiteral("lblTarget"));
-    cbTarget = new QComboBox(this);
-    cbTarget->setObjectName(QStringLiteral("cbTarget"));
-    cbTarget->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    btnCurves = new QPushButton(this);
-    btnCurves->setObjectName(QStringLiteral("btnCurves"));
-    btnExport = new QPushButton(this);
-    btnExport->setObjectName(QStringLiteral("btnExport"));
-    btnPrint = new QPushButton(this);
-    btnPrint->setObjectName(QStringLiteral("btnPrint"));
+    m_caption = new QLabel(this);
+    m_caption->setObjectName(QStringLiteral("lblTarget"));
+    m_choice = new QComboBox(this);
+    m_choice->setObjectName(QStringLiteral("cbTarget"));
+    m_choice->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_curvesButton = new QPushButton(this);
+    m_curvesButton->setObjectName(QStringLiteral("btnCurves"));
+    m_exportButton = new QPushButton(this);
+    m_exportButton->setObjectName(QStringLiteral("btnExport"));
+    m_printButton = new QPushButton(this);
+    m_printButton->setObjectName(QStringLiteral("btnPrint"));
     auto* l = new QHBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(lblTarget);
-    l->addWidget(cbTarget);
-    l->addWidget(btnCurves);
+    l->addWidget(m_caption);
+    l->addWidget(m_choice);
+    l->addWidget(m_curvesButton);
     l->addStretch(1);
-    l->addWidget(btnExport);
-    l->addWidget(btnPrint);
-    connect(cbTarget, &QComboBox::activated, this, [this](int index) {
-        const int v = cbTarget->itemData(index).toInt();
+    l->addWidget(m_exportButton);
+    l->addWidget(m_printButton);
+    connect(m_curvesButton, &QPushButton::clicked, this, &GrowthTargetPanel::curvesRequested);
+    connect(m_exportButton, &QPushButton::clicked, this, &GrowthTargetPanel::exportRequested);
+    connect(m_printButton, &QPushButton::clicked, this, &GrowthTargetPanel::printRequested);
+    connect(m_choice, &QComboBox::activated, this, [this](int index) {
+        const int v = m_choice->itemData(index).toInt();
         TargetBook::Choice c;
         if (v == kNone)
             c.kind = TargetBook::ChoiceKind::None;
@@ -69,47 +72,47 @@ GrowthTargetPanel::GrowthTargetPanel(QWidget* parent) : QWidget(parent)
 
 void GrowthTargetPanel::translate(Tdm& dm)
 {
-    lblTarget->setText(dm.tr(QStringLiteral("Sollgewicht nach:")));
-    btnCurves->setText(dm.tr(QStringLiteral("Sollkurven...")));
-    btnExport->setText(dm.tr(QStringLiteral("Tage exportieren...")));
-    btnPrint->setText(dm.tr(QStringLiteral("Drucken")));
-    if (cbTarget->count() >= 2) {
-        cbTarget->setItemText(0, dm.tr(QStringLiteral("Kurve wie die Tierart")));
-        cbTarget->setItemText(1, dm.tr(QStringLiteral("Keine Sollkurve")));
+    m_caption->setText(dm.tr(QStringLiteral("Sollgewicht nach:")));
+    m_curvesButton->setText(dm.tr(QStringLiteral("Sollkurven...")));
+    m_exportButton->setText(dm.tr(QStringLiteral("Tage exportieren...")));
+    m_printButton->setText(dm.tr(QStringLiteral("Drucken")));
+    if (m_choice->count() >= 2) {
+        m_choice->setItemText(0, dm.tr(QStringLiteral("Kurve wie die Tierart")));
+        m_choice->setItemText(1, dm.tr(QStringLiteral("Keine Sollkurve")));
     }
 }
 
 void GrowthTargetPanel::load(Tdm& dm, int flockId)
 {
-    const QSignalBlocker block(cbTarget);
-    cbTarget->clear();
-    cbTarget->addItem(QString(), kByBreed);
-    cbTarget->addItem(QString(), kNone);
+    const QSignalBlocker block(m_choice);
+    m_choice->clear();
+    m_choice->addItem(QString(), kByBreed);
+    m_choice->addItem(QString(), kNone);
     TargetBook book(dm);
     for (const TargetCurve& c : book.list())
-        cbTarget->addItem(c.name, c.id);
+        m_choice->addItem(c.name, c.id);
     translate(dm);
     const TargetBook::Choice c = flockId != 0 ? book.choice(flockId) : TargetBook::Choice();
     const int want = c.kind == TargetBook::ChoiceKind::None    ? kNone
                      : c.kind == TargetBook::ChoiceKind::Curve ? c.curveId
                                                                : kByBreed;
-    cbTarget->setCurrentIndex(std::max(0, cbTarget->findData(want)));
-    cbTarget->setEnabled(flockId != 0);
-    btnExport->setEnabled(flockId != 0);
-    btnPrint->setEnabled(flockId != 0);
+    m_choice->setCurrentIndex(std::max(0, m_choice->findData(want)));
+    m_choice->setEnabled(flockId != 0);
+    m_exportButton->setEnabled(flockId != 0);
+    m_printButton->setEnabled(flockId != 0);
 }
 
 GrowthDaysPanel::GrowthDaysPanel(QWidget* parent) : QWidget(parent)
 {
-    grid = new QTableWidget(0, ColumnCount, this);
-    grid->setObjectName(QStringLiteral("gridDays"));
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->verticalHeader()->hide();
-    grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid = new QTableWidget(0, ColumnCount, this);
+    m_grid->setObjectName(QStringLiteral("gridDays"));
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setStretchLastSection(true);
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(grid);
+    l->addWidget(m_grid);
 }
 
 void GrowthDaysPanel::translate(Tdm& dm)
@@ -122,10 +125,10 @@ void GrowthDaysPanel::translate(Tdm& dm)
         dm.tr(QStringLiteral("Zunahme/Tag")),    dm.tr(QStringLiteral("VK")),
         dm.tr(QStringLiteral("Uniformität")),    dm.tr(QStringLiteral("Uniformität 15 %"))};
     for (int c = 0; c < ColumnCount; ++c)
-        grid->setHorizontalHeaderItem(c, new QTableWidgetItem(titles.at(c)));
-    grid->setProperty("smallSampleText", dm.tr(QStringLiteral("Kleine Stichprobe")));
-    grid->setProperty("alertText", dm.tr(QStringLiteral("Alarm: unter Sollgewicht oder VK zu hoch")));
-    grid->resizeColumnsToContents();
+        m_grid->setHorizontalHeaderItem(c, new QTableWidgetItem(titles.at(c)));
+    m_grid->setProperty("smallSampleText", dm.tr(QStringLiteral("Kleine Stichprobe")));
+    m_grid->setProperty("alertText", dm.tr(QStringLiteral("Alarm: unter Sollgewicht oder VK zu hoch")));
+    m_grid->resizeColumnsToContents();
 }
 
 void GrowthDaysPanel::show(const QList<GrowthDay>& days, const QLocale& locale)
@@ -133,7 +136,7 @@ void GrowthDaysPanel::show(const QList<GrowthDay>& days, const QLocale& locale)
     // Weights as the statistics block writes them: without thousands separators.
     QLocale l = locale;
     l.setNumberOptions(QLocale::OmitGroupSeparator);
-    grid->setRowCount(int(days.size()));
+    m_grid->setRowCount(int(days.size()));
     bool u15 = false;
     for (int r = 0; r < days.size(); ++r) {
         const GrowthDay& d = days.at(r);
@@ -144,15 +147,15 @@ void GrowthDaysPanel::show(const QList<GrowthDay>& days, const QLocale& locale)
             if (c != ColDate) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             if (d.alert()) {
                 item->setBackground(alertColor());
-                item->setToolTip(grid->property("alertText").toString());
+                item->setToolTip(m_grid->property("alertText").toString());
             }
             if (c == ColCount && d.smallSample)
-                item->setToolTip(grid->property("smallSampleText").toString());
-            grid->setItem(r, c, item);
+                item->setToolTip(m_grid->property("smallSampleText").toString());
+            m_grid->setItem(r, c, item);
         }
     }
     m_u15 = u15;
-    grid->setColumnHidden(ColUniformity15, !u15);
-    grid->resizeColumnsToContents();
-    if (!days.isEmpty()) grid->scrollToBottom();
+    m_grid->setColumnHidden(ColUniformity15, !u15);
+    m_grid->resizeColumnsToContents();
+    if (!days.isEmpty()) m_grid->scrollToBottom();
 }

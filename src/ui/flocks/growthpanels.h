@@ -23,15 +23,19 @@ public:
     // Lists the curves and shows the flock's choice.
     void load(Tdm& dm, int flockId);
 
-    QLabel* lblTarget = nullptr;
-    QComboBox* cbTarget = nullptr;
-    QPushButton* btnCurves = nullptr;
-    QPushButton* btnExport = nullptr;
-    QPushButton* btnPrint = nullptr;
-
 Q_SIGNALS:
     // The user chose another curve (or "by breed" or none).
     void choiceChanged(const TargetBook::Choice& choice);
+    void curvesRequested();
+    void exportRequested();
+    void printRequested();
+
+private:
+    QLabel* m_caption = nullptr;
+    QComboBox* m_choice = nullptr;
+    QPushButton* m_curvesButton = nullptr;
+    QPushButton* m_exportButton = nullptr;
+    QPushButton* m_printButton = nullptr;
 };
 
 // The flock's weighing days against its target, one row per day; alert days are highlighted.
@@ -45,8 +49,7 @@ public:
 
     static QColor alertColor() { return QColor(255, 205, 205); }
 
-    QTableWidget* grid = nullptr;
-
 private:
+    QTableWidget* m_grid = nullptr;
     bool m_u15 = false;
 };

@@ -30,32 +30,33 @@ bool isDateColumn(int c)
 
 FlockListPanel::FlockListPanel(QWidget* parent) : QWidget(parent)
 {
-    dbhorde = new QTableWidget(0, kColumnCount, this);
-    dbhorde->setObjectName(QStringLiteral("dbhorde"));
-    dbhorde->setSelectionBehavior(QAbstractItemView::SelectRows);
-    dbhorde->setSelectionMode(QAbstractItemView::SingleSelection);
-    dbhorde->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    dbhorde->verticalHeader()->hide();
-    dbhorde->setAlternatingRowColors(true);
-    dbhorde->setColumnHidden(0, true);
-    dbhorde->horizontalHeader()->setStretchLastSection(true);
-    dbhorde->setContextMenuPolicy(Qt::CustomContextMenu);
-    popup = new QMenu(this);
-    popup->setObjectName(QStringLiteral("PopupMenu1"));
-    Checkout = popup->addAction(QString());
-    Checkout->setObjectName(QStringLiteral("Checkout"));
+    m_grid = new QTableWidget(0, kColumnCount, this);
+    m_grid->setObjectName(QStringLiteral("dbhorde"));
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->verticalHeader()->hide();
+    m_grid->setAlternatingRowColors(true);
+    m_grid->setColumnHidden(0, true);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("PopupMenu1"));
+    m_checkOut = m_menu->addAction(QString());
+    m_checkOut->setObjectName(QStringLiteral("Checkout"));
+    connect(m_checkOut, &QAction::triggered, this, &FlockListPanel::checkOutRequested);
     auto* l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(dbhorde);
-    connect(dbhorde, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous) {
+    l->addWidget(m_grid);
+    connect(m_grid, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous) {
         if (row != previous) Q_EMIT currentFlockChanged();
     });
-    connect(dbhorde, &QTableWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+    connect(m_grid, &QTableWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
         // The flock under the mouse becomes the current one before the menu acts on it.
-        const int row = dbhorde->rowAt(pos.y());
+        const int row = m_grid->rowAt(pos.y());
         if (row < 0) return;
-        dbhorde->setCurrentCell(row, 1);
-        popup->popup(dbhorde->viewport()->mapToGlobal(pos));
+        m_grid->setCurrentCell(row, 1);
+        m_menu->popup(m_grid->viewport()->mapToGlobal(pos));
     });
 }
 
@@ -66,9 +67,9 @@ void FlockListPanel::load(Tdm& dm)
     QSqlQueryModel& m = dm.flocksModel();
     while (m.canFetchMore())
         m.fetchMore();
-    const QSignalBlocker block(dbhorde);
-    dbhorde->clearContents();
-    dbhorde->setRowCount(m.rowCount());
+    const QSignalBlocker block(m_grid);
+    m_grid->clearContents();
+    m_grid->setRowCount(m.rowCount());
     int current = m.rowCount() > 0 ? 0 : -1;
     for (int r = 0; r < m.rowCount(); ++r) {
         const QSqlRecord rec = m.record(r);
@@ -78,15 +79,15 @@ void FlockListPanel::load(Tdm& dm)
             if (isDateColumn(c) && !v.isNull()) text = FlockOverview::shortDate(SqlDate::dateFromVariant(v));
             auto* item = new QTableWidgetItem(text);
             if (c == 2) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            dbhorde->setItem(r, c, item);
+            m_grid->setItem(r, c, item);
         }
         if (rec.value(0).toInt() == keep) current = r;
     }
     // The statement is done with: no read stays open between clicks.
     m.clear();
-    if (current >= 0) dbhorde->setCurrentCell(current, 1);
-    dbhorde->resizeColumnsToContents();
-    dbhorde->setColumnHidden(0, true);
+    if (current >= 0) m_grid->setCurrentCell(current, 1);
+    m_grid->resizeColumnsToContents();
+    m_grid->setColumnHidden(0, true);
 }
 
 void FlockListPanel::translate(Tdm& dm)
@@ -100,77 +101,82 @@ void FlockListPanel::translate(Tdm& dm)
                                 dm.tr(QStringLiteral("Checkin")),
                                 dm.tr(QStringLiteral("Checkout"))};
     for (int c = 1; c < kColumnCount; ++c)
-        dbhorde->setHorizontalHeaderItem(c, new QTableWidgetItem(titles.at(c)));
-    Checkout->setText(dm.tr(QStringLiteral("Check-Out")));
-    dbhorde->resizeColumnsToContents();
-    dbhorde->setColumnHidden(0, true);
+        m_grid->setHorizontalHeaderItem(c, new QTableWidgetItem(titles.at(c)));
+    m_checkOut->setText(dm.tr(QStringLiteral("Check-Out")));
+    m_grid->resizeColumnsToContents();
+    m_grid->setColumnHidden(0, true);
 }
 
 int FlockListPanel::currentFlockId() const
 {
-    const int r = dbhorde->currentRow();
-    return r >= 0 && dbhorde->item(r, 0) ? dbhorde->item(r, 0)->text().toInt() : 0;
+    const int r = m_grid->currentRow();
+    return r >= 0 && m_grid->item(r, 0) ? m_grid->item(r, 0)->text().toInt() : 0;
 }
 
 int FlockListPanel::currentHouse() const
 {
-    const int r = dbhorde->currentRow();
-    return r >= 0 && dbhorde->item(r, 2) ? dbhorde->item(r, 2)->text().toInt() : 0;
+    const int r = m_grid->currentRow();
+    return r >= 0 && m_grid->item(r, 2) ? m_grid->item(r, 2)->text().toInt() : 0;
 }
 
 FlockStatisticsPanel::FlockStatisticsPanel(QWidget* parent) : QFrame(parent)
 {
     setFrameShape(QFrame::StyledPanel);
-    gbstatistic = new QLabel(this);
-    gbstatistic->setObjectName(QStringLiteral("gbstatistic"));
-    QFont hf = gbstatistic->font();
+    m_heading = new QLabel(this);
+    m_heading->setObjectName(QStringLiteral("gbstatistic"));
+    QFont hf = m_heading->font();
     hf.setBold(true);
     hf.setPointSize(hf.pointSize() + 2);
-    gbstatistic->setFont(hf);
-    gbstatistic->setWordWrap(true);
-    statistikgrid12 = new QTableWidget(7, 2, this);
-    statistikgrid12->setObjectName(QStringLiteral("statistikgrid12"));
-    statistikgrid12->horizontalHeader()->hide();
-    statistikgrid12->verticalHeader()->hide();
-    statistikgrid12->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    statistikgrid12->setSelectionMode(QAbstractItemView::NoSelection);
-    statistikgrid12->setFocusPolicy(Qt::NoFocus);
-    statistikgrid12->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    statistikgrid12->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_heading->setFont(hf);
+    m_heading->setWordWrap(true);
+    m_grid = new QTableWidget(7, 2, this);
+    m_grid->setObjectName(QStringLiteral("statistikgrid12"));
+    m_grid->horizontalHeader()->hide();
+    m_grid->verticalHeader()->hide();
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionMode(QAbstractItemView::NoSelection);
+    m_grid->setFocusPolicy(Qt::NoFocus);
+    m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* l = new QVBoxLayout(this);
-    l->addWidget(gbstatistic);
-    l->addWidget(statistikgrid12);
+    l->addWidget(m_heading);
+    l->addWidget(m_grid);
     l->addStretch(1);
 }
 
 void FlockStatisticsPanel::show(const StatBlock& block)
 {
-    QFont f = statistikgrid12->font();
+    QFont f = m_grid->font();
     f.setPointSize(block.fontSize);
-    statistikgrid12->setFont(f);
-    statistikgrid12->setRowCount(block.rows);
-    statistikgrid12->setColumnCount(block.cols);
+    m_grid->setFont(f);
+    m_grid->setRowCount(block.rows);
+    m_grid->setColumnCount(block.cols);
     for (int r = 0; r < block.rows; ++r)
         for (int c = 0; c < block.cols; ++c) {
             auto* item = new QTableWidgetItem(block.cell(r, c));
             if (c == 1) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            statistikgrid12->setItem(r, c, item);
+            m_grid->setItem(r, c, item);
         }
     const QList<int> widths = block.columnWidths(f);
-    int gridW = 2 * statistikgrid12->frameWidth();
+    int gridW = 2 * m_grid->frameWidth();
     for (int c = 0; c < widths.size(); ++c) {
-        statistikgrid12->setColumnWidth(c, widths.at(c));
+        m_grid->setColumnWidth(c, widths.at(c));
         gridW += widths.at(c);
     }
     const int rowH = QFontMetrics(f).height() + 8;
     for (int r = 0; r < block.rows; ++r)
-        statistikgrid12->setRowHeight(r, rowH);
-    statistikgrid12->setFixedSize(gridW, rowH * block.rows + 2 * statistikgrid12->frameWidth());
+        m_grid->setRowHeight(r, rowH);
+    m_grid->setFixedSize(gridW, rowH * block.rows + 2 * m_grid->frameWidth());
     // Room for a heading wrapped onto two lines and the whole grid, so that the rows below
     // never lose the last line of the block.
     const QMargins m = layout()->contentsMargins();
-    setMinimumHeight(m.top() + m.bottom() + 2 * frameWidth() + 2 * gbstatistic->fontMetrics().lineSpacing() +
-                     layout()->spacing() + statistikgrid12->height());
+    setMinimumHeight(m.top() + m.bottom() + 2 * frameWidth() + 2 * m_heading->fontMetrics().lineSpacing() +
+                     layout()->spacing() + m_grid->height());
+}
+
+void FlockStatisticsPanel::setHeading(const QString& text)
+{
+    m_heading->setText(text);
 }
 
 GrowthChartView::GrowthChartView(QWidget* parent) : QWidget(parent)

@@ -29,12 +29,15 @@ public:
     int currentFlockId() const;
     int currentHouse() const;
 
-    QTableWidget* dbhorde = nullptr;
-    QMenu* popup = nullptr;
-    QAction* Checkout = nullptr;
-
 Q_SIGNALS:
     void currentFlockChanged();
+    // "Check-Out" was chosen in the pop-up menu of the current flock.
+    void checkOutRequested();
+
+private:
+    QTableWidget* m_grid = nullptr;
+    QMenu* m_menu = nullptr;
+    QAction* m_checkOut = nullptr;
 };
 
 // The heading and the block of the newest statistic row.
@@ -44,9 +47,11 @@ class FlockStatisticsPanel : public QFrame
 public:
     explicit FlockStatisticsPanel(QWidget* parent);
     void show(const StatBlock& block);
+    void setHeading(const QString& text);
 
-    QLabel* gbstatistic = nullptr;
-    QTableWidget* statistikgrid12 = nullptr;
+private:
+    QLabel* m_heading = nullptr;
+    QTableWidget* m_grid = nullptr;
 };
 
 // The growth chart, painted by the core's chart painter at the widget's size.

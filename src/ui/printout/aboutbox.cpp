@@ -78,11 +78,11 @@ TfrmAbout::TfrmAbout(Tdm& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
     auto* top = new QVBoxLayout(this);
     top->setSpacing(2);
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setFixedSize(435, 108);
-    Image1->setAlignment(Qt::AlignCenter);
-    top->addWidget(Image1, 0, Qt::AlignHCenter);
+    m_logo = new QLabel(this);
+    m_logo->setObjectName(QStringLiteral("Image1"));
+    m_logo->setFixedSize(435, 108);
+    m_logo->setAlignment(Qt::AlignCenter);
+    top->addWidget(m_logo, 0, Qt::AlignHCenter);
 
     auto line = [&](const char* name) {
         auto* l = new QLabel(this);
@@ -91,44 +91,43 @@ TfrmAbout::TfrmAbout(Tdm& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
         top->addWidget(l);
         return l;
     };
-    lblCompany = line("lblCompany");
-    QFont bold = lblCompany->font();
+    m_company = line("lblCompany");
+    QFont bold = m_company->font();
     bold.setBold(true);
-    lblCompany->setFont(bold);
-    lblStreet = line("lblStreet");
-    lblTown = line("lblTown");
-    lblCountry = line("lblCountry");
-    lblTel = line("lblTel");
-    lblMail = new LinkLabel(this);
-    lblMail->setObjectName(QStringLiteral("lblMail"));
-    top->addWidget(lblMail);
-    lblWeb = new LinkLabel(this);
-    lblWeb->setObjectName(QStringLiteral("lblWeb"));
-    top->addWidget(lblWeb);
+    m_company->setFont(bold);
+    m_street = line("lblStreet");
+    m_town = line("lblTown");
+    m_country = line("lblCountry");
+    m_telephone = line("lblTel");
+    m_mail = new LinkLabel(this);
+    m_mail->setObjectName(QStringLiteral("lblMail"));
+    top->addWidget(m_mail);
+    m_web = new LinkLabel(this);
+    m_web->setObjectName(QStringLiteral("lblWeb"));
+    top->addWidget(m_web);
 
     // The space the lines leave in the fixed box is shared above and below the program lines,
     // so that neither half of the box stands empty.
     top->addStretch(1);
-    Bevel1 = new QFrame(this);
-    Bevel1->setObjectName(QStringLiteral("Bevel1"));
-    Bevel1->setFrameShape(QFrame::HLine);
-    Bevel1->setFrameShadow(QFrame::Sunken);
-    top->addWidget(Bevel1);
+    m_rule = new QFrame(this);
+    m_rule->setObjectName(QStringLiteral("Bevel1"));
+    m_rule->setFrameShape(QFrame::HLine);
+    m_rule->setFrameShadow(QFrame::Sunken);
+    top->addWidget(m_rule);
 
     QFont program = font();
     program.setItalic(true);
     program.setPixelSize(16);
-    for (QLabel** l : {&lblTool, &lblLibrary, &lblDatabase, &lblClosing}) {
-        *l = line(l == &lblTool       ? "lblTool"
-                  : l == &lblLibrary  ? "lblLibrary"
-                  : l == &lblDatabase ? "lblDatabase"
-                                      : "lblClosing");
-        (*l)->setFont(program);
-    }
+    m_tool = line("lblTool");
+    m_library = line("lblLibrary");
+    m_database = line("lblDatabase");
+    m_closing = line("lblClosing");
+    for (QLabel* l : {m_tool, m_library, m_database, m_closing})
+        l->setFont(program);
     top->addStretch(1);
 
-    connect(lblMail, &LinkLabel::clicked, this, &TfrmAbout::mailClick);
-    connect(lblWeb, &LinkLabel::clicked, this, &TfrmAbout::webClick);
+    connect(m_mail, &LinkLabel::clicked, this, &TfrmAbout::mailClick);
+    connect(m_web, &LinkLabel::clicked, this, &TfrmAbout::webClick);
     builtInLines();
 }
 
@@ -141,24 +140,24 @@ void TfrmAbout::builtInLines()
 {
     // The maker's lines and the program lines; a brand replaces the contact lines on activation.
     const BrandInfo& b = Branding::brand(Branding::Maker);
-    Image1->setPixmap(
+    m_logo->setPixmap(
         QPixmap::fromImage(BuiltinPictures::windowLogo(Branding::Maker)
-                               .scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    lblCompany->setText(b.company);
-    lblStreet->setText(b.street);
-    lblTown->setText(b.town);
-    lblCountry->setText(b.country);
-    lblTel->setText(m_dm.tr(QStringLiteral("Tel. %1")).arg(b.telephone));
-    lblMail->setText(b.email);
-    lblWeb->setText(b.web);
-    lblTool->setText(QStringLiteral("Floka ") + AppInfo::fileVersionText() + QStringLiteral(", Qt ") +
-                     QString::fromLatin1(qVersion()));
+                               .scaled(m_logo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    m_company->setText(b.company);
+    m_street->setText(b.street);
+    m_town->setText(b.town);
+    m_country->setText(b.country);
+    m_telephone->setText(m_dm.tr(QStringLiteral("Tel. %1")).arg(b.telephone));
+    m_mail->setText(b.email);
+    m_web->setText(b.web);
+    m_tool->setText(QStringLiteral("Floka ") + AppInfo::fileVersionText() + QStringLiteral(", Qt ") +
+                    QString::fromLatin1(qVersion()));
     DataMatrix::load(); // bound once per process; normally already at start-up
     const QString dmtx = DataMatrix::version();
-    lblLibrary->setText(QStringLiteral("libdmtx: ") + (dmtx.isEmpty() ? QStringLiteral("-") : dmtx));
+    m_library->setText(QStringLiteral("libdmtx: ") + (dmtx.isEmpty() ? QStringLiteral("-") : dmtx));
     const QString sqlite = sqliteVersion();
-    lblDatabase->setText(QStringLiteral("SQLite: ") + (sqlite.isEmpty() ? QStringLiteral("-") : sqlite));
-    lblClosing->setText(QStringLiteral("\u00a9 ") + b.closingLine);
+    m_database->setText(QStringLiteral("SQLite: ") + (sqlite.isEmpty() ? QStringLiteral("-") : sqlite));
+    m_closing->setText(QStringLiteral("\u00a9 ") + b.closingLine);
 }
 
 void TfrmAbout::showEvent(QShowEvent* e)
@@ -171,17 +170,17 @@ void TfrmAbout::FormActivate()
 {
     const QString distributor = Branding::distributorValue();
     Printout::InfoDistributor(this, Branding::CheckDistributor(distributor), Printout::LogoWindow::About,
-                              Image1);
+                              m_logo);
     const Branding::AboutLines a = Branding::aboutLines(distributor);
     if (!a.applies) return;
-    lblCompany->setText(a.company);
-    lblStreet->setText(a.street);
-    lblTown->setText(a.town);
-    lblCountry->setText(a.country);
-    lblTel->setText(a.telephone);
-    lblMail->setText(a.email);
-    lblWeb->setText(a.web);
-    if (!a.closingCompany.isEmpty()) lblClosing->setText(QStringLiteral("\u00a9 ") + a.closingCompany);
+    m_company->setText(a.company);
+    m_street->setText(a.street);
+    m_town->setText(a.town);
+    m_country->setText(a.country);
+    m_telephone->setText(a.telephone);
+    m_mail->setText(a.email);
+    m_web->setText(a.web);
+    if (!a.closingCompany.isEmpty()) m_closing->setText(QStringLiteral("\u00a9 ") + a.closingCompany);
 }
 
 void TfrmAbout::mailClick(const QString& text)

@@ -50,19 +50,17 @@ private:
     void builtInLines();
 
     Tdm& m_dm;
-
-public:
-    QLabel* Image1 = nullptr;
-    QLabel* lblCompany = nullptr;
-    QLabel* lblStreet = nullptr;
-    QLabel* lblTown = nullptr;
-    QLabel* lblCountry = nullptr;
-    QLabel* lblTel = nullptr;
-    LinkLabel* lblMail = nullptr;
-    LinkLabel* lblWeb = nullptr;
-    QFrame* Bevel1 = nullptr;
-    QLabel* lblTool = nullptr;
-    QLabel* lblLibrary = nullptr;
-    QLabel* lblDatabase = nullptr;
-    QLabel* lblClosing = nullptr;
+    QLabel* m_logo = nullptr;
+    QLabel* m_company = nullptr;
+    QLabel* m_street = nullptr;
+    QLabel* m_town = nullptr;
+    QLabel* m_country = nullptr;
+    QLabel* m_telephone = nullptr;
+    LinkLabel* m_mail = nullptr;
+    LinkLabel* m_web = nullptr;
+    QFrame* m_rule = nullptr;
+    QLabel* m_tool = nullptr;
+    QLabel* m_library = nullptr;
+    QLabel* m_database = nullptr;
+    QLabel* m_closing = nullptr;
 };
