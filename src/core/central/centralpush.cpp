@@ -14,6 +14,8 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string>
+#include <algorithm>
 
 struct CentralPush::Digest
 {
@@ -73,10 +75,12 @@ QByteArray textOf(const QString& s, int& nulsRemoved)
 }
 
 // Rows in COPY's text form: fields split by tabs, \N for NULL, backslash escapes in text.
+// A std::string, whose append is a capacity check and a copy: a million rows make some ten
+// million of them.
 class CopyRows
 {
 public:
-    QByteArray data;
+    std::string data;
     // Values out of the range of the server's column are sent empty and named here.
     QStringList* problems = nullptr;
     int nulsRemoved = 0;
@@ -134,7 +138,7 @@ public:
                 data.append("\\r", 2);
                 break;
             default:
-                data.append(c);
+                data.push_back(c);
             }
         }
     }
@@ -152,16 +156,15 @@ public:
     }
     void endRow()
     {
-        data.append('\n');
+        data.push_back('\n');
         m_first = true;
     }
-    // Where the current row began, for a digest of rows without their first field.
-    qsizetype size() const { return data.size(); }
+    QByteArrayView view() const { return QByteArrayView(data.data(), qsizetype(data.size())); }
 
 private:
     void sep()
     {
-        if (!m_first) data.append('\t');
+        if (!m_first) data.push_back('\t');
         m_first = false;
     }
     bool m_first = true;
@@ -473,12 +476,12 @@ CentralPush::Digest CentralPush::weighingDigest(int localId)
     while (q.next()) {
         encodeWeighing(q, 0, rows, d.birds);
         ++d.count;
-        if (rows.data.size() >= CopyBlockBytes) {
-            h.addData(rows.data);
+        if (qsizetype(rows.data.size()) >= CopyBlockBytes) {
+            h.addData(rows.view());
             rows.data.clear();
         }
     }
-    h.addData(rows.data);
+    h.addData(rows.view());
     d.weighings = hexDigest(h);
     return d;
 }
@@ -683,14 +686,17 @@ qint64 CentralPush::copyWeighings(PgConnection& c, const Series& s, qint64 serie
     CopyRows rows;
     rows.problems = &problems;
     rows.data.reserve(CopyBlockBytes + 4096);
-    // The digest covers each row without the server's series id, as the local pass computes it.
+    // The digest covers the rows without the server's series id, as the local pass computes
+    // them; it takes them a block at a time.
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    QByteArray idText = QByteArray::number(seriesId) + '\t';
-    QByteArray block;
+    const QByteArray idText = QByteArray::number(seriesId) + '\t';
+    std::string block;
     block.reserve(CopyBlockBytes + 4096);
     qint64 n = 0;
     auto flush = [&] {
-        c.putCopy(block.constData(), block.size());
+        hash.addData(rows.view());
+        rows.data.clear();
+        c.putCopy(block.data(), qsizetype(block.size()));
         block.clear();
         p.weighingsSent(m_sentSoFar + n);
         p.pump();
@@ -701,13 +707,12 @@ qint64 CentralPush::copyWeighings(PgConnection& c, const Series& s, qint64 serie
         }
     };
     while (q.next()) {
+        const size_t start = rows.data.size();
         encodeWeighing(q, 0, rows, digest.birds);
-        hash.addData(rows.data);
-        block.append(idText);
-        block.append(rows.data);
-        rows.data.clear();
+        block.append(idText.constData(), size_t(idText.size()));
+        block.append(rows.data, start, std::string::npos);
         ++n;
-        if (block.size() >= CopyBlockBytes) flush();
+        if (qsizetype(block.size()) >= CopyBlockBytes) flush();
     }
     flush();
     const qint64 taken = c.endCopy();
@@ -795,20 +800,20 @@ void CentralPush::mirrorFlocks(PgConnection& c, int siteId, QStringList& notes)
     }
     const QByteArray site = QByteArray::number(siteId);
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    hash.addData(flocks.data);
+    hash.addData(flocks.view());
     hash.addData(QByteArrayView("\x1e", 1));
-    hash.addData(stats.data);
+    hash.addData(stats.view());
     const QByteArray digest = hexDigest(hash);
     // Each row with the site in front, for COPY.
     const QByteArray prefix = site + '\t';
-    auto withSite = [&prefix](const QByteArray& rows) {
+    auto withSite = [&prefix](const std::string& rows) {
         QByteArray out;
-        out.reserve(rows.size() + prefix.size() * (rows.count('\n') + 1));
-        qsizetype from = 0;
+        out.reserve(qsizetype(rows.size()) + prefix.size() * (std::count(rows.begin(), rows.end(), '\n') + 1));
+        size_t from = 0;
         while (from < rows.size()) {
-            const qsizetype nl = rows.indexOf('\n', from);
+            const size_t nl = rows.find('\n', from);
             out.append(prefix);
-            out.append(rows.constData() + from, nl - from + 1);
+            out.append(rows.data() + from, qsizetype(nl - from + 1));
             from = nl + 1;
         }
         return out;

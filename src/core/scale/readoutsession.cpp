@@ -70,10 +70,15 @@ ReadoutSession::ReadoutSession(Tdm& dm, Dialogs& dialogs, ScaleLink& link, QObje
     m_entryTimer.setInterval(0);
     connect(&m_entryTimer, &QTimer::timeout, this, &ReadoutSession::runEntry);
     m_timeout.setSingleShot(true);
+    // A coarse timer may end the port's settle early, or a few milliseconds late at every step.
+    m_timeout.setTimerType(Qt::PreciseTimer);
     connect(&m_timeout, &QTimer::timeout, this, &ReadoutSession::onTimeout);
-    m_quietTimer.setInterval(5);
+    m_quietTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_quietTimer, &QTimer::timeout, this, [this] {
-        if (!m_link.lineQuiet(m_quietMs) && m_quietSince.elapsed() < m_quietMax) return;
+        if (!m_link.lineQuiet(m_quietMs) && m_quietSince.elapsed() < m_quietMax) {
+            m_quietTimer.setInterval(5);
+            return;
+        }
         m_quietTimer.stop();
         if (auto action = std::exchange(m_afterQuiet, nullptr)) action();
     });
@@ -169,6 +174,7 @@ void ReadoutSession::start()
     m_storeEnd = S::Close;
     m_storeAfterList = false;
     m_rescanOnce = false;
+    m_listAsked = false;
     m_version.clear();
     m_offset = 0;
     m_offsetKnown = false;
@@ -371,7 +377,8 @@ void ReadoutSession::afterQuiet(int quietMs, int maxMs, std::function<void()> ac
     m_quietMax = maxMs;
     m_quietSince.start();
     m_afterQuiet = std::move(action);
-    m_quietTimer.start();
+    // The first look at once: a line that is quiet already costs no wait.
+    m_quietTimer.start(0);
 }
 
 // ---------------------------------------------------------------- finding the scale
@@ -491,11 +498,11 @@ void ReadoutSession::findPort()
 {
     Q_EMIT progressReset();
     Q_EMIT statusText(tr(QStringLiteral("Suche Schnittstelle")));
-    fillPorts();
     QString why;
     const PortAddress address =
         PortAddress::parse(m_configuredPort, &why, [this](const QString& german) { return tr(german); });
     if (!address.isValid()) {
+        fillPorts();
         m_portProblem = why;
         log(QStringLiteral("Schnittstelle nicht lesbar: ") + m_configuredPort);
         findPortFailed();
@@ -503,8 +510,11 @@ void ReadoutSession::findPort()
     }
     if (opencomport(address, m_configuredPort)) {
         m_timeout.start(PortSettleMs); // ends in onTimeout: on to the serial number
+        // The system's ports are listed while the port settles, which it has to anyway.
+        fillPorts();
         return;
     }
+    fillPorts();
     if (m_link.portConnecting()) return; // onPortOpened goes on
     findPortFailed();
 }
@@ -703,7 +713,12 @@ void ReadoutSession::requestList(qint64 sinceUnix)
     m_lastSince = sinceUnix;
     m_listComplete = false;
     m_weighingView.clear();
-    afterQuiet(20, 100, [this, sinceUnix] {
+    // Telegrams of a list asked for before on this line (a second list, a retry) must not be
+    // taken for this one: such a request waits for a quiet line. The first one only waits
+    // for a telegram half received, since no other answer is taken for a list.
+    const int quietMs = m_listAsked ? 20 : 0;
+    m_listAsked = true;
+    afterQuiet(quietMs, 100, [this, sinceUnix] {
         m_list.request(m_link.droppedTelegrams());
         log(QStringLiteral("G Anfordern"));
         QByteArray cmd("G");
@@ -857,7 +872,9 @@ void ReadoutSession::listFinished()
         enter(S::Decide);
         return;
     }
-    afterQuiet(20, 50, [this] { enter(AppInfo::debugMode() ? S::DebugTools : S::Decide); });
+    // A telegram half received is taken before the decision; a whole late one is ignored by
+    // the list, which is finished, and by the downloads, which take only blocks.
+    afterQuiet(0, 50, [this] { enter(AppInfo::debugMode() ? S::DebugTools : S::Decide); });
 }
 
 void ReadoutSession::forgetVanishedPending(qint64 since)
@@ -968,25 +985,25 @@ void ReadoutSession::beginStoring(const QList<HeaderRow>& rows, bool store)
     m_toStore = rows;
     m_storeIndex = 0;
     m_storeDownloads = store;
+    if (m_toStore.isEmpty()) {
+        storingFinished();
+        return;
+    }
+    startDownload(m_toStore.first());
     if (store) {
         QList<std::pair<qint64, qint64>> pending;
         for (const HeaderRow& r : rows) {
             pending << std::make_pair(r.id, r.ut);
             if (!m_unstored.contains(r.id)) m_unstored << r.id;
         }
-        // Remembered before the first block is asked for: should this run end before they are
-        // stored, the next readout asks for them again.
+        // Remembered while the first block is on the line, before any of it is taken: should
+        // this run end before they are stored, the next readout asks for them again.
         try {
             ReadoutLedger(m_dm).setPending(m_link.serialNumber(), pending);
         } catch (const FlokaError& e) {
             log(e.text());
         }
     }
-    if (m_toStore.isEmpty()) {
-        storingFinished();
-        return;
-    }
-    startDownload(m_toStore.first());
 }
 
 void ReadoutSession::startDownload(const HeaderRow& row)

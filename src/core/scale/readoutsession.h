@@ -286,6 +286,7 @@ private:
     HeaderListReceiver m_list;
     QList<qint64> m_listRequests; // further requests whose list replaces this one
     qint64 m_lastSince = 0;
+    bool m_listAsked = false; // a list was asked for in this session
     QList<HeaderRow> m_listed;
     bool m_listComplete = false;
     QList<qint64> m_otherStarts;
