@@ -4,15 +4,15 @@
 #include "core/analysis/histogram.h"
 #include "core/app/appinfo.h"
 #include "core/app/settings.h"
+#include "core/db/datamodule.h"
 #include "core/i18n/translator.h"
 #include "core/i18n/uilocale.h"
-#include "core/db/datamodule.h"
+#include "core/report/reportcodec.h"
 #include "support/fakedialogs.h"
 #include "support/testenv.h"
 #include "ui/main/mainwindow.h"
 #include "ui/main/weighinglist.h"
 #include "ui/report/printpreview.h"
-#include "core/report/reportcodec.h"
 
 #include <QAction>
 #include <QApplication>
@@ -794,12 +794,14 @@ private Q_SLOTS:
     void longWeighingListGrowsAsItIsScrolled()
     {
         const int n = 2 * WeighingListPanel::BatchRows + 100;
-        const int big = m_db->addSeries(9, 3, QStringLiteral("2313-0009"), QStringLiteral("2024-03-04 08:00:00"));
-        m_db->exec(QStringLiteral("WITH RECURSIVE r(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM r WHERE k < %1 - 1) "
-                                  "INSERT INTO measurements (testseries_id, value, mt, gender1, timestamp, number) "
-                                  "SELECT %2, 1000 + k % 500, 1, 1, '2024-03-04 08:00:00', k + 1 FROM r")
-                       .arg(n)
-                       .arg(big));
+        const int big =
+            m_db->addSeries(9, 3, QStringLiteral("2313-0009"), QStringLiteral("2024-03-04 08:00:00"));
+        m_db->exec(
+            QStringLiteral("WITH RECURSIVE r(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM r WHERE k < %1 - 1) "
+                           "INSERT INTO measurements (testseries_id, value, mt, gender1, timestamp, number) "
+                           "SELECT %2, 1000 + k % 500, 1, 1, '2024-03-04 08:00:00', k + 1 FROM r")
+                .arg(n)
+                .arg(big));
         openWindow();
         clickSeries(big);
         QCOMPARE(cell(1, 4), QString::number(n));

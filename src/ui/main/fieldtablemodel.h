@@ -51,7 +51,7 @@ private:
     QList<Column> m_columns;
     QList<int> m_map; // shown column -> source column, -1 when the field is missing
     int m_batchRows = 0;
-    int m_shownRows = 0;   // rows offered so far, when batched
+    int m_shownRows = 0;    // rows offered so far, when batched
     int m_insertedRows = 0; // rows of the source's insertion under way that are offered
     int m_removedRows = 0;  // rows of the source's removal under way that were offered
 };
