@@ -67,6 +67,10 @@ int main(int argc, char** argv)
     getrusage(RUSAGE_SELF, &ru);
     const double cpu = cpuSeconds();
     std::printf("series selected: %d, birds: %d\n", int(ev.sel.selectedIds.size()), ev.DatenbankData.Anzahl);
+    // The view keeps some bytes for every row offered to it: what it holds, of the selection.
+    if (auto* weighings = w.findChild<QTableView*>(QStringLiteral("dbmeasurements")))
+        std::printf("weighing list:   %d of %d rows offered to its view\n", weighings->model()->rowCount(),
+                    dm.weighingsModel().rowCount());
     std::printf("peak memory:     %.1f MB\n", ru.ru_maxrss / 1024.0);
     std::printf("cpu (user+sys):  %.3f s\n", cpu);
     std::printf("of it start-up:  %.3f s\n", startup);

@@ -4,14 +4,15 @@
 #include "core/analysis/histogram.h"
 #include "core/app/appinfo.h"
 #include "core/app/settings.h"
+#include "core/db/datamodule.h"
 #include "core/i18n/translator.h"
 #include "core/i18n/uilocale.h"
-#include "core/db/datamodule.h"
+#include "core/report/reportcodec.h"
 #include "support/fakedialogs.h"
 #include "support/testenv.h"
 #include "ui/main/mainwindow.h"
+#include "ui/main/weighinglist.h"
 #include "ui/report/printpreview.h"
-#include "core/report/reportcodec.h"
 
 #include <QAction>
 #include <QApplication>
@@ -786,6 +787,50 @@ private Q_SLOTS:
         } else {
             QVERIFY(weighings->model()->index(4, 7).data().toInt() != id);
         }
+    }
+
+    // A long list is offered to its view a batch at a time as it is scrolled, while the figures
+    // count every weighing; a correction far down keeps its row.
+    void longWeighingListGrowsAsItIsScrolled()
+    {
+        const int n = 2 * WeighingListPanel::BatchRows + 100;
+        const int big =
+            m_db->addSeries(9, 3, QStringLiteral("2313-0009"), QStringLiteral("2024-03-04 08:00:00"));
+        m_db->exec(
+            QStringLiteral("WITH RECURSIVE r(k) AS (SELECT 0 UNION ALL SELECT k + 1 FROM r WHERE k < %1 - 1) "
+                           "INSERT INTO measurements (testseries_id, value, mt, gender1, timestamp, number) "
+                           "SELECT %2, 1000 + k % 500, 1, 1, '2024-03-04 08:00:00', k + 1 FROM r")
+                .arg(n)
+                .arg(big));
+        openWindow();
+        clickSeries(big);
+        QCOMPARE(cell(1, 4), QString::number(n));
+        QTableView* weighings = child<QTableView>("dbmeasurements");
+        QAbstractItemModel* m = weighings->model();
+        QCOMPARE(m->rowCount(), WeighingListPanel::BatchRows);
+        weighings->scrollToBottom();
+        QApplication::processEvents();
+        QCOMPARE(m->rowCount(), 2 * WeighingListPanel::BatchRows);
+        for (int i = 0; i < 10 && m->rowCount() < n; ++i) {
+            weighings->scrollToBottom();
+            QApplication::processEvents();
+        }
+        QCOMPARE(m->rowCount(), n);
+        QCOMPARE(m->index(n - 1, 0).data().toInt(), n);
+
+        const int row = WeighingListPanel::BatchRows + 50;
+        weighings->setCurrentIndex(m->index(row, 0));
+        const int id = m->index(row, 7).data().toInt();
+        QCOMPARE(m->index(row, 4).data().toString(), QStringLiteral("f"));
+        m_db->dialogs.answer(Dialogs::mrYes);
+        m_db->dialogs.answer(Dialogs::mrYes);
+        child<QAction>("Gender1")->trigger();
+        QVERIFY(!m_db->dialogs.unansweredQuestion);
+        QCOMPARE(count(QStringLiteral("SELECT gender1 FROM measurements WHERE _id = %1").arg(id)), 2);
+        m = weighings->model();
+        QCOMPARE(weighings->currentIndex().row(), row);
+        QCOMPARE(m->index(row, 7).data().toInt(), id);
+        QCOMPARE(m->index(row, 4).data().toString(), QStringLiteral("m"));
     }
 
     // The keys of the main window do what their buttons do.

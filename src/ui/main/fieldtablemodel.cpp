@@ -1,19 +1,59 @@
 #include "ui/main/fieldtablemodel.h"
 
+#include <algorithm>
+
 FieldTableModel::FieldTableModel(QAbstractItemModel* source, QObject* parent)
     : QAbstractTableModel(parent), m_source(source)
 {
     connect(source, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
     connect(source, &QAbstractItemModel::modelReset, this, [this] {
         remap();
+        m_shownRows = std::min(m_batchRows, sourceRows());
         endResetModel();
     });
+    // When batched, rows the source inserts or removes beyond those offered are the view's
+    // concern only once it fetches them; rows added at the end of a list offered whole are
+    // offered up to the first batch, as a reset would.
     connect(source, &QAbstractItemModel::rowsAboutToBeInserted, this,
-            [this](const QModelIndex&, int first, int last) { beginInsertRows({}, first, last); });
-    connect(source, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
+            [this](const QModelIndex&, int first, int last) {
+                m_insertedRows = last - first + 1;
+                if (batched() && first >= m_shownRows)
+                    m_insertedRows = first == m_shownRows && m_shownRows == sourceRows()
+                                         ? std::clamp(m_batchRows - m_shownRows, 0, m_insertedRows)
+                                         : 0;
+                if (m_insertedRows > 0) beginInsertRows({}, first, first + m_insertedRows - 1);
+            });
+    connect(source, &QAbstractItemModel::rowsInserted, this, [this] {
+        if (m_insertedRows == 0) return;
+        if (batched()) m_shownRows += m_insertedRows;
+        m_insertedRows = 0;
+        endInsertRows();
+    });
     connect(source, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-            [this](const QModelIndex&, int first, int last) { beginRemoveRows({}, first, last); });
-    connect(source, &QAbstractItemModel::rowsRemoved, this, [this] { endRemoveRows(); });
+            [this](const QModelIndex&, int first, int last) {
+                if (batched()) last = std::min(last, m_shownRows - 1);
+                m_removedRows = std::max(0, last - first + 1);
+                if (m_removedRows > 0) beginRemoveRows({}, first, last);
+            });
+    connect(source, &QAbstractItemModel::rowsRemoved, this, [this] {
+        if (m_removedRows == 0) return;
+        if (batched()) m_shownRows -= m_removedRows;
+        m_removedRows = 0;
+        endRemoveRows();
+    });
+}
+
+void FieldTableModel::setBatchRows(int rows)
+{
+    beginResetModel();
+    m_batchRows = std::max(0, rows);
+    m_shownRows = std::min(m_batchRows, sourceRows());
+    endResetModel();
+}
+
+int FieldTableModel::sourceRows() const
+{
+    return m_source ? m_source->rowCount() : 0;
 }
 
 void FieldTableModel::setColumns(const QList<Column>& columns)
@@ -76,7 +116,8 @@ QVariant FieldTableModel::value(int row, const QString& field) const
 
 int FieldTableModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() || !m_source ? 0 : m_source->rowCount();
+    if (parent.isValid()) return 0;
+    return batched() ? m_shownRows : sourceRows();
 }
 
 int FieldTableModel::columnCount(const QModelIndex& parent) const
@@ -111,11 +152,22 @@ QVariant FieldTableModel::headerData(int section, Qt::Orientation o, int role) c
 
 bool FieldTableModel::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && m_source && m_source->canFetchMore({});
+    if (parent.isValid() || !m_source) return false;
+    return (batched() && m_shownRows < sourceRows()) || m_source->canFetchMore({});
 }
 
 void FieldTableModel::fetchMore(const QModelIndex& parent)
 {
-    if (!parent.isValid() && m_source)
-        m_source->fetchMore({});
+    if (parent.isValid() || !m_source) return;
+    const int available = sourceRows();
+    if (batched() && m_shownRows < available) {
+        // Growing by as many rows as are offered already reaches the end of a long list in a
+        // few steps, while a short look costs one batch.
+        const int more = std::min(std::max(m_batchRows, m_shownRows), available - m_shownRows);
+        beginInsertRows({}, m_shownRows, m_shownRows + more - 1);
+        m_shownRows += more;
+        endInsertRows();
+        return;
+    }
+    m_source->fetchMore({});
 }

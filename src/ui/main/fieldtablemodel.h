@@ -24,6 +24,11 @@ public:
     void setColumns(const QList<Column>& columns);
     void setTitle(int column, const QString& title);
     void setFormat(int column, std::function<QString(const QVariant&)> format);
+    // Offers the source's rows a batch at a time as the view scrolls to them (canFetchMore and
+    // fetchMore), at least `rows` and as many as are shown already: a view keeps some bytes for
+    // every row it is told of, shown or not, so a list of ten million weighings would cost the
+    // window more than all of its figures. 0 offers every row at once.
+    void setBatchRows(int rows);
     int columnOfField(const QString& field) const;
 
     // The raw value of a field in a row, whatever columns are shown.
@@ -39,8 +44,14 @@ public:
 private:
     void remap();
     int sourceColumn(const QString& field) const;
+    int sourceRows() const;
+    bool batched() const { return m_batchRows > 0; }
 
     QPointer<QAbstractItemModel> m_source;
     QList<Column> m_columns;
     QList<int> m_map; // shown column -> source column, -1 when the field is missing
+    int m_batchRows = 0;
+    int m_shownRows = 0;    // rows offered so far, when batched
+    int m_insertedRows = 0; // rows of the source's insertion under way that are offered
+    int m_removedRows = 0;  // rows of the source's removal under way that were offered
 };

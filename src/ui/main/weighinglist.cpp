@@ -33,6 +33,7 @@ WeighingListPanel::WeighingListPanel(QAbstractItemModel* source, QWidget* parent
         {QStringLiteral("testseries_id"), QString(), right, {}},
         {QStringLiteral("_id"), QString(), right, {}},
     });
+    m_model->setBatchRows(BatchRows);
     m_view->setModel(m_model);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);

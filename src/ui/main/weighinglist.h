@@ -16,6 +16,9 @@ class WeighingListPanel : public QFrame
 {
     Q_OBJECT
 public:
+    // Rows the list offers its view at first and at least per step as it is scrolled down.
+    static constexpr int BatchRows = 4096;
+
     WeighingListPanel(QAbstractItemModel* source, QWidget* parent);
 
     QTableView* view() const { return m_view; }
