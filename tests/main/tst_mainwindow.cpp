@@ -808,6 +808,21 @@ private Q_SLOTS:
         QTableView* weighings = child<QTableView>("dbmeasurements");
         QAbstractItemModel* m = weighings->model();
         QCOMPARE(m->rowCount(), WeighingListPanel::BatchRows);
+        // Ctrl+End goes to the last weighing of the series, not to the last one offered so far;
+        // Ctrl+Home back to the first.
+        weighings->setFocus();
+        weighings->setCurrentIndex(m->index(0, 0));
+        QTest::keyClick(weighings, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(m->rowCount(), n);
+        QCOMPARE(weighings->currentIndex().row(), n - 1);
+        QCOMPARE(m->index(n - 1, 0).data().toInt(), n);
+        QTest::keyClick(weighings, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(weighings->currentIndex().row(), 0);
+        // Scrolling offers the rest a batch at a time (the series is listed anew).
+        clickSeries(m_four);
+        clickSeries(big);
+        m = weighings->model();
+        QCOMPARE(m->rowCount(), WeighingListPanel::BatchRows);
         weighings->scrollToBottom();
         QApplication::processEvents();
         QCOMPARE(m->rowCount(), 2 * WeighingListPanel::BatchRows);

@@ -6,6 +6,7 @@
 #include "ui/main/listdates.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
 #include <QScrollBar>
@@ -42,6 +43,7 @@ WeighingListPanel::WeighingListPanel(QAbstractItemModel* source, QWidget* parent
     m_view->verticalHeader()->setDefaultSectionSize(24);
     m_view->setAlternatingRowColors(true);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_view->installEventFilter(this);
     ml->addWidget(m_view);
 
     m_menu = new QMenu(this);
@@ -81,6 +83,22 @@ void WeighingListPanel::restorePlace(const std::pair<int, int>& rowAndScroll)
     m_view->setCurrentIndex(at);
     m_view->verticalScrollBar()->setValue(scroll);
     m_view->scrollTo(at);
+}
+
+bool WeighingListPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    // Ctrl+End means the series' last weighing, also where the list has not offered it yet.
+    if (watched == m_view && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_End && key->modifiers().testFlag(Qt::ControlModifier)) fetchAll();
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void WeighingListPanel::fetchAll()
+{
+    while (m_model->canFetchMore(QModelIndex()))
+        m_model->fetchMore(QModelIndex());
 }
 
 void WeighingListPanel::popupMenu(const QPoint& pos)

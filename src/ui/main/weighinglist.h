@@ -38,11 +38,16 @@ public:
     QAction* deleteAction() const { return m_actDelete; }
     QAction* genderAction() const { return m_actGender; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 Q_SIGNALS:
     // A right-click: the row under the mouse is already current.
     void menuRequested(const QPoint& pos);
 
 private:
+    void fetchAll();
+
     QTableView* m_view = nullptr;
     FieldTableModel* m_model = nullptr;
     QMenu* m_menu = nullptr;
