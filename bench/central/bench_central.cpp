@@ -118,8 +118,12 @@ struct Cost
     double serverMs = 0;
 };
 
-Cost runPsql(PrivatePg& pg, const QString& postmaster, const QString& database, const QString& command)
+// Each command runs on its own, in its own transaction, in one psql session.
+Cost runPsql(PrivatePg& pg, const QString& postmaster, const QString& database, const QStringList& commands)
 {
+    QStringList args{QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1")};
+    for (const QString& c : commands)
+        args << QStringLiteral("-c") << c;
     QProcess p;
     QProcessEnvironment env = pg.adminEnvironment();
     env.insert(QStringLiteral("PGDATABASE"), database);
@@ -127,10 +131,9 @@ Cost runPsql(PrivatePg& pg, const QString& postmaster, const QString& database, 
     const double c0 = childrenCpuMs(), s0 = serverCpuMs(postmaster);
     QElapsedTimer t;
     t.start();
-    p.start(pg.psqlProgram(), {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
-                               QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-c"), command});
+    p.start(pg.psqlProgram(), args);
     if (!p.waitForFinished(3600000) || p.exitCode() != 0)
-        die(QStringLiteral("psql %1: %2").arg(command, QString::fromUtf8(p.readAllStandardError())));
+        die(QStringLiteral("psql %1: %2").arg(commands.value(0), QString::fromUtf8(p.readAllStandardError())));
     Cost c;
     c.wallMs = double(t.nsecsElapsed()) / 1e6;
     c.clientMs = childrenCpuMs() - c0;
@@ -214,9 +217,9 @@ int main(int argc, char** argv)
         "data: %s (%lld weighings, %d series); PostgreSQL in %s (fsync on); %d runs, push and psql in "
         "turn\n",
         qPrintable(dataDir), total, series, qPrintable(PrivatePg::binDir()), runs);
-    std::printf("%-4s %9s %9s %9s | %9s %9s %9s | %7s %7s\n", "run", "push wall", "client", "server",
-                "copy wall", "psql", "server", "wall", "cpu");
-    QList<double> pw, pc, ps, cw, cc, cs, rw, rc;
+    std::printf("%-4s %9s %9s %9s | %9s %9s %9s | %7s %7s | %9s %7s\n", "run", "push wall", "client", "server",
+                "copy wall", "psql", "server", "wall", "cpu", "per series", "cpu");
+    QList<double> pw, pc, ps, cw, cc, cs, rw, rc, tc, rt;
     QString lastDb;
     for (int r = 1; r <= runs; ++r) {
         const QString db = QStringLiteral("bench%1").arg(r);
@@ -235,17 +238,41 @@ int main(int argc, char** argv)
 
         // The same rows as the server holds them, into a table made like floka.weighings.
         const QString file = work.filePath(QStringLiteral("weighings.txt"));
+        runPsql(pg, postmaster, db, {QStringLiteral("\\copy (SELECT * FROM floka.weighings) TO '%1'").arg(file)});
         runPsql(pg, postmaster, db,
-                QStringLiteral("\\copy (SELECT * FROM floka.weighings) TO '%1'").arg(file));
-        runPsql(pg, postmaster, db,
-                QStringLiteral("CREATE TABLE bench_weighings (LIKE floka.weighings INCLUDING ALL, "
-                               "FOREIGN KEY (series_id) REFERENCES floka.series(id))"));
+                {QStringLiteral("CREATE TABLE bench_weighings (LIKE floka.weighings INCLUDING ALL, "
+                                "FOREIGN KEY (series_id) REFERENCES floka.series(id))")});
         pg.psql(QStringLiteral("CHECKPOINT"));
         const Cost b =
-            runPsql(pg, postmaster, db, QStringLiteral("\\copy bench_weighings FROM '%1'").arg(file));
+            runPsql(pg, postmaster, db, {QStringLiteral("\\copy bench_weighings FROM '%1'").arg(file)});
         if (pg.value(QStringLiteral("SELECT count(*) FROM bench_weighings"), db).toLongLong() != total)
             die(QStringLiteral("psql did not copy every row"));
         QFile::remove(file);
+
+        // Once more one series per transaction, as the push keeps them: what the server pays
+        // for a commit per series beside the one of a single copy.
+        const QStringList ids =
+            pg.value(QStringLiteral("SELECT string_agg(id::text, ',' ORDER BY id) FROM floka.series"), db)
+                .split(QLatin1Char(','), Qt::SkipEmptyParts);
+        QStringList exports, imports;
+        for (const QString& id : ids) {
+            const QString part = work.filePath(QStringLiteral("series-%1.txt").arg(id));
+            exports << QStringLiteral("\\copy (SELECT * FROM floka.weighings WHERE series_id = %1) TO '%2'")
+                           .arg(id, part);
+            imports << QStringLiteral("\\copy bench_series_weighings FROM '%1'").arg(part);
+        }
+        runPsql(pg, postmaster, db, exports);
+        runPsql(pg, postmaster, db,
+                {QStringLiteral("CREATE TABLE bench_series_weighings (LIKE floka.weighings INCLUDING ALL, "
+                                "FOREIGN KEY (series_id) REFERENCES floka.series(id))")});
+        pg.psql(QStringLiteral("CHECKPOINT"));
+        const Cost t = runPsql(pg, postmaster, db, imports);
+        if (pg.value(QStringLiteral("SELECT count(*) FROM bench_series_weighings"), db).toLongLong() != total)
+            die(QStringLiteral("psql did not copy every row series by series"));
+        for (const QString& id : ids)
+            QFile::remove(work.filePath(QStringLiteral("series-%1.txt").arg(id)));
+        tc << t.clientMs + t.serverMs;
+        rt << (a.clientMs + a.serverMs) / (t.clientMs + t.serverMs);
         pw << a.wallMs;
         pc << a.clientMs;
         ps << a.serverMs;
@@ -254,15 +281,18 @@ int main(int argc, char** argv)
         cs << b.serverMs;
         rw << a.wallMs / b.wallMs;
         rc << (a.clientMs + a.serverMs) / (b.clientMs + b.serverMs);
-        std::printf("%-4d %9.0f %9.0f %9.0f | %9.0f %9.0f %9.0f | %7.2f %7.2f\n", r, a.wallMs, a.clientMs,
-                    a.serverMs, b.wallMs, b.clientMs, b.serverMs, rw.last(), rc.last());
+        std::printf("%-4d %9.0f %9.0f %9.0f | %9.0f %9.0f %9.0f | %7.2f %7.2f | %9.0f %7.2f\n", r, a.wallMs,
+                    a.clientMs, a.serverMs, b.wallMs, b.clientMs, b.serverMs, rw.last(), rc.last(), tc.last(), rt.last());
         std::fflush(stdout);
         if (!lastDb.isEmpty()) pg.psql(QStringLiteral("DROP DATABASE %1").arg(lastDb));
         lastDb = db;
     }
-    std::printf("%-4s %9.0f %9.0f %9.0f | %9.0f %9.0f %9.0f | %7.2f %7.2f\n", "med", median(pw), median(pc),
-                median(ps), median(cw), median(cc), median(cs), median(rw), median(rc));
-    std::printf("ratio = push / psql \\copy, run by run (cpu: client + server); goal: wall at most 1.10\n\n");
+    std::printf("%-4s %9.0f %9.0f %9.0f | %9.0f %9.0f %9.0f | %7.2f %7.2f | %9.0f %7.2f\n", "med", median(pw),
+                median(pc), median(ps), median(cw), median(cc), median(cs), median(rw), median(rc), median(tc),
+                median(rt));
+    std::printf("ratio = push / psql \\copy, run by run (cpu: client + server); goal: wall at most 1.10\n"
+                "per series: psql \\copy of the same rows one series per transaction, CPU of client and server,\n"
+                "and the push's CPU against it\n\n");
 
     // The newest day onto the server of the last run, which holds everything else.
     const int perDay = 4;

@@ -336,6 +336,14 @@ private Q_SLOTS:
             << "04:00:00"
             << "-2024-03-08 07:30:00"
             << "Datum 2024-03-01";
+        // Rows of one day are read with the day checked once: a day out of range stays out,
+        // before and after a valid one.
+        QTest::newRow("month out of range beside a valid day")
+            << QStringList{"2024-14-05 05:00:00", "2025-01-05 06:00:00", "2024-14-05 04:00:00",
+                           "2025-01-05 06:30:00", "2025-01-05 24:00:00"}
+            << "06:00:00"
+            << "-06:30:00"
+            << "Datum 2025-01-05";
         QTest::newRow("earliest by time on its day")
             << QStringList{"2024-03-05 11:00:00", "2024-03-05 06:00:01", "2024-03-05 23:59:59"} << "06:00:01"
             << "-23:59:59"

@@ -87,9 +87,8 @@ public:
         int n = 0;
         const char* ts = q.type(2) == RowScan::Type::Null ? nullptr : q.text(2, n);
         QDate d;
-        QTime tm;
-        if (ts && stamps.read(ts, n, d, tm)) {
-            const int secs = tm.msecsSinceStartOfDay() / 1000;
+        int secs = 0;
+        if (ts && stamps.readSeconds(ts, n, d, secs)) {
             if (minSecs < 0 || secs < minSecs) minSecs = secs;
             if (maxSecs < 0 || secs > maxSecs) maxSecs = secs;
             if (!earliestDate.isValid() || d < earliestDate || (d == earliestDate && secs < earliestSecs)) {

@@ -76,7 +76,7 @@ template <typename Ch> bool digits(const Ch* p, int n, int& out)
 } // namespace
 
 // 1 read, 0 not a date-time, -1 not the stored form (fromText() decides).
-template <typename Ch> int SqlDate::StampReader::fast(const Ch* p, qsizetype n, QDate& date, QTime& time)
+template <typename Ch> int SqlDate::StampReader::fast(const Ch* p, qsizetype n, QDate& date, int& seconds)
 {
     const bool dateOnly = n == 10;
     const bool stamp = n == 19 || (n > 19 && p[19] == Ch('.'));
@@ -87,17 +87,20 @@ template <typename Ch> int SqlDate::StampReader::fast(const Ch* p, qsizetype n, 
     if (!dateOnly && !((p[10] == Ch(' ') || p[10] == Ch('T')) && p[13] == Ch(':') && p[16] == Ch(':') &&
                        digits(p + 11, 2, h) && digits(p + 14, 2, mi) && digits(p + 17, 2, s)))
         return -1;
-    if (!QDate::isValid(y, mo, d) || !QTime::isValid(h, mi, s)) return 0;
-    const int key = (y * 13 + mo) * 32 + d;
+    // The rows of a series share their day: the day is checked and made once per run of it.
+    const int key = y * 10000 + mo * 100 + d;
     if (key != m_lastKey) {
         m_lastKey = key;
-        m_lastDate = QDate(y, mo, d);
-        m_lastChanging = clocksChange(key, m_lastDate);
+        m_lastValid = QDate::isValid(y, mo, d);
+        if (m_lastValid) {
+            m_lastDate = QDate(y, mo, d);
+            m_lastChanging = clocksChange(key, m_lastDate);
+        }
     }
-    const QTime t(h, mi, s);
-    if (m_lastChanging && !QDateTime(m_lastDate, t).isValid()) return 0;
+    if (!m_lastValid || !QTime::isValid(h, mi, s)) return 0;
+    if (m_lastChanging && !QDateTime(m_lastDate, QTime(h, mi, s)).isValid()) return 0;
     date = m_lastDate;
-    time = t;
+    seconds = (h * 60 + mi) * 60 + s;
     return 1;
 }
 
@@ -114,8 +117,12 @@ bool SqlDate::StampReader::clocksChange(int key, const QDate& d)
 
 bool SqlDate::StampReader::read(const char* utf8, qsizetype size, QDate& date, QTime& time)
 {
-    const int r = fast(utf8, size, date, time);
-    if (r >= 0) return r == 1;
+    int seconds = 0;
+    const int r = fast(utf8, size, date, seconds);
+    if (r >= 0) {
+        if (r == 1) time = QTime::fromMSecsSinceStartOfDay(seconds * 1000);
+        return r == 1;
+    }
     const QDateTime dt = fromText(QString::fromUtf8(utf8, size));
     if (!dt.isValid()) return false;
     date = dt.date();
@@ -123,10 +130,25 @@ bool SqlDate::StampReader::read(const char* utf8, qsizetype size, QDate& date, Q
     return true;
 }
 
+bool SqlDate::StampReader::readSeconds(const char* utf8, qsizetype size, QDate& date, int& seconds)
+{
+    const int r = fast(utf8, size, date, seconds);
+    if (r >= 0) return r == 1;
+    const QDateTime dt = fromText(QString::fromUtf8(utf8, size));
+    if (!dt.isValid()) return false;
+    date = dt.date();
+    seconds = dt.time().msecsSinceStartOfDay() / 1000;
+    return true;
+}
+
 bool SqlDate::StampReader::read(QStringView text, QDate& date, QTime& time)
 {
-    const int r = fast(text.utf16(), text.size(), date, time);
-    if (r >= 0) return r == 1;
+    int seconds = 0;
+    const int r = fast(text.utf16(), text.size(), date, seconds);
+    if (r >= 0) {
+        if (r == 1) time = QTime::fromMSecsSinceStartOfDay(seconds * 1000);
+        return r == 1;
+    }
     const QDateTime dt = fromText(text.toString());
     if (!dt.isValid()) return false;
     date = dt.date();

@@ -25,13 +25,16 @@ public:
     // False (date and time left alone) where fromText() gives no valid date-time.
     bool read(const char* utf8, qsizetype size, QDate& date, QTime& time);
     bool read(QStringView text, QDate& date, QTime& time);
+    // The same with the time as seconds since midnight, for a pass over many rows.
+    bool readSeconds(const char* utf8, qsizetype size, QDate& date, int& seconds);
 
 private:
-    template <typename Ch> int fast(const Ch* p, qsizetype n, QDate& date, QTime& time);
+    template <typename Ch> int fast(const Ch* p, qsizetype n, QDate& date, int& seconds);
     bool clocksChange(int key, const QDate& d);
 
     int m_lastKey = -1;
     QDate m_lastDate;
+    bool m_lastValid = false;
     bool m_lastChanging = false;
     QHash<int, bool> m_changing;
 };
