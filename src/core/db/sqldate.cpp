@@ -118,15 +118,8 @@ bool SqlDate::StampReader::clocksChange(int key, const QDate& d)
 bool SqlDate::StampReader::read(const char* utf8, qsizetype size, QDate& date, QTime& time)
 {
     int seconds = 0;
-    const int r = fast(utf8, size, date, seconds);
-    if (r >= 0) {
-        if (r == 1) time = QTime::fromMSecsSinceStartOfDay(seconds * 1000);
-        return r == 1;
-    }
-    const QDateTime dt = fromText(QString::fromUtf8(utf8, size));
-    if (!dt.isValid()) return false;
-    date = dt.date();
-    time = dt.time();
+    if (!readSeconds(utf8, size, date, seconds)) return false;
+    time = QTime::fromMSecsSinceStartOfDay(seconds * 1000);
     return true;
 }
 
