@@ -113,17 +113,34 @@ private Q_SLOTS:
         QCOMPARE(ports->itemData(ports->currentIndex()).toString(), QStringLiteral("COM5"));
         QVERIFY(ports->itemText(indexOf(ports, QStringLiteral("COM9"))).startsWith(QStringLiteral("COM9 (")));
 
+        // The test runs from the event loop; meanwhile the choice and storing wait.
+        QSignalSpy finished(&c.config(), &ChickConfig::portTestFinished);
         c.cbPortsClick(indexOf(ports, QStringLiteral("COM9")));
+        QVERIFY(!ports->isEnabled());
+        QVERIFY(!child<QPushButton>(&c, "btnspeichern")->isEnabled());
+        QVERIFY(finished.wait(10000));
+        QCOMPARE(finished.takeFirst().at(0).toBool(), true);
+        QVERIFY(ports->isEnabled());
         QCOMPARE(child<QLabel>(&c, "lblcomport")->text(), QStringLiteral("Comport: richtig"));
         QCOMPARE(child<QLabel>(&c, "Label2")->text(), QStringLiteral("Letzter richtiger Comport: 9"));
         QCOMPARE(Settings().value(Keys::KernComport), QStringLiteral("9"));
         QCOMPARE(f.window->session().sb_com1().Port(), 9);
 
         c.cbPortsClick(indexOf(ports, QStringLiteral("COM5")));
+        QVERIFY(finished.wait(30000));
+        QCOMPARE(finished.takeFirst().at(0).toBool(), false);
         QCOMPARE(child<QLabel>(&c, "lblcomport")->text(), QStringLiteral("Comport: falsch"));
         QCOMPARE(child<QLabel>(&c, "Label1")->text(), QStringLiteral("Versuch: 0"));
         QCOMPARE(Settings().value(Keys::KernComport), QStringLiteral("9"));
+
+        // Closing the window stops a test under way.
+        c.cbPortsClick(indexOf(ports, QStringLiteral("COM5")));
+        QVERIFY(c.config().testing());
         c.close();
+        QVERIFY(!c.config().testing());
+        QVERIFY(ports->isEnabled());
+        QTest::qWait(3 * ChickConfig::kWaitMs);
+        QCOMPARE(finished.count(), 0);
     }
 
     // Letters do not get into the stability field; a stored 40 shows and is stored as 10.

@@ -7,9 +7,6 @@
 #include "core/scale/comports.h"
 #include "core/scale/portlist.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QThread>
 
 ChickConfig::ChickConfig(Tdm& dm, ChickSession& session, QObject* parent)
     : QObject(parent), m_dm(dm), m_session(session)
@@ -61,52 +58,74 @@ int ChickConfig::portNumber(const QString& entry)
     return ComPorts::numberOf(entry);
 }
 
-bool ChickConfig::GetRightDevice()
+bool ChickConfig::testing() const
 {
-    m_session.reopenPort();
-    for (int i = 0; i < 6; ++i) {
-        m_session.setWatchdog(ChickSession::kWatchdog);
-        // The session's timer reads and parses the balance's lines meanwhile. Six waits span
-        // more than two of its ticks, so that a balance sending ten lines a second is heard.
-        const QDeadlineTimer wait(kWaitMs);
-        do {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            QThread::msleep(1);
-        } while (!wait.hasExpired());
-    }
-    return m_session.dataReceived();
+    return m_wait && m_wait->isActive();
 }
 
-bool ChickConfig::cbPortsClick(const QString& entry)
+void ChickConfig::stopPortTest()
 {
-    const PortAddress address = portAddress(entry);
+    if (m_wait) m_wait->stop();
+}
+
+void ChickConfig::cbPortsClick(const QString& entry)
+{
+    stopPortTest();
+    if (!m_wait) {
+        m_wait = new QTimer(this);
+        // Six waits span more than two of the session's ticks, so that a balance sending ten
+        // lines a second is heard.
+        m_wait->setInterval(kWaitMs);
+        m_wait->setTimerType(Qt::PreciseTimer);
+        connect(m_wait, &QTimer::timeout, this, &ChickConfig::waited);
+    }
+    m_testing = portAddress(entry);
     Tsb_com& port = m_session.sb_com1();
     m_session.setWatchdog(ChickSession::kWatchdog);
     port.OpenCom();
     port.CloseCom();
-    int attempts = kAttempts;
-    const QString good = tr(QStringLiteral("Comport: richtig"));
-    const QString last = tr(QStringLiteral("Letzter richtiger Comport: %1"));
+    m_attemptsLeft = kAttempts;
     // The chosen port is always tested: a line read on the previous port says nothing about it.
-    bool found = false;
-    while (!found && attempts > 0) {
-        port.setAddress(address);
-        Q_EMIT testShown();
-        found = GetRightDevice();
-        if (found) {
-            Q_EMIT comportLabel(good);
-            Settings().setValue(Keys::KernComport, address.settingText());
-            m_port = address;
-            m_comport = address.kind() == PortAddress::Kind::Com ? address.comNumber() : 0;
-            Q_EMIT lastGoodLabel(last.arg(
-                address.kind() == PortAddress::Kind::Com ? QString::number(m_comport) : address.toString()));
-        } else {
-            Q_EMIT comportLabel(tr(QStringLiteral("Comport: falsch")));
-            --attempts;
-            Q_EMIT attemptsLabel(tr(QStringLiteral("Versuch: %1")).arg(attempts));
-        }
+    startAttempt();
+}
+
+void ChickConfig::startAttempt()
+{
+    m_session.sb_com1().setAddress(m_testing);
+    Q_EMIT testShown();
+    m_session.reopenPort();
+    m_session.setWatchdog(ChickSession::kWatchdog);
+    m_waitsLeft = kWaits;
+    m_wait->start();
+}
+
+void ChickConfig::waited()
+{
+    // The session's timer reads and parses the balance's lines meanwhile.
+    if (--m_waitsLeft > 0) {
+        m_session.setWatchdog(ChickSession::kWatchdog);
+        return;
     }
-    return found;
+    m_wait->stop();
+    if (m_session.dataReceived()) {
+        const PortAddress address = m_testing;
+        Q_EMIT comportLabel(tr(QStringLiteral("Comport: richtig")));
+        Settings().setValue(Keys::KernComport, address.settingText());
+        m_port = address;
+        m_comport = address.kind() == PortAddress::Kind::Com ? address.comNumber() : 0;
+        Q_EMIT lastGoodLabel(tr(QStringLiteral("Letzter richtiger Comport: %1"))
+                                 .arg(address.kind() == PortAddress::Kind::Com ? QString::number(m_comport)
+                                                                               : address.toString()));
+        Q_EMIT portTestFinished(true);
+        return;
+    }
+    Q_EMIT comportLabel(tr(QStringLiteral("Comport: falsch")));
+    --m_attemptsLeft;
+    Q_EMIT attemptsLabel(tr(QStringLiteral("Versuch: %1")).arg(m_attemptsLeft));
+    if (m_attemptsLeft > 0)
+        startAttempt();
+    else
+        Q_EMIT portTestFinished(false);
 }
 
 std::optional<int> ChickConfig::stabilityConstant(const QString& text)

@@ -3,6 +3,7 @@
 #include "core/scale/portaddress.h"
 
 #include <QObject>
+#include <QTimer>
 #include <QStringList>
 #include <optional>
 
@@ -38,10 +39,12 @@ public:
     // The port of a list entry: an address, or a COM name from its digits.
     static PortAddress portAddress(const QString& entry);
 
-    // One test of the session's current port: reopen it and let the session read for a while.
-    bool GetRightDevice();
-    // Tests the port of a chosen entry, up to 20 times; returns whether the balance answered.
-    bool cbPortsClick(const QString& entry);
+    // Tests the port of a chosen entry, up to 20 times, each time reopening it and letting the
+    // session read for a while; portTestFinished() tells whether the balance answered. Runs from
+    // the event loop and returns at once; a test still running is stopped first.
+    void cbPortsClick(const QString& entry);
+    bool testing() const;
+    void stopPortTest();
     // Stores and applies the stability text and the chosen entry. A text that is not a whole
     // number from 0 to 32 is refused with a message: nothing is stored or applied, false.
     bool btnspeichernClick(const QString& stabilityText, const QString& entry);
@@ -53,13 +56,24 @@ Q_SIGNALS:
     void attemptsLabel(const QString& text);
     void lastGoodLabel(const QString& text);
     void testShown();
+    void portTestFinished(bool found);
 
 private:
     QString tr(const QString& german) const;
+    // One attempt: the session's port reopened on the address under test, then kWaits waits.
+    void startAttempt();
+    void waited();
 
     Tdm& m_dm;
     ChickSession& m_session;
     QString m_stabil = QStringLiteral("10");
     int m_comport = 1;
     PortAddress m_port = PortAddress::com(1);
+
+    // The port test under way.
+    static constexpr int kWaits = 6;
+    QTimer* m_wait = nullptr;
+    PortAddress m_testing;
+    int m_attemptsLeft = 0;
+    int m_waitsLeft = 0;
 };

@@ -62,6 +62,8 @@ TfrmEinstellung::TfrmEinstellung(Tdm& dm, ChickSession& session, QWidget* parent
         m_portResult->show();
         m_attempts->show();
     });
+    // While a port is tested the choice and storing wait for its answer.
+    connect(&m_config, &ChickConfig::portTestFinished, this, [this] { setTesting(false); });
     Translate();
 }
 
@@ -196,6 +198,23 @@ void TfrmEinstellung::addPort(const QString& address, const QString& shown)
     m_ports->addItem(shown, address);
 }
 
+void TfrmEinstellung::setTesting(bool on)
+{
+    m_ports->setEnabled(!on);
+    m_refresh->setEnabled(!on);
+    m_save->setEnabled(!on);
+}
+
+void TfrmEinstellung::hideEvent(QHideEvent* e)
+{
+    // A test left running would go on reopening the session's port behind the chick window.
+    if (m_config.testing()) {
+        m_config.stopPortTest();
+        setTesting(false);
+    }
+    QDialog::hideEvent(e);
+}
+
 void TfrmEinstellung::btnRefresh1Click()
 {
     fillPorts();
@@ -205,6 +224,7 @@ void TfrmEinstellung::btnRefresh1Click()
 void TfrmEinstellung::cbPortsClick(int index)
 {
     if (index < 0) return;
+    setTesting(true);
     m_config.cbPortsClick(m_ports->itemData(index).toString());
 }
 

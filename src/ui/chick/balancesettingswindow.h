@@ -32,12 +32,14 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
 
 private:
     QWidget* buildStability();
     QWidget* buildPorts();
     QWidget* buildLogo();
     void fillPorts();
+    void setTesting(bool on);
     void addPort(const QString& address, const QString& shown);
     QString tr(const QString& s) const;
 
