@@ -105,6 +105,8 @@ public:
     void neuesRechteck();
     void hochformat();
     void querformat();
+    // An empty layout on a fresh page of that orientation.
+    void newLayout(bool portrait);
     void designerSchliessen();
     void objektLoeschen();
     void speichernButton();

@@ -167,28 +167,26 @@ void TDruckVorschau::berichtvorlageErstellen()
 
 void TDruckVorschau::hochformat()
 {
-    m_designer.clear();
-    m_designerPanel->clearObjects();
-    showGroups(-1);
-    m_unitButton->setText(QStringLiteral("pix"));
-    HochDrucken.fill(Qt::white);
-    m_hochVisible = true;
-    m_querVisible = false;
-    m_pageView->setImage(&HochDrucken);
-    Initialisieren(QStringLiteral("Hoch"), false);
+    newLayout(true);
 }
 
 void TDruckVorschau::querformat()
+{
+    newLayout(false);
+}
+
+void TDruckVorschau::newLayout(bool portrait)
 {
     m_designer.clear();
     m_designerPanel->clearObjects();
     showGroups(-1);
     m_unitButton->setText(QStringLiteral("pix"));
-    QuerDrucken.fill(Qt::white);
-    m_querVisible = true;
-    m_hochVisible = false;
-    m_pageView->setImage(&QuerDrucken);
-    Initialisieren(QStringLiteral("Quer"), false);
+    QImage& page = portrait ? HochDrucken : QuerDrucken;
+    page.fill(Qt::white);
+    m_hochVisible = portrait;
+    m_querVisible = !portrait;
+    m_pageView->setImage(&page);
+    Initialisieren(portrait ? QStringLiteral("Hoch") : QStringLiteral("Quer"), false);
 }
 
 void TDruckVorschau::designerSchliessen()
