@@ -10,6 +10,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtTest>
@@ -269,6 +270,10 @@ private Q_SLOTS:
         QTest::newRow("log left by a program still writing") << "wal" << true << false;
         QTest::newRow("damage met by a scan") << "scan" << true << true;
         QTest::newRow("damage met by a query") << "query" << true << true;
+        QTest::newRow("damaged while open, nothing read") << "openDamage" << true << true;
+        QTest::newRow("damaged while open, times set back") << "openDamageTimesBack" << true << true;
+        QTest::newRow("damaged while open, then written") << "openDamageWritten" << true << true;
+        QTest::newRow("own writes past checkpoints") << "ownCheckpoints" << false << false;
     }
     void openingChecksPagesWhenNeeded()
     {
@@ -322,6 +327,34 @@ private Q_SLOTS:
             QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
         } else if (between == QLatin1String("old")) {
             clock.t = clock.t.addSecs(IntactStamp::MaxAgeSeconds + 60);
+        } else if (between.startsWith(QLatin1String("openDamage")) ||
+                   between == QLatin1String("ownCheckpoints")) {
+            // Another program overwrites pages while a session that trusted the file has it open
+            // and meets none of them; the session must not vouch for the file when it closes.
+            FakeDialogs dlg;
+            Tdm dm(dlg);
+            QVERIFY(!dm.fullCheckRan());
+            struct stat before
+            {
+            };
+            QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+            if (between != QLatin1String("ownCheckpoints")) QVERIFY(damagePages(path));
+            if (between == QLatin1String("openDamageTimesBack")) {
+                const timespec times[2] = {before.st_atim, before.st_mtim};
+                QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+            }
+            QSqlQuery q(dm.connection());
+            if (between == QLatin1String("openDamageWritten"))
+                QVERIFY(q.exec(
+                    QStringLiteral("INSERT INTO testseries (testseries_id, dev_sn) VALUES (2, 'SN')")));
+            if (between == QLatin1String("ownCheckpoints")) {
+                // Enough rows for the log to be folded into the file while the session is open.
+                QVERIFY(q.exec(QStringLiteral(
+                    "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 20000) "
+                    "INSERT INTO testseries (testseries_id, dev_sn, comment) "
+                    "SELECT 100 + i, 'SN', printf('%.300c', 'x') FROM s")));
+                QVERIFY(QFileInfo(path).size() > 20000 * 300);
+            }
         } else if (between == QLatin1String("scan") || between == QLatin1String("query")) {
             // The file is damaged while a session that trusted it is open; the statement that
             // meets the damage keeps that session from vouching for the file when it closes.

@@ -11,6 +11,8 @@
 #include "core/chick/beeper.h"
 #include "core/chick/chickmode.h"
 #include "core/db/datamodule.h"
+#include "core/db/queryrows.h"
+#include "core/exchange/cloudsettings.h"
 #include "core/flocks/flockbook.h"
 #include "core/flocks/targetbook.h"
 #include "core/i18n/translator.h"
@@ -20,28 +22,27 @@
 #include "core/scale/readoutsession.h"
 #include "core/scale/scalelink.h"
 #include "core/scale/scalemaintenance.h"
+#include "core/web/webservice.h"
+#include "core/web/websettings.h"
 #include "scalesim.h"
 #include "ui/chick/balancesettingswindow.h"
 #include "ui/chick/chickwindow.h"
 #include "ui/exchange/centralwindow.h"
 #include "ui/exchange/clouddevicewindow.h"
 #include "ui/exchange/resetscale.h"
+#include "ui/exchange/uploadsettingswindow.h"
 #include "ui/flocks/flockoverviewwindow.h"
 #include "ui/i18n/translatoreditor.h"
 #include "ui/main/mainwindow.h"
-#include "core/exchange/cloudsettings.h"
-#include "ui/exchange/uploadsettingswindow.h"
 #include "ui/printout/aboutbox.h"
 #include "ui/printout/logowindow.h"
 #include "ui/printout/manualwindow.h"
 #include "ui/printout/printout.h"
 #include "ui/report/printpreview.h"
-#include "ui/scale/scalesettingswindow.h"
 #include "ui/scale/scaleparameterswindow.h"
+#include "ui/scale/scalesettingswindow.h"
 #include "ui/scale/scalewindow.h"
 #include "ui/web/phoneviewwindow.h"
-#include "core/web/webservice.h"
-#include "core/web/websettings.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -182,7 +183,7 @@ bool shootReportPage(ScriptedDialogs& dialogs, const QString& out, const QString
     Evaluation eval(dm);
     QSqlQuery q(dm.connection());
     q.exec(QStringLiteral("SELECT _id FROM testseries WHERE houses_id = 3 ORDER BY date DESC LIMIT 3"));
-    while (q.next())
+    while (QueryRows::next(q))
         eval.sel.selectedIds << q.value(0).toInt();
     if (eval.sel.selectedIds.isEmpty()) return false;
     eval.sel.currentId = eval.sel.selectedIds.first();

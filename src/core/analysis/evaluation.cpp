@@ -4,6 +4,7 @@
 
 #include "core/app/errors.h"
 #include "core/db/datamodule.h"
+#include "core/db/queryrows.h"
 #include "core/db/sqldate.h"
 #include "core/db/sqllines.h"
 #include "core/i18n/uilocale.h"
@@ -111,7 +112,7 @@ Figures figuresFor(Tdm& dm, const Selection& sel, int t, RowKeys* keys)
         QSqlQuery q(dm.connection());
         run(q, QStringLiteral("Select 1 from measurements\nWHERE testseries_id in %1 and mt > 1 limit 1")
                    .arg(Selection::idList(ids)));
-        fig.multi = q.next();
+        fig.multi = QueryRows::next(q);
     }
     fig.weighings = int(p.rows);
     fig.perBird = std::move(p.perBird);
@@ -202,15 +203,14 @@ bool Evaluation::CheckMulti(int ID)
 {
     QSqlQuery q(m_dm.connection());
     run(q, SqlText::lines({"Select count(mt) as cnt from measurements", "WHERE testseries_id = :t and mt > 1"}), {{":t", ID}});
-    return q.next() && q.value(QStringLiteral("cnt")).toLongLong() == 0;
+    return QueryRows::next(q) && q.value(QStringLiteral("cnt")).toLongLong() == 0;
 }
 
 void Evaluation::getcount(int ID)
 {
     QSqlQuery q(m_dm.connection());
     run(q, SqlText::lines({"Select sum(mt) as summe from measurements", "WHERE testseries_id = :t"}), {{":t", ID}});
-    if (q.next())
-        DatenbankData.Anzahl = q.value(QStringLiteral("summe")).toInt();
+    if (QueryRows::next(q)) DatenbankData.Anzahl = q.value(QStringLiteral("summe")).toInt();
 }
 
 void Evaluation::testseriesdata(int t)
@@ -229,7 +229,7 @@ TDatenbankData Evaluation::seriesData(int t) const
                   "m.testseries_id from testseries t",
                   "left join measurements m on m.testseries_id = t._id "}) +
                QLatin1Char('\n') + s.whereClause());
-    if (!q.next()) return d;
+    if (!QueryRows::next(q)) return d;
     d.house = q.value(QStringLiteral("house")).toInt();
     d.farm = q.value(QStringLiteral("farm")).toInt();
     d.sn = q.value(QStringLiteral("sn")).toString();
@@ -296,7 +296,7 @@ void Evaluation::fitHistogramToSelection()
                 sel.whereClause()))
         throw DbError(q.lastError().text());
     // An empty selection keeps the range it had.
-    if (q.next() && !q.value(0).isNull())
+    if (QueryRows::next(q) && !q.value(0).isNull())
         histo.fitTo(int(std::trunc(q.value(0).toDouble())), int(std::trunc(q.value(1).toDouble())));
 }
 

@@ -4,6 +4,7 @@
 #include "core/app/dialogs.h"
 #include "core/app/errors.h"
 #include "core/db/datamodule.h"
+#include "core/db/queryrows.h"
 #include "core/db/sqldate.h"
 
 #include <QSqlError>
@@ -295,8 +296,7 @@ bool Generators::gaustest()
                                      "WHERE testseries_id = :t_id"));
             m.bindValue(QStringLiteral(":t_id"), id);
             execOrThrowQ(m);
-            if (m.next())
-                avg = m.value(QStringLiteral("avg")).toDouble();
+            if (QueryRows::next(m)) avg = m.value(QStringLiteral("avg")).toDouble();
             stored = true;
             done = {id, std::max(0, *W)};
         });

@@ -3,6 +3,7 @@
 #include "core/app/dialogs.h"
 #include "core/app/errors.h"
 #include "core/db/datamodule.h"
+#include "core/db/queryrows.h"
 #include "core/db/sqldate.h"
 #include "core/i18n/uilocale.h"
 
@@ -130,7 +131,7 @@ QStringList Maintenance::seriesNames(const QList<int>& ids)
     QHash<int, QString> byId;
     const QString house = m_dm.tr(QStringLiteral("Stall-Nr"));
     const QString serial = m_dm.tr(QStringLiteral("Seriennummer"));
-    while (q.next()) {
+    while (QueryRows::next(q)) {
         const QDate d = SqlDate::dateFromVariant(q.value(1));
         byId.insert(q.value(0).toInt(), (d.isValid() ? UiLanguage::shortDate(d) : q.value(1).toString()) +
                                             QStringLiteral(", ") + house + QLatin1Char(' ') +
@@ -192,8 +193,9 @@ bool Maintenance::AlleLschen1Click()
         return false;
     inTransaction([&] {
         QSqlQuery q(m_dm.connection());
-        const int n =
-            q.exec(QStringLiteral("SELECT count(*) FROM testseries")) && q.next() ? q.value(0).toInt() : 0;
+        const int n = q.exec(QStringLiteral("SELECT count(*) FROM testseries")) && QueryRows::next(q)
+                          ? q.value(0).toInt()
+                          : 0;
         keepForUndo(Undo::All, QStringLiteral("1"), QStringLiteral("1"), n);
         DeleteAllDB();
     });

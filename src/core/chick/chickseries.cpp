@@ -3,6 +3,7 @@
 #include "core/app/dialogs.h"
 #include "core/app/errors.h"
 #include "core/db/datamodule.h"
+#include "core/db/queryrows.h"
 #include "core/db/sqldate.h"
 
 #include <QSqlError>
@@ -28,7 +29,7 @@ int ChickSeries::nextSeriesNumber(Tdm& dm, int house)
     q.bindValue(QStringLiteral(":sn"), kDevSn);
     q.bindValue(QStringLiteral(":h"), house);
     execOrThrow(q);
-    return q.next() ? q.value(0).toInt() : 1;
+    return QueryRows::next(q) ? q.value(0).toInt() : 1;
 }
 
 namespace {
@@ -100,7 +101,7 @@ ChickSeries::Summary ChickSeries::summary(Tdm& dm, int seriesRowId)
     q.bindValue(QStringLiteral(":t"), seriesRowId);
     execOrThrow(q);
     Summary r;
-    if (q.next()) {
+    if (QueryRows::next(q)) {
         r.count = q.value(0).toInt();
         r.average = q.value(1).toDouble();
         r.min = q.value(2).toDouble();

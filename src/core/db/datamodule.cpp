@@ -6,6 +6,7 @@
 #include "core/app/errors.h"
 #include "core/app/settings.h"
 #include "core/db/intactstamp.h"
+#include "core/db/queryrows.h"
 #include "core/db/schema.h"
 #include "core/db/seriescolumns.h"
 #include "core/db/sqldate.h"
@@ -26,6 +27,17 @@ void Tdm::logIfPossible(const QString& text)
 {
     m_log.writeIfPossible(text);
 }
+
+namespace {
+
+sqlite3* sqliteHandle(const QSqlDatabase& db)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return nullptr;
+    return *static_cast<sqlite3* const*>(h.constData());
+}
+
+} // namespace
 
 void execOrThrow(QSqlQuery& q)
 {
@@ -83,12 +95,19 @@ Tdm::~Tdm()
     m_chickSeries.clear();
     m_chickWeighings.clear();
     m_insertMeasure.reset();
+    // The stamp vouches for the file only when every change since its check was this
+    // connection's own: damage written from outside while it was open is not blessed.
+    const bool onlyOwnWrites = m_intactWatch && m_intactWatch->onlyOwnWrites();
+    m_intactWatch.reset();
     m_con.close();
     m_con = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connectionName);
     // Closed, the log is folded into the file: the file as it is now is what this program left,
     // from a state found intact. A log still in use by another program keeps the stamp off.
-    if (m_intactSince.isValid() && !IntactStamp::damageSeen(m_path)) IntactStamp(m_path).write(m_intactSince);
+    if (m_intactSince.isValid() && onlyOwnWrites && !IntactStamp::damageSeen(m_path))
+        IntactStamp(m_path).write(m_intactSince);
+    else if (m_intactSince.isValid())
+        IntactStamp(m_path).forget();
 }
 
 namespace {
@@ -231,7 +250,10 @@ void Tdm::open()
             Schema::exec(m_con, QStringLiteral("PRAGMA foreign_keys = false"));
             enableWal();
         }
+        m_intactWatch = std::make_unique<IntactWatch>(path);
+        m_intactWatch->start(m_readOnly ? nullptr : sqliteHandle(m_con));
     } catch (const FlokaError& e) {
+        m_intactWatch.reset();
         m_con.close();
         m_intactSince = QDateTime();
         m_openError = e.text();
@@ -313,7 +335,7 @@ QDateTime Tdm::get_datum(const QString& sn)
     q.bindValue(QStringLiteral(":sn"), sn);
     execOrThrow(q);
     QDateTime result;
-    const bool found = q.next();
+    const bool found = QueryRows::next(q);
     if (!found || q.value(QStringLiteral("dev_sn")).toString() != sn) {
         m_newScale = true;
         result = Clock::instance().now().addDays(-80000);
@@ -335,7 +357,7 @@ qint64 Tdm::get_UNIXT(const QString& sn)
                      "where dev_sn = :sn", "ORDER by t.testseries_id", "DESC LIMIT 1"}));
     q.bindValue(QStringLiteral(":sn"), sn);
     execOrThrow(q);
-    if (!q.next()) {
+    if (!QueryRows::next(q)) {
         m_newScale = true;
         return 1;
     }
@@ -351,7 +373,7 @@ bool Tdm::TestseriesExists(qint64 id, const QString& sn)
     q.bindValue(QStringLiteral(":id"), id);
     q.bindValue(QStringLiteral(":sn"), sn);
     execOrThrow(q);
-    return q.next() && q.value(QStringLiteral("cnt")).toInt() > 0;
+    return QueryRows::next(q) && q.value(QStringLiteral("cnt")).toInt() > 0;
 }
 
 int Tdm::insert_testseries(qint64 testseries_id, int houses_id, const QDateTime& date, const QString& dev_sn,
@@ -497,7 +519,7 @@ bool Tdm::seriesExists(int id)
     q.prepare(QStringLiteral("SELECT 1 FROM testseries WHERE _id = :id"));
     q.bindValue(QStringLiteral(":id"), id);
     execOrThrow(q);
-    return q.next();
+    return QueryRows::next(q);
 }
 
 std::optional<Tdm::Counts> Tdm::counts(QString* error)
@@ -522,7 +544,7 @@ int Tdm::unsentSeriesWithWeighings()
     q.prepare(QStringLiteral("SELECT count(*) FROM testseries t WHERE t.send = 0 AND EXISTS "
                              "(SELECT 1 FROM measurements m WHERE m.testseries_id = t._id)"));
     execOrThrow(q);
-    return q.next() ? q.value(0).toInt() : 0;
+    return QueryRows::next(q) ? q.value(0).toInt() : 0;
 }
 
 QString Tdm::sqliteVersion()
@@ -553,7 +575,7 @@ QStringList Tdm::filterValues(FilterColumn column)
     if (!q.exec(QString::fromLatin1(sql))) throw DbError(q.lastError().text());
     // Sorted rows: a value is added when it differs from the last one; empty values never.
     QStringList r;
-    while (q.next()) {
+    while (QueryRows::next(q)) {
         const QString v = q.value(0).isNull() ? QString() : q.value(0).toString();
         if (!v.isEmpty() && (r.isEmpty() || r.last() != v)) r << v;
     }

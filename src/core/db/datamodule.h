@@ -2,6 +2,7 @@
 
 #include "core/app/eventlog.h"
 #include "core/db/gender.h"
+#include "core/db/intactstamp.h"
 #include "core/db/rowscan.h"
 #include "core/db/storedweighingsmodel.h"
 #include "core/i18n/translator.h"
@@ -185,6 +186,8 @@ private:
     bool m_fullCheckRan = false;
     // When the pages were last read through and found intact; invalid when not opened.
     QDateTime m_intactSince;
+    // Whether the file is still what was checked (plus this program's writes) when it closes.
+    std::unique_ptr<IntactWatch> m_intactWatch;
     QString m_journalMode;
 };
 

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <time.h>
 
 IntactStamp::IntactStamp(const QString& databasePath) : m_path(databasePath) {}
 
@@ -16,6 +17,13 @@ QByteArray IntactStamp::identity() const
     {
     };
     if (::stat(QFile::encodeName(m_path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    // Whole-second times (some file systems keep no more) cannot tell a change made later in
+    // the same second: trust them only once that second is over.
+    if (st.st_mtim.tv_nsec == 0 && st.st_ctim.tv_nsec == 0) {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        if (st.st_ctim.tv_sec >= now.tv_sec - 1 || st.st_mtim.tv_sec >= now.tv_sec - 1) return {};
+    }
     // The change time cannot be set back from user space: a file edited and given its old
     // modification time still differs here.
     return QByteArrayLiteral("v1 ") + QByteArray::number(qulonglong(st.st_dev)) + ' ' +
@@ -111,4 +119,49 @@ bool IntactStamp::damageSeen(const QString& databasePath)
 {
     QMutexLocker lock(&damagedLock);
     return damagedFiles().contains(canonical(databasePath));
+}
+
+namespace {
+// SQLite's own threshold for its automatic checkpoint, in pages of the log.
+constexpr int AutoCheckpointPages = 1000;
+} // namespace
+
+IntactWatch::IntactWatch(const QString& databasePath) : m_file(databasePath) {}
+
+IntactWatch::~IntactWatch()
+{
+    stop();
+}
+
+void IntactWatch::start(sqlite3* db)
+{
+    m_known = m_file.identity();
+    m_foreign = m_known.isEmpty();
+    m_db = db;
+    if (m_db) sqlite3_wal_hook(m_db, &IntactWatch::afterCommit, this);
+}
+
+void IntactWatch::stop()
+{
+    if (!m_db) return;
+    sqlite3_wal_autocheckpoint(m_db, AutoCheckpointPages);
+    m_db = nullptr;
+}
+
+bool IntactWatch::onlyOwnWrites() const
+{
+    return !m_foreign && !m_known.isEmpty() && m_file.identity() == m_known;
+}
+
+int IntactWatch::afterCommit(void* self, sqlite3* db, const char* dbName, int walPages)
+{
+    // What SQLite's own automatic checkpoint does, with the file's identity taken on each side:
+    // a change found before it was not this connection's.
+    auto* w = static_cast<IntactWatch*>(self);
+    if (walPages < AutoCheckpointPages) return SQLITE_OK;
+    if (w->m_file.identity() != w->m_known) w->m_foreign = true;
+    sqlite3_wal_checkpoint_v2(db, dbName, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    w->m_known = w->m_file.identity();
+    if (w->m_known.isEmpty()) w->m_foreign = true;
+    return SQLITE_OK;
 }

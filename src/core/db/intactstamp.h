@@ -43,12 +43,45 @@ public:
     // True when a statement of this process met a damaged page of the file at `databasePath`.
     static bool damageSeen(const QString& databasePath);
 
-private:
-    // The identity line of the file as it is now; empty when it is not a plain file.
+    // The identity line of the file as it is now; empty when it is not a plain file, and empty
+    // too when its times are too coarse to show a change made within the same second (a file
+    // system with one-second times, changed a moment ago): such an identity vouches for nothing.
     QByteArray identity() const;
+
+private:
     bool walHasContent() const;
     // The stamp's two lines: the identity and the time of the full check (seconds since 1970).
     bool read(QByteArray& identity, qint64& checkedAt) const;
 
     QString m_path;
+};
+
+// Follows one connection's file from its check to its close, so that the stamp written at close
+// vouches only for what was checked and for this connection's own writes. The file's identity is
+// taken after the check and again after each checkpoint this connection runs (it takes over the
+// connection's automatic checkpoints for that); any other change of the file in between, by
+// another program or another connection, means the file is no longer what was checked.
+class IntactWatch
+{
+public:
+    explicit IntactWatch(const QString& databasePath);
+    ~IntactWatch();
+    IntactWatch(const IntactWatch&) = delete;
+    IntactWatch& operator=(const IntactWatch&) = delete;
+
+    // Takes the file as it is now as checked and watches the checkpoints of `db` (may be null
+    // for a connection that never writes).
+    void start(sqlite3* db);
+    // True when nothing but this connection changed the file since start().
+    bool onlyOwnWrites() const;
+    // Gives the connection its ordinary automatic checkpoints back; call before closing it.
+    void stop();
+
+private:
+    static int afterCommit(void* self, sqlite3* db, const char* dbName, int walPages);
+
+    IntactStamp m_file;
+    sqlite3* m_db = nullptr;
+    QByteArray m_known;
+    bool m_foreign = false;
 };

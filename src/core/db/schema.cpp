@@ -1,6 +1,7 @@
 #include "core/db/schema.h"
 
 #include "core/app/errors.h"
+#include "core/db/queryrows.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -128,7 +129,7 @@ int Schema::GetDatabaseVersion(QSqlDatabase& db)
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("Pragma user_version")))
         throw DbError(q.lastError().text());
-    return q.next() ? q.value(QStringLiteral("user_version")).toInt() : 0;
+    return QueryRows::next(q) ? q.value(QStringLiteral("user_version")).toInt() : 0;
 }
 
 void Schema::SetDatabaseVersion(QSqlDatabase& db, int version)
@@ -188,7 +189,7 @@ bool Schema::tableExists(QSqlDatabase& db, const QString& table)
     q.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = :t"));
     q.bindValue(QStringLiteral(":t"), table);
     if (!q.exec()) throw DbError(q.lastError().text());
-    return q.next();
+    return QueryRows::next(q);
 }
 
 void Schema::addCentralServer(QSqlDatabase& db)

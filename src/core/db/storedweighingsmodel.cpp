@@ -154,8 +154,14 @@ bool StoredWeighingsModel::readPage(int index, Page& p) const
             p.cells[size_t(row - first) * ColumnCount + size_t(c)] = q.value(c);
         ++row;
     }
+    // A step that failed half-way leaves the page unkept: its missing rows would pass for
+    // weighings that went since the keys were read.
+    const QSqlError stepError = q.lastError();
     // Read to the end: nothing of the statement outlives the page.
     q.finish();
-    if (q.lastError().isValid()) m_lastError = q.lastError().text();
+    if (stepError.isValid()) {
+        m_lastError = stepError.text();
+        return false;
+    }
     return true;
 }

@@ -21,6 +21,14 @@
 
 namespace {
 
+// The next row; a failed step (a damaged page) throws instead of passing for the end of the rows.
+bool nextRow(QSqlQuery& q)
+{
+    if (q.next()) return true;
+    if (q.lastError().isValid()) throw DbError(q.lastError().text());
+    return false;
+}
+
 const QString VersionText = QStringLiteral("3.0 (12.02.2020)");
 
 bool isKeyChar(QChar c)
@@ -187,6 +195,7 @@ QString TranslatorFile::damage(const QString& path)
                     reason = q.lastError().text();
                 while (q.next())
                     tables << q.value(0).toString();
+                if (reason.isEmpty() && q.lastError().isValid()) reason = q.lastError().text();
             }
             for (const QString& t : std::as_const(tables)) {
                 if (!reason.isEmpty()) break;
@@ -197,6 +206,10 @@ QString TranslatorFile::damage(const QString& path)
                 QStringList columns;
                 while (q.next())
                     columns << q.value(1).toString();
+                if (q.lastError().isValid()) {
+                    reason = q.lastError().text();
+                    break;
+                }
                 for (const char* c : {"Bezeichnung", "Original", "Translation"})
                     if (!columns.contains(QLatin1String(c), Qt::CaseInsensitive)) {
                         reason = QStringLiteral("the table %1 has no column %2").arg(t, QLatin1String(c));
@@ -298,7 +311,7 @@ int moveRenamedKeys(QSqlQuery& q, const QString& table)
         q.prepare(QStringLiteral("SELECT count(*) FROM main.%1 WHERE Bezeichnung = :to").arg(table));
         q.bindValue(QStringLiteral(":to"), k.to);
         exec();
-        const bool hasNew = q.next() && q.value(0).toInt() > 0;
+        const bool hasNew = nextRow(q) && q.value(0).toInt() > 0;
         if (hasNew) {
             // Keys differing in case only would both load into one entry, in no fixed order.
             if (foldKey(k.from) == foldKey(k.to)) {
@@ -392,7 +405,7 @@ int TranslatorFile::addShippedTexts(const QString& dataDir, const QString& progr
                 run(QStringLiteral("SELECT s.name, s.sql, (SELECT count(*) FROM main.sqlite_master m "
                                    "WHERE m.type = 'table' AND m.name = s.name) FROM shipped.sqlite_master s "
                                    "WHERE s.type = 'table' ORDER BY s.name"));
-                while (q.next()) {
+                while (nextRow(q)) {
                     tables << q.value(0).toString();
                     if (q.value(2).toInt() == 0) created << q.value(1).toString();
                 }
@@ -647,7 +660,7 @@ void TTranslator::ladenAus(const QString& table)
         const int iTrans = rec.indexOf(QStringLiteral("Translation"));
         if (iKey < 0 || iOrig < 0 || iTrans < 0)
             throw DbError(QStringLiteral("%1 is not a language table").arg(table));
-        while (q.next()) {
+        while (nextRow(q)) {
             const QString stored = q.value(iKey).toString();
             if (stored.isEmpty())
                 continue;
@@ -712,7 +725,7 @@ void TTranslator::SprachenLaden()
             QSqlQuery q(c.db());
             q.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type= 'table' ORDER BY name"));
             execOrThrow(q);
-            while (q.next())
+            while (nextRow(q))
                 names << q.value(0).toString();
         });
     }

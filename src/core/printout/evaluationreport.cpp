@@ -5,6 +5,7 @@
 #include "core/app/clock.h"
 #include "core/app/settings.h"
 #include "core/db/datamodule.h"
+#include "core/db/queryrows.h"
 #include "core/db/sqldate.h"
 #include "core/i18n/uilocale.h"
 #include "core/printout/branding.h"
@@ -389,7 +390,7 @@ void EvaluationReport::PrintData(int /*t*/)
     int n = 1;
     int record = 0;
     SqlDate::StampReader stamps;
-    while (q.next()) {
+    while (QueryRows::next(q)) {
         ++record;
         const double valu = q.value(0).toDouble();
         // Read once per row; an unreadable time is shown empty.
