@@ -2,6 +2,7 @@
 #include "core/db/datamodule.h"
 #include "core/db/gender.h"
 #include "core/db/intactstamp.h"
+#include "core/db/queryrows.h"
 #include "core/db/rowscan.h"
 #include "core/db/schema.h"
 #include "fakedialogs.h"
@@ -388,6 +389,38 @@ private Q_SLOTS:
             holder.reset();
             QSqlDatabase::removeDatabase(QStringLiteral("other"));
         }
+    }
+
+    // A page damaged under an open connection: the rows stop early, and the reader says why
+    // instead of passing the rows read so far for all of them.
+    void damagedPageEndsTheRowsWithAnError()
+    {
+        TempDataDir dir;
+        const QString path = dir.file(QStringLiteral("floka.db"));
+        {
+            FakeDialogs dlg;
+            Tdm dm(dlg);
+            QSqlQuery q(dm.connection());
+            QVERIFY(q.exec(QStringLiteral(
+                "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 20000) "
+                "INSERT INTO measurements (testseries_id, value, mt, number, gender1) "
+                "SELECT 1, 1000 + i % 700, 1, i, 1 FROM s")));
+        }
+        QVERIFY(damagePages(path));
+        int rows = 0;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("damaged"));
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("SELECT value FROM measurements ORDER BY _id")));
+            QVERIFY_THROWS_EXCEPTION(DbError, [&] {
+                while (QueryRows::next(q))
+                    ++rows;
+            }());
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("damaged"));
+        QVERIFY2(rows < 20000, qPrintable(QString::number(rows)));
     }
 
     void relativeDbPathIsInTheDataFolder()
