@@ -126,6 +126,14 @@ int Cli::speak(Tdm& dm)
     }
 }
 
+bool Cli::requireWritable(Tdm& dm, const QString& command)
+{
+    const QString why = dm.whyNothingCanBeStored();
+    if (why.isEmpty()) return true;
+    err() << command << ": " << why << Qt::endl;
+    return false;
+}
+
 QString Cli::csvText(const QString& text)
 {
     const QString cell = CsvExport::textCell(text);

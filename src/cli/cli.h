@@ -50,6 +50,9 @@ QString languageCode();
 // Loads that language into dm's translator, so that every text the core passes on reads in one
 // language. Returns the language's position.
 int speak(Tdm& dm);
+// True when a command that stores may run on dm; otherwise says why ("COMMAND: ...") and the
+// command exits with a failure before it starts any work.
+bool requireWritable(Tdm& dm, const QString& command);
 // A German text in that language, for the lines a command prints itself. It reads the same
 // translation file with the same language as speak(), and works before a data module exists;
 // without a data folder or translation file the texts stay German.

@@ -90,11 +90,11 @@ int runExport(const QStringList& args)
     }
 
     ExportDialogs dialogs;
-    // One file per series needs a folder; otherwise a folder is meant when it exists or the
-    // path ends in a slash.
-    const bool perSeries = single && ids.size() > 1;
+    // --single always writes into a folder, under the same names whatever the number of series:
+    // a daily job that sometimes has one series finds its files where it always does. Otherwise
+    // a folder is meant when it exists or the path ends in a slash.
     dialogs.out = out;
-    dialogs.outIsFolder = perSeries || out.endsWith(QLatin1Char('/')) || QFileInfo(out).isDir();
+    dialogs.outIsFolder = single || out.endsWith(QLatin1Char('/')) || QFileInfo(out).isDir();
     if (dialogs.outIsFolder && !QDir().mkpath(out)) {
         err << "export: " << Cli::tr(QStringLiteral("Der Ordner %1 kann nicht angelegt werden")).arg(out)
             << Qt::endl;
@@ -143,8 +143,12 @@ int runExport(const QStringList& args)
         return together ? Dialogs::mrYes : Dialogs::mrNo; // "Zusammen" / "Einzeln"
     };
     CsvExport exporter(dm, eval, dialogs);
+    exporter.remembersFolder = false;
     try {
-        exporter.MToolClick();
+        if (single)
+            exporter.exportSingle();
+        else
+            exporter.MToolClick();
     } catch (const FlokaError& e) {
         dialogs.showError(e.text());
     }
@@ -153,7 +157,7 @@ int runExport(const QStringList& args)
     for (const QString& f : written)
         Cli::out() << Cli::tr(QStringLiteral("Geschrieben: %1")).arg(QDir::toNativeSeparators(f)) << '\n';
     Cli::out().flush();
-    const int expected = perSeries ? int(ids.size()) : 1;
+    const int expected = single ? int(ids.size()) : 1;
     if (written.size() != expected || dialogs.errors > 0) {
         err << "export: "
             << Cli::tr(QStringLiteral("%1 von %2 Dateien geschrieben")).arg(written.size()).arg(expected)
@@ -168,14 +172,15 @@ CliRegistrar reg(
      QStringLiteral("--series ID[,ID...] [--together | --single] --out PATH [--gender 1|2|3] [--unit g|lbs]\n"
                     "  --series ID,...  the test series (the _id column), in this order\n"
                     "  --together       several series: one file for all of them\n"
-                    "  --single         several series: one file per series; PATH is then a folder\n"
-                    "                   (created when missing) that receives the files under the\n"
-                    "                   export's own names, \"Export_House-<house>_<date>_<i>.csv\"\n"
-                    "                   (\"House\" in the configured language, the date as\n"
-                    "                   yyyy-MM-dd, <i> counting the series from 1)\n"
+                    "  --single         one file per series, for one series as for several: PATH\n"
+                    "                   is always a folder (created when missing) that receives\n"
+                    "                   the files under the export's own names,\n"
+                    "                   \"Export_House-<house>_<date>_<i>.csv\" (\"House\" in the\n"
+                    "                   configured language, the date as yyyy-MM-dd, <i> counting\n"
+                    "                   the series from 1, also when there is one)\n"
                     "  --out PATH       the file (\".csv\" is appended when missing), or a folder\n"
                     "                   when PATH is one or ends in \"/\": the file then gets the\n"
-                    "                   export's proposed name\n"
+                    "                   export's proposed name; with --single always a folder\n"
                     "  --gender 1|2|3   female, male or all weighings (3)\n"
                     "  --unit g|lbs     the unit of weights and statistics (else [General] unit)\n"
                     "The files written are printed. Exit code: 0 every file was written, 1 a file\n"

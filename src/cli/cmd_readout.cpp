@@ -159,7 +159,7 @@ int runReadout(const QStringList& args)
     CliDialogs dialogs;
     Tdm dm(dialogs);
     Cli::speak(dm);
-    if (!dm.isOpen()) return ExitFailed;
+    if (!dm.isOpen() || !Cli::requireWritable(dm, QStringLiteral("readout"))) return ExitFailed;
     // The debug panel would keep the session from storing; without a window there is none.
     AppInfo::setDebugMode(false);
 

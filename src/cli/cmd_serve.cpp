@@ -1,7 +1,8 @@
 #include "cli/cli.h"
 #include "core/app/settings.h"
-#include "core/web/websettings.h"
+#include "core/db/datamodule.h"
 #include "core/web/webserver.h"
+#include "core/web/websettings.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -48,6 +49,15 @@ int runServe(const QStringList& args)
                    << Cli::tr(QStringLiteral("%1 ist keine Adresse dieses PCs")).arg(address.toString())
                    << Qt::endl;
         return 2;
+    }
+    {
+        // Opened once as every command opens it: a damaged or empty file is refused here, before
+        // any phone is told the link, and an older file is brought up to date. The pages then
+        // read through connections of their own.
+        CliDialogs dialogs;
+        Tdm dm(dialogs);
+        Cli::speak(dm);
+        if (!dm.isOpen()) return 1;
     }
     WebServer server;
     if (!server.start(address, port, WebSettings::ensureToken())) {

@@ -1,6 +1,7 @@
 #include "cli/cli.h"
 #include "core/app/datadir.h"
 #include "core/app/errors.h"
+#include "core/db/datamodule.h"
 #include "core/i18n/translator.h"
 
 #include <QCoreApplication>
@@ -149,6 +150,10 @@ int main(int argc, char** argv)
     DataDir::setPath(dir);
     // A new data folder gets the shipped translations; the user's own file is left alone.
     TranslatorFile::installShipped(dir, DataDir::shippedDir(exeDir));
+    // What the database says while it opens comes before any command loads its language.
+    UiLanguage::setProcessLanguage(Cli::languageCode());
+    // Nobody is there to say whether an empty database file may become a new database.
+    Tdm::setEmptyFileHandling(Tdm::EmptyFile::Refuse);
 
     if (badLang) {
         Cli::err() << Cli::tr(QStringLiteral("floka-cli: --lang nimmt de, en, cn, ru oder es")) << Qt::endl;

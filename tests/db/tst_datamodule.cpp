@@ -32,6 +32,12 @@ private:
             if (!f.seek(p * page) || f.write(QByteArray(64, '\xa5')) != 64) return false;
         return true;
     }
+    static QByteArray digest(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
+                                           : QByteArray();
+    }
     static QDateTime dt(const char* s) { return QDateTime::fromString(QString::fromLatin1(s), QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
 private Q_SLOTS:
@@ -86,6 +92,104 @@ private Q_SLOTS:
         QCOMPARE(q.value(1).toInt(), 1);
         QCOMPARE(q.value(2).toInt(), 1);
         QVERIFY(dlg.asked.isEmpty());
+    }
+
+    // A database file that is there but holds no table is made a new database only when the
+    // person says so; floka-cli, with nobody to ask, refuses. Either way nothing is written
+    // into it until then. A missing file is still made without a word.
+    void emptyFileIsNotTakenForANewOne_data()
+    {
+        QTest::addColumn<QString>("file");   // zero: 0 bytes; tableless: a database without a table
+        QTest::addColumn<bool>("ask");       // the window asks, floka-cli refuses
+        QTest::addColumn<int>("answer");     // to the question, when asked
+        QTest::addColumn<bool>("opens");
+        for (const char* file : {"zero", "tableless"}) {
+            QTest::addRow("%s, asked, Yes", file) << file << true << int(Dialogs::mrYes) << true;
+            QTest::addRow("%s, asked, No", file) << file << true << int(Dialogs::mrNo) << false;
+            QTest::addRow("%s, refused", file) << file << false << -1 << false;
+        }
+    }
+    void emptyFileIsNotTakenForANewOne()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, ask);
+        QFETCH(int, answer);
+        QFETCH(bool, opens);
+        TempDataDir dir;
+        const QString path = dir.file(QStringLiteral("floka.db"));
+        if (file == QLatin1String("zero")) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        } else {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
+                db.setDatabaseName(path);
+                QVERIFY(db.open());
+                QSqlQuery q(db);
+                QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = 2")));
+                q.finish();
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+            QVERIFY(QFileInfo(path).size() > 0);
+        }
+        const QByteArray before = digest(path);
+        struct Handling
+        {
+            explicit Handling(Tdm::EmptyFile h) { Tdm::setEmptyFileHandling(h); }
+            ~Handling() { Tdm::setEmptyFileHandling(Tdm::EmptyFile::Ask); }
+        } handling(ask ? Tdm::EmptyFile::Ask : Tdm::EmptyFile::Refuse);
+        FakeDialogs dlg;
+        if (ask) dlg.answer(answer);
+        {
+            Tdm dm(dlg);
+            QCOMPARE(dm.isOpen(), opens);
+            QCOMPARE(dlg.asked.size(), 1);
+            const FakeDialogs::Asked& said = dlg.asked.first();
+            QVERIFY2(said.text.contains(path) && said.text.contains(QLatin1String("ist leer")), qPrintable(said.text));
+            if (ask) {
+                // A question whose hasty Yes would hide a backup that was not restored.
+                QCOMPARE(said.kind, QStringLiteral("message"));
+                QVERIFY(said.safeDefault);
+                QCOMPARE(said.buttons, Dialogs::Buttons(Dialogs::mbYes) | Dialogs::mbNo);
+            } else {
+                QCOMPARE(said.kind, QStringLiteral("error"));
+            }
+            if (opens) {
+                QCOMPARE(Schema::GetDatabaseVersion(dm.connection()), Schema::CurrentVersion);
+                QVERIFY(dm.insert_testseries(1, 1, dt("2024-03-05 10:00:00"), QStringLiteral("SN"), 1, 1, 0) > 0);
+            } else {
+                QVERIFY2(dm.openError().contains(QLatin1String("ist leer")), qPrintable(dm.openError()));
+                QVERIFY(!dm.whyNothingCanBeStored().isEmpty());
+            }
+        }
+        if (!opens) {
+            QCOMPARE(digest(path), before);
+            QVERIFY(!QFile::exists(IntactStamp(path).stampPath()));
+        }
+    }
+
+    // A new database appears whole: made under a name of its own and put in place in one step,
+    // so that no other program ever meets it empty; nothing of the making is left beside it.
+    void newFileAppearsWhole()
+    {
+        TempDataDir dir;
+        FakeDialogs dlg;
+        {
+            Tdm dm(dlg);
+            QVERIFY(dm.isOpen());
+            QVERIFY(dm.whyNothingCanBeStored().isEmpty());
+        }
+        QVERIFY(dlg.asked.isEmpty());
+        const QStringList left = QDir(dir.path()).entryList({QStringLiteral("floka.db*")}, QDir::Files);
+        QCOMPARE(left, (QStringList{QStringLiteral("floka.db"), QStringLiteral("floka.db-intact")}));
+        // A folder that is not there takes no new file: one message, and no folder made.
+        dir.writeSettings(QStringLiteral("[DB]\npath=missing/floka.db\n"));
+        FakeDialogs dlg2;
+        Tdm dm(dlg2);
+        QVERIFY(!dm.isOpen());
+        QCOMPARE(dlg2.errors().size(), 1);
+        QVERIFY(!QDir(dir.file(QStringLiteral("missing"))).exists());
     }
 
     void sharedWithAnotherProgram()
@@ -171,7 +275,8 @@ private Q_SLOTS:
         // Pages of the weighings overwritten: neither read (the counts would be wrong) nor written.
         QTest::newRow("damaged pages") << "damaged" << false << false << "beschädigt" << true;
         QTest::newRow("folder") << "folder" << false << false << "is a folder" << false;
-        QTest::newRow("empty file") << "empty" << true << false << "" << false;
+        // A file that is there was meant to hold data: asked, and left alone on No (the default).
+        QTest::newRow("empty file") << "empty" << false << false << "ist leer" << true;
         QTest::newRow("current version") << "current" << true << false << "" << false;
     }
     void foreignDatabases()

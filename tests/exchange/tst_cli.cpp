@@ -115,11 +115,17 @@ struct World
         QDir().mkpath(ref.path());
         // In the data folder's language, as floka-cli speaks it.
         dm->translator().SpracheStarten(Settings().value(Keys::Lang));
-        if (ids.size() > 1)
-            dialogs.answer(modeAnswer);
         for (int i = 0; i < files; ++i)
             dialogs.answerText(ref.filePath(QStringLiteral("ref%1.csv").arg(i)));
-        exportSelection(*dm, sel, dialogs);
+        if (modeAnswer == Dialogs::mrNo) {
+            // One file per series, as "Einzeln" writes them, also for a single series.
+            Evaluation eval(*dm);
+            eval.computeFigures(sel);
+            CsvExport(*dm, eval, dialogs).exportSingle();
+        } else {
+            if (ids.size() > 1) dialogs.answer(modeAnswer);
+            exportSelection(*dm, sel, dialogs);
+        }
         QList<QByteArray> r;
         for (int i = 0; i < files; ++i)
             r << readAll(ref.filePath(QStringLiteral("ref%1.csv").arg(i)));
@@ -163,14 +169,17 @@ private Q_SLOTS:
         QTest::addColumn<int>("series");   // how many of the three series
         QTest::addColumn<int>("gender");
         QTest::addColumn<QString>("unit");
-        QTest::addColumn<bool>("outIsFolder");
+        QTest::addColumn<bool>("outIsFolder"); // --out ends in a slash
 
         QTest::newRow("one series, male, grams") << QString() << 1 << 2 << QStringLiteral("g") << false;
         QTest::newRow("one series into a folder") << QString() << 1 << 3 << QStringLiteral("g") << true;
+        // --single: a folder and numbered names, for one series as for several.
         QTest::newRow("one series, --single") << QStringLiteral("--single") << 1 << 3 << QStringLiteral("g") << false;
+        QTest::newRow("one series, --single, folder/") << QStringLiteral("--single") << 1 << 1 << QStringLiteral("g") << true;
         QTest::newRow("together, lbs") << QStringLiteral("--together") << 2 << 3 << QStringLiteral("lbs") << false;
         QTest::newRow("together, female") << QStringLiteral("--together") << 3 << 1 << QStringLiteral("g") << false;
         QTest::newRow("single, three files") << QStringLiteral("--single") << 3 << 3 << QStringLiteral("g") << true;
+        QTest::newRow("single, three files, no slash") << QStringLiteral("--single") << 3 << 3 << QStringLiteral("g") << false;
         QTest::newRow("single, male, lbs") << QStringLiteral("--single") << 3 << 2 << QStringLiteral("lbs") << true;
     }
     void exportMatchesCore()
@@ -188,9 +197,10 @@ private Q_SLOTS:
             w.addSeries(7, QStringLiteral("C3"), {{2100, 2}, {1980, 2}, {2020, 1}, {2005, 3}}),
         };
         const QList<int> ids = all.mid(0, series);
-        const bool perSeries = mode == QLatin1String("--single") && series > 1;
+        const bool perSeries = mode == QLatin1String("--single");
         const int files = perSeries ? series : 1;
         const QString out = outIsFolder ? w.dir.file(QStringLiteral("exports/")) : w.dir.file(QStringLiteral("tag"));
+        const bool intoFolder = outIsFolder || perSeries;
 
         QStringList idTexts;
         for (int id : ids)
@@ -204,11 +214,11 @@ private Q_SLOTS:
 
         const QStringList written = writtenFiles(r.out);
         QCOMPARE(written.size(), files);
-        if (!outIsFolder)
+        if (!intoFolder)
             QCOMPARE(written.first(), out + QStringLiteral(".csv"));
         for (int i = 0; i < files; ++i) {
             const QFileInfo f(written.at(i));
-            if (outIsFolder) {
+            if (intoFolder) {
                 QCOMPARE(f.absolutePath(), QDir(out).absolutePath());
                 QVERIFY2(f.fileName().startsWith(QLatin1String("Export_")), qPrintable(f.fileName()));
             }
@@ -216,7 +226,9 @@ private Q_SLOTS:
                 QVERIFY2(f.fileName().endsWith(QStringLiteral("_%1.csv").arg(i + 1)),
                          qPrintable(f.fileName()));
         }
-        QCOMPARE(QDir(outIsFolder ? out : w.dir.path()).entryList({QStringLiteral("*.csv")}, QDir::Files).size(), files);
+        QCOMPARE(QDir(intoFolder ? out : w.dir.path()).entryList({QStringLiteral("*.csv")}, QDir::Files).size(), files);
+        // A script's output folder is not the user's choice for the window's next save dialog.
+        QVERIFY(!Settings().contains(Keys::ExportDir));
 
         const QList<QByteArray> expected =
             w.coreExport(ids, gender, unit, perSeries ? Dialogs::mrNo : Dialogs::mrYes, files);

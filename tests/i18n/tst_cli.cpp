@@ -8,8 +8,11 @@
 #include "tsv.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 #include <memory>
 
@@ -153,6 +156,112 @@ private Q_SLOTS:
         QCOMPARE(r.exitCode, 1);
         QVERIFY2(r.out.contains(text("Gespeicherte Messreihen: %1").arg(0)), qPrintable(r.out));
         QVERIFY2(r.err.contains(text("Gesucht an: %1").arg(QStringLiteral("COM9"))), qPrintable(r.err));
+    }
+
+    // What the database says while it opens (a damaged file, an empty one) comes before any
+    // command has loaded its language, and still speaks the one asked for.
+    void openingMessagesInTheChosenLanguage_data()
+    {
+        QTest::addColumn<QString>("file");   // damaged, empty
+        QTest::addColumn<QString>("folder"); // [General] lang
+        QTest::addColumn<QString>("option"); // --lang, empty for none
+        QTest::addColumn<QString>("spoken");
+        for (const char* file : {"damaged", "empty"}) {
+            QTest::addRow("%s, --lang ru over en", file) << file << "en" << "ru" << "ru";
+            QTest::addRow("%s, --lang es over de", file) << file << "de" << "es" << "es";
+            QTest::addRow("%s, data folder cn", file) << file << "cn" << "" << "cn";
+        }
+    }
+    void openingMessagesInTheChosenLanguage()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, folder);
+        QFETCH(QString, option);
+        QFETCH(QString, spoken);
+        prepare(folder);
+        speak(spoken);
+        const QString db = m_dir->file(QStringLiteral("floka.db"));
+        if (file == QLatin1String("damaged")) {
+            {
+                QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
+                c.setDatabaseName(db);
+                QVERIFY(c.open());
+                QSqlQuery q(c);
+                QVERIFY(q.exec(QStringLiteral("CREATE TABLE t (x INTEGER)")));
+                QVERIFY(q.exec(QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s "
+                                              "WHERE i < 20000) INSERT INTO t SELECT i FROM s")));
+                q.finish();
+                c.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
+            // Two pages in the middle of the file get garbage headers.
+            QFile f(db);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            const qint64 page = 4096, middle = f.size() / page / 2;
+            for (qint64 p : {middle, middle + 1}) {
+                QVERIFY(f.seek(p * page));
+                QCOMPARE(f.write(QByteArray(64, '\xa5')), 64);
+            }
+        } else {
+            QFile f(db);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        const QStringList lang =
+            option.isEmpty() ? QStringList() : QStringList{QStringLiteral("--lang"), option};
+        const Result r = run(lang + QStringList{QStringLiteral("info")});
+        QCOMPARE(r.exitCode, 1);
+        const QString head =
+            file == QLatin1String("empty")
+                ? text("Die Datenbankdatei %1 ist leer: sie enthält keine Tabellen. Es wird keine neue Datenbank "
+                       "darin angelegt. Spielen Sie eine Sicherung zurück oder löschen Sie die Datei, damit eine "
+                       "neue Datenbank angelegt wird.")
+                : text("Die Datenbank %1 ist beschädigt und wird weder gelesen noch beschrieben. Bitte stellen "
+                       "Sie eine Sicherung wieder her.");
+        QVERIFY(!head.startsWith(QLatin1String("Die Datenbank")));
+        QVERIFY2(r.err.startsWith(text("Fehler: %1").arg(head.arg(db))), qPrintable(r.err));
+        if (file == QLatin1String("empty")) QCOMPARE(QFileInfo(db).size(), 0);
+    }
+
+    // floka-cli runs started at the same moment on a new data folder (cron jobs of one minute)
+    // all find the translations whole and speak the language asked for; none of them meets the
+    // other's database or translation file half made.
+    void newFolderStartedSeveralAtOnce()
+    {
+        // The expected texts from a folder of their own; the runs get new ones.
+        prepare(QStringLiteral("ru"));
+        speak(QStringLiteral("ru"));
+        const QString expected = text("Datenordner: %1");
+        QVERIFY(expected != QLatin1String("Datenordner: %1"));
+        const QString shipped = QDir(qEnvironmentVariable("FLOKA_BINARY_DIR")).filePath(TranslatorFile::FileName);
+        QFile shippedFile(shipped);
+        QVERIFY(shippedFile.open(QIODevice::ReadOnly));
+        const QByteArray shippedBytes = shippedFile.readAll();
+        for (int round = 0; round < 4; ++round) {
+            QTemporaryDir base;
+            const QString folder = base.filePath(QStringLiteral("new"));
+            std::vector<std::unique_ptr<QProcess>> runs;
+            for (int i = 0; i < 5; ++i) {
+                runs.push_back(std::make_unique<QProcess>());
+                startCli(*runs.back(), {QStringLiteral("--data-dir"), folder, QStringLiteral("--lang"),
+                                        QStringLiteral("ru"), QStringLiteral("info")});
+            }
+            for (auto& p : runs) {
+                const CliRun r = finishCli(*p);
+                QVERIFY2(r.exitCode == 0, qPrintable(QStringLiteral("round %1: exit %2\n%3%4")
+                                                         .arg(round)
+                                                         .arg(r.exitCode)
+                                                         .arg(r.out, r.err)));
+                QVERIFY2(r.out.startsWith(expected.arg(folder)), qPrintable(r.out));
+                QVERIFY2(withoutQtNotes(r.err).trimmed().isEmpty(), qPrintable(r.err));
+            }
+            QFile copy(QDir(folder).filePath(TranslatorFile::FileName));
+            QVERIFY(copy.open(QIODevice::ReadOnly));
+            QVERIFY(copy.readAll() == shippedBytes);
+            const QStringList left = QDir(folder).entryList(QDir::Files);
+            for (const QString& name : left)
+                QVERIFY2(!name.contains(QLatin1String(".part")) && !name.contains(QLatin1String(".new-")),
+                         qPrintable(left.join(QLatin1Char(' '))));
+        }
     }
 
     // A run in another language than German holds no German text of the translation rows, in

@@ -5,6 +5,7 @@
 #include "support/testenv.h"
 #include "translatorfixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -508,7 +509,8 @@ private Q_SLOTS:
         const QString copy = data.filePath(TranslatorFile::FileName);
         QCOMPARE(storedRowCount(copy, QStringLiteral("English")), 4);
         QVERIFY(QFileInfo(copy).isWritable());
-        QVERIFY(!QFileInfo::exists(copy + QStringLiteral(".part")));
+        // Nothing of the copying is left beside it.
+        QCOMPARE(QDir(data.path()).entryList(QDir::Files | QDir::Hidden), QStringList{TranslatorFile::FileName});
 
         // The user's file survives every later start.
         QVERIFY(QFile::remove(copy));

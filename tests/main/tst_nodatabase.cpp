@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -31,6 +32,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::newRow("not a database") << "garbage";
         QTest::newRow("a folder") << "folder";
+        // Asked whether to make it a new database, and answered No (the default).
+        QTest::newRow("an empty file") << "empty";
     }
     void unopenedDatabaseShowsAnEmptyState()
     {
@@ -43,13 +46,20 @@ private Q_SLOTS:
         } else {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(QByteArray(8192, '#'));
+            if (kind == QLatin1String("garbage")) f.write(QByteArray(8192, '#'));
         }
         FakeDialogs dialogs;
         Tdm dm(dialogs);
         QVERIFY(!dm.isOpen());
-        QCOMPARE(dialogs.errors().size(), 1);
-        QVERIFY(dialogs.errors().first().contains(path));
+        if (kind == QLatin1String("empty")) {
+            QCOMPARE(dialogs.messages().size(), 1);
+            QVERIFY(dialogs.asked.first().safeDefault);
+            QVERIFY(dialogs.messages().first().contains(path));
+            QCOMPARE(QFileInfo(path).size(), 0);
+        } else {
+            QCOMPARE(dialogs.errors().size(), 1);
+            QVERIFY(dialogs.errors().first().contains(path));
+        }
 
         TfrmMain w(dm);
         w.show();
@@ -62,6 +72,9 @@ private Q_SLOTS:
         auto* info = w.findChild<QLabel*>(QStringLiteral("statusInfo"));
         QVERIFY(info);
         QVERIFY2(info->text().contains(path), qPrintable(info->text()));
+        // What to do about it, where the reason of a database that did not open is shown.
+        if (kind == QLatin1String("empty"))
+            QVERIFY2(info->toolTip().contains(QLatin1String("Sicherung")), qPrintable(info->toolTip()));
         auto* scale = w.findChild<QAction*>(QStringLiteral("scale_wage"));
         QVERIFY(scale);
         QVERIFY(!scale->isEnabled());

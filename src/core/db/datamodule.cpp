@@ -21,6 +21,9 @@
 #include <QStringList>
 #include <QUrl>
 #include <QUuid>
+
+#include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 void Tdm::logIfPossible(const QString& text)
@@ -123,6 +126,45 @@ bool onReadOnlyPlace(const QString& path)
            ::access(QFile::encodeName(fi.absolutePath()).constData(), W_OK) != 0;
 }
 
+// Makes a new database with the current schema under a name of its own beside `path` and puts it
+// in place in one step. No other program ever sees the file half made, so a file without tables
+// is never one of ours in the making (see Tdm::EmptyFile); of two programs starting at once on a
+// new folder, the second opens the first one's file. Throws DbError when it cannot.
+void createDatabaseFile(const QString& path)
+{
+    const QString part = QStringLiteral("%1.new-%2").arg(path, QUuid::createUuid().toString(QUuid::Id128));
+    const QString connection = QStringLiteral("floka-create-") + QUuid::createUuid().toString(QUuid::Id128);
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(part);
+        if (!db.open()) {
+            error = db.lastError().text();
+        } else {
+            try {
+                Schema::create(db);
+            } catch (const DbError& e) {
+                error = e.text();
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    if (error.isEmpty()) {
+        // A link never replaces: where another program was quicker, its file stays and is used.
+        const QByteArray from = QFile::encodeName(part);
+        const QByteArray to = QFile::encodeName(path);
+        if (::link(from.constData(), to.constData()) != 0) {
+            const int linkError = errno;
+            if (linkError != EEXIST && !QFile::rename(part, path) && !QFileInfo::exists(path))
+                error = QString::fromLocal8Bit(std::strerror(linkError));
+        }
+    }
+    QFile::remove(part);
+    QFile::remove(part + QStringLiteral("-journal"));
+    if (!error.isEmpty()) throw DbError(error);
+}
+
 // What PRAGMA quick_check finds wrong with the file; empty when it is intact.
 QStringList damageOf(QSqlDatabase& db)
 {
@@ -135,7 +177,14 @@ QStringList damageOf(QSqlDatabase& db)
     return found.isEmpty() ? QStringList{q.lastError().text()} : found;
 }
 
+Tdm::EmptyFile g_emptyFile = Tdm::EmptyFile::Ask;
+
 } // namespace
+
+void Tdm::setEmptyFileHandling(EmptyFile handling)
+{
+    g_emptyFile = handling;
+}
 
 QString Tdm::configuredPath() const
 {
@@ -156,6 +205,16 @@ void Tdm::openView()
         QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
     if (!QFileInfo(m_path).isFile()) {
         m_openError = QStringLiteral("%1 does not exist").arg(QDir::toNativeSeparators(m_path));
+        return;
+    }
+    if (onReadOnlyPlace(m_path)) {
+        // A backup on a read-only medium is read as the window reads it: SQLite cannot make the
+        // shared memory of the write-ahead log there.
+        try {
+            openReadOnly(m_path);
+        } catch (const DbError& e) {
+            m_openError = e.text();
+        }
         return;
     }
     if (!m_con.open()) {
@@ -187,6 +246,7 @@ void Tdm::open()
             throw DbError(QStringLiteral("unable to open database file: %1 is a folder")
                               .arg(QDir::toNativeSeparators(path)));
         readOnlyPlace = onReadOnlyPlace(path);
+        if (!readOnlyPlace && !QFileInfo::exists(path)) createDatabaseFile(path);
         if (readOnlyPlace) {
             openReadOnly(path);
         } else if (!m_con.open()) {
@@ -207,6 +267,11 @@ void Tdm::open()
             damage = damageOf(m_con);
             if (!damage.isEmpty()) throw DbError(damage.mid(0, 5).join(QLatin1Char('\n')));
             m_intactSince = now;
+        }
+        if (Schema::isEmpty(m_con) && !mayFillEmptyFile(path, readOnlyPlace)) {
+            m_con.close();
+            m_intactSince = QDateTime();
+            return;
         }
         if (readOnlyPlace) {
             m_readOnly = true;
@@ -269,6 +334,59 @@ void Tdm::open()
     }
 }
 
+bool Tdm::mayFillEmptyFile(const QString& path, bool readOnlyPlace)
+{
+    loadLanguageForMessages();
+    const QString file = QDir::toNativeSeparators(path);
+    if (g_emptyFile == EmptyFile::Ask && !readOnlyPlace) {
+        const int answer = m_dialogs.askDestructiveYN(
+            m_dialogs
+                .tr(QStringLiteral(
+                    "Die Datenbankdatei %1 ist leer: sie enthält keine Tabellen. Soll darin eine "
+                    "neue Datenbank angelegt werden? Wenn Sie eine Sicherung zurückspielen "
+                    "wollen, antworten Sie mit Nein."))
+                .arg(file));
+        if (answer == Dialogs::mrYes) return true;
+    }
+    m_openError =
+        m_dialogs
+            .tr(QStringLiteral("Die Datenbankdatei %1 ist leer: sie enthält keine Tabellen. Es wird "
+                               "keine neue Datenbank darin angelegt. Spielen Sie eine Sicherung "
+                               "zurück oder löschen Sie die Datei, damit eine neue Datenbank angelegt "
+                               "wird."))
+            .arg(file);
+    // Asked and answered No, the person knows; otherwise this is the one message.
+    if (g_emptyFile == EmptyFile::Refuse || readOnlyPlace) m_dialogs.showError(m_openError);
+    return false;
+}
+
+QString Tdm::whyNothingCanBeStored()
+{
+    const QString file = QDir::toNativeSeparators(m_path);
+    if (!isOpen())
+        return m_openError.isEmpty() ? tr(QStringLiteral("Die Datenbank %1 ist nicht geöffnet.")).arg(file)
+                                     : m_openError;
+    if (m_readOnly)
+        return tr(QStringLiteral(
+                      "Die Datenbank %1 ist nur zum Lesen geöffnet; es kann nichts darin gespeichert "
+                      "werden."))
+            .arg(file);
+    const QByteArray folder = QFile::encodeName(DataDir::path());
+    if (::access(folder.constData(), W_OK) != 0) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        return tr(QStringLiteral("In den Datenordner %1 kann nicht geschrieben werden: %2"))
+            .arg(QDir::toNativeSeparators(DataDir::path()), why);
+    }
+    // The file itself is asked: SQLite opens a file it may not write for reading without a word,
+    // and says so only at the first write.
+    QSqlQuery q(m_con);
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return tr(QStringLiteral("In die Datenbank %1 kann nicht geschrieben werden: %2"))
+            .arg(file, q.lastError().text());
+    q.exec(QStringLiteral("ROLLBACK"));
+    return {};
+}
+
 void Tdm::openReadOnly(const QString& path)
 {
     // First as an ordinary reader, which sees a write-ahead log left beside the file; where even
@@ -292,8 +410,9 @@ void Tdm::loadLanguageForMessages()
     // The main window loads the language at its first activation; a message at start-up comes
     // before that and would otherwise always be German.
     if (!m_translator.currentTable().isEmpty()) return;
+    const QString asked = UiLanguage::processLanguage();
     try {
-        m_translator.SpracheStarten(Settings().value(Keys::Lang));
+        m_translator.SpracheStarten(asked.isEmpty() ? Settings().value(Keys::Lang) : asked);
     } catch (const FlokaError&) {
         // Untranslated is still readable.
     }

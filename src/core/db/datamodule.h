@@ -31,6 +31,12 @@ public:
     // is created with the current schema. A failure is shown through dialogs.showError and the
     // module stays usable with the connection closed.
     explicit Tdm(Dialogs& dialogs, QObject* parent = nullptr);
+    // What opening does with a database file that is there but holds no table (a copy that never
+    // finished, a backup that was not restored): a file that is there was meant to hold data, so
+    // it is never silently made a new database. The window asks; floka-cli, with nobody to
+    // answer, refuses. For the whole process, set once at start-up.
+    enum class EmptyFile { Ask, Refuse };
+    static void setEmptyFileHandling(EmptyFile handling);
     // A second reader of the same file beside the window (the pages for the phone): its own
     // connection under `connectionName`, opened for reading only. It never creates, upgrades or
     // writes the file; a file that does not exist yet stays closed.
@@ -53,6 +59,10 @@ public:
     bool isReadOnly() const { return m_readOnly; }
     // True when it is read-only because nothing can be written where it lies.
     bool isOnReadOnlyPlace() const { return m_readOnlyPlace; }
+    // Why a job that stores (a readout) cannot run: the file is open for reading only or cannot
+    // take a write, or the data folder, which takes the event log, cannot be written. Empty when
+    // it can. Asked before the job starts, so that nothing is fetched that cannot be kept.
+    QString whyNothingCanBeStored();
     // True when the file failed its check at opening (damaged pages): it was not opened.
     bool isDamaged() const { return m_damaged; }
     // True when opening read every page of the file; false when the stamp beside it vouched
@@ -161,6 +171,8 @@ private:
     void openView();
     QString configuredPath() const;
     void openReadOnly(const QString& path);
+    // Whether an existing file without tables may become a new database (see EmptyFile).
+    bool mayFillEmptyFile(const QString& path, bool readOnlyPlace);
     void loadLanguageForMessages();
     void setModelQuery(QSqlQueryModel& model, QSqlQuery&& q);
     void enableWal();

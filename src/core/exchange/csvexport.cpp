@@ -184,7 +184,8 @@ QString CsvExport::chooseFile(const QString& proposed)
     if (chosen.isEmpty())
         return QString();
     const QString dir = QFileInfo(chosen).absolutePath();
-    if (dir != Settings().value(Keys::ExportDir)) Settings().setValue(Keys::ExportDir, dir);
+    if (remembersFolder && dir != Settings().value(Keys::ExportDir))
+        Settings().setValue(Keys::ExportDir, dir);
     return withCsvExtension(chosen);
 }
 

@@ -29,6 +29,10 @@ public:
     // Decimal separator and short date of the proposals; the user's locale (the UI language's
     // in the program) unless a caller sets another.
     QLocale locale;
+    // The folder of a chosen file becomes [Export] dir, where the next save dialog starts. A
+    // script's output folder is not the user's choice, and an export only reads otherwise: a
+    // caller without a person (floka-cli) leaves settings.ini alone.
+    bool remembersFolder = true;
 
     // The button: acts only when the current series has an _id > 0 and birds in the selection.
     void MToolClick();

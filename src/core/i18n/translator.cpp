@@ -7,17 +7,22 @@
 #include "core/app/waitcursor.h"
 
 #include <QAtomicInt>
+#include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QCursor>
 #include <QGuiApplication>
+#include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <cerrno>
+#include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -246,16 +251,21 @@ bool TranslatorFile::installShipped(const QString& dataDir, const QString& progr
     const QFileInfo si(source);
     if (!si.isFile() || si.canonicalFilePath() == ti.canonicalFilePath())
         return false;
-    // Copied under a temporary name first, so that an interrupted copy never looks complete.
-    const QString part = target + QStringLiteral(".part");
-    QFile::remove(part);
+    // Copied under a name of this process's own first and then put in place in one step: an
+    // interrupted copy never looks complete, and programs started at the same moment on a new
+    // folder never write into each other's copy or remove each other's finished file.
+    const QString part = QStringLiteral("%1.part-%2-%3")
+                             .arg(target)
+                             .arg(QCoreApplication::applicationPid())
+                             .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
     // Written as a new file rather than copied: it gets the rights the user's umask gives every
     // other file of the folder (a copy would take the installed file's), and stays writable by
     // its owner where the shipped one is read-only.
     {
         QFile in(source);
         QFile out(part);
-        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) return false;
+        if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return false;
         while (!in.atEnd()) {
             const QByteArray block = in.read(1 << 16);
             if (block.isEmpty() || out.write(block) != block.size()) {
@@ -270,12 +280,21 @@ bool TranslatorFile::installShipped(const QString& dataDir, const QString& progr
             return false;
         }
     }
-    QFile::remove(target);
-    if (!QFile::rename(part, target)) {
-        QFile::remove(part);
-        return false;
+    const QByteArray from = QFile::encodeName(part);
+    const QByteArray to = QFile::encodeName(target);
+    bool placed = false;
+    if (ti.exists()) {
+        // The empty file is replaced in one step; a program that put its copy there first
+        // loses nothing, the two are the same.
+        placed = ::rename(from.constData(), to.constData()) == 0;
+    } else {
+        // A link never replaces: where another program was quicker, its copy stays and is used.
+        placed = ::link(from.constData(), to.constData()) == 0;
+        const int linkError = errno;
+        if (!placed && linkError != EEXIST) placed = QFile::rename(part, target); // no hard links there
     }
-    return true;
+    QFile::remove(part);
+    return placed;
 }
 
 namespace {
@@ -832,4 +851,22 @@ QString UiLanguage::codeOfPosition(int pos)
 void UiLanguage::SpracheSpeichern(int pos)
 {
     Settings().setValue(Keys::Lang, codeOfPosition(pos));
+}
+
+namespace {
+QString& processLanguageCode()
+{
+    static QString code;
+    return code;
+}
+} // namespace
+
+void UiLanguage::setProcessLanguage(const QString& code)
+{
+    processLanguageCode() = code;
+}
+
+QString UiLanguage::processLanguage()
+{
+    return processLanguageCode();
 }

@@ -222,4 +222,9 @@ int positionOfCode(const QString& code);
 QString codeOfPosition(int pos);
 // Writes the code of pos as [General] lang.
 void SpracheSpeichern(int pos);
+// The language this process was told to speak over [General] lang (floka-cli --lang); empty
+// when none. Messages given while the database opens, before any window or command has loaded
+// a language, follow it.
+void setProcessLanguage(const QString& code);
+QString processLanguage();
 } // namespace UiLanguage
