@@ -151,6 +151,57 @@ struct SslOff
     }
 };
 
+// The test server takes connections over 127.0.0.1 only encrypted while it lives. `probe` reaches
+// it over 127.0.0.1 without TLS: it works again once the rules are back.
+struct TlsOnlyOverTcp
+{
+    CentralServer& server;
+    CentralConfig probe;
+    QStringList original;
+    TlsOnlyOverTcp(CentralServer& s, CentralConfig p) : server(s), probe(std::move(p))
+    {
+        QString rules;
+        server.pg.psql(
+            QStringLiteral("SELECT regexp_split_to_table(pg_read_file(current_setting('hba_file')), "
+                           "E'\\n')"),
+            &rules);
+        for (const QString& line : rules.split(QLatin1Char('\n'))) {
+            const QString rule = line.simplified();
+            if (!rule.isEmpty() && !rule.startsWith(QLatin1Char('#'))) original << rule;
+        }
+        if (original.isEmpty()) // unreadable: the rules the cluster was made with
+            original = QStringList{QStringLiteral("local all all scram-sha-256"),
+                                   QStringLiteral("host all all 127.0.0.1/32 scram-sha-256")};
+        write({QStringLiteral("local all all scram-sha-256"),
+               QStringLiteral("hostssl all all 127.0.0.1/32 scram-sha-256")});
+    }
+    ~TlsOnlyOverTcp()
+    {
+        write(original);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [this] {
+                try {
+                    PgConnection c(probe, {});
+                    return true;
+                } catch (const CentralError&) {
+                    return false;
+                }
+            }(),
+            20000);
+    }
+    void write(const QStringList& rules)
+    {
+        QStringList quoted;
+        for (const QString& r : rules)
+            quoted << QLatin1Char('\'') + r + QLatin1Char('\'');
+        server.pg.psql(
+            QStringLiteral("COPY (SELECT unnest(ARRAY[%1])) TO '%2'")
+                .arg(quoted.join(QLatin1Char(',')),
+                     server.pg.value(QStringLiteral("SHOW hba_file"), QStringLiteral("postgres"))));
+        server.pg.psql(QStringLiteral("SELECT pg_reload_conf()"));
+    }
+};
+
 class TestCentralPush : public QObject
 {
     Q_OBJECT
@@ -427,6 +478,9 @@ private Q_SLOTS:
              "超过 1 秒"},
             {"missing-database", K::Settings, "does not exist", "gibt es die Datenbank nosuchdb nicht",
              "нет базы данных nosuchdb", "没有数据库 nosuchdb"},
+            // Not a wrong password: the server takes this login only encrypted.
+            {"tls-required", K::TlsRequired, "no encryption", "nur über eine verschlüsselte Verbindung",
+             "только по зашифрованному соединению", "只接受经加密连接"},
         };
         const QList<QPair<QString, QString>> langs = {
             {QStringLiteral("de"), QStringLiteral("Einzelheiten: ")},
@@ -472,6 +526,23 @@ private Q_SLOTS:
             cfg.statementTimeoutSeconds = 1;
         } else if (fault == QLatin1String("missing-database")) {
             cfg.database = QStringLiteral("nosuchdb");
+        }
+        std::unique_ptr<TlsOnlyOverTcp> tlsOnly;
+        if (fault == QLatin1String("tls-required")) {
+            cfg.host = QStringLiteral("127.0.0.1");
+            cfg.sslmode = QStringLiteral("disable");
+            tlsOnly = std::make_unique<TlsOnlyOverTcp>(m_server, cfg);
+            // The server reads its rules again a moment after being told.
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    try {
+                        PgConnection probe(cfg, {});
+                        return false;
+                    } catch (const CentralError& e) {
+                        return e.details().contains(QLatin1String("no pg_hba.conf entry"));
+                    }
+                }(),
+                20000);
         }
         const auto tr = [&farm](const QString& s) { return farm.dm->tr(s); };
         try {
@@ -874,9 +945,20 @@ private Q_SLOTS:
     }
 
     // A table another connection keeps locked stops the push after the lock time-out with a
-    // message naming the table, instead of waiting for ever; the next push sends everything.
+    // message naming that table (also where the statement that waited names several), instead of
+    // waiting for ever; the next push sends everything.
+    void lockedTable_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("seriesMarked"); // the series went before the push met the lock
+        QTest::newRow("series") << "floka.series" << false;
+        QTest::newRow("daily statistics") << "floka.daily_statistics" << true;
+        QTest::newRow("sites") << "floka.sites" << false;
+    }
     void lockedTable()
     {
+        QFETCH(QString, table);
+        QFETCH(bool, seriesMarked);
         const QString db = m_server.freshDatabase();
         Farm farm(m_server, db, QStringLiteral("Hof T"));
         const int id = farm.addSeries(QStringLiteral("7401-0001"), 1, 1, T0, 10);
@@ -889,15 +971,18 @@ private Q_SLOTS:
         {
             PgConnection admin(farm.config(), {});
             CentralSchema::ensure(admin, {});
+            // The site exists, so that only the lock stops the push.
+            admin.exec("INSERT INTO floka.sites (name) VALUES ('Hof T')");
             admin.begin();
-            admin.exec("LOCK TABLE floka.series IN ACCESS EXCLUSIVE MODE");
+            admin.exec(
+                QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(table).toUtf8().constData());
             const CentralPush::Result r = push(farm);
             QVERIFY(r.stopped());
             QCOMPARE(int(r.stopKind), int(CentralError::Kind::TimedOut));
-            QVERIFY2(r.stopText.contains(QLatin1String("floka.series")) &&
+            QVERIFY2(r.stopText.contains(QStringLiteral("Tabelle %1 ").arg(table)) &&
                          r.stopText.contains(QLatin1String("1 Sekunden")),
                      qPrintable(r.stopText));
-            QVERIFY(farm.markOf(id).isEmpty());
+            QCOMPARE(farm.markOf(id).isEmpty(), !seriesMarked);
             admin.rollbackQuietly();
         }
         QVERIFY(push(farm).complete());
