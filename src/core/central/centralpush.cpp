@@ -431,7 +431,9 @@ CentralPush::Result CentralPush::run()
     } catch (const DbError& e) {
         // A failed read of the local file, which SQLite words in English.
         r.stopText =
-            tr(QStringLiteral("Die Datenbank konnte nicht gelesen werden:")) + QLatin1Char(' ') + e.text();
+            tr(QStringLiteral("Die lokale Datenbank konnte nicht gelesen werden; es wird nichts weiter "
+                              "gesendet: %1"))
+                .arg(e.text());
         r.stopKind = CentralError::Kind::Local;
     } catch (const FlokaError& e) {
         r.stopText = e.text();

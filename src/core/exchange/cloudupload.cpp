@@ -471,18 +471,19 @@ CloudUpload::SeriesSent CloudUpload::sendWebsitemeasurements(int testseriesId, i
     // the first copy.
     auto leftPartial = [&](int uncertain) {
         if (accepted == 0 && uncertain == 0) return;
-        const QString held =
-            uncertain == 0
-                ? m_dm.tr(QStringLiteral("Messreihe %1: vom Clouddienst angenommene Wägungen: %2 von %3, "
-                                         "dann wurde das Senden abgebrochen."))
-                      .arg(name, QString::number(accepted), QString::number(n))
-                : m_dm.tr(QStringLiteral("Messreihe %1: sicher angenommene Wägungen: %2 von %3; ob die "
-                                         "folgenden (%4) ankamen, ist unbekannt."))
-                      .arg(name, QString::number(accepted), QString::number(n), QString::number(uncertain));
-        m_partial << held + QLatin1Char(' ') +
-                         m_dm.tr(QStringLiteral(
-                             "Beim nächsten Upload wird sie ganz gesendet; der Clouddienst hält "
-                             "sie dann womöglich doppelt."));
+        m_partial
+            << (uncertain == 0
+                    ? m_dm.tr(QStringLiteral("Messreihe %1: vom Clouddienst angenommene Wägungen: %2 von %3, "
+                                             "dann wurde das Senden abgebrochen. Beim nächsten Upload wird "
+                                             "sie ganz gesendet; der Clouddienst hält sie dann womöglich "
+                                             "doppelt."))
+                          .arg(name, QString::number(accepted), QString::number(n))
+                    : m_dm.tr(QStringLiteral("Messreihe %1: sicher angenommene Wägungen: %2 von %3; ob die "
+                                             "folgenden (%4) ankamen, ist unbekannt. Beim nächsten Upload "
+                                             "wird sie ganz gesendet; der Clouddienst hält sie dann "
+                                             "womöglich doppelt."))
+                          .arg(name, QString::number(accepted), QString::number(n),
+                               QString::number(uncertain)));
         log(QStringLiteral("Messreihe %1 (Cloud-Id %2): %3 von %4 Wägungen angenommen, %5 unbekannt; der "
                            "Clouddienst hält sie womöglich doppelt")
                 .arg(testseriesId)
