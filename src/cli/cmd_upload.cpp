@@ -133,6 +133,10 @@ int pushToCentral(Tdm& dm)
                           .arg(r.already)
                           .arg(r.planned - r.sent - r.already)
                    << Qt::endl;
+    if (r.deleted > 0)
+        Cli::out() << Cli::tr(QStringLiteral("Auf dem Server entfernte Messreihen (hier gelöscht): %1"))
+                          .arg(r.deleted)
+                   << Qt::endl;
     if (r.stopped()) {
         err << r.stopText << Qt::endl;
         err << "upload: "

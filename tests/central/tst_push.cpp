@@ -151,6 +151,57 @@ struct SslOff
     }
 };
 
+// The test server takes connections over 127.0.0.1 only encrypted while it lives. `probe` reaches
+// it over 127.0.0.1 without TLS: it works again once the rules are back.
+struct TlsOnlyOverTcp
+{
+    CentralServer& server;
+    CentralConfig probe;
+    QStringList original;
+    TlsOnlyOverTcp(CentralServer& s, CentralConfig p) : server(s), probe(std::move(p))
+    {
+        QString rules;
+        server.pg.psql(
+            QStringLiteral("SELECT regexp_split_to_table(pg_read_file(current_setting('hba_file')), "
+                           "E'\\n')"),
+            &rules);
+        for (const QString& line : rules.split(QLatin1Char('\n'))) {
+            const QString rule = line.simplified();
+            if (!rule.isEmpty() && !rule.startsWith(QLatin1Char('#'))) original << rule;
+        }
+        if (original.isEmpty()) // unreadable: the rules the cluster was made with
+            original = QStringList{QStringLiteral("local all all scram-sha-256"),
+                                   QStringLiteral("host all all 127.0.0.1/32 scram-sha-256")};
+        write({QStringLiteral("local all all scram-sha-256"),
+               QStringLiteral("hostssl all all 127.0.0.1/32 scram-sha-256")});
+    }
+    ~TlsOnlyOverTcp()
+    {
+        write(original);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [this] {
+                try {
+                    PgConnection c(probe, {});
+                    return true;
+                } catch (const CentralError&) {
+                    return false;
+                }
+            }(),
+            20000);
+    }
+    void write(const QStringList& rules)
+    {
+        QStringList quoted;
+        for (const QString& r : rules)
+            quoted << QLatin1Char('\'') + r + QLatin1Char('\'');
+        server.pg.psql(
+            QStringLiteral("COPY (SELECT unnest(ARRAY[%1])) TO '%2'")
+                .arg(quoted.join(QLatin1Char(',')),
+                     server.pg.value(QStringLiteral("SHOW hba_file"), QStringLiteral("postgres"))));
+        server.pg.psql(QStringLiteral("SELECT pg_reload_conf()"));
+    }
+};
+
 class TestCentralPush : public QObject
 {
     Q_OBJECT
@@ -427,6 +478,9 @@ private Q_SLOTS:
              "超过 1 秒"},
             {"missing-database", K::Settings, "does not exist", "gibt es die Datenbank nosuchdb nicht",
              "нет базы данных nosuchdb", "没有数据库 nosuchdb"},
+            // Not a wrong password: the server takes this login only encrypted.
+            {"tls-required", K::TlsRequired, "no encryption", "nur über eine verschlüsselte Verbindung",
+             "только по зашифрованному соединению", "只接受经加密连接"},
         };
         const QList<QPair<QString, QString>> langs = {
             {QStringLiteral("de"), QStringLiteral("Einzelheiten: ")},
@@ -472,6 +526,23 @@ private Q_SLOTS:
             cfg.statementTimeoutSeconds = 1;
         } else if (fault == QLatin1String("missing-database")) {
             cfg.database = QStringLiteral("nosuchdb");
+        }
+        std::unique_ptr<TlsOnlyOverTcp> tlsOnly;
+        if (fault == QLatin1String("tls-required")) {
+            cfg.host = QStringLiteral("127.0.0.1");
+            cfg.sslmode = QStringLiteral("disable");
+            tlsOnly = std::make_unique<TlsOnlyOverTcp>(m_server, cfg);
+            // The server reads its rules again a moment after being told.
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    try {
+                        PgConnection probe(cfg, {});
+                        return false;
+                    } catch (const CentralError& e) {
+                        return e.details().contains(QLatin1String("no pg_hba.conf entry"));
+                    }
+                }(),
+                20000);
         }
         const auto tr = [&farm](const QString& s) { return farm.dm->tr(s); };
         try {
@@ -874,9 +945,20 @@ private Q_SLOTS:
     }
 
     // A table another connection keeps locked stops the push after the lock time-out with a
-    // message naming the table, instead of waiting for ever; the next push sends everything.
+    // message naming that table (also where the statement that waited names several), instead of
+    // waiting for ever; the next push sends everything.
+    void lockedTable_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("seriesMarked"); // the series went before the push met the lock
+        QTest::newRow("series") << "floka.series" << false;
+        QTest::newRow("daily statistics") << "floka.daily_statistics" << true;
+        QTest::newRow("sites") << "floka.sites" << false;
+    }
     void lockedTable()
     {
+        QFETCH(QString, table);
+        QFETCH(bool, seriesMarked);
         const QString db = m_server.freshDatabase();
         Farm farm(m_server, db, QStringLiteral("Hof T"));
         const int id = farm.addSeries(QStringLiteral("7401-0001"), 1, 1, T0, 10);
@@ -889,19 +971,149 @@ private Q_SLOTS:
         {
             PgConnection admin(farm.config(), {});
             CentralSchema::ensure(admin, {});
+            // The site exists, so that only the lock stops the push.
+            admin.exec("INSERT INTO floka.sites (name) VALUES ('Hof T')");
             admin.begin();
-            admin.exec("LOCK TABLE floka.series IN ACCESS EXCLUSIVE MODE");
+            admin.exec(
+                QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(table).toUtf8().constData());
             const CentralPush::Result r = push(farm);
             QVERIFY(r.stopped());
             QCOMPARE(int(r.stopKind), int(CentralError::Kind::TimedOut));
-            QVERIFY2(r.stopText.contains(QLatin1String("floka.series")) &&
+            QVERIFY2(r.stopText.contains(QStringLiteral("Tabelle %1 ").arg(table)) &&
                          r.stopText.contains(QLatin1String("1 Sekunden")),
                      qPrintable(r.stopText));
-            QVERIFY(farm.markOf(id).isEmpty());
+            QCOMPARE(farm.markOf(id).isEmpty(), !seriesMarked);
             admin.rollbackQuietly();
         }
         QVERIFY(push(farm).complete());
         QVERIFY(!farm.markOf(id).isEmpty());
+    }
+
+    // The local file fails part-way through a series' weighings (a damaged page): the push ends
+    // with the file's message, the server keeps nothing of that series, nothing of it or after
+    // it is marked, and a push of the mended file sends it whole.
+    void readErrorPartWay()
+    {
+        const QString db = m_server.freshDatabase();
+        Farm farm(m_server, db, QStringLiteral("Hof F"));
+        const int before = farm.addSeries(QStringLiteral("7601-0001"), 1, 1, T0, 20);
+        const int damaged = farm.addSeries(QStringLiteral("7601-0001"), 2, 1, T0.addDays(1), 300);
+        const int after = farm.addSeries(QStringLiteral("7601-0001"), 3, 1, T0.addDays(2), 5);
+        QSqlQuery q(farm.dm->connection());
+        QVERIFY(q.exec(QStringLiteral("SELECT min(_id) + 120 FROM measurements WHERE testseries_id = %1")
+                           .arg(damaged)) &&
+                q.next());
+        const int firstBad = q.value(0).toInt();
+        q.finish();
+        // A view in the table's place whose weight turns into an integer overflow from there on.
+        QVERIFY(exec(farm, QStringLiteral("ALTER TABLE measurements RENAME TO measurements_kept")));
+        QVERIFY(exec(
+            farm, QStringLiteral("CREATE VIEW measurements AS SELECT _id, testseries_id, CASE WHEN _id >= %1 "
+                                 "THEN abs(-9223372036854775807 - 1) ELSE value END AS value, mt, timestamp, "
+                                 "number, gender1, gender FROM measurements_kept")
+                      .arg(firstBad)));
+
+        const CentralPush::Result r = push(farm);
+        QVERIFY(r.stopped());
+        QCOMPARE(int(r.stopKind), int(CentralError::Kind::Local));
+        QVERIFY2(r.stopText.contains(QLatin1String("integer overflow")), qPrintable(r.stopText));
+        QVERIFY(!r.complete());
+        QVERIFY(!farm.markOf(before).isEmpty());
+        QVERIFY(farm.markOf(damaged).isEmpty());
+        QVERIFY(farm.markOf(after).isEmpty());
+        QCOMPARE(
+            m_server.count(
+                db, QStringLiteral("SELECT count(*) FROM floka.series WHERE local_id = %1").arg(damaged)),
+            0);
+        QCOMPARE(ServerContents::of(m_server, db).halfSeries, 0);
+        QVERIFY(eventLog(farm).contains(QLatin1String("integer overflow")));
+
+        QVERIFY(exec(farm, QStringLiteral("DROP VIEW measurements")));
+        QVERIFY(exec(farm, QStringLiteral("ALTER TABLE measurements_kept RENAME TO measurements")));
+        const CentralPush::Result mended = push(farm);
+        QVERIFY2(mended.complete(), qPrintable(mended.stopText));
+        QCOMPARE(serverWeighings(m_server, db, damaged), localWeighings(farm, damaged));
+        QCOMPARE(ServerContents::of(m_server, db).weighings, 325);
+    }
+
+    // A series deleted here goes on the server too, with its weighings and its day, each in a
+    // transaction of its own; another site's series with the same local ids stay.
+    void deletedHereGoesThere()
+    {
+        const QString db = m_server.freshDatabase();
+        {
+            Farm neighbour(m_server, db, QStringLiteral("Nachbarhof"));
+            for (int i = 1; i <= 3; ++i)
+                neighbour.addSeries(QStringLiteral("7701-0001"), i, 2, T0.addDays(i), 10);
+            QVERIFY(push(neighbour).complete());
+        }
+        Farm farm(m_server, db, QStringLiteral("Hof E"));
+        QList<int> ids;
+        for (int i = 1; i <= 3; ++i)
+            ids << farm.addSeries(QStringLiteral("7702-0001"), i, 2, T0.addDays(i), 10 * i);
+        QVERIFY(push(farm).complete());
+        const QString houseDays = QStringLiteral(
+            "SELECT string_agg(day::text, ',' ORDER BY day) FROM floka.house_day WHERE site = 'Hof E'");
+        QCOMPARE(m_server.pg.value(houseDays, db), QStringLiteral("2025-05-13,2025-05-14,2025-05-15"));
+
+        QVERIFY(exec(farm, QStringLiteral("DELETE FROM measurements WHERE testseries_id = %1").arg(ids[1])));
+        QVERIFY(exec(farm, QStringLiteral("DELETE FROM testseries WHERE _id = %1").arg(ids[1])));
+        const CentralPush::Result r = push(farm);
+        QVERIFY2(r.complete(), qPrintable(r.stopText + r.reasons.join(QLatin1Char('\n'))));
+        QCOMPARE(r.deleted, 1);
+        QCOMPARE(r.planned, 0);
+        QCOMPARE(m_server.pg.value(houseDays, db), QStringLiteral("2025-05-13,2025-05-15"));
+        QCOMPARE(m_server.count(
+                     db, QStringLiteral("SELECT count(*) FROM floka.series s JOIN floka.sites t ON t.id = "
+                                        "s.site_id WHERE t.name = 'Hof E'")),
+                 2);
+        const ServerContents c = ServerContents::of(m_server, db);
+        QCOMPARE(c.series, 5);
+        QCOMPARE(c.weighings, 30 + 10 + 30);
+        QCOMPARE(c.halfSeries, 0);
+        QVERIFY(eventLog(farm).contains(QLatin1String("1 Messreihen auf dem Server entfernt")));
+
+        const CentralPush::Result again = push(farm);
+        QVERIFY(again.complete());
+        QCOMPARE(again.deleted, 0);
+        QCOMPARE(again.planned, 0);
+    }
+
+    // A series' start, serial number or number corrected here (by a script, by the maintenance
+    // window): the server's series follows it, still once, with its weighings once.
+    void correctedIdentity_data()
+    {
+        QTest::addColumn<QString>("edit");     // %1: the series
+        QTest::addColumn<QString>("onServer"); // dev_sn|series_no|started_at afterwards
+        QTest::newRow("start") << "UPDATE testseries SET date = '2025-05-12 07:45:00' WHERE _id = %1"
+                               << "7801-0001|5|2025-05-12 07:45:00";
+        QTest::newRow("serial number") << "UPDATE testseries SET dev_sn = '7801-0002' WHERE _id = %1"
+                                       << "7801-0002|5|2025-05-12 06:30:00";
+        QTest::newRow("series number") << "UPDATE testseries SET testseries_id = 6 WHERE _id = %1"
+                                       << "7801-0001|6|2025-05-12 06:30:00";
+    }
+    void correctedIdentity()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, onServer);
+        const QString db = m_server.freshDatabase();
+        Farm farm(m_server, db, QStringLiteral("Hof I"));
+        const int id = farm.addSeries(QStringLiteral("7801-0001"), 5, 2, T0, 100);
+        QVERIFY(push(farm).complete());
+        QVERIFY(exec(farm, edit.arg(id)));
+        const CentralPush::Result r = push(farm);
+        QVERIFY2(r.complete(), qPrintable(r.stopText + r.reasons.join(QLatin1Char('\n'))));
+        QCOMPARE(r.planned, 1);
+        const ServerContents c = ServerContents::of(m_server, db);
+        QCOMPARE(c.series, 1);
+        QCOMPARE(c.weighings, 100);
+        QCOMPARE(
+            m_server.pg.value(QStringLiteral("SELECT format('%s|%s|%s', dev_sn, series_no, started_at) FROM "
+                                             "floka.series WHERE local_id = %1")
+                                  .arg(id),
+                              db),
+            onServer);
+        QCOMPARE(push(farm).planned, 0);
     }
 
     // The server's daily figures are the program's: figuresFor() over the same series gives the
@@ -1098,6 +1310,81 @@ private Q_SLOTS:
         const ServerContents c = ServerContents::of(m_server, db);
         QCOMPARE(c.series, 1);
         QCOMPARE(c.halfSeries, 0);
+        QCOMPARE(push(farm).planned, 0);
+    }
+
+    // Tables of version 2 holding a second copy of a series (its start corrected here after a
+    // push): upgraded keeping every series, the copy stored last stays and follows the file,
+    // the older copy goes with its weighings; another site's series stays as it was.
+    void schemaOfVersion2IsUpgraded()
+    {
+        const QString db = m_server.freshDatabase();
+        Farm farm(m_server, db, QStringLiteral("Hof V"));
+        const int id = farm.addSeries(QStringLiteral("7901-0001"), 1, 1, T0.addSecs(3600), 3);
+        {
+            PgConnection c(farm.config(), {});
+            c.begin();
+            for (int v = 1; v <= 2; ++v) {
+                for (const QString& sql : CentralSchema::script(v))
+                    c.exec(sql.toUtf8().constData());
+                c.exec("INSERT INTO floka.schema_version (version, program) VALUES ($1, 'floka 2')",
+                       {QByteArray::number(v)});
+            }
+            c.exec("INSERT INTO floka.sites (name) VALUES ('Hof V'), ('Hof Z')");
+            const char* insert = "INSERT INTO floka.series (site_id, local_id, dev_sn, series_no, "
+                                 "started_at, weighings, birds, "
+                                 "program) SELECT id, $2::integer, '7901-0001', 1, $3::timestamp, "
+                                 "$4::integer, $4::integer, 'floka 2' "
+                                 "FROM floka.sites WHERE name = $1 "
+                                 "RETURNING id";
+            auto series = [&](const char* site, int local, const char* start, int n) {
+                const QByteArray sid =
+                    c.exec(insert, {site, QByteArray::number(local), start, QByteArray::number(n)})
+                        .text(0, 0)
+                        .toLatin1();
+                c.exec(
+                    "INSERT INTO floka.weighings (series_id, local_id, number, value, mt, gender, taken_at)"
+                    " SELECT $1::bigint, i, i, 1000 + i, 1, 1, $2::timestamp + i * interval '1 minute'"
+                    " FROM generate_series(1, $3::integer) i",
+                    {sid, start, QByteArray::number(n)});
+            };
+            series("Hof V", id, "2025-05-12 06:30:00", 2); // before the start was corrected
+            series("Hof V", id, "2025-05-12 07:30:00", 3);
+            series("Hof Z", id, "2025-05-12 06:30:00", 4);
+            c.commit();
+        }
+        const CentralPush::Result r = push(farm);
+        QVERIFY2(r.complete(), qPrintable(r.stopText + r.reasons.join(QLatin1Char('\n'))));
+        QCOMPARE(m_server.count(db, QStringLiteral("SELECT max(version) FROM floka.schema_version")),
+                 CentralSchema::CurrentVersion);
+        QCOMPARE(
+            m_server.pg.value(QStringLiteral("SELECT string_agg(format('%s:%s:%s', t.name, s.started_at, "
+                                             "s.weighings), ',' ORDER BY t.name) FROM floka.series s JOIN "
+                                             "floka.sites t ON t.id = s.site_id"),
+                              db),
+            QStringLiteral("Hof V:2025-05-12 07:30:00:3,Hof Z:2025-05-12 06:30:00:4"));
+        QCOMPARE(ServerContents::of(m_server, db).weighings, 7);
+        QCOMPARE(ServerContents::of(m_server, db).halfSeries, 0);
+        QCOMPARE(r.replaced, 1);
+        QCOMPARE(
+            m_server.pg.value(QStringLiteral("SELECT string_agg(w.value::text, ',' ORDER BY w.local_id) FROM "
+                                             "floka.weighings w JOIN floka.series s ON s.id = w.series_id "
+                                             "JOIN floka.sites t ON t.id = s.site_id WHERE t.name = 'Hof Z'"),
+                              db),
+            QStringLiteral("1001,1002,1003,1004"));
+        // The copy that stays was stored before digests were kept: it now holds the file's weighings.
+        QSqlQuery q(farm.dm->connection());
+        QVERIFY(q.exec(QStringLiteral(
+                           "SELECT group_concat(value, ',') FROM (SELECT value FROM measurements WHERE "
+                           "testseries_id = %1 ORDER BY _id)")
+                           .arg(id)) &&
+                q.next());
+        QCOMPARE(
+            m_server.pg.value(QStringLiteral("SELECT string_agg(w.value::text, ',' ORDER BY w.local_id) FROM "
+                                             "floka.weighings w JOIN floka.series s ON s.id = w.series_id "
+                                             "JOIN floka.sites t ON t.id = s.site_id WHERE t.name = 'Hof V'"),
+                              db),
+            q.value(0).toString());
         QCOMPARE(push(farm).planned, 0);
     }
 

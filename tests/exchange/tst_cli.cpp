@@ -375,19 +375,27 @@ private Q_SLOTS:
                                                             "insert_measurements_array=result-0"}
                                              << 1 << QList<int>{100, 100, 50, 3} << QList<bool>{false, true}
                                              << "upload: Fehlgeschlagen (1 Messreihen gesendet, 1 nicht gesendet)" << "1";
-        // The first chunk never arrived although the last one did: not sent either.
-        QTest::newRow("first chunk refused") << "1" << yes << QStringList{"insert_measurements_array=success-false"} << 1
-                                             << QList<int>{100, 100, 50, 3} << QList<bool>{false, true}
-                                             << "upload: Fehlgeschlagen (1 Messreihen gesendet, 1 nicht gesendet)" << "1";
+        // The series stops at its first refused chunk; the next series still goes.
+        QTest::newRow("first chunk refused")
+            << "1" << yes << QStringList{"insert_measurements_array=success-false"} << 1 << QList<int>{100, 3}
+            << QList<bool>{false, true} << "upload: Fehlgeschlagen (1 Messreihen gesendet, 1 nicht gesendet)"
+            << "1";
         QTest::newRow("plain http not allowed") << "1" << QStringList{"--yes", "--insecure-test"} << QStringList() << 1
                                                 << QList<int>{} << QList<bool>{false, false}
                                                 << "Die Adresse des Clouddienstes ist unverschlüsselt" << "1";
         QTest::newRow("header refused") << "1" << yes << QStringList{"insert_testseries=success-false"} << 1
                                         << QList<int>{3} << QList<bool>{false, true} << "Error beim Einlesen der Header"
                                         << "1";
-        QTest::newRow("answer without Result") << "1" << yes << QStringList{"insert_testseries=missing:Result"} << 1
-                                               << QList<int>{} << QList<bool>{false, false} << "Unbekannter Key Result"
-                                               << "1";
+        QTest::newRow("answer without Result")
+            << "1" << yes << QStringList{"insert_testseries=missing:Result"} << 1 << QList<int>{}
+            << QList<bool>{false, false} << "Die Antwort des Clouddienstes konnte nicht gelesen werden"
+            << "1";
+        // The weighings of the first series cannot be read to their end: the run stops with the
+        // database's message and a failure, and nothing of that series leaves the PC.
+        QTest::newRow("read error part-way")
+            << "1" << yes << QStringList{"fail-reads-from=150"} << 1 << QList<int>{}
+            << QList<bool>{false, false} << "integer overflow"
+            << "1";
         QTest::newRow("HTTP error") << "1" << yes << QStringList{"insert_testseries=http-error"} << 1
                                     << QList<int>{} << QList<bool>{false, false}
                                     << "upload: Fehlgeschlagen (0 Messreihen gesendet, 2 nicht gesendet)"
@@ -420,6 +428,19 @@ private Q_SLOTS:
         const int small = w.addSeries(4, 3);
         QHash<QString, QList<CloudSim::Behaviour>> scripted;
         for (const QString& s : script) {
+            if (s.startsWith(QLatin1String("fail-reads-from="))) {
+                // A view in the table's place whose weight turns into an integer overflow there.
+                QSqlQuery q(w.dm->connection());
+                QVERIFY(q.exec(QStringLiteral("ALTER TABLE measurements RENAME TO measurements_kept")));
+                QVERIFY(q.exec(
+                    QStringLiteral("CREATE VIEW measurements AS SELECT _id, testseries_id, CASE WHEN "
+                                   "_id >= (SELECT min(_id) FROM measurements_kept WHERE testseries_id = "
+                                   "%1) + %2 THEN abs(-9223372036854775807 - 1) ELSE value END AS value, "
+                                   "mt, timestamp, number, gender1, gender FROM measurements_kept")
+                        .arg(big)
+                        .arg(s.section(QLatin1Char('='), 1).toInt())));
+                continue;
+            }
             CloudSim::Behaviour b;
             QVERIFY(CloudSim::parseBehaviour(s.section(QLatin1Char('='), 1), b));
             scripted[s.section(QLatin1Char('='), 0, 0)] << b;

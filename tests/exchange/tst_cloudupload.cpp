@@ -1,10 +1,11 @@
 #include "cloudsim.h"
-#include "core/db/gender.h"
 #include "core/app/settings.h"
 #include "core/app/shell.h"
 #include "core/db/datamodule.h"
+#include "core/db/gender.h"
 #include "core/exchange/cloudsettings.h"
 #include "core/exchange/cloudupload.h"
+#include "core/i18n/translator.h"
 #include "support/fakedialogs.h"
 #include "support/testenv.h"
 
@@ -90,6 +91,33 @@ struct World
     {
         QSqlQuery q(dm->connection());
         if (!q.exec(sql)) qFatal("test SQL failed");
+    }
+    // Every read of the weighings fails from the one with _id `firstBad` on, as a page damaged
+    // under the running program does: the table goes behind a view whose weight turns into an
+    // integer overflow there. The rows before it read as they are.
+    void failWeighingReadsFrom(int firstBad)
+    {
+        exec(QStringLiteral("ALTER TABLE measurements RENAME TO measurements_kept"));
+        exec(QStringLiteral("CREATE VIEW measurements AS SELECT _id, testseries_id, CASE WHEN _id >= %1 THEN "
+                            "abs(-9223372036854775807 - 1) ELSE value END AS value, mt, timestamp, number, "
+                            "gender1, gender FROM measurements_kept")
+                 .arg(firstBad));
+    }
+    int firstWeighingOf(int id)
+    {
+        QSqlQuery q(dm->connection());
+        if (!q.exec(QStringLiteral("SELECT min(_id) FROM measurements WHERE testseries_id = %1").arg(id)) ||
+            !q.next())
+            qFatal("test SQL failed");
+        return q.value(0).toInt();
+    }
+    // Series the service holds for a house, with their weighing counts.
+    QList<int> heldForHouse(int house) const
+    {
+        QList<int> r;
+        for (const CloudSim::Series& s : sim.series())
+            if (s.header.value(QStringLiteral("house_id")).toInt() == house) r << int(s.weighings.size());
+        return r;
     }
     // Sizes of the weighing chunks the service received.
     QList<int> chunkSizes() const
@@ -188,7 +216,12 @@ private Q_SLOTS:
     void nothingUnsent();
     void chunks_data();
     void chunks();
-    void seriesWithoutWeighingsIsOfferedAgain();
+    void seriesWithoutWeighingsIsSkipped();
+    void readErrorPartWay_data();
+    void readErrorPartWay();
+    void partialSeriesIsNamed_data();
+    void partialSeriesIsNamed();
+    void unreadableAnswerIsSaidInTheUsersLanguage();
     void weighingPayloadIsExact();
     void headerPayloadAndRequestForm();
     void refusedHeader_data();
@@ -256,14 +289,15 @@ void TestCloudUpload::chunks_data()
         << 250 << QStringList{"ok", "ok", "success-false"} << QList<int>{100, 100, 50} << false << 1;
     QTest::newRow("250 third Result 0")
         << 250 << QStringList{"ok", "ok", "result-0"} << QList<int>{100, 100, 50} << false << 0;
-    // The first hundred weighings never reached the service: the series is not sent.
-    QTest::newRow("250 first refused, last accepted")
-        << 250 << QStringList{"success-false"} << QList<int>{100, 100, 50} << false << 1;
+    // The series stops at its first refused chunk: nothing more of it goes out.
+    QTest::newRow("250 first refused")
+        << 250 << QStringList{"success-false"} << QList<int>{100} << false << 1;
+    QTest::newRow("250 second Result 0")
+        << 250 << QStringList{"ok", "result-0"} << QList<int>{100, 100} << false << 0;
     QTest::newRow("exactly 100") << 100 << QStringList() << QList<int>{100} << true << 0;
     QTest::newRow("101") << 101 << QStringList() << QList<int>{100, 1} << true << 0;
     QTest::newRow("200") << 200 << QStringList() << QList<int>{100, 100} << true << 0;
     QTest::newRow("one") << 1 << QStringList() << QList<int>{1} << true << 0;
-    QTest::newRow("none") << 0 << QStringList() << QList<int>{} << false << 0;
 }
 
 void TestCloudUpload::chunks()
@@ -282,10 +316,9 @@ void TestCloudUpload::chunks()
     w.sim.script(QStringLiteral("insert_measurements_array"), script);
 
     CloudUpload up(*w.dm, w.dialogs, &w.progress);
-    // A series without weighings is no failure; one with a refused chunk is.
-    QCOMPARE(up.sendDataTestseries(), sent || weighings == 0);
+    QCOMPARE(up.sendDataTestseries(), sent);
     QCOMPARE(up.sentSeries(), sent ? 1 : 0);
-    QCOMPARE(up.notSentSeries(), sent || weighings == 0 ? 0 : 1);
+    QCOMPARE(up.notSentSeries(), sent ? 0 : 1);
     QVERIFY(!up.noData());
     QCOMPARE(w.chunkSizes(), sizes);
     QCOMPARE(w.sent(id), sent);
@@ -293,36 +326,185 @@ void TestCloudUpload::chunks()
     QCOMPARE(w.progress.max, 1);
     QCOMPARE(w.progress.steps, 1);
     QVERIFY(w.progress.shown);
-    QCOMPARE(w.progress.ticks, weighings);
+    int posted = 0;
+    for (int size : sizes)
+        posted += size;
+    QCOMPARE(w.progress.ticks, posted);
 
-    // every weighing went out once, in database order, carrying the service's id of the series
-    const int lastId = w.sim.requests(QStringLiteral("insert_testseries")).isEmpty() ? -1 : 1001;
+    // every weighing went out at most once, in database order, carrying the service's id of the series
+    const int lastId = 1001;
     int expectedValue = 1000;
     for (const auto& r : w.sim.requests(QStringLiteral("insert_measurements_array")))
         for (const QJsonValue& v : r.array()) {
             QCOMPARE(v.toObject().value(QStringLiteral("value")).toInt(), expectedValue++);
             QCOMPARE(v.toObject().value(QStringLiteral("testseries_id")).toInt(), lastId);
         }
-    QCOMPARE(expectedValue, 1000 + weighings);
+    QCOMPARE(expectedValue, 1000 + posted);
+    // A series the service did not take whole, of which it holds some weighings, is named in
+    // the run's remarks: its next upload sends it whole under a new header.
+    QCOMPARE(up.partialSeries().size(), !sent && w.chunkSizes().size() > 1 ? 1 : 0);
 }
 
-void TestCloudUpload::seriesWithoutWeighingsIsOfferedAgain()
+// A series without weighings has nothing for the service: no header is posted for it, at any
+// run, it stays unsent (it may still be filled), and the run names it.
+void TestCloudUpload::seriesWithoutWeighingsIsSkipped()
 {
     World w;
     const int empty = w.addSeries(0, 1);
     const int full = w.addSeries(5, 2);
     CloudUpload up(*w.dm, w.dialogs, &w.progress);
-    QVERIFY(up.sendDataTestseries());
+    w.dialogs.answer(Dialogs::mrYes);
+    QCOMPARE(up.uploadcloudClick(), CloudUpload::Outcome::Uploaded);
     QVERIFY(!w.sent(empty));
     QVERIFY(w.sent(full));
-    QCOMPARE(w.progress.steps, 2);
+    QCOMPARE(w.progress.steps, 1);
+    QCOMPARE(up.withoutWeighings(), QStringList{"17 (1234-5678)"});
+    QCOMPARE(w.dialogs.messages().last(),
+             QStringLiteral("Die Daten wurden erfolgreich in die Datenbank gespeichert!\n"
+                            "Messreihen ohne Wägungen wurden nicht gesendet: 17 (1234-5678)"));
 
+    w.dialogs.asked.clear();
     CloudUpload again(*w.dm, w.dialogs, &w.progress);
-    QVERIFY(again.sendDataTestseries());
+    w.dialogs.answer(Dialogs::mrYes);
+    QCOMPARE(again.uploadcloudClick(), CloudUpload::Outcome::UpToDate);
+    QCOMPARE(w.dialogs.messages().last(),
+             QStringLiteral("Ihre Datenbank ist auf dem aktuellsten Stand!\n"
+                            "Messreihen ohne Wägungen wurden nicht gesendet: 17 (1234-5678)"));
     const auto headers = w.sim.requests(QStringLiteral("insert_testseries"));
-    QCOMPARE(headers.size(), 3); // both, then the empty one again
-    QCOMPARE(headers[2].object().value(QStringLiteral("house_id")).toInt(), 1);
+    QCOMPARE(headers.size(), 1);
+    QCOMPARE(headers[0].object().value(QStringLiteral("house_id")).toInt(), 2);
     QCOMPARE(w.chunkSizes(), QList<int>{5});
+
+    // Filled later, it goes like any other.
+    w.exec(QStringLiteral("INSERT INTO measurements (testseries_id, value, mt, timestamp, number, gender1) "
+                          "VALUES (%1, 990, 1, '2024-03-05 07:00:00', 1, 1)")
+               .arg(empty));
+    CloudUpload filled(*w.dm, w.dialogs, &w.progress);
+    QVERIFY(filled.sendDataTestseries());
+    QVERIFY(w.sent(empty));
+    QVERIFY(filled.withoutWeighings().isEmpty());
+}
+
+// The weighings of a series cannot be read to their end (a damaged page): the run ends there
+// with the database's message, nothing of that series goes out, it stays unsent, and so do the
+// series after it; what was sent whole before it stays marked.
+void TestCloudUpload::readErrorPartWay_data()
+{
+    QTest::addColumn<int>("readable"); // weighings of the damaged series read before the error
+    QTest::newRow("after 150 of 250") << 150;
+    QTest::newRow("at the first") << 0;
+}
+
+void TestCloudUpload::readErrorPartWay()
+{
+    QFETCH(int, readable);
+    World w;
+    const int before = w.addSeries(50, 1);
+    const int damaged = w.addSeries(250, 2);
+    const int after = w.addSeries(5, 3);
+    w.failWeighingReadsFrom(w.firstWeighingOf(damaged) + readable);
+
+    CloudUpload up(*w.dm, w.dialogs, &w.progress);
+    w.dialogs.answer(Dialogs::mrYes);
+    QCOMPARE(up.uploadcloudClick(), CloudUpload::Outcome::Failed);
+    QVERIFY(w.sent(before));
+    QVERIFY(!w.sent(damaged));
+    QVERIFY(!w.sent(after));
+    QCOMPARE(w.heldForHouse(1), QList<int>{50});
+    QVERIFY(w.heldForHouse(2).isEmpty());
+    QVERIFY(w.heldForHouse(3).isEmpty());
+    QCOMPARE(w.chunkSizes(), QList<int>{50});
+    const QStringList errs = w.dialogs.errors();
+    QCOMPARE(errs.size(), 1);
+    QVERIFY2(errs.first().contains(QLatin1String("integer overflow")), qPrintable(errs.first()));
+    QCOMPARE(up.sentSeries(), 1);
+    QCOMPARE(up.notSentSeries(), 2);
+    QVERIFY(w.shell.opened.isEmpty());
+}
+
+// A series that the service took part of: the run's remarks name it, with how much the service
+// holds, since its next upload posts it whole under a new header; a clean run sends it whole.
+void TestCloudUpload::partialSeriesIsNamed_data()
+{
+    QTest::addColumn<QStringList>("chunkAnswers");
+    QTest::addColumn<QString>("remark"); // German; empty: no remark
+    const QString again = QStringLiteral(
+        " Beim nächsten Upload wird sie ganz gesendet; der Clouddienst hält sie dann womöglich doppelt.");
+    QTest::newRow("second chunk refused")
+        << QStringList{"ok", "success-false"}
+        << QStringLiteral("Messreihe 17 (1234-5678): vom Clouddienst angenommene Wägungen: 100 von 250, dann "
+                          "wurde das Senden abgebrochen.") +
+               again;
+    QTest::newRow("second chunk without answer")
+        << QStringList{"ok", "broken"}
+        << QStringLiteral(
+               "Messreihe 17 (1234-5678): sicher angenommene Wägungen: 100 von 250; ob die folgenden "
+               "(100) ankamen, ist unbekannt.") +
+               again;
+    QTest::newRow("first chunk without answer")
+        << QStringList{"broken"}
+        << QStringLiteral(
+               "Messreihe 17 (1234-5678): sicher angenommene Wägungen: 0 von 250; ob die folgenden "
+               "(100) ankamen, ist unbekannt.") +
+               again;
+    // The header alone is there: no weighing of the series can be twice.
+    QTest::newRow("first chunk refused") << QStringList{"success-false"} << QString();
+}
+
+void TestCloudUpload::partialSeriesIsNamed()
+{
+    QFETCH(QStringList, chunkAnswers);
+    QFETCH(QString, remark);
+    World w;
+    const int id = w.addSeries(250, 5);
+    QList<CloudSim::Behaviour> script;
+    for (const QString& a : chunkAnswers)
+        script << answer(a);
+    w.sim.script(QStringLiteral("insert_measurements_array"), script);
+
+    CloudUpload up(*w.dm, w.dialogs, &w.progress);
+    w.dialogs.answer(Dialogs::mrYes);
+    QCOMPARE(up.uploadcloudClick(), CloudUpload::Outcome::Failed);
+    QVERIFY(!w.sent(id));
+    QCOMPARE(w.chunkSizes().size(), chunkAnswers.size()); // nothing after the first failed chunk
+    const QString shown = w.dialogs.asked.last().text;
+    if (remark.isEmpty()) {
+        QVERIFY(up.partialSeries().isEmpty());
+        QVERIFY2(!shown.contains(QLatin1String("doppelt")), qPrintable(shown));
+    } else {
+        QCOMPARE(up.partialSeries(), QStringList{remark});
+        QVERIFY2(shown.endsWith(QLatin1Char('\n') + remark), qPrintable(shown));
+        QVERIFY(logText(w.dir).contains(QStringLiteral("womöglich doppelt")));
+    }
+
+    CloudUpload clean(*w.dm, w.dialogs, &w.progress);
+    QVERIFY(clean.sendDataTestseries());
+    QVERIFY(w.sent(id));
+    QVERIFY(w.heldForHouse(5).contains(250));
+}
+
+// An answer whose keys are missing is said in the user's language, not with the JSON model's
+// German words; the raw answer is in the log for whoever looks after the service.
+void TestCloudUpload::unreadableAnswerIsSaidInTheUsersLanguage()
+{
+    World w(QStringLiteral("[General]\nlang=en\n"));
+    QVERIFY(TranslatorFile::installShipped(w.dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
+    w.dm->translator().SpracheStarten(QStringLiteral("en"));
+    const int id = w.addSeries(3);
+    w.sim.setAnswer(QStringLiteral("insert_measurements_array"), answer(QStringLiteral("missing:success")));
+    CloudUpload up(*w.dm, w.dialogs, &w.progress);
+    w.dialogs.answer(Dialogs::mrYes);
+    QCOMPARE(up.uploadcloudClick(), CloudUpload::Outcome::Failed);
+    QVERIFY(!w.sent(id));
+    const QStringList errs = w.dialogs.errors();
+    QCOMPARE(errs.size(), 1);
+    QVERIFY2(errs.first().startsWith(QLatin1String("The answer of the cloud service could not be read")),
+             qPrintable(errs.first()));
+    QVERIFY2(!errs.first().contains(QLatin1String("Unbekannter")), qPrintable(errs.first()));
+    const QString log = logText(w.dir);
+    QVERIFY2(log.contains(QLatin1String("insert_measurements_array")) &&
+                 log.contains(QLatin1String("{\"Result\":1}")),
+             qPrintable(log));
 }
 
 void TestCloudUpload::weighingPayloadIsExact()
@@ -425,29 +607,31 @@ void TestCloudUpload::brokenAnswers_data()
     const QString any = QLatin1String("");
     const QString dropped = QStringLiteral("Der Clouddienst hat die Verbindung ohne Antwort beendet.");
     const QString late = QStringLiteral("Der Clouddienst hat nicht rechtzeitig geantwortet");
+    const QString unreadable = QStringLiteral("Die Antwort des Clouddienstes konnte nicht gelesen werden; "
+                                              "der Upload wurde abgebrochen. Die Antwort "
+                                              "steht im Protokoll.");
     QTest::newRow("header: Result missing") << "insert_testseries"
-                                            << "missing:Result" << none << "Unbekannter Key Result";
+                                            << "missing:Result" << none << unreadable;
     QTest::newRow("header: lastId missing") << "insert_testseries"
-                                            << "missing:lastId" << none << "Unbekannter Key lastId";
+                                            << "missing:lastId" << none << unreadable;
     QTest::newRow("header: success missing") << "insert_testseries"
-                                             << "missing:success" << none << "Unbekannter Key success";
+                                             << "missing:success" << none << unreadable;
     QTest::newRow("header: connection dropped") << "insert_testseries"
                                                 << "broken" << dropped << none;
     QTest::newRow("header: HTTP 500") << "insert_testseries"
                                       << "http-error" << any << none;
     QTest::newRow("header: not JSON") << "insert_testseries"
-                                      << "not-json" << none << "Unbekannter Key Result";
+                                      << "not-json" << none << unreadable;
     QTest::newRow("header: redirect not followed") << "insert_testseries"
-                                                   << "redirect" << none << "Unbekannter Key Result";
+                                                   << "redirect" << none << unreadable;
     QTest::newRow("header: hangs") << "insert_testseries"
                                    << "hang" << late << none;
     QTest::newRow("chunk: success missing") << "insert_measurements_array"
-                                            << "missing:success" << none << "Unbekannter Key success";
+                                            << "missing:success" << none << unreadable;
     QTest::newRow("chunk: Result missing") << "insert_measurements_array"
-                                           << "missing:Result" << none << "Unbekannter Key Result";
-    QTest::newRow("chunk: refused without error")
-        << "insert_measurements_array"
-        << "success-false-no-error" << none << "Unbekannter Key error";
+                                           << "missing:Result" << none << unreadable;
+    QTest::newRow("chunk: refused without error") << "insert_measurements_array"
+                                                  << "success-false-no-error" << none << unreadable;
     QTest::newRow("chunk: connection dropped") << "insert_measurements_array"
                                                << "broken" << dropped << none;
     QTest::newRow("chunk: HTTP 500") << "insert_measurements_array"
@@ -505,7 +689,10 @@ void TestCloudUpload::brokenAnswers()
     const QStringList errs = w.dialogs.errors();
     QCOMPARE(errs.size(), 1);
     if (postError.isNull()) {
-        QCOMPARE(errs.first(), stopError);
+        // Below it, for a chunk, the remark on what the service may hold (partialSeriesIsNamed).
+        QCOMPARE(errs.first().section(QLatin1Char('\n'), 0, 0), stopError);
+        QCOMPARE(errs.first().contains(QLatin1Char('\n')),
+                 procedure == QLatin1String("insert_measurements_array"));
     } else {
         QVERIFY(!errs.first().isEmpty());
         QVERIFY2(errs.first().startsWith(postError), qPrintable(errs.first()));
@@ -753,8 +940,8 @@ void TestCloudUpload::answersThenCleanRun_data()
     QTest::newRow("last chunk Result 0")
         << "insert_measurements_array" << QStringList{"ok", "ok", "result-0"} << false << 2 << 1;
     QTest::newRow("chunks of two series refused")
-        << "insert_measurements_array" << QStringList{"success-false", "ok", "ok", "ok", "success-false"}
-        << false << 1 << 2;
+        << "insert_measurements_array" << QStringList{"success-false", "ok", "success-false"} << false << 1
+        << 2;
     QTest::newRow("connection dropped at a chunk")
         << "insert_measurements_array" << QStringList{"ok", "broken"} << false << 0 << -1;
     QTest::newRow("service closes silently after each reply") << "" << QStringList{} << true << 3 << 0;
@@ -794,13 +981,15 @@ void TestCloudUpload::answersThenCleanRun()
         const QStringList said = w.dialogs.messages();
         QCOMPARE(said.contains(QStringLiteral("Die Daten wurden erfolgreich in die Datenbank gespeichert!")),
                  notSent == 0);
+        // The counts first; remarks on series the service took part of may follow.
         if (notSent > 0)
-            QCOMPARE(said.last(),
-                     QStringLiteral("Nicht alle Messreihen wurden hochgeladen: %1 gesendet, %2 nicht "
-                                    "gesendet. Die nicht gesendeten werden beim nächsten Upload erneut "
-                                    "gesendet.")
-                         .arg(sent)
-                         .arg(notSent));
+            QVERIFY2(said.last().startsWith(
+                         QStringLiteral("Nicht alle Messreihen wurden hochgeladen: %1 gesendet, "
+                                        "%2 nicht gesendet. Die nicht gesendeten werden beim "
+                                        "nächsten Upload erneut gesendet.")
+                             .arg(sent)
+                             .arg(notSent)),
+                     qPrintable(said.last()));
         if (notSent > 0)
             QVERIFY2(logText(w.dir).contains(QStringLiteral("nicht hochgeladen: ")),
                      qPrintable(logText(w.dir)));

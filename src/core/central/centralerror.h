@@ -17,6 +17,7 @@ public:
         Authentication, // the server refused the user or the password
         Certificate,    // TLS: no certificate to check against, or the server's did not verify
         NoTls,          // TLS was required, but the server offers none
+        TlsRequired,    // the server takes this login only over TLS, which the settings turn off
         SchemaNewer,    // the server's tables were made by a newer program
         Server,         // a statement failed on the server
         TimedOut,       // a lock held by another connection, or a statement, took too long

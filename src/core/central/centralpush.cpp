@@ -3,6 +3,7 @@
 #include "core/central/centralschema.h"
 #include "core/central/pgconnection.h"
 #include "core/db/datamodule.h"
+#include "core/db/queryrows.h"
 #include "core/db/rowscan.h"
 #include "core/db/schema.h"
 #include "core/db/sqldate.h"
@@ -246,24 +247,6 @@ QByteArray contentDigestOf(const QString& devSn, qint64 seriesNo, const QByteArr
     return hexDigest(h);
 }
 
-// A start as the server prints it with to_char(..., 'YYYY-MM-DD HH24:MI:SS.US'), for matching
-// the server's series with the local ones.
-QString startKey(const QByteArray& started)
-{
-    if (started.isNull()) return QString();
-    QString t = QString::fromLatin1(started);
-    if (t.size() == 10) t += QLatin1String(" 00:00:00");
-    if (t.size() == 19) t += QLatin1Char('.');
-    while (t.size() < 26)
-        t += QLatin1Char('0');
-    return t.left(26);
-}
-
-QString seriesKey(const QString& devSn, qint64 seriesNo, const QString& start)
-{
-    return devSn + QChar(0x1f) + QString::number(seriesNo) + QChar(0x1f) + start;
-}
-
 QByteArray stampOrNull(const QVariant& v)
 {
     // The text as stored, which keeps a time that a change of the local clocks skipped.
@@ -430,6 +413,7 @@ CentralPush::Result CentralPush::run()
             }
             p.seriesDone(i + 1, r.planned, o, reason);
         }
+        r.deleted = deleteGoneSeries(c, siteId);
         QStringList flockNotes;
         mirrorFlocks(c, siteId, flockNotes);
         for (const QString& note : flockNotes) {
@@ -444,23 +428,67 @@ CentralPush::Result CentralPush::run()
         r.stopLogText = e.details().isEmpty()
                             ? e.sentence()
                             : e.sentence() + QStringLiteral(" (") + e.details() + QLatin1Char(')');
+    } catch (const DbError& e) {
+        // A failed read of the local file, which SQLite words in English.
+        r.stopText =
+            tr(QStringLiteral("Die lokale Datenbank konnte nicht gelesen werden; es wird nichts weiter "
+                              "gesendet: %1"))
+                .arg(e.text());
+        r.stopKind = CentralError::Kind::Local;
     } catch (const FlokaError& e) {
         r.stopText = e.text();
         r.stopKind = CentralError::Kind::Local;
     }
     log(QStringLiteral("Zentrale Datenbank: %1 von %2 Messreihen gesendet (%3 davon ersetzt), %4 waren schon "
                        "dort, %5 nicht "
-                       "gesendet%6")
+                       "gesendet, %6 auf dem Server entfernt%7")
             .arg(r.sent)
             .arg(r.planned)
             .arg(r.replaced)
             .arg(r.already)
             .arg(r.planned - r.sent - r.already)
+            .arg(r.deleted)
             .arg(r.stopped() ? QStringLiteral("; abgebrochen: ") +
                                    (r.stopLogText.isEmpty() ? r.stopText.section(QLatin1Char('\n'), 0, 0)
                                                             : r.stopLogText)
                              : QString()));
     return r;
+}
+
+int CentralPush::deleteGoneSeries(PgConnection& c, int siteId)
+{
+    // Only reached when every local series was listed: a listing cut short by a read error
+    // throws before, and never takes the rest of the file for deleted.
+    QList<qint64> gone(m_goneHere.begin(), m_goneHere.end());
+    std::sort(gone.begin(), gone.end());
+    const QByteArray site = QByteArray::number(siteId);
+    QSqlQuery here(m_dm.connection());
+    here.prepare(QStringLiteral("SELECT 1 FROM testseries WHERE _id = :id"));
+    int deleted = 0;
+    for (qint64 localId : gone) {
+        // Still gone here: a series stored meanwhile under the same id goes with the next push.
+        here.bindValue(QStringLiteral(":id"), localId);
+        execOrThrow(here);
+        const bool back = QueryRows::next(here);
+        here.finish();
+        if (back) continue;
+        // One transaction per series, as a series is sent: its weighings go with it.
+        c.begin();
+        try {
+            const PgResult d = c.exec("DELETE FROM floka.series WHERE site_id = $1 AND local_id = $2",
+                                      {site, QByteArray::number(localId)});
+            c.commit();
+            deleted += int(d.affected());
+        } catch (...) {
+            c.rollbackQuietly();
+            throw;
+        }
+    }
+    if (deleted > 0)
+        log(QStringLiteral(
+                "Zentrale Datenbank: %1 Messreihen auf dem Server entfernt, die hier gelöscht wurden")
+                .arg(deleted));
+    return deleted;
 }
 
 CentralPush::Digest CentralPush::weighingDigest(int localId)
@@ -499,17 +527,17 @@ void CentralPush::countWeighings(QList<Series>& series)
 
 QList<CentralPush::Series> CentralPush::seriesToSend(PgConnection& c, int siteId, const QString& serverId)
 {
-    // What the server holds of this site: the digest of each series by its identity.
-    QHash<QString, QByteArray> held;
+    // What the server holds of this site: the digest of each series by its id in this file.
+    QHash<qint64, QByteArray> held;
     {
-        const PgResult there =
-            c.exec("SELECT dev_sn, series_no, to_char(started_at, 'YYYY-MM-DD HH24:MI:SS.US'), content_digest"
-                   " FROM floka.series WHERE site_id = $1",
-                   {QByteArray::number(siteId)});
+        const PgResult there = c.exec("SELECT local_id, content_digest FROM floka.series WHERE site_id = $1",
+                                      {QByteArray::number(siteId)});
         for (int i = 0; i < there.rows(); ++i)
-            held.insert(seriesKey(there.text(i, 0), there.integer(i, 1), there.text(i, 2)),
-                        there.isNull(i, 3) ? QByteArrayLiteral("-") : there.text(i, 3).toLatin1());
+            held.insert(there.integer(i, 0),
+                        there.isNull(i, 1) ? QByteArrayLiteral("-") : there.text(i, 1).toLatin1());
     }
+    const QList<qint64> heldIds = held.keys();
+    m_goneHere = QSet<qint64>(heldIds.begin(), heldIds.end());
 
     QSqlQuery q(m_dm.connection());
     q.setForwardOnly(true);
@@ -519,7 +547,7 @@ QList<CentralPush::Series> CentralPush::seriesToSend(PgConnection& c, int siteId
     execOrThrow(q);
     QList<Series> out;
     QList<std::pair<int, QByteArray>> found; // marked here, held there, digest not yet kept here
-    while (q.next()) {
+    while (QueryRows::next(q)) {
         Series s;
         s.localId = q.value(0).toInt();
         s.seriesNo = q.value(1).toLongLong();
@@ -532,7 +560,8 @@ QList<CentralPush::Series> CentralPush::seriesToSend(PgConnection& c, int siteId
                  << intParam(q.value(7), Int32Max, "farms_id", s.problems)
                  << intParam(q.value(8), Int32Max, "flocks_id", s.problems)
                  << (q.value(9).isNull() ? QByteArray() : textOf(q.value(9).toString(), s.nulsRemoved));
-        const QByteArray there = held.value(seriesKey(s.devSn, s.seriesNo, startKey(s.started)));
+        m_goneHere.remove(s.localId);
+        const QByteArray there = held.value(s.localId);
         const bool marked = !q.value(10).isNull() && q.value(10).toString() == serverId;
         const QByteArray kept = q.value(11).isNull() ? QByteArray() : q.value(11).toString().toLatin1();
         // Marked, unchanged here since (a change drops the mark), and held there as it was
@@ -601,15 +630,14 @@ CentralProgress::SeriesOutcome CentralPush::pushSeries(PgConnection& c, Series& 
     };
     try {
         c.begin();
-        // The unique key decides: a series that another push stores at this moment makes this
-        // insert wait for its commit and then find it.
+        // The unique key (the site and the id in its file) decides: a series that another push
+        // stores at this moment makes this insert wait for its commit and then find it.
         const QList<QByteArray>& h = s.header;
         const PgResult ins =
             c.exec("INSERT INTO floka.series (site_id, local_id, dev_sn, series_no, started_at, utc, "
                    "timezone, house, farm, flock_local_id, comment, weighings, birds, program)"
                    " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14)"
-                   " ON CONFLICT (site_id, dev_sn, series_no, (coalesce(started_at, "
-                   "'-infinity'::timestamp))) DO NOTHING"
+                   " ON CONFLICT (site_id, local_id) DO NOTHING"
                    " RETURNING id",
                    {site, h[0], sn, no, s.started, h[1], h[2], h[3], h[4], h[5], h[6],
                     QByteArray::number(s.digest.count), QByteArray::number(s.digest.birds), program});
@@ -620,12 +648,9 @@ CentralProgress::SeriesOutcome CentralPush::pushSeries(PgConnection& c, Series& 
         }
         // The server holds the series: locked until this transaction ends, so that two pushes
         // replace it one after the other.
-        const PgResult there =
-            c.exec("SELECT id, weighings_digest, content_digest FROM floka.series WHERE site_id = $1 AND "
-                   "dev_sn = $2 AND series_no = $3"
-                   " AND coalesce(started_at, '-infinity'::timestamp) = coalesce($4::timestamp, '-infinity')"
-                   " FOR UPDATE",
-                   {site, sn, no, s.started});
+        const PgResult there = c.exec("SELECT id, weighings_digest, content_digest FROM floka.series"
+                                      " WHERE site_id = $1 AND local_id = $2 FOR UPDATE",
+                                      {site, h[0]});
         if (there.rows() == 0) {
             c.rollbackQuietly();
             reason =
@@ -647,12 +672,14 @@ CentralProgress::SeriesOutcome CentralPush::pushSeries(PgConnection& c, Series& 
             s.nulsRemoved = 0;
             return Outcome::AlreadyThere;
         }
-        // What may have changed here since: the header (a flock checked in later, a comment) and
-        // the weighings (a gender corrected, weighings deleted). The server takes both as they
-        // are here; weighings that are the same are not sent again.
-        c.exec("UPDATE floka.series SET local_id = $2, utc = $3, timezone = $4, house = $5, farm = $6,"
-               " flock_local_id = $7, comment = $8, content_digest = $9 WHERE id = $1",
-               {id, h[0], h[1], h[2], h[3], h[4], h[5], h[6], s.contentDigest});
+        // What may have changed here since: the header (a flock checked in later, a comment, a
+        // start or serial number corrected) and the weighings (a gender corrected, weighings
+        // deleted). The server takes both as they are here; weighings that are the same are not
+        // sent again.
+        c.exec(
+            "UPDATE floka.series SET dev_sn = $2, series_no = $3, started_at = $4, utc = $5, timezone = $6,"
+            " house = $7, farm = $8, flock_local_id = $9, comment = $10, content_digest = $11 WHERE id = $1",
+            {id, sn, no, s.started, h[1], h[2], h[3], h[4], h[5], h[6], s.contentDigest});
         if (!there.isNull(0, 1) && there.text(0, 1).toLatin1() == s.digest.weighings) {
             c.commit();
             return Outcome::AlreadyThere;
@@ -668,10 +695,11 @@ CentralProgress::SeriesOutcome CentralPush::pushSeries(PgConnection& c, Series& 
             throw;
         reason = e.text().simplified(); // one line per series, the library's words at its end
         return Outcome::NotSent;
-    } catch (const DbError& e) {
+    } catch (const DbError&) {
+        // The local file failed part-way through the series: the server's transaction goes, and
+        // the push ends with the file's message, since what is read next is no more trustworthy.
         c.rollbackQuietly();
-        reason = e.text();
-        return Outcome::NotSent;
+        throw;
     }
 }
 
@@ -759,7 +787,7 @@ void CentralPush::mirrorFlocks(PgConnection& c, int siteId, QStringList& notes)
             QStringLiteral("SELECT _id, number, description, hatchdate, origin, race, check_in, check_out "
                            "FROM flocks ORDER BY _id"));
         execOrThrow(q);
-        while (q.next()) {
+        while (QueryRows::next(q)) {
             const qsizetype before = flockProblems.size();
             flocks.integer(q.value(0), Int32Max, "_id");
             flocks.integer(q.value(1), Int32Max, "number");
@@ -782,7 +810,7 @@ void CentralPush::mirrorFlocks(PgConnection& c, int siteId, QStringList& notes)
         q.prepare(QStringLiteral("SELECT _id, date, houeses_id, scount, smin, smax, savg, sdeviation, scv, "
                                  "suniformity, sumUp FROM statistic ORDER BY _id"));
         execOrThrow(q);
-        while (q.next()) {
+        while (QueryRows::next(q)) {
             stats.integer(q.value(0), Int32Max, "statistic._id");
             stats.date(q.value(1));
             for (const auto& [col, name] : {std::pair{2, "houeses_id"}, std::pair{3, "scount"},

@@ -4,6 +4,7 @@
 #include "core/central/centralerror.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -66,7 +67,8 @@ public:
 // weighings by COPY, replacing what the server held), and marked here only after the server's
 // commit; then the flocks and daily statistics of this site replace the server's copy when they
 // changed. A series is stored once on the server whatever happens: pushed again, by two
-// processes at once, or cut off half way.
+// processes at once, or cut off half way; it is known there by the site and its id in the file,
+// so that a corrected start or serial number changes it, and one deleted here goes there too.
 class CentralPush
 {
 public:
@@ -78,6 +80,7 @@ public:
         int replaced = 0;    // of `sent`: the server's older weighings of the series were replaced
         int already = 0;     // found on the server with these weighings, and marked
         int notSent = 0;
+        int deleted = 0;      // series of this site the server held that are no longer in the file
         qint64 weighings = 0; // weighings committed on the server by this run
         bool flocksSent = false;
         QStringList reasons; // one line per series not sent
@@ -127,6 +130,9 @@ private:
     // sending: the series was in this push's plan (and carries the sending mark); else it was
     // found equal on the server while the plan was made.
     void markPushed(int localId, const QString& serverId, const QByteArray& contentDigest, bool sending);
+    // Removes from the server the series of this site that the file no longer holds, each in
+    // its own transaction; returns how many.
+    int deleteGoneSeries(PgConnection& c, int siteId);
     // The site's flocks and daily statistics; the values left empty are added to `notes`.
     void mirrorFlocks(PgConnection& c, int siteId, QStringList& notes);
     void log(const QString& text);
@@ -136,4 +142,6 @@ private:
     CentralProgress* m_progress = nullptr;
     CentralProgress m_silent;
     qint64 m_sentSoFar = 0;
+    // Ids of series the server holds for this site that the file did not list (seriesToSend()).
+    QSet<qint64> m_goneHere;
 };

@@ -136,6 +136,19 @@ const char* const kVersion2[] = {
     "ALTER TABLE floka.sites ADD COLUMN flocks_digest text",
 };
 
+// Version 3. A series is known by its site and its id in the PC's file, so that a start time or a
+// serial number corrected there changes the server's series instead of adding a second one; the
+// scale's serial number, its series number and the start are data. Where a server holds such
+// second copies from before, the one stored last stays (the next push makes it equal to the
+// file), and the others go with their weighings.
+const char* const kVersion3[] = {
+    "DELETE FROM floka.series s USING floka.series t"
+    " WHERE t.site_id = s.site_id AND t.local_id = s.local_id AND t.id > s.id",
+    "DROP INDEX floka.series_identity",
+    "CREATE UNIQUE INDEX series_local ON floka.series (site_id, local_id)",
+    "CREATE INDEX series_scale ON floka.series (site_id, dev_sn, series_no)",
+};
+
 QString programText()
 {
     return QStringLiteral("floka " FLOKA_VERSION_TEXT);
@@ -151,6 +164,9 @@ QStringList CentralSchema::script(int version)
             out << QString::fromLatin1(s);
     if (version == 2)
         for (const char* s : kVersion2)
+            out << QString::fromLatin1(s);
+    if (version == 3)
+        for (const char* s : kVersion3)
             out << QString::fromLatin1(s);
     return out;
 }

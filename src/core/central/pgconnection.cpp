@@ -194,7 +194,22 @@ CentralError PgConnection::connectError(const CentralConfig& config, const QStri
                    "Passwortdatei %2 gelesen (eine Zeile Rechner:Port:Datenbank:Benutzer:Passwort) oder "
                    "aus PGPASSWORD, nie aus settings.ini."))
                 .arg(m_target, config.effectivePassfile()));
-    if (says("authentication failed") || says("pg_hba.conf") || says("password"))
+    // The server's rules admit this login only encrypted (PostgreSQL 12 on says "no encryption",
+    // older ones "SSL off"), and the connection was made without.
+    if (says("no pg_hba.conf entry") && (says("no encryption") || says("ssl off")))
+        return error(K::TlsRequired,
+                     tr(QStringLiteral("Der Server %1 nimmt diese Anmeldung nur über eine verschlüsselte "
+                                       "Verbindung (TLS) an, die Einstellungen schalten sie aber ab "
+                                       "(sslmode=%2). Bitte sslmode auf verify-full stellen."))
+                         .arg(m_target, config.effectiveSslmode()));
+    // No rule of the server admits this user from this computer to this database: no password
+    // would help.
+    if (says("no pg_hba.conf entry"))
+        return error(K::Authentication,
+                     tr(QStringLiteral("Der Server %1 lässt diesen Benutzer von diesem Rechner aus nicht zu "
+                                       "(kein passender Eintrag in pg_hba.conf)."))
+                         .arg(m_target));
+    if (says("authentication failed") || says("password"))
         return error(K::Authentication,
                      tr(QStringLiteral("Der Server %1 hat die Anmeldung abgelehnt (Benutzer oder Passwort)."))
                          .arg(m_target));
@@ -238,17 +253,21 @@ QString PgConnection::detailsLabel() const
 
 namespace {
 
-// The first table of ours a statement names ("floka.series"), for a message about a wait.
-QString tableOf(const char* sql)
+// The tables of ours a statement names ("floka.series"), in their order.
+QStringList tablesOf(const char* sql)
 {
-    if (!sql) return QString();
+    QStringList tables;
+    if (!sql) return tables;
     const QString s = QString::fromUtf8(sql);
-    const int at = s.indexOf(QLatin1String("floka."));
-    if (at < 0) return QString();
-    int end = at + 6;
-    while (end < s.size() && (s.at(end).isLetterOrNumber() || s.at(end) == QLatin1Char('_')))
-        ++end;
-    return s.mid(at, end - at);
+    for (int at = s.indexOf(QLatin1String("floka.")); at >= 0;
+         at = s.indexOf(QLatin1String("floka."), at + 6)) {
+        int end = at + 6;
+        while (end < s.size() && (s.at(end).isLetterOrNumber() || s.at(end) == QLatin1Char('_')))
+            ++end;
+        const QString t = s.mid(at, end - at);
+        if (!tables.contains(t)) tables << t;
+    }
+    return tables;
 }
 
 } // namespace
@@ -272,7 +291,7 @@ void PgConnection::fail(pg_result* r, const char* sql)
         throw error(K::Unreachable,
                     tr(QStringLiteral("Die Verbindung zum Server %1 ist abgebrochen.")).arg(m_target));
     if (state == QLatin1String("55P03")) {
-        const QString table = tableOf(sql);
+        const QString table = lockedTable(tablesOf(sql));
         const QString text =
             table.isEmpty()
                 ? tr(QStringLiteral("Der Server %1 hat %2 Sekunden auf eine Sperre gewartet, die eine andere "
@@ -294,6 +313,41 @@ void PgConnection::fail(pg_result* r, const char* sql)
                         .arg(m_target)
                         .arg(m_statementTimeoutSeconds));
     throw error(K::Server, tr(QStringLiteral("Der Server %1 hat einen Befehl abgelehnt.")).arg(m_target));
+}
+
+QString PgConnection::lockedTable(const QStringList& named)
+{
+    // The table waited for is the one another connection holds in the strongest mode: it may be
+    // one the statement does not name (a foreign key's table), and a statement may name several.
+    // Among equals a named one. The failed transaction is ended first, so that the server
+    // answers the question; the caller rolls back anyway.
+    if (isBroken()) return named.size() == 1 ? named.first() : QString();
+    if (PQtransactionStatus(m_conn) == PQTRANS_INERROR) PQclear(PQexec(m_conn, "ROLLBACK"));
+    pg_result* r = PQexec(
+        m_conn,
+        "SELECT n.nspname || '.' || c.relname, max(CASE l.mode WHEN 'AccessExclusiveLock' THEN 8"
+        " WHEN 'ExclusiveLock' THEN 7 WHEN 'ShareRowExclusiveLock' THEN 6 WHEN 'ShareLock' THEN 5"
+        " WHEN 'ShareUpdateExclusiveLock' THEN 4 WHEN 'RowExclusiveLock' THEN 3 WHEN 'RowShareLock' THEN 2"
+        " ELSE 1 END) FROM pg_locks l JOIN pg_class c ON c.oid = l.relation"
+        " JOIN pg_namespace n ON n.oid = c.relnamespace"
+        " WHERE l.locktype = 'relation' AND l.granted AND l.pid <> pg_backend_pid() AND n.nspname = 'floka'"
+        " AND c.relkind IN ('r', 'p') GROUP BY 1");
+    QString best;
+    int bestScore = 0;
+    if (r && PQresultStatus(r) == PGRES_TUPLES_OK) {
+        for (int i = 0; i < PQntuples(r); ++i) {
+            const QString t = QString::fromUtf8(PQgetvalue(r, i, 0));
+            const int score = 2 * QByteArray(PQgetvalue(r, i, 1)).toInt() + (named.contains(t) ? 1 : 0);
+            if (score > bestScore) {
+                best = t;
+                bestScore = score;
+            }
+        }
+    }
+    if (r) PQclear(r);
+    // The lock is gone meanwhile: only a statement on one table says which it was.
+    if (best.isEmpty() && named.size() == 1) return named.first();
+    return best;
 }
 
 PgResult PgConnection::exec(const char* sql, const QList<QByteArray>& params)

@@ -74,6 +74,9 @@ public:
 private:
     // sql: the statement that failed, to name what a time-out waited for.
     [[noreturn]] void fail(pg_result* r = nullptr, const char* sql = nullptr);
+    // The table of ours another connection holds locked, for a lock time-out of a statement that
+    // names `named`; empty when it cannot be told. Ends the failed transaction.
+    QString lockedTable(const QStringList& named);
     void connect(const CentralConfig& config, const Pump& pump);
     // A failed connection told in the user's words; `detail` is libpq's own (English) message.
     CentralError connectError(const CentralConfig& config, const QString& detail, bool timedOut,

@@ -1,12 +1,13 @@
 #include "core/exchange/cloudupload.h"
 
-#include "core/exchange/cloudsettings.h"
 #include "core/app/dialogs.h"
 #include "core/app/errors.h"
 #include "core/app/shell.h"
 #include "core/db/datamodule.h"
+#include "core/db/queryrows.h"
 #include "core/db/sqldate.h"
 #include "core/db/sqllines.h"
+#include "core/exchange/cloudsettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,16 +28,8 @@ struct SeriesRow
     qint64 testseriesId = 0;
 };
 
-struct WeighingRow
-{
-    double value = 0;
-    QDateTime timestamp;
-    int mt = 0;
-    int gender = 0;
-};
-
-// A post that got no answer: its error has been shown, and it ends the run. Without an answer
-// the service's state is unknown, and the next posts would most likely fail the same way.
+// A post that got no answer ends the run. Without an answer the service's state is unknown, and
+// the next posts would most likely fail the same way.
 class PostFailed : public FlokaError
 {
 public:
@@ -143,19 +136,28 @@ tmyjson CloudUpload::resetPayload(const QString& serial)
 
 tmyjson CloudUpload::parseReply(const CloudClient::Reply& r)
 {
-    if (!r.ok) {
-        m_dialogs.showMessage(r.error);
-        // An empty answer would stop the run with the JSON model's "missing key", which says
-        // nothing about what happened: the post's own error stands alone.
-        throw PostFailed(r.error);
-    }
+    // Said where the run ends, together with what the service may hold of the series under way.
+    if (!r.ok) throw PostFailed(r.error);
     tmyjson resp;
     try {
         resp.parse(QString::fromUtf8(r.body));
     } catch (const JsonError&) {
-        // an answer that is JSON but no object reads like an empty one: its keys are missing
+        // An answer that is JSON but no object reads like an empty one: its keys are missing.
     }
     return resp;
+}
+
+FlokaError CloudUpload::unreadableAnswer(const QString& procedure, const QByteArray& body, const QString& why)
+{
+    // The raw answer is for whoever looks after the service; the person at the PC reads what
+    // happened, in their language.
+    constexpr int Shown = 2000;
+    const QString raw =
+        QString::fromUtf8(body.left(Shown)) + (body.size() > Shown ? QStringLiteral("…") : QString());
+    log(QStringLiteral("Clouddienst: unlesbare Antwort auf %1 (%2): %3").arg(procedure, why, raw));
+    return FlokaError(m_dm.tr(QStringLiteral(
+        "Die Antwort des Clouddienstes konnte nicht gelesen werden; der Upload wurde abgebrochen. Die "
+        "Antwort steht im Protokoll.")));
 }
 
 UploadQuestions::Destination CloudUpload::askDestination()
@@ -207,18 +209,20 @@ CloudUpload::Outcome CloudUpload::uploadcloudClick()
                 // upload were still going on.
                 if (m_progress) m_progress->hidePanel();
                 m_dialogs.MyMessageDlgOK(
-                    m_dm.tr(QStringLiteral(
-                                "Nicht alle Messreihen wurden hochgeladen: %1 gesendet, %2 nicht gesendet. "
-                                "Die nicht gesendeten werden beim nächsten Upload erneut gesendet."))
-                        .arg(m_sent)
-                        .arg(m_notSent),
+                    withRemarks(
+                        m_dm.tr(QStringLiteral(
+                                    "Nicht alle Messreihen wurden hochgeladen: %1 gesendet, %2 nicht "
+                                    "gesendet. Die nicht gesendeten werden beim nächsten Upload erneut "
+                                    "gesendet."))
+                            .arg(m_sent)
+                            .arg(m_notSent)),
                     Dialogs::mtWarning);
                 return Outcome::Failed;
             }
-            const QString msg =
+            const QString msg = withRemarks(
                 m_noData
                     ? m_dm.tr(QStringLiteral("Ihre Datenbank ist auf dem aktuellsten Stand!"))
-                    : m_dm.tr(QStringLiteral("Die Daten wurden erfolgreich in die Datenbank gespeichert!"));
+                    : m_dm.tr(QStringLiteral("Die Daten wurden erfolgreich in die Datenbank gespeichert!")));
             if (m_dialogs.MyMessageDlg(msg, Dialogs::mtConfirmation, Dialogs::mbOK,
                                        {m_dm.tr(QStringLiteral("OK"))}) == Dialogs::mrOk) {
                 if (m_progress) m_progress->hidePanel();
@@ -230,12 +234,11 @@ CloudUpload::Outcome CloudUpload::uploadcloudClick()
 
         if (mode == QLatin1String("2")) return Outcome::OwnDatabase;
         return Outcome::Cancelled;
-    } catch (const PostFailed&) {
-        if (m_progress) m_progress->hidePanel();
-        return Outcome::Failed; // its error has been shown
     } catch (const FlokaError& e) {
         if (m_progress) m_progress->hidePanel();
-        m_dialogs.showError(e.text());
+        // One box: what stopped the run, then what the service may now hold of the series
+        // under way and which series were left out.
+        m_dialogs.showError(withRemarks(e.text()));
         return Outcome::Failed;
     }
 }
@@ -279,7 +282,43 @@ int CloudUpload::unsentWithWeighings(const QList<int>& ids)
                        "(SELECT 1 FROM measurements m WHERE m.testseries_id = t._id)")
             .arg(list.join(QLatin1Char(','))));
     execOrThrow(q);
-    return q.next() ? q.value(0).toInt() : 0;
+    return QueryRows::next(q) ? q.value(0).toInt() : 0;
+}
+
+QString CloudUpload::withRemarks(const QString& text) const
+{
+    QStringList all{text};
+    all << m_partial;
+    if (!m_withoutWeighings.isEmpty())
+        all << m_dm.tr(QStringLiteral("Messreihen ohne Wägungen wurden nicht gesendet: %1"))
+                   .arg(m_withoutWeighings.join(QStringLiteral(", ")));
+    return all.join(QLatin1Char('\n'));
+}
+
+QString CloudUpload::seriesName(const QString& devSn, qint64 number)
+{
+    return QStringLiteral("%1 (%2)").arg(QString::number(number), devSn);
+}
+
+QList<CloudUpload::Weighing> CloudUpload::readWeighings(int testseriesId)
+{
+    QList<Weighing> rows;
+    QSqlQuery q(m_dm.connection());
+    q.setForwardOnly(true);
+    q.prepare(SqlText::lines({"Select testseries_id,value, timestamp, mt,number,gender1 from measurements",
+                              "WHERE testseries_id = :testseriesnumber"}));
+    q.bindValue(QStringLiteral(":testseriesnumber"), testseriesId);
+    execOrThrow(q);
+    // A failed step is no end of the rows: a series read part-way must not go out as whole.
+    while (QueryRows::next(q)) {
+        Weighing w;
+        w.value = q.value(1).toDouble();
+        w.timestamp = SqlDate::fromVariant(q.value(2));
+        w.mt = q.value(3).toInt();
+        w.gender = q.value(5).toInt();
+        rows << w;
+    }
+    return rows;
 }
 
 bool CloudUpload::sendDataTestseries()
@@ -287,12 +326,15 @@ bool CloudUpload::sendDataTestseries()
     m_noData = false;
     m_sent = 0;
     m_notSent = 0;
+    m_partial.clear();
+    m_withoutWeighings.clear();
     QList<SeriesRow> rows;
     {
         QSqlQuery q(m_dm.connection());
+        q.setForwardOnly(true);
         q.prepare(SqlText::lines({"SELECT * from testseries", "WHERE send = 0"}));
         execOrThrow(q);
-        while (q.next()) {
+        while (QueryRows::next(q)) {
             SeriesRow s;
             s.id = q.value(QStringLiteral("_id")).toInt();
             s.devSn = q.value(QStringLiteral("dev_sn")).toString();
@@ -302,6 +344,28 @@ bool CloudUpload::sendDataTestseries()
             s.testseriesId = q.value(QStringLiteral("testseries_id")).toLongLong();
             rows << s;
         }
+    }
+    {
+        // A series without weighings has nothing for the service: a header alone would be
+        // posted again at every run. It stays unsent (a series may still be filled) and is named.
+        QSqlQuery q(m_dm.connection());
+        q.prepare(SqlText::lines(
+            {"select Count(*) as cntv from measurements", "WHERE testseries_id = :testseriesnumber"}));
+        QList<SeriesRow> withWeighings;
+        for (const SeriesRow& s : rows) {
+            q.bindValue(QStringLiteral(":testseriesnumber"), s.id);
+            execOrThrow(q);
+            const qint64 count = QueryRows::next(q) ? q.value(0).toLongLong() : 0;
+            if (count > 0)
+                withWeighings << s;
+            else
+                m_withoutWeighings << seriesName(s.devSn, s.testseriesId);
+            q.finish();
+        }
+        if (!m_withoutWeighings.isEmpty())
+            log(QStringLiteral("Cloud-Upload: Messreihen ohne Wägungen nicht gesendet: %1")
+                    .arg(m_withoutWeighings.join(QStringLiteral(", "))));
+        rows = withWeighings;
     }
 
     if (m_progress)
@@ -354,28 +418,36 @@ bool CloudUpload::sendDataTestseries()
             notSent(e.text());
             continue;
         }
+        // Read whole before its header goes out: a read error ends the run (DbError) with
+        // nothing of this series at the service.
+        const QList<Weighing> weighings = readWeighings(s.id);
+        if (weighings.isEmpty()) {
+            // emptied since it was counted
+            m_withoutWeighings << seriesName(s.devSn, s.testseriesId);
+            continue;
+        }
         if (m_progress) m_progress->showPanel();
-        const tmyjson resp = parseReply(
-            m_client.post(DefaultPassword, QStringLiteral("insert_testseries"), payload.ToString()));
-        const int res = resp.getInteger(QStringLiteral("Result"));
-        const int lastId = resp.getInteger(QStringLiteral("lastId"));
-        const bool success = resp.getBoolean(QStringLiteral("success"));
+        const QString procedure = QStringLiteral("insert_testseries");
+        const CloudClient::Reply reply = m_client.post(DefaultPassword, procedure, payload.ToString());
+        const tmyjson resp = parseReply(reply);
+        int res = 0, lastId = 0;
+        bool success = false;
+        try {
+            res = resp.getInteger(QStringLiteral("Result"));
+            lastId = resp.getInteger(QStringLiteral("lastId"));
+            success = resp.getBoolean(QStringLiteral("success"));
+        } catch (const JsonError& e) {
+            throw unreadableAnswer(procedure, reply.body, e.text());
+        }
         if (!success) {
             m_dialogs.showMessage(m_dm.tr(QStringLiteral("Error beim Einlesen der Header")));
             notSent(QStringLiteral("Kopfdaten abgelehnt (success false)"));
         } else if (res == 1) {
-            switch (sendWebsitemeasurements(s.id, lastId)) {
-            case SeriesSent::Sent:
+            if (sendWebsitemeasurements(s.id, lastId, weighings, seriesName(s.devSn, s.testseriesId)) ==
+                SeriesSent::Sent)
                 ++m_sent;
-                break;
-            case SeriesSent::NoWeighings:
-                // Nothing to send; it stays unsent and its header goes again next time.
-                log(QStringLiteral("Messreihe %1 ohne Wägungen: bleibt ungesendet").arg(s.id));
-                break;
-            case SeriesSent::Refused:
+            else
                 notSent(QStringLiteral("nicht alle Wägungen angenommen"));
-                break;
-            }
             if (m_progress) m_progress->stepIt();
         } else {
             m_dialogs.showMessage(m_dm.tr(QStringLiteral("Fehler beim Einlesen der Header")));
@@ -385,35 +457,42 @@ bool CloudUpload::sendDataTestseries()
     return result;
 }
 
-CloudUpload::SeriesSent CloudUpload::sendWebsitemeasurements(int testseriesId, int lastId)
+CloudUpload::SeriesSent CloudUpload::sendWebsitemeasurements(int testseriesId, int lastId,
+                                                             const QList<Weighing>& weighings,
+                                                             const QString& name)
 {
-    QList<WeighingRow> rows;
-    try {
-        QSqlQuery q(m_dm.connection());
-        q.prepare(SqlText::lines({"Select testseries_id,value, timestamp, mt,number,gender1 from measurements",
-                         "WHERE testseries_id = :testseriesnumber"}));
-        q.bindValue(QStringLiteral(":testseriesnumber"), testseriesId);
-        execOrThrow(q);
-        while (q.next()) {
-            WeighingRow w;
-            w.value = q.value(1).toDouble();
-            w.timestamp = SqlDate::fromVariant(q.value(2));
-            w.mt = q.value(3).toInt();
-            w.gender = q.value(5).toInt();
-            rows << w;
-        }
-    } catch (const DbError& e) {
-        m_dialogs.showError(e.text());
-        return SeriesSent::Refused;
-    }
-    if (rows.isEmpty()) return SeriesSent::NoWeighings;
-
-    const int n = int(rows.size());
+    const int n = int(weighings.size());
     const int chunks = n > ChunkSize ? (n + ChunkSize - 1) / ChunkSize : 1;
     int chunk = 0;
-    bool allAccepted = true;
+    int accepted = 0; // weighings the service confirmed
     tmyjsonlist list;
-    for (const WeighingRow& w : rows) {
+    // What the service may now hold of a series it did not take whole: its next upload posts a
+    // new header and every weighing again, since the service offers no way to add to or remove
+    // the first copy.
+    auto leftPartial = [&](int uncertain) {
+        if (accepted == 0 && uncertain == 0) return;
+        m_partial
+            << (uncertain == 0
+                    ? m_dm.tr(QStringLiteral("Messreihe %1: vom Clouddienst angenommene Wägungen: %2 von %3, "
+                                             "dann wurde das Senden abgebrochen. Beim nächsten Upload wird "
+                                             "sie ganz gesendet; der Clouddienst hält sie dann womöglich "
+                                             "doppelt."))
+                          .arg(name, QString::number(accepted), QString::number(n))
+                    : m_dm.tr(QStringLiteral("Messreihe %1: sicher angenommene Wägungen: %2 von %3; ob die "
+                                             "folgenden (%4) ankamen, ist unbekannt. Beim nächsten Upload "
+                                             "wird sie ganz gesendet; der Clouddienst hält sie dann "
+                                             "womöglich doppelt."))
+                          .arg(name, QString::number(accepted), QString::number(n),
+                               QString::number(uncertain)));
+        log(QStringLiteral("Messreihe %1 (Cloud-Id %2): %3 von %4 Wägungen angenommen, %5 unbekannt; der "
+                           "Clouddienst hält sie womöglich doppelt")
+                .arg(testseriesId)
+                .arg(lastId)
+                .arg(accepted)
+                .arg(n)
+                .arg(uncertain));
+    };
+    for (const Weighing& w : weighings) {
         tmyjson item = weighingPayload(lastId, w.value, w.timestamp, w.mt, w.gender);
         list.add(item);
         if (m_progress)
@@ -422,24 +501,45 @@ CloudUpload::SeriesSent CloudUpload::sendWebsitemeasurements(int testseriesId, i
         const bool last = chunk == chunks - 1;
         const int size = last ? n - ChunkSize * (chunks - 1) : ChunkSize;
         if (list.Count() == size) {
-            // A refused chunk does not stop the others, but the series counts as sent only when
-            // every one of them was taken: its weighings are sent again, whole, next time.
-            if (!postChunk(list, testseriesId, chunk + 1, chunks)) allAccepted = false;
-            if (last && allAccepted) m_dm.SendCheck(testseriesId);
+            bool taken = false;
+            try {
+                taken = postChunk(list, testseriesId, chunk + 1, chunks);
+            } catch (const FlokaError&) {
+                // No answer, or one that cannot be read: this chunk may be stored or not.
+                leftPartial(size);
+                throw;
+            }
+            if (!taken) {
+                // The series stops at its first refused chunk: what follows would only add to
+                // a copy that is incomplete anyway.
+                leftPartial(0);
+                return SeriesSent::Refused;
+            }
+            accepted += size;
             list.clear();
             ++chunk;
         }
     }
-    return allAccepted ? SeriesSent::Sent : SeriesSent::Refused;
+    m_dm.SendCheck(testseriesId);
+    return SeriesSent::Sent;
 }
 
 bool CloudUpload::postChunk(tmyjsonlist& chunk, int testseriesId, int number, int of)
 {
-    const tmyjson resp = parseReply(m_client.post(GetPw(), QStringLiteral("insert_measurements_array"), chunk.ToString()));
-    const bool success = resp.getBoolean(QStringLiteral("success"));
-    const int res = resp.getInteger(QStringLiteral("Result"));
+    const QString procedure = QStringLiteral("insert_measurements_array");
+    const CloudClient::Reply reply = m_client.post(GetPw(), procedure, chunk.ToString());
+    const tmyjson resp = parseReply(reply);
+    bool success = false;
+    int res = 0;
+    QString why;
+    try {
+        success = resp.getBoolean(QStringLiteral("success"));
+        res = resp.getInteger(QStringLiteral("Result"));
+        if (!success) why = resp.getString(QStringLiteral("error")); // not shown, but must be there
+    } catch (const JsonError& e) {
+        throw unreadableAnswer(procedure, reply.body, e.text());
+    }
     if (!success) {
-        const QString why = resp.getString(QStringLiteral("error")); // not shown, but must be there
         m_dialogs.showMessage(m_dm.tr(QStringLiteral("Fehler beim Einlesen der Messungen")));
         log(QStringLiteral("Messreihe %1: Teil %2 von %3 der Wägungen abgelehnt: %4")
                 .arg(QString::number(testseriesId), QString::number(number), QString::number(of), why));
@@ -498,7 +598,7 @@ QString CloudUpload::newestDeviceSn(Tdm& dm)
     QSqlQuery q(dm.connection());
     q.prepare(SqlText::lines({"select _id, dev_sn from houseslist", "order by _id desc limit 1"}));
     execOrThrow(q);
-    return q.next() ? q.value(1).toString() : QString();
+    return QueryRows::next(q) ? q.value(1).toString() : QString();
 }
 
 QString CloudUpload::generatePassword(QString& lengthField, QRandomGenerator& rng)

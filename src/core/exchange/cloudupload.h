@@ -65,14 +65,30 @@ public:
     // Who answers uploadcloudClick()'s questions; nullptr (the default): message boxes through
     // the Dialogs given. Not owned.
     void setQuestions(UploadQuestions* questions) { m_questions = questions; }
-    // Uploads every unsent test series; true when each was sent whole (header and every chunk
-    // accepted). A series that cannot be sent is logged with the reason and the run goes on.
-    // Throws FlokaError (an unreadable response, a database error, an address that is refused).
+    // Uploads every unsent test series that has weighings; true when each was sent whole
+    // (header and every chunk accepted). A series that is refused is logged with the reason and
+    // the run goes on. Series without weighings are not posted (withoutWeighings() names them).
+    // Throws FlokaError (no answer, an unreadable answer, a database error, also one met part-way
+    // through a series' weighings, an address that is refused).
     bool sendDataTestseries();
-    enum class SeriesSent { Sent, NoWeighings, Refused };
-    // Uploads one series' weighings in chunks and marks it sent when every chunk was accepted.
-    SeriesSent sendWebsitemeasurements(int testseriesId, int lastId);
+    struct Weighing
+    {
+        double value = 0;
+        QDateTime timestamp;
+        int mt = 0;
+        int gender = 0;
+    };
+    enum class SeriesSent { Sent, Refused };
+    // Uploads one series' weighings in chunks under the service's id `lastId`, stops at the first
+    // chunk that is not taken, and marks the series sent when every chunk was. `name` names the
+    // series in the run's remarks.
+    SeriesSent sendWebsitemeasurements(int testseriesId, int lastId, const QList<Weighing>& weighings,
+                                       const QString& name);
     bool noData() const { return m_noData; }
+    // Of the last run: what the service may hold of series it did not take whole (one text per
+    // series), and the series left out for having no weighings ("number (serial number)").
+    QStringList partialSeries() const { return m_partial; }
+    QStringList withoutWeighings() const { return m_withoutWeighings; }
     // Of the last run: series sent whole, and series that were not (refused or unusable).
     int sentSeries() const { return m_sent; }
     int notSentSeries() const { return m_notSent; }
@@ -108,8 +124,15 @@ private:
     UploadQuestions::Destination askDestination();
     bool askUploadNow();
     int toInt(const QVariant& v) const;
-    // Shows a failed post's error and stops the run with it (PostFailed); else the answer.
+    // Stops the run with a failed post's error (PostFailed); else the answer.
     tmyjson parseReply(const CloudClient::Reply& r);
+    // The error for an answer whose keys cannot be read; the raw answer goes to the log.
+    FlokaError unreadableAnswer(const QString& procedure, const QByteArray& body, const QString& why);
+    // A message of the run's end with the remarks on partial and empty series below it.
+    QString withRemarks(const QString& text) const;
+    static QString seriesName(const QString& devSn, qint64 number);
+    // Throws DbError, also when a step fails part-way.
+    QList<Weighing> readWeighings(int testseriesId);
     // Refuses the run (FlokaError) when the file cannot take the marks of sent series: a series
     // posted but not marked would go again at every run.
     void checkMarksCanBeWritten(int anyId);
@@ -128,4 +151,6 @@ private:
     bool m_noData = false;
     int m_sent = 0;
     int m_notSent = 0;
+    QStringList m_partial;
+    QStringList m_withoutWeighings;
 };

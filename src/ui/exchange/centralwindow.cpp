@@ -167,6 +167,10 @@ QString CentralWindow::summary(const CentralPush::Result& r)
                     .arg(r.sent)
                     .arg(r.already)
                     .arg(r.planned - r.sent - r.already);
+    if (r.deleted > 0)
+        text +=
+            QLatin1Char('\n') +
+            m_dm.tr(QStringLiteral("Auf dem Server entfernte Messreihen (hier gelöscht): %1")).arg(r.deleted);
     if (r.stopped()) {
         if (!text.isEmpty()) text += QLatin1Char('\n');
         text += r.stopText;
