@@ -3,6 +3,7 @@
 #include "core/analysis/evaluation.h"
 #include "core/app/errors.h"
 #include "core/db/datamodule.h"
+#include "core/db/queryrows.h"
 #include "core/db/sqldate.h"
 
 #include <QSqlError>
@@ -21,7 +22,7 @@ QList<int> seriesOfDay(Tdm& dm, int house, const QDate& day)
     q.bindValue(QStringLiteral(":d"), SqlDate::toText(day));
     execOrThrow(q);
     QList<int> ids;
-    while (q.next())
+    while (QueryRows::next(q))
         ids << q.value(0).toInt();
     return ids;
 }

@@ -3,6 +3,7 @@
 #include "core/app/dialogs.h"
 #include "core/app/errors.h"
 #include "core/db/datamodule.h"
+#include "core/db/queryrows.h"
 #include "core/db/sqldate.h"
 #include "core/db/sqllines.h"
 
@@ -23,7 +24,7 @@ QSqlQuery prepared(Tdm& dm, const QString& sql)
 int intResult(QSqlQuery& q)
 {
     execOrThrow(q);
-    return q.next() ? q.value(0).toInt() : 0;
+    return QueryRows::next(q) ? q.value(0).toInt() : 0;
 }
 
 std::optional<double> optionalReal(const QVariant& v)
@@ -186,7 +187,7 @@ void FlockBook::InsertStats(int houseID, const QDate& checkin, const std::option
         days.bindValue(QStringLiteral(":d"), since);
         execOrThrow(days);
         QList<QDate> dayList;
-        while (days.next())
+        while (QueryRows::next(days))
             dayList << SqlDate::dateFromVariant(days.value(0));
         days.finish();
 
@@ -258,7 +259,7 @@ QList<FlockRow> FlockBook::flocks()
     QSqlQuery q = prepared(m_dm, QString::fromLatin1(kFlockList));
     execOrThrow(q);
     QList<FlockRow> r;
-    while (q.next())
+    while (QueryRows::next(q))
         r << flockRow(q);
     return r;
 }
@@ -268,7 +269,7 @@ std::optional<FlockRow> FlockBook::flock(int id)
     QSqlQuery q = prepared(m_dm, QString::fromLatin1(kFlockList) + QStringLiteral("\nWHERE _id = :t"));
     q.bindValue(QStringLiteral(":t"), id);
     execOrThrow(q);
-    if (!q.next()) return std::nullopt;
+    if (!QueryRows::next(q)) return std::nullopt;
     return flockRow(q);
 }
 
@@ -287,7 +288,7 @@ QList<StatisticRow> FlockBook::statisticRows(int house)
     q.bindValue(QStringLiteral(":t"), house);
     execOrThrow(q);
     QList<StatisticRow> r;
-    while (q.next())
+    while (QueryRows::next(q))
         r << statisticRow(q);
     return r;
 }
@@ -298,7 +299,7 @@ std::optional<StatisticRow> FlockBook::newestRow(int house)
         m_dm, SqlText::lines({"SELECT * from statistic", "WHERE houeses_id = :t", "order by date desc limit 1 "}));
     q.bindValue(QStringLiteral(":t"), house);
     execOrThrow(q);
-    if (!q.next()) return std::nullopt;
+    if (!QueryRows::next(q)) return std::nullopt;
     return statisticRow(q);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/app/settings.h"
 #include "core/db/datamodule.h"
+#include "core/db/queryrows.h"
 #include "core/db/sqldate.h"
 #include "core/flocks/flockoverview.h"
 #include "core/flocks/targetbook.h"
@@ -117,7 +118,7 @@ void GrowthCompare::addUniformity15(Tdm& dm, int house, QList<GrowthDay>& days)
         q.bindValue(QStringLiteral(":d"), SqlDate::toText(d.date));
         execOrThrow(q);
         int n = 0, in = 0;
-        while (q.next()) {
+        while (QueryRows::next(q)) {
             const int mt = q.value(1).toInt();
             const double v = q.value(0).toDouble() / (mt > 0 ? mt : 1);
             ++n;
