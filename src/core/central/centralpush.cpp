@@ -3,6 +3,7 @@
 #include "core/central/centralschema.h"
 #include "core/central/pgconnection.h"
 #include "core/db/datamodule.h"
+#include "core/db/queryrows.h"
 #include "core/db/rowscan.h"
 #include "core/db/schema.h"
 #include "core/db/sqldate.h"
@@ -759,7 +760,7 @@ void CentralPush::mirrorFlocks(PgConnection& c, int siteId, QStringList& notes)
             QStringLiteral("SELECT _id, number, description, hatchdate, origin, race, check_in, check_out "
                            "FROM flocks ORDER BY _id"));
         execOrThrow(q);
-        while (q.next()) {
+        while (QueryRows::next(q)) {
             const qsizetype before = flockProblems.size();
             flocks.integer(q.value(0), Int32Max, "_id");
             flocks.integer(q.value(1), Int32Max, "number");
@@ -780,9 +781,9 @@ void CentralPush::mirrorFlocks(PgConnection& c, int siteId, QStringList& notes)
         QSqlQuery q(m_dm.connection());
         q.setForwardOnly(true);
         q.prepare(QStringLiteral("SELECT _id, date, houeses_id, scount, smin, smax, savg, sdeviation, scv, "
-                                 "suniformity, sumUp FROM statistic ORDER BY _id"));
+                                 "suniformity, sumUp, flocks_id FROM statistic ORDER BY _id"));
         execOrThrow(q);
-        while (q.next()) {
+        while (QueryRows::next(q)) {
             stats.integer(q.value(0), Int32Max, "statistic._id");
             stats.date(q.value(1));
             for (const auto& [col, name] : {std::pair{2, "houeses_id"}, std::pair{3, "scount"},
@@ -794,6 +795,7 @@ void CentralPush::mirrorFlocks(PgConnection& c, int siteId, QStringList& notes)
                 ok && !q.value(col).isNull() ? stats.real(v) : stats.null();
             }
             q.value(10).isNull() ? stats.null() : stats.raw(q.value(10).toInt() != 0 ? "t" : "f", 1);
+            stats.integer(q.value(11), Int32Max, "statistic.flocks_id");
             stats.endRow();
             ++statRows;
         }
@@ -843,7 +845,7 @@ void CentralPush::mirrorFlocks(PgConnection& c, int siteId, QStringList& notes)
             c.exec("DELETE FROM floka.daily_statistics WHERE site_id = $1", {site});
             c.copyIn(
                 "COPY floka.daily_statistics (site_id, local_id, day, house, birds, min_weight, max_weight, "
-                "mean, sd, cv_percent, uniformity_percent, several_series) FROM STDIN");
+                "mean, sd, cv_percent, uniformity_percent, several_series, flock_local_id) FROM STDIN");
             const QByteArray d = withSite(stats.data);
             c.putCopy(d.constData(), d.size());
             c.endCopy();

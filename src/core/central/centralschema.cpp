@@ -136,6 +136,13 @@ const char* const kVersion2[] = {
     "ALTER TABLE floka.sites ADD COLUMN flocks_digest text",
 };
 
+// Version 3. A house keeps the days of every flock it had: each daily row names its flock (the
+// PC's flock id, as floka.flocks.local_id and floka.series.flock_local_id do).
+const char* const kVersion3[] = {
+    "ALTER TABLE floka.daily_statistics ADD COLUMN flock_local_id integer",
+    "CREATE INDEX daily_statistics_flock ON floka.daily_statistics (site_id, flock_local_id, day)",
+};
+
 QString programText()
 {
     return QStringLiteral("floka " FLOKA_VERSION_TEXT);
@@ -151,6 +158,9 @@ QStringList CentralSchema::script(int version)
             out << QString::fromLatin1(s);
     if (version == 2)
         for (const char* s : kVersion2)
+            out << QString::fromLatin1(s);
+    if (version == 3)
+        for (const char* s : kVersion3)
             out << QString::fromLatin1(s);
     return out;
 }

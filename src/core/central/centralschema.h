@@ -12,7 +12,7 @@ class PgConnection;
 // them when they are missing and upgrades an older version; it refuses a newer one, whose
 // tables may mean more than it knows.
 namespace CentralSchema {
-inline constexpr int CurrentVersion = 2;
+inline constexpr int CurrentVersion = 3;
 // Other programs' lock keys stay clear of this one (the letters "flok").
 inline constexpr qint64 SchemaLockKey = 0x666c6f6b;
 
