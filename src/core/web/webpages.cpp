@@ -6,6 +6,7 @@
 #include "core/app/errors.h"
 #include "core/app/settings.h"
 #include "core/db/datamodule.h"
+#include "core/db/queryrows.h"
 #include "core/db/sqldate.h"
 #include "core/flocks/flockbook.h"
 #include "core/flocks/flockoverview.h"
@@ -78,7 +79,7 @@ NewestSeries newestSeries(Tdm& dm, int house)
     q.bindValue(QStringLiteral(":house"), house);
     execOrThrow(q);
     NewestSeries s;
-    if (q.next()) {
+    if (QueryRows::next(q)) {
         s.id = q.value(0).toInt();
         s.date = SqlDate::fromVariant(q.value(1));
         s.serial = q.value(2).toString();
