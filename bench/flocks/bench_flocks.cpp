@@ -66,7 +66,14 @@ int main(int argc, char** argv)
                 .arg(since));
     const qint64 all = Bench::scalar(dm, QStringLiteral("SELECT count(*) FROM measurements"));
 
+    // Daily rows belong to a flock: a generated folder's house gets one when it has none.
     FlockBook book(dm);
+    if (book.newestFlock(house) == 0)
+        Bench::exec(
+            q, QStringLiteral("INSERT INTO flocks (number, description, check_in) VALUES (%1, 'bench', '%2')")
+                   .arg(house)
+                   .arg(since));
+    q.finish();
     QList<double> cpu, wall;
     for (int r = 0; r <= runs; ++r) {
         QElapsedTimer t;
@@ -79,9 +86,8 @@ int main(int argc, char** argv)
         wall << double(t.nsecsElapsed()) / 1e6;
     }
     const qint64 rows = Bench::scalar(
-        dm, QStringLiteral("SELECT count(*) FROM statistic WHERE houeses_id = %1 AND date >= '%2'")
-                .arg(house)
-                .arg(since));
+        dm,
+        QStringLiteral("SELECT count(*) FROM statistic WHERE flocks_id = %1").arg(book.newestFlock(house)));
     std::printf("folder: %s (%lld weighings)\n", qPrintable(dir), all);
     std::printf("flock: house %d, %d days from %s: %lld series, %lld weighings, %lld daily rows\n", house,
                 days, qPrintable(checkIn.toString(Qt::ISODate)), series, weighings, rows);

@@ -131,24 +131,32 @@ int checkin(Tdm& dm, CliDialogs& dialogs, const QStringList& args)
         !dateOption(args, "--checkout", out, false))
         return ExitUsage;
     if (out.isValid()) in.checkOut = out;
+    // --update only allows changing the flock still in the house; after its check-out the
+    // house takes a new flock whatever the option says.
     CliFlockQuestions q;
     q.update = Cli::flag(args, QStringLiteral("--update"));
     FlockBook book(dm);
     const FlockBook::SaveResult r = book.save(in, q);
     if (r == FlockBook::SaveResult::BadDates) return ExitUsage;
-    if (r == FlockBook::SaveResult::Declined)
+    if (r == FlockBook::SaveResult::Declined) {
+        const auto stillIn = book.flock(book.newestFlock(in.house));
         Cli::err() << "flock checkin: "
                    << Cli::tr(
-                          QStringLiteral("Stall %1 hat schon eine Herde; --update überschreibt ihre Daten"))
-                          .arg(in.house)
+                          QStringLiteral("In Stall %1 ist noch die Herde %2 \"%3\" (Check-In %4): --update "
+                                         "ändert ihre Daten, eine neue Herde braucht zuerst flock checkout"))
+                          .arg(QString::number(in.house), QString::number(stillIn ? stillIn->id : 0),
+                               stillIn ? stillIn->name : QString(),
+                               stillIn ? isoDate(stillIn->checkIn) : QString())
                    << Qt::endl;
+    }
     if (r != FlockBook::SaveResult::CheckedIn && r != FlockBook::SaveResult::Updated) return ExitFailed;
     const QString said =
         r == FlockBook::SaveResult::CheckedIn
             ? Cli::tr(QStringLiteral("Eingestallt: Herde %1 in Stall %2, %3 Zeilen Tagesstatistik"))
             : Cli::tr(QStringLiteral("Geändert: Herde %1 in Stall %2, %3 Zeilen Tagesstatistik"));
-    Cli::out() << said.arg(QString::number(book.newestFlock(in.house)), QString::number(in.house),
-                           QString::number(book.statisticRows(in.house).size()))
+    const int saved = book.newestFlock(in.house);
+    Cli::out() << said.arg(QString::number(saved), QString::number(in.house),
+                           QString::number(book.statisticRows(saved).size()))
                << Qt::endl;
     return dialogs.errors == 0 ? ExitDone : ExitFailed;
 }
@@ -167,8 +175,13 @@ int checkout(Tdm& dm, const QStringList& args)
     }
     QDate d;
     if (!dateOption(args, "--date", d)) return ExitUsage;
-    if (id == 0 || !book.checkOut(id, d)) {
-        Cli::err() << "flock checkout: " << Cli::tr(QStringLiteral("Diese Herde gibt es nicht")) << Qt::endl;
+    const FlockBook::CheckOutResult r = id == 0 ? FlockBook::CheckOutResult::NoFlock : book.checkOut(id, d);
+    if (r != FlockBook::CheckOutResult::Done) {
+        Cli::err() << "flock checkout: "
+                   << (r == FlockBook::CheckOutResult::NoFlock
+                           ? Cli::tr(QStringLiteral("Diese Herde gibt es nicht"))
+                           : book.checkOutRefusal(id, r))
+                   << Qt::endl;
         return ExitFailed;
     }
     Cli::out() << Cli::tr(QStringLiteral("Herde %1 ausgestallt am %2")).arg(QString::number(id), isoDate(d))
@@ -176,14 +189,14 @@ int checkout(Tdm& dm, const QStringList& args)
     return ExitDone;
 }
 
+int flockOf(Tdm& dm, const QStringList& args, const char* command);
+
 int stats(Tdm& dm, const QStringList& args)
 {
-    int house = 0;
-    if (!positiveInt(Cli::option(args, QStringLiteral("--house")), house)) {
-        Cli::err() << "flock stats: " << Cli::tr(QStringLiteral("--house nimmt die Stall-Nr")) << Qt::endl;
-        return ExitUsage;
-    }
-    const QList<StatisticRow> rows = FlockBook(dm).statisticRows(house);
+    // The days of one flock: a house's earlier flocks are named by their id.
+    const int id = flockOf(dm, args, "stats");
+    if (id == 0) return Cli::option(args, QStringLiteral("--house")).isEmpty() ? ExitUsage : ExitFailed;
+    const QList<StatisticRow> rows = FlockBook(dm).statisticRows(id);
     auto& o = Cli::out();
     const auto num = [](double v) { return QString::number(v, 'f', 2); };
     // A figure the day does not have: null in JSON, an empty field in CSV.
@@ -218,9 +231,8 @@ int stats(Tdm& dm, const QStringList& args)
 
 int chart(Tdm& dm, const QStringList& args)
 {
-    int house = 0;
     const QString out = Cli::option(args, QStringLiteral("--out"));
-    if (!positiveInt(Cli::option(args, QStringLiteral("--house")), house) || out.isEmpty()) {
+    if (out.isEmpty()) {
         Cli::err() << "flock chart: " << Cli::tr(QStringLiteral("--house N und --out FILE.png fehlen"))
                    << Qt::endl;
         return ExitUsage;
@@ -234,18 +246,22 @@ int chart(Tdm& dm, const QStringList& args)
                    << Cli::tr(QStringLiteral("--size ist WIDTHxHEIGHT, mindestens 200x120")) << Qt::endl;
         return ExitUsage;
     }
+    const int flockId = flockOf(dm, args, "chart");
+    if (flockId == 0) return Cli::option(args, QStringLiteral("--house")).isEmpty() ? ExitUsage : ExitFailed;
     const int pos = Cli::speak(dm);
-    // The house's newest flock brings its target curve along.
+    // The flock brings its target curve along.
     const GrowthSettings gs = GrowthSettings::load();
-    const int flockId = FlockBook(dm).newestFlock(house);
-    const GrowthChart c = flockId != 0
-                              ? GrowthCompare::chartForFlock(dm, GrowthCompare::forFlock(dm, flockId, gs), gs)
-                              : FlockOverview::chart(dm, house);
+    const GrowthCompare::FlockGrowth g = GrowthCompare::forFlock(dm, flockId, gs);
+    if (g.flock.id == 0) {
+        Cli::err() << "flock chart: " << Cli::tr(QStringLiteral("Diese Herde gibt es nicht")) << Qt::endl;
+        return ExitFailed;
+    }
+    const GrowthChart c = GrowthCompare::chartForFlock(dm, g, gs);
     if (c.rowCount == 0)
         Cli::err() << "flock chart: "
                    << Cli::tr(
                           QStringLiteral("Stall %1 hat keine Tagesstatistik; die Wachstumskurve ist leer"))
-                          .arg(house)
+                          .arg(g.flock.house)
                    << Qt::endl;
     QImage img(w, h, QImage::Format_RGB32);
     drawGrowthChart(img, c, FlockOverview::texts(dm, pos));
@@ -665,9 +681,12 @@ CliRegistrar
              "list [--format csv|json]\n"
              "       checkin --house N --name TEXT --breed TEXT --origin TEXT --hatch DATE --checkin DATE\n"
              "               [--checkout DATE] [--update]\n"
+             "               (a house whose flock is checked out takes a new one; --update changes\n"
+             "                the flock still in the house)\n"
              "       checkout (--flock ID | --house N) --date DATE\n"
-             "       stats --house N [--format csv|json]\n"
-             "       chart --house N --out FILE.png [--size WIDTHxHEIGHT] [--lang de|en|cn|ru|es]\n"
+             "       stats (--flock ID | --house N) [--format csv|json]\n"
+             "       chart (--flock ID | --house N) --out FILE.png [--size WIDTHxHEIGHT]\n"
+             "               [--lang de|en|cn|ru|es]\n"
              "       days (--flock ID | --house N) [--out FILE.csv]\n"
              "               (each weighing day with age, target, deviation, days ahead, gain, CV)\n"
              "       target (--flock ID | --house N) (--curve NAME | --none | --breed)\n"
@@ -688,7 +707,8 @@ CliRegistrar
              "               (every house with a flock in on DATE, default the newest weighing day,\n"
              "                sorted by deviation from target; lagging 1: more than the set points\n"
              "                below the median of the houses of similar age)\n"
-             "       (dates are yyyy-MM-dd)"),
+             "       (--house N: the house's newest flock; earlier ones by --flock ID, see list;\n"
+             "        dates are yyyy-MM-dd)"),
          runFlock});
 
 } // namespace

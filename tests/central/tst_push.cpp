@@ -1213,7 +1213,7 @@ private Q_SLOTS:
         QCOMPARE(m_server.pg.value(QStringLiteral("SELECT check_out FROM floka.flocks"), db),
                  QStringLiteral("2025-05-16"));
         QCOMPARE(m_server.count(db, QStringLiteral("SELECT count(*) FROM floka.daily_statistics")),
-                 qint64(book.statisticRows(4).size()));
+                 qint64(book.statisticRows(book.newestFlock(4)).size()));
         QCOMPARE(m_server.count(db, QStringLiteral("SELECT count(*) FROM floka.daily_statistics")), 4);
     }
 
@@ -1256,6 +1256,62 @@ private Q_SLOTS:
         // Saving the flock again changes no series: nothing to push.
         QCOMPARE(book.save(in, yes), FlockBook::SaveResult::Updated);
         QCOMPARE(farm.markedCount(), 3);
+    }
+
+    // A restocked house: flock A pushed while it was the only one, then checked out, flock B
+    // checked in and weighed. The server keeps A's record and days beside B's, each daily row
+    // naming its flock, and every series its own flock.
+    void aRestockedHouseSendsBothFlocks()
+    {
+        const QString db = m_server.freshDatabase();
+        Farm farm(m_server, db, QStringLiteral("Hof R"));
+        for (int day = 0; day < 3; ++day)
+            farm.addSeries(QStringLiteral("9001-0003"), day + 1, 4, T0.addDays(day), 30, 300 + 40 * day);
+        YesToAll yes;
+        FlockBook book(*farm.dm);
+        FlockInput a = flockInHouse4(QStringLiteral("Durchgang A"));
+        QCOMPARE(book.save(a, yes), FlockBook::SaveResult::CheckedIn);
+        QVERIFY(push(farm).complete());
+        const int aId = book.newestFlock(4);
+        QCOMPARE(book.checkOut(aId, T0.date().addDays(5)), FlockBook::CheckOutResult::Done);
+
+        for (int day = 10; day < 12; ++day)
+            farm.addSeries(QStringLiteral("9001-0003"), day + 1, 4, T0.addDays(day), 30,
+                           60 + 40 * (day - 10));
+        FlockInput b = flockInHouse4(QStringLiteral("Durchgang B"));
+        b.hatch = T0.date().addDays(9);
+        b.checkIn = T0.date().addDays(10);
+        QCOMPARE(book.save(b, yes), FlockBook::SaveResult::CheckedIn);
+        const int bId = book.newestFlock(4);
+        const CentralPush::Result r = push(farm);
+        QVERIFY2(r.complete(), qPrintable(r.stopText + r.reasons.join(QLatin1Char('\n'))));
+
+        QCOMPARE(m_server.pg.value(
+                     QStringLiteral("SELECT string_agg(format('%s|%s|%s|%s|%s', local_id, house, name, "
+                                    "check_in, coalesce(check_out::text, '-')), ',' ORDER BY local_id) "
+                                    "FROM floka.flocks"),
+                     db),
+                 QStringLiteral("%1|4|Durchgang A|2025-05-12|2025-05-17,%2|4|Durchgang B|2025-05-22|-")
+                     .arg(aId)
+                     .arg(bId));
+        QSqlQuery q(farm.dm->connection());
+        QVERIFY(q.exec(
+            QStringLiteral("SELECT group_concat(printf('%d:%s:%d:%.2f', flocks_id, date, scount, savg), ',') "
+                           "FROM (SELECT * FROM statistic ORDER BY flocks_id, date)")));
+        QVERIFY(q.next());
+        const QString local = q.value(0).toString();
+        QCOMPARE(local.count(QLatin1Char(',')), 4);
+        QCOMPARE(m_server.pg.value(
+                     QStringLiteral("SELECT string_agg(format('%s:%s:%s:%s', flock_local_id, day, birds, "
+                                    "to_char(mean, 'FM99990.00')), ',' ORDER BY flock_local_id, day) "
+                                    "FROM floka.daily_statistics"),
+                     db),
+                 local);
+        QCOMPARE(
+            m_server.pg.value(QStringLiteral("SELECT string_agg(coalesce(flock_local_id::text, '-'), ',' "
+                                             "ORDER BY series_no) FROM floka.series"),
+                              db),
+            QStringLiteral("%1,%1,%1,%2,%2").arg(aId).arg(bId));
     }
 
     // Creating and upgrading the server's tables: once, by whoever comes first; a second run

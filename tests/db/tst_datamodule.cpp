@@ -270,7 +270,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("readOnly");
         QTest::addColumn<QString>("message"); // a part of the one message; empty: no message
         QTest::addColumn<bool>("unchanged");  // the file's bytes after opening and the repair
-        QTest::newRow("newer version") << "newer" << true << true << "Version 7" << true;
+        QTest::newRow("newer version")
+            << "newer" << true << true << QStringLiteral("Version %1").arg(Schema::CurrentVersion + 1)
+            << true;
         QTest::newRow("not a database") << "garbage" << false << false << "file is not a database" << true;
         // Pages of the weighings overwritten: neither read (the counts would be wrong) nor written.
         QTest::newRow("damaged pages") << "damaged" << false << false << "beschädigt" << true;
@@ -304,7 +306,7 @@ private Q_SLOTS:
                 QStringLiteral("INSERT INTO testseries (testseries_id, dev_sn) VALUES (5, '1234-5678')")));
             if (kind == QLatin1String("newer")) {
                 QVERIFY(q.exec(QStringLiteral("CREATE TABLE later_things (x INTEGER)")));
-                Schema::SetDatabaseVersion(db, 7);
+                Schema::SetDatabaseVersion(db, Schema::CurrentVersion + 1);
             }
             if (kind == QLatin1String("damaged"))
                 QVERIFY(q.exec(QStringLiteral(
@@ -349,7 +351,8 @@ private Q_SLOTS:
             }
             if (opens) {
                 dm.UpdateDatabase();
-                QCOMPARE(Schema::GetDatabaseVersion(dm.connection()), readOnly ? 7 : Schema::CurrentVersion);
+                QCOMPARE(Schema::GetDatabaseVersion(dm.connection()),
+                         readOnly ? Schema::CurrentVersion + 1 : Schema::CurrentVersion);
                 // Reading works on every database that opened.
                 QCOMPARE(dm.TestseriesExists(5, QStringLiteral("1234-5678")), kind != QLatin1String("empty"));
             }

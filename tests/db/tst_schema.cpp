@@ -51,9 +51,9 @@ private Q_SLOTS:
         // A file of a newer program without the old columns: the repair must neither add
         // them nor write the version down to 4.
         QSqlDatabase db = fresh({"CREATE TABLE measurements (_id INTEGER PRIMARY KEY, value INTEGER)",
-                                 "PRAGMA user_version = 7"});
+                                 "PRAGMA user_version = 8"});
         Schema::UpdateDatabase(db);
-        QCOMPARE(Schema::GetDatabaseVersion(db), 7);
+        QCOMPARE(Schema::GetDatabaseVersion(db), 8);
         QCOMPARE(columns(db), (QStringList{"_id", "value"}));
     }
 
@@ -108,18 +108,18 @@ private Q_SLOTS:
         const QString v4 = QStringLiteral("CREATE TABLE testseries (_id INTEGER PRIMARY KEY, testseries_id INTEGER, "
                                           "dev_sn TEXT, send INTEGER DEFAULT 0)");
         const QString row = QStringLiteral("INSERT INTO testseries (testseries_id, dev_sn, send) VALUES (3, 'X', 1)");
-        QTest::newRow("version 4") << QStringList{v4, row, "PRAGMA user_version = 4"} << 6 << true;
+        QTest::newRow("version 4") << QStringList{v4, row, "PRAGMA user_version = 4"} << 7 << true;
         QTest::newRow("version 4, column there from a run cut short")
             << QStringList{v4, "ALTER TABLE testseries ADD COLUMN central_server TEXT", row,
                            "PRAGMA user_version = 4"}
-            << 6 << true;
+            << 7 << true;
         QTest::newRow("version 5, digest column there from a run cut short")
             << QStringList{v4, "ALTER TABLE testseries ADD COLUMN central_server TEXT",
                            "ALTER TABLE testseries ADD COLUMN central_digest TEXT", row,
                            "PRAGMA user_version = 5"}
-            << 6 << true;
+            << 7 << true;
         QTest::newRow("version 3: the repair's") << QStringList{v4, row, "PRAGMA user_version = 3"} << 3 << false;
-        QTest::newRow("newer: untouched") << QStringList{v4, row, "PRAGMA user_version = 7"} << 7 << false;
+        QTest::newRow("newer: untouched") << QStringList{v4, row, "PRAGMA user_version = 8"} << 8 << false;
     }
     void upgradeFromVersion4()
     {
@@ -135,6 +135,56 @@ private Q_SLOTS:
         QCOMPARE(this->column(db, QStringLiteral("SELECT send FROM testseries")), (QVariantList{1}));
         Schema::upgrade(db);
         QCOMPARE(Schema::GetDatabaseVersion(db), version);
+    }
+
+    // Daily rows written before they named their flock: the upgrade gives each the flock of its
+    // house that was in on its day, keeping every row and value.
+    void upgradeGivesDailyRowsTheirFlock_data()
+    {
+        QTest::addColumn<QString>("day");
+        QTest::addColumn<int>("house");
+        QTest::addColumn<QVariant>("flock"); // null: no flock of the house
+        // House 3: flock 1 from 1 March to 20 April, flock 2 from 20 April, still in.
+        // House 5: flock 3 from 1 May. House 8 never had one.
+        QTest::newRow("during the first flock") << "2024-03-10" << 3 << QVariant(1);
+        QTest::newRow("the day before its check-out") << "2024-04-19" << 3 << QVariant(1);
+        QTest::newRow("the day one left and the next came") << "2024-04-20" << 3 << QVariant(2);
+        QTest::newRow("the flock still in") << "2024-06-01" << 3 << QVariant(2);
+        QTest::newRow("before any flock of the house") << "2024-01-05" << 3 << QVariant(1);
+        QTest::newRow("another house's flock") << "2024-05-02" << 5 << QVariant(3);
+        QTest::newRow("a day written with its time") << "2024-05-02 00:00:00" << 5 << QVariant(3);
+        QTest::newRow("the empty house after the check-out") << "2024-07-05" << 5 << QVariant(3);
+        QTest::newRow("a house without flocks") << "2024-03-10" << 8 << QVariant();
+    }
+    void upgradeGivesDailyRowsTheirFlock()
+    {
+        QFETCH(QString, day);
+        QFETCH(int, house);
+        QFETCH(QVariant, flock);
+        QSqlDatabase db = fresh({});
+        Schema::create(db);
+        Schema::exec(db, QStringLiteral("DROP INDEX idx_statistic_flock_date"));
+        Schema::exec(db, QStringLiteral("ALTER TABLE statistic DROP COLUMN flocks_id"));
+        Schema::exec(db, QStringLiteral("INSERT INTO flocks (_id, number, check_in, check_out) VALUES (1, 3, "
+                                        "'2024-03-01', '2024-04-20'), "
+                                        "(2, 3, '2024-04-20', NULL), (3, 5, '2024-05-01', '2024-06-30')"));
+        Schema::exec(db,
+                     QStringLiteral(
+                         "INSERT INTO statistic (date, houeses_id, scount, savg) VALUES ('%1', %2, 7, 812.5)")
+                         .arg(day)
+                         .arg(house));
+        Schema::SetDatabaseVersion(db, 6);
+        Schema::upgrade(db);
+        QCOMPARE(Schema::GetDatabaseVersion(db), Schema::CurrentVersion);
+        const QVariantList got = column(db, QStringLiteral("SELECT flocks_id FROM statistic"));
+        QCOMPARE(got.size(), 1);
+        QCOMPARE(got.first().isNull(), flock.isNull());
+        if (!flock.isNull()) QCOMPARE(got.first().toInt(), flock.toInt());
+        QCOMPARE(column(db, QStringLiteral("SELECT printf('%d|%.1f', scount, savg) FROM statistic")),
+                 (QVariantList{QStringLiteral("7|812.5")}));
+        QVERIFY(
+            !column(db, QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'idx_statistic_flock_date'"))
+                 .isEmpty());
     }
 
     void fieldExistAndScripts()
@@ -165,7 +215,10 @@ private Q_SLOTS:
         QVERIFY(Schema::FieldExist(db, QStringLiteral("testseries"), QStringLiteral("central_server")));
         const QVariantList tables = column(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"));
         QCOMPARE(tables, (QVariantList{"farms", "flocks", "houseslist", "measurements", "statistic", "testseries"}));
-        QCOMPARE(column(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index'")).value(0).toInt(), 4);
+        QCOMPARE(column(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index'"))
+                     .value(0)
+                     .toInt(),
+                 5);
         QSqlQuery q(db);
         QVERIFY(q.exec(QStringLiteral("INSERT INTO measurements (value) VALUES (5)")));
         QCOMPARE(column(db, QStringLiteral("SELECT mt || gender || gender1 FROM measurements")).value(0).toString(),
@@ -210,7 +263,7 @@ private Q_SLOTS:
             Schema::exec(db, QStringLiteral("ALTER TABLE testseries DROP COLUMN central_digest"));
             Schema::SetDatabaseVersion(db, 5);
             Schema::upgrade(db);
-            QCOMPARE(Schema::GetDatabaseVersion(db), 6);
+            QCOMPARE(Schema::GetDatabaseVersion(db), Schema::CurrentVersion);
         } else {
             Schema::create(db);
         }

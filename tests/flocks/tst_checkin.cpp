@@ -1,8 +1,10 @@
 #include "analysis/analysisdb.h"
 #include "core/app/errors.h"
+#include "core/flocks/dailystatistics.h"
 #include "core/flocks/flockbook.h"
 #include "core/flocks/flockoverview.h"
-#include "core/flocks/dailystatistics.h"
+#include "core/flocks/growthcompare.h"
+#include "core/flocks/growthforecast.h"
 #include "core/i18n/translator.h"
 
 #include <QSqlRecord>
@@ -58,6 +60,17 @@ class TestFlockCheckIn : public QObject
         const int id = db->addSeries(house, 1, QStringLiteral("2313-0001"), date);
         db->addWeighings(id, ws);
         return id;
+    }
+    // A flock written as an older program or a script leaves it.
+    int flockRow(int house, const QString& checkIn, const QString& checkOut = QString())
+    {
+        db->exec(
+            QStringLiteral(
+                "INSERT INTO flocks (number, description, check_in, check_out) VALUES (%1, 'x', '%2', %3)")
+                .arg(house)
+                .arg(checkIn, checkOut.isEmpty() ? QStringLiteral("NULL")
+                                                 : QLatin1Char('\'') + checkOut + QLatin1Char('\'')));
+        return int(db->count(QStringLiteral("SELECT max(_id) FROM flocks")));
     }
     QList<QList<QVariant>>
     statistic(const QString& columns = QStringLiteral("date, houeses_id, scount, sumUp"))
@@ -164,6 +177,7 @@ private Q_SLOTS:
         for (int v : values)
             ws << W{v, mt, 3, QStringLiteral("2024-03-02 08:00:00")};
         series(3, QStringLiteral("2024-03-02 07:00:00"), ws);
+        const int flock = flockRow(3, QStringLiteral("2024-03-01"));
         FlockBook book(*db->dm);
         book.InsertStats(3, QDate(2024, 3, 1));
         const auto rows = statistic(QStringLiteral("scount, smin, smax, savg, sdeviation, scv, suniformity"));
@@ -180,7 +194,8 @@ private Q_SLOTS:
         QCOMPARE(!r.at(4).isNull(), spread);
         QCOMPARE(!r.at(5).isNull(), spread);
         QCOMPARE(!r.at(6).isNull(), uniformity);
-        const StatisticRow read = FlockBook(*db->dm).statisticRows(3).value(0);
+        const StatisticRow read = FlockBook(*db->dm).statisticRows(flock).value(0);
+        QCOMPARE(read.flock, flock);
         QCOMPARE(read.sdeviation.has_value(), spread);
         QCOMPARE(read.suniformity.has_value(), uniformity);
     }
@@ -189,6 +204,7 @@ private Q_SLOTS:
     {
         series(3, QStringLiteral("2024-03-02 07:00:00"), weights({900, 1000}));
         series(3, QStringLiteral("2024-03-02 15:00:00"), weights({1100, 1200}));
+        flockRow(3, QStringLiteral("2024-03-01"));
         FlockBook book(*db->dm);
         book.InsertStats(3, QDate(2024, 3, 1));
         // The row covers both series: one day, four birds, flagged as combined.
@@ -196,7 +212,7 @@ private Q_SLOTS:
                  (QList<QList<QVariant>>{{QStringLiteral("2024-03-02"), 4, 1050.0, 1}}));
     }
 
-    void savingAgainReplacesTheDaysAndUpdatesEveryFlockRow()
+    void savingAgainReplacesTheDaysAndUpdatesTheFlockStillIn()
     {
         series(3, QStringLiteral("2024-03-02 07:00:00"), weights({900, 1000, 1100, 1200}));
         series(3, QStringLiteral("2024-03-09 07:00:00"), weights({1500}, QStringLiteral("2024-03-09")));
@@ -249,20 +265,216 @@ private Q_SLOTS:
         QCOMPARE(book.save(input(), q), FlockBook::SaveResult::Declined);
     }
 
-    void checkOutEndsTheFlockAndLaterSavesAddNoStatistics()
+    // A house restocked: A checked in, weighed and checked out, then B checked in and weighed.
+    // Each keeps its own record, series and days; saving again changes only B.
+    void aRestockedHouseKeepsBothFlocks()
     {
-        series(3, QStringLiteral("2024-03-02 07:00:00"), weights({1000}));
+        series(3, QStringLiteral("2024-03-02 07:00:00"), weights({900, 1000, 1100, 1200}));
+        series(3, QStringLiteral("2024-03-09 07:00:00"), weights({1500, 1600}, QStringLiteral("2024-03-09")));
         FlockBook book(*db->dm);
         ScriptedQuestions q;
-        FlockInput in = input();
-        in.checkOut = QDate(2024, 4, 10);
-        QCOMPARE(book.save(in, q), FlockBook::SaveResult::CheckedIn);
-        QCOMPARE(db->count(QStringLiteral("SELECT count(*) FROM flocks WHERE check_out = '2024-04-10'")), 1);
+        QCOMPARE(book.save(input(), q), FlockBook::SaveResult::CheckedIn);
+        const int a = book.newestFlock(3);
+        // Weighed after the last save, counted by the check-out.
+        series(3, QStringLiteral("2024-04-08 07:00:00"), weights({2400, 2600}, QStringLiteral("2024-04-08")));
+        QCOMPARE(book.checkOut(a, QDate(2024, 4, 10)), FlockBook::CheckOutResult::Done);
+        // A test weighing of the empty house belongs to no flock.
+        const int empty =
+            series(3, QStringLiteral("2024-04-12 07:00:00"), weights({5000}, QStringLiteral("2024-04-12")));
 
-        series(3, QStringLiteral("2024-03-16 07:00:00"), weights({2000}, QStringLiteral("2024-03-16")));
-        QCOMPARE(book.save(input(), q), FlockBook::SaveResult::Updated);
-        QCOMPARE(statistic(QStringLiteral("date")), (QList<QList<QVariant>>{{QStringLiteral("2024-03-02")}}));
-        QCOMPARE(db->count(QStringLiteral("SELECT count(*) FROM flocks WHERE check_out = '2024-04-10'")), 1);
+        FlockInput b = input();
+        b.name = QStringLiteral("Durchgang 13");
+        b.breed = QStringLiteral("Cobb 500");
+        b.hatch = QDate(2024, 4, 14);
+        b.checkIn = QDate(2024, 4, 15);
+        // The check-out ended the question: B is a new flock, not an update of A.
+        QCOMPARE(book.save(b, q), FlockBook::SaveResult::CheckedIn);
+        QCOMPARE(q.asked, 0);
+        const int bId = book.newestFlock(3);
+        QVERIFY(bId != a);
+        for (const auto& [day, v] :
+             {std::pair{"2024-04-16", 60}, std::pair{"2024-04-23", 180}, std::pair{"2024-04-30", 450}})
+            series(3, QStringLiteral("%1 07:00:00").arg(QLatin1String(day)),
+                   weights({v, v + 10}, QLatin1String(day)));
+        b.checkIn = QDate(2024, 4, 15);
+        QCOMPARE(book.save(b, q), FlockBook::SaveResult::Updated);
+        QCOMPARE(q.asked, 1);
+
+        const auto fa = book.flock(a);
+        QCOMPARE(fa->name, QStringLiteral("Durchgang 12"));
+        QCOMPARE(fa->breed, QStringLiteral("Ross 308"));
+        QCOMPARE(fa->hatch, QDate(2024, 2, 28));
+        QCOMPARE(fa->checkIn, QDate(2024, 3, 1));
+        QCOMPARE(fa->checkOut, QDate(2024, 4, 10));
+        const auto fb = book.flock(bId);
+        QCOMPARE(fb->name, QStringLiteral("Durchgang 13"));
+        QCOMPARE(fb->hatch, QDate(2024, 4, 14));
+        QVERIFY(!fb->checkOut.isValid());
+        QCOMPARE(book.flocksOfHouse(3).size(), 2);
+
+        const auto days = [&](int flock) {
+            QList<QPair<QDate, int>> out;
+            for (const StatisticRow& r : book.statisticRows(flock))
+                out << qMakePair(r.date, r.scount);
+            return out;
+        };
+        QCOMPARE(days(a), (QList<QPair<QDate, int>>{
+                              {QDate(2024, 3, 2), 4}, {QDate(2024, 3, 9), 2}, {QDate(2024, 4, 8), 2}}));
+        QCOMPARE(days(bId), (QList<QPair<QDate, int>>{
+                                {QDate(2024, 4, 16), 2}, {QDate(2024, 4, 23), 2}, {QDate(2024, 4, 30), 2}}));
+        QCOMPARE(book.newestRow(a)->savg, 2500.0);
+        QCOMPARE(book.newestRow(bId)->savg, 455.0);
+        QCOMPARE(book.maxSmax(a), 2600);
+        QCOMPARE(book.maxSmax(bId), 460);
+        QCOMPARE(db->count(
+                     QStringLiteral("SELECT ifnull(flocks_id, 0) FROM testseries WHERE _id = %1").arg(empty)),
+                 0);
+        QCOMPARE(db->count(QStringLiteral("SELECT count(*) FROM testseries WHERE flocks_id = %1").arg(a)), 3);
+        QCOMPARE(db->count(QStringLiteral("SELECT count(*) FROM testseries WHERE flocks_id = %1").arg(bId)),
+                 3);
+
+        // Ages count from each flock's own hatch; B has its three weighing days for a forecast.
+        const auto ga = GrowthCompare::forFlock(*db->dm, a, GrowthSettings());
+        const auto gb = GrowthCompare::forFlock(*db->dm, bId, GrowthSettings());
+        QCOMPARE(ga.days.size(), 3);
+        QCOMPARE(ga.days.last().age, std::optional<int>(40));
+        QCOMPARE(gb.days.size(), 3);
+        QCOMPARE(gb.days.first().age, std::optional<int>(2));
+        QCOMPARE(gb.days.first().gainPerDay, std::nullopt);
+        QVERIFY(GrowthForecast::forFlock(gb, 1000).ok());
+        // The charts are each flock's own.
+        QCOMPARE(GrowthCompare::chartForFlock(*db->dm, ga, GrowthSettings()).rowCount, 3);
+        QCOMPARE(GrowthCompare::chartForFlock(*db->dm, gb, GrowthSettings()).points.first().mean, 65.0);
+    }
+
+    // The flock still in is the only one a save changes; a declined question changes nothing.
+    void anUpdateLeavesTheEarlierFlockAlone()
+    {
+        const int a = flockRow(3, QStringLiteral("2024-01-01"), QStringLiteral("2024-02-20"));
+        series(3, QStringLiteral("2024-02-10 07:00:00"), weights({2000}, QStringLiteral("2024-02-10")));
+        FlockBook book(*db->dm);
+        QCOMPARE(book.checkOut(a, QDate(2024, 2, 20)), FlockBook::CheckOutResult::Done);
+        ScriptedQuestions q;
+        QCOMPARE(book.save(input(), q), FlockBook::SaveResult::CheckedIn);
+        FlockInput again = input();
+        again.name = QStringLiteral("Durchgang 99");
+        again.checkOut = QDate(2024, 4, 1);
+        QCOMPARE(book.save(again, q), FlockBook::SaveResult::Updated);
+        QCOMPARE(
+            db->count(QStringLiteral("SELECT count(*) FROM flocks WHERE description = 'x' AND check_in = "
+                                     "'2024-01-01' AND check_out = '2024-02-20'")),
+            1);
+        QCOMPARE(
+            db->count(QStringLiteral("SELECT count(*) FROM flocks WHERE description = 'Durchgang 99' AND "
+                                     "check_out = '2024-04-01'")),
+            1);
+        QCOMPARE(book.statisticRows(a).size(), 1);
+        // Checked out too: the next save is a third flock.
+        FlockInput third = input();
+        third.name = QStringLiteral("Durchgang 100");
+        third.checkIn = QDate(2024, 4, 2);
+        third.hatch = QDate(2024, 4, 1);
+        QCOMPARE(book.save(third, q), FlockBook::SaveResult::CheckedIn);
+        QCOMPARE(book.flocksOfHouse(3).size(), 3);
+        QCOMPARE(q.asked, 1);
+    }
+
+    // A flock comes in on the day the previous one left at the earliest; on that day a series
+    // stays with the flock that counted it.
+    void theNextFlockComesInAfterTheCheckOut_data()
+    {
+        QTest::addColumn<QDate>("checkIn");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("newFlockDays"); // days counted for the new flock
+        QTest::newRow("a day before the check-out")
+            << QDate(2024, 4, 9) << int(FlockBook::SaveResult::BadDates) << 0;
+        QTest::newRow("on the day of the check-out")
+            << QDate(2024, 4, 10) << int(FlockBook::SaveResult::CheckedIn) << 1;
+        QTest::newRow("a week later") << QDate(2024, 4, 17) << int(FlockBook::SaveResult::CheckedIn) << 0;
+    }
+    void theNextFlockComesInAfterTheCheckOut()
+    {
+        QFETCH(QDate, checkIn);
+        // Dates in messages as the UI language writes them.
+        db->dir.writeSettings(QStringLiteral("[General]\nlang=de\n"));
+        const int early =
+            series(3, QStringLiteral("2024-04-10 06:00:00"), weights({2500}, QStringLiteral("2024-04-10")));
+        FlockBook book(*db->dm);
+        ScriptedQuestions q;
+        FlockInput a = input();
+        a.checkOut = QDate(2024, 4, 10);
+        QCOMPARE(book.save(a, q), FlockBook::SaveResult::CheckedIn);
+        const int aId = book.newestFlock(3);
+        // The chicks weighed on arrival, after the old flock's last save.
+        const int arrival =
+            series(3, QStringLiteral("2024-04-10 15:00:00"), weights({42, 44}, QStringLiteral("2024-04-10")));
+        db->dialogs.asked.clear();
+        FlockInput b = input();
+        b.name = QStringLiteral("Durchgang 13");
+        b.hatch = checkIn.addDays(-1);
+        b.checkIn = checkIn;
+        QTEST(int(book.save(b, q)), "result");
+        QFETCH(int, result);
+        QFETCH(int, newFlockDays);
+        if (result == int(FlockBook::SaveResult::BadDates)) {
+            QCOMPARE(db->dialogs.messages(),
+                     QStringList{QStringLiteral(
+                         "Der Check-In liegt vor dem Check-Out der vorigen Herde (10.04.2024).")});
+            QCOMPARE(book.flocksOfHouse(3).size(), 1);
+            return;
+        }
+        const int bId = book.newestFlock(3);
+        QCOMPARE(book.statisticRows(bId).size(), newFlockDays);
+        QCOMPARE(db->count(QStringLiteral("SELECT flocks_id FROM testseries WHERE _id = %1").arg(early)),
+                 aId);
+        QCOMPARE(
+            db->count(
+                QStringLiteral("SELECT ifnull(flocks_id, 0) FROM testseries WHERE _id = %1").arg(arrival)),
+            newFlockDays ? bId : 0);
+        QCOMPARE(book.statisticRows(aId).value(0).scount, 1);
+    }
+
+    // A check-out date that would overlap a stay is refused; the flock stays as it was.
+    void checkOutWithinTheStay_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("before the check-in")
+            << QDate(2024, 2, 29) << int(FlockBook::CheckOutResult::BeforeCheckIn)
+            << "Das Check-Out liegt vor dem Check-In.";
+        QTest::newRow("after the next flock came")
+            << QDate(2024, 5, 2) << int(FlockBook::CheckOutResult::AfterNextCheckIn)
+            << "Das Check-Out liegt nach dem Check-In der nächsten Herde (01.05.2024).";
+        QTest::newRow("the next flock's check-in day")
+            << QDate(2024, 5, 1) << int(FlockBook::CheckOutResult::Done) << "";
+        QTest::newRow("earlier: later days leave the flock")
+            << QDate(2024, 3, 5) << int(FlockBook::CheckOutResult::Done) << "";
+    }
+    void checkOutWithinTheStay()
+    {
+        QFETCH(QDate, date);
+        QFETCH(QString, message);
+        db->dir.writeSettings(QStringLiteral("[General]\nlang=de\n"));
+        const int a = flockRow(3, QStringLiteral("2024-03-01"), QStringLiteral("2024-04-20"));
+        flockRow(3, QStringLiteral("2024-05-01"));
+        series(3, QStringLiteral("2024-03-02 07:00:00"), weights({1000}));
+        const int late =
+            series(3, QStringLiteral("2024-03-09 07:00:00"), weights({1500}, QStringLiteral("2024-03-09")));
+        FlockBook book(*db->dm);
+        book.checkOut(a, QDate(2024, 4, 20));
+        QCOMPARE(book.statisticRows(a).size(), 2);
+        const auto r = book.checkOut(a, date);
+        QTEST(int(r), "result");
+        QCOMPARE(book.checkOutRefusal(a, r), message);
+        const bool done = r == FlockBook::CheckOutResult::Done;
+        QCOMPARE(book.flock(a)->checkOut, done ? date : QDate(2024, 4, 20));
+        const bool lateStays = !done || date >= QDate(2024, 3, 9);
+        QCOMPARE(book.statisticRows(a).size(), lateStays ? 2 : 1);
+        QCOMPARE(
+            db->count(QStringLiteral("SELECT ifnull(flocks_id, 0) FROM testseries WHERE _id = %1").arg(late)),
+            lateStays ? a : 0);
+        QCOMPARE(book.checkOut(99, date), FlockBook::CheckOutResult::NoFlock);
     }
 
     void anotherHousesNewerFlockTakesNoSeries()
@@ -444,16 +656,43 @@ private Q_SLOTS:
 
     void duplicatesOfOlderDatabasesAreReadAsTheyAre()
     {
+        const int flock = flockRow(3, QStringLiteral("2024-03-01"));
+        const int other = flockRow(4, QStringLiteral("2024-03-01"));
         for (int i = 0; i < 2; ++i)
-            db->exec(QStringLiteral("INSERT INTO statistic (date, houeses_id, smax, savg, scount) VALUES "
-                                    "('2024-03-02', 3, 1200, 1050, 4)"));
-        db->exec(QStringLiteral("INSERT INTO statistic (date, houeses_id, smax, savg, scount) VALUES "
-                                "('2024-03-03', 3, 1300, 1100, 5)"));
+            db->exec(QStringLiteral(
+                         "INSERT INTO statistic (date, houeses_id, smax, savg, scount, flocks_id) VALUES "
+                         "('2024-03-02', 3, 1200, 1050, 4, %1)")
+                         .arg(flock));
+        db->exec(
+            QStringLiteral("INSERT INTO statistic (date, houeses_id, smax, savg, scount, flocks_id) VALUES "
+                           "('2024-03-03', 3, 1300, 1100, 5, %1)")
+                .arg(flock));
         FlockBook book(*db->dm);
-        QCOMPARE(book.statisticRows(3).size(), 3);
-        QCOMPARE(book.maxSmax(3), 1300);
-        QCOMPARE(book.newestRow(3)->scount, 5);
-        QVERIFY(!book.newestRow(4));
+        QCOMPARE(book.statisticRows(flock).size(), 3);
+        QCOMPARE(book.maxSmax(flock), 1300);
+        QCOMPARE(book.newestRow(flock)->scount, 5);
+        QVERIFY(!book.newestRow(other));
+    }
+
+    // A step that fails part way through a flock's days is an error, never fewer days.
+    void aReadErrorAmongTheDaysIsNoShorterList()
+    {
+        const int flock = flockRow(3, QStringLiteral("2024-03-01"));
+        db->exec(QStringLiteral("ALTER TABLE statistic RENAME TO statistic_rows"));
+        // The third row's value cannot be computed: SQLite fails that step, after two good rows.
+        db->exec(QStringLiteral(
+            "CREATE VIEW statistic AS SELECT _id, date, houeses_id, smin, smax, "
+            "CASE WHEN _id = 3 THEN abs(-9223372036854775807 - 1) ELSE savg END AS savg, sdeviation, scv, "
+            "suniformity, scount, sumUp, flocks_id FROM statistic_rows"));
+        for (int d = 2; d <= 5; ++d)
+            db->exec(QStringLiteral(
+                         "INSERT INTO statistic_rows (date, houeses_id, savg, scount, flocks_id) VALUES "
+                         "('2024-03-0%1', 3, 100, 1, %2)")
+                         .arg(d)
+                         .arg(flock));
+        FlockBook book(*db->dm);
+        QVERIFY_THROWS_EXCEPTION(DbError, book.statisticRows(flock));
+        QVERIFY_THROWS_EXCEPTION(DbError, GrowthCompare::forFlock(*db->dm, flock, GrowthSettings()));
     }
 };
 

@@ -69,7 +69,7 @@ private Q_SLOTS:
         FakeDialogs dialogs;
         Tdm dm(dialogs);
         FlockBook book(dm);
-        const QList<StatisticRow> rows = book.statisticRows(3);
+        const QList<StatisticRow> rows = book.statisticRows(book.newestFlock(3));
         QCOMPARE(rows.size(), 50);
 
         r = flock(QStringLiteral("stats"), {"--house", "3"});
@@ -139,6 +139,100 @@ private Q_SLOTS:
         QCOMPARE(f.value(QStringLiteral("checkout")).toString(), QStringLiteral("2024-04-30"));
     }
 
+    // A series of house 3 with its weighings, written as a readout stores it.
+    void addSeries(const QString& start, const QList<int>& values) const
+    {
+        FakeDialogs dialogs;
+        Tdm dm(dialogs);
+        QSqlQuery q(dm.connection());
+        QVERIFY(
+            q.exec(QStringLiteral("INSERT INTO testseries (testseries_id, houses_id, dev_sn, date) VALUES "
+                                  "((SELECT count(*) + 1 FROM testseries), 3, '2313-0001', '%1')")
+                       .arg(start)));
+        const int id = q.lastInsertId().toInt();
+        int n = 0;
+        for (int v : values)
+            QVERIFY(q.exec(
+                QStringLiteral("INSERT INTO measurements (testseries_id, value, mt, timestamp, number, "
+                               "gender1) VALUES (%1, %2, 1, '%3', %4, 3)")
+                    .arg(id)
+                    .arg(v)
+                    .arg(start)
+                    .arg(++n)));
+    }
+
+    // A house restocked from the command line: flock 1 checked in, weighed and checked out, flock 2
+    // checked in and weighed. Both keep their own record and days, and each can be looked at.
+    void aRestockedHouse()
+    {
+        addSeries(QStringLiteral("2024-03-02 07:00:00"), {900, 1000, 1100, 1200});
+        addSeries(QStringLiteral("2024-03-09 07:00:00"), {1500, 1600});
+        Result r = flock(QStringLiteral("checkin"), checkinArgs(QStringLiteral("Durchgang 12")));
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out.trimmed(), QStringLiteral("Eingestallt: Herde 1 in Stall 3, 2 Zeilen Tagesstatistik"));
+        QCOMPARE(flock(QStringLiteral("checkout"), {"--house", "3", "--date", "2024-04-10"}).exitCode, 0);
+
+        addSeries(QStringLiteral("2024-04-16 07:00:00"), {60, 70});
+        addSeries(QStringLiteral("2024-04-23 07:00:00"), {180, 190});
+        QStringList b = checkinArgs(QStringLiteral("Durchgang 13"));
+        b[b.indexOf(QStringLiteral("--hatch")) + 1] = QStringLiteral("2024-04-14");
+        b[b.indexOf(QStringLiteral("--checkin")) + 1] = QStringLiteral("2024-04-15");
+        // --update changes only a flock still in the house: the checked-out one is left alone.
+        r = flock(QStringLiteral("checkin"), QStringList(b) << "--update");
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out.trimmed(), QStringLiteral("Eingestallt: Herde 2 in Stall 3, 2 Zeilen Tagesstatistik"));
+        // A third flock while the second is in: refused, saying which flock is in and what to do.
+        r = flock(QStringLiteral("checkin"), checkinArgs(QStringLiteral("Durchgang 14")));
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("Herde 2 \"Durchgang 13\" (Check-In 2024-04-15)")),
+                 qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("flock checkout")), qPrintable(r.err));
+
+        r = flock(QStringLiteral("list"));
+        QCOMPARE(r.out, QStringLiteral(
+                            "id,house,name,hatch,origin,breed,checkin,checkout\n"
+                            "1,3,Durchgang 12,2024-02-28,\"Nord, Halle 2\",Ross 308,2024-03-01,2024-04-10\n"
+                            "2,3,Durchgang 13,2024-04-14,\"Nord, Halle 2\",Ross 308,2024-04-15,\n"));
+        const QString header = QStringLiteral("date,house,count,min,max,avg,stda,cv,uniformity,sumUp\n");
+        r = flock(QStringLiteral("stats"), {"--flock", "1"});
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(r.out, header + QStringLiteral("2024-03-02,3,4,900,1200,1050.00,129.10,12.30,50.00,0\n"
+                                                "2024-03-09,3,2,1500,1600,1550.00,70.71,4.56,100.00,0\n"));
+        // The house's newest flock, also by its id.
+        const QString second = header + QStringLiteral("2024-04-16,3,2,60,70,65.00,7.07,10.88,100.00,0\n"
+                                                       "2024-04-23,3,2,180,190,185.00,7.07,3.82,100.00,0\n");
+        QCOMPARE(flock(QStringLiteral("stats"), {"--house", "3"}).out, second);
+        QCOMPARE(flock(QStringLiteral("stats"), {"--flock", "2"}).out, second);
+        // Ages from each flock's own hatch.
+        r = flock(QStringLiteral("days"), {"--flock", "1"});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(
+            r.out.split(QLatin1Char('\n')).value(1).startsWith(QStringLiteral("2024-03-02,3,4,1050.00,")),
+            qPrintable(r.out));
+        QCOMPARE(r.out.trimmed().split(QLatin1Char('\n')).size(), 3);
+        r = flock(QStringLiteral("days"), {"--house", "3"});
+        QVERIFY2(r.out.split(QLatin1Char('\n')).value(1).startsWith(QStringLiteral("2024-04-16,2,2,65.00,")),
+                 qPrintable(r.out));
+
+        // The earlier flock's chart is its own days, drawn as the core draws them.
+        const QString png = dir->file(QStringLiteral("first.png"));
+        QCOMPARE(flock(QStringLiteral("chart"), {"--flock", "1", "--out", png, "--size", "600x300"}).exitCode,
+                 0);
+        FakeDialogs dialogs;
+        Tdm dm(dialogs);
+        const int de = dm.translator().SpracheStarten(QStringLiteral("de"));
+        const GrowthSettings gs = GrowthSettings::load();
+        const GrowthChart chart = GrowthCompare::chartForFlock(dm, GrowthCompare::forFlock(dm, 1, gs), gs);
+        QCOMPARE(chart.rowCount, 2);
+        QImage want(600, 300, QImage::Format_RGB32);
+        drawGrowthChart(want, chart, FlockOverview::texts(dm, de));
+        QCOMPARE(QImage(png).convertToFormat(QImage::Format_RGB32), want);
+        const QString pdf = dir->file(QStringLiteral("first.pdf"));
+        QCOMPARE(flock(QStringLiteral("report"), {"--flock", "1", "--out", pdf, "--weight", "2000"}).exitCode,
+                 0);
+        QVERIFY(QFileInfo(pdf).size() > 0);
+    }
+
     void wrongUse_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -156,6 +250,9 @@ private Q_SLOTS:
         QTest::newRow("checkout of no flock")
             << QStringList{"checkout", "--flock", "9", "--date", "2024-04-30"} << 1;
         QTest::newRow("chart without file") << QStringList{"chart", "--house", "3"} << 2;
+        QTest::newRow("chart of a house without a flock")
+            << QStringList{"chart", "--house", "3", "--out", "x.png"} << 1;
+        QTest::newRow("stats of a house without a flock") << QStringList{"stats", "--house", "3"} << 1;
         QTest::newRow("checkin hatched after the check-in")
             << QStringList{"checkin",  "--house", "3",       "--name",     "x",         "--breed",   "y",
                            "--origin", "z",       "--hatch", "2024-03-02", "--checkin", "2024-03-01"}

@@ -302,6 +302,87 @@ private Q_SLOTS:
         QCOMPARE(WindowFind::child<QTableWidget>(&w, "dbhorde")->item(1, 7)->text(), stored);
     }
 
+    // House 3 restocked: flock A weighed and checked out, flock B checked in from the window
+    // and weighed. The check-in window starts B empty, the overview shows each flock's own days.
+    void aRestockedHouseInTheWindows()
+    {
+        series(3, QStringLiteral("2024-03-02"), {900, 1000, 1100, 1200});
+        series(3, QStringLiteral("2024-03-09"), {1500, 1600});
+        db->exec(QStringLiteral(
+            "INSERT INTO flocks (number, description, hatchdate, origin, race, check_in) VALUES "
+            "(3, 'Durchgang 12', '2024-02-28', 'Nord', 'Ross 308', '2024-03-01')"));
+        FlockBook book(*db->dm);
+        book.InsertStats(3, QDate(2024, 3, 1), QDate(2024, 4, 10));
+        const int a = book.newestFlock(3);
+
+        TDatenbankData sel;
+        sel.house = 3;
+        Tfrmhordecheckin in(*db->dm, sel);
+        in.show();
+        auto* name = WindowFind::child<QLineEdit>(in.fields(), "e_name");
+        // A checked-out flock is not offered for editing: the fields are for the next one.
+        QCOMPARE(name->text(), QString());
+        QTest::keyClicks(name, QStringLiteral("Durchgang 13"));
+        QTest::keyClicks(WindowFind::child<QLineEdit>(in.fields(), "e_herrkunft"), QStringLiteral("Ost"));
+        QTest::keyClicks(WindowFind::child<QLineEdit>(in.fields(), "e_rasse"), QStringLiteral("Cobb 500"));
+        WindowFind::child<QDateEdit>(in.fields(), "dtpStart")->setDate(QDate(2024, 4, 12));
+        WindowFind::child<QDateEdit>(in.fields(), "dtpschlupf")->setDate(QDate(2024, 4, 11));
+        QTest::mouseClick(WindowFind::child<QPushButton>(in.buttons(), "btn_Speichern"), Qt::LeftButton);
+        QCOMPARE(in.lastResult(), FlockBook::SaveResult::CheckedIn);
+        QCOMPARE(db->dialogs.asked.size(), 1); // the success message, no update question
+        const int b = book.newestFlock(3);
+        QVERIFY(b != a);
+        series(3, QStringLiteral("2024-04-13"), {50, 54});
+        series(3, QStringLiteral("2024-04-19"), {150, 160, 170});
+        // Opened again: B is in the house and shown for correction; saving counts its new days.
+        in.hide();
+        in.show();
+        QCOMPARE(name->text(), QStringLiteral("Durchgang 13"));
+        db->dialogs.answer(Dialogs::mrOk);
+        QTest::mouseClick(WindowFind::child<QPushButton>(in.buttons(), "btn_Speichern"), Qt::LeftButton);
+        QCOMPARE(in.lastResult(), FlockBook::SaveResult::Updated);
+
+        TfrmHorde w(*db->dm);
+        w.show();
+        QTableWidget* list = WindowFind::child<QTableWidget>(&w, "dbhorde");
+        QTableWidget* grid = WindowFind::child<QTableWidget>(&w, "statistikgrid12");
+        QTableWidget* days = WindowFind::child<QTableWidget>(&w, "gridDays");
+        QCOMPARE(list->rowCount(), 2);
+        // Each day as age/birds (a small sample marked): the ages count from the flock's own hatch.
+        const auto shown = [&]() {
+            QStringList l;
+            for (int r = 0; r < days->rowCount(); ++r)
+                l << days->item(r, 1)->text() + QLatin1Char('/') + days->item(r, 2)->text();
+            return l;
+        };
+        list->setCurrentCell(0, 1);
+        QCOMPARE(list->item(0, 1)->text(), QStringLiteral("Durchgang 12"));
+        QCOMPARE(list->item(0, 7)->text(), QStringLiteral("2024-04-10"));
+        // A hatched on 28 February 2024: 2 and 9 March.
+        QCOMPARE(shown(), (QStringList{"3/4 *", "10/2 *"}));
+        QCOMPARE(grid->item(2, 1)->text(), QStringLiteral("1550.00g ø"));
+        QCOMPARE(w.chartView()->chart().points.size(), 2);
+
+        list->setCurrentCell(1, 1);
+        QCOMPARE(list->item(1, 1)->text(), QStringLiteral("Durchgang 13"));
+        // B hatched on 11 April: 13 and 19 April.
+        QCOMPARE(shown(), (QStringList{"2/2 *", "8/3 *"}));
+        QCOMPARE(grid->item(2, 1)->text(), QStringLiteral("160.00g ø"));
+        QCOMPARE(grid->item(3, 1)->text(), QStringLiteral("3"));
+        QCOMPARE(w.chartView()->chart().points.size(), 2);
+
+        // A's check-out cannot be moved into B's stay.
+        list->setCurrentCell(0, 1);
+        db->dialogs.asked.clear();
+        db->dialogs.answerText(QStringLiteral("2024-04-15"));
+        WindowFind::child<QAction>(&w, "Checkout")->trigger();
+        QVERIFY2(db->dialogs.messages().value(0).startsWith(
+                     QStringLiteral("Das Check-Out liegt nach dem Check-In der nächsten Herde (")),
+                 qPrintable(db->dialogs.messages().join(QLatin1Char('\n'))));
+        QCOMPARE(book.flock(a)->checkOut, QDate(2024, 4, 10));
+        QCOMPARE(book.statisticRows(a).size(), 2);
+    }
+
     void targetInTheOverview()
     {
         twoFlocks();

@@ -281,6 +281,87 @@ private Q_SLOTS:
         QCOMPARE(pageBars, cliBars);
     }
 
+    // House 7 restocked from the command line: its card shows the flock now in and links the
+    // earlier one; each flock's page holds exactly its own days, those the CLI lists for it.
+    void aRestockedHouseShowsBothFlocks()
+    {
+        const QDate today = QDate::currentDate();
+        const auto iso = [](const QDate& d) { return d.toString(Qt::ISODate); };
+        const QList<QStringList> steps = {
+            {"generate", "gaustest", "--days", "12", "--per-day", "20", "--house", "7", "--sn", "2313-0777",
+             "--mean", "300", "--kind", "M", "--seed", "5"},
+            {"flock", "checkin", "--house", "7", "--name", "Durchgang A", "--breed", "Ross 308", "--origin",
+             "Nord", "--hatch", iso(today.addDays(-21)), "--checkin", iso(today.addDays(-20))},
+            {"flock", "checkout", "--house", "7", "--date", iso(today.addDays(-6))},
+            {"flock", "checkin", "--house", "7", "--name", "Durchgang B", "--breed", "Cobb", "--origin",
+             "Nord", "--hatch", iso(today.addDays(-6)), "--checkin", iso(today.addDays(-5))},
+        };
+        for (const QStringList& step : steps) {
+            const CliRun r = farm.cli(step);
+            QVERIFY2(r.exitCode == 0, qPrintable(step.join(QLatin1Char(' ')) + r.err));
+        }
+        int a = 0, b = 0;
+        // The days the house was weighed, split at the restock: up to A's check-out, from B's check-in.
+        QStringList wantA, wantB;
+        {
+            FakeDialogs d;
+            Tdm dm(d);
+            const QList<FlockRow> flocks = FlockBook(dm).flocksOfHouse(7);
+            QCOMPARE(flocks.size(), 2);
+            b = flocks.at(0).id;
+            a = flocks.at(1).id;
+            QSqlQuery q(dm.connection());
+            QVERIFY(q.exec(
+                QStringLiteral("SELECT DISTINCT date(date) FROM testseries WHERE houses_id = 7 ORDER BY 1")));
+            while (q.next()) {
+                const QDate day = QDate::fromString(q.value(0).toString(), Qt::ISODate);
+                if (day <= today.addDays(-6)) wantA << iso(day);
+                if (day >= today.addDays(-5)) wantB << iso(day);
+            }
+        }
+        QVERIFY(wantA.size() >= 5 && wantB.size() >= 5);
+        static const QRegularExpression dayRow(QStringLiteral("data-date=\"([0-9-]+)\""));
+        const auto pageDays = [&](int flock) {
+            QStringList out;
+            const QString html = QString::fromUtf8(page(QStringLiteral("/flock/%1").arg(flock)).body);
+            for (auto it = dayRow.globalMatch(html); it.hasNext();)
+                out << it.next().captured(1);
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        const auto cliDays = [&](int flock) {
+            QStringList lines = farm.cli({"flock", "days", "--flock", QString::number(flock)})
+                                    .out.trimmed()
+                                    .split(QLatin1Char('\n'));
+            lines.removeFirst();
+            for (QString& l : lines)
+                l = l.section(QLatin1Char(','), 0, 0);
+            return lines;
+        };
+        QCOMPARE(cliDays(a), wantA);
+        QCOMPARE(pageDays(a), wantA);
+        QCOMPARE(cliDays(b), wantB);
+        QCOMPARE(pageDays(b), wantB);
+
+        const QString home = QString::fromUtf8(page(QStringLiteral("/")).body);
+        const qsizetype card = home.indexOf(QStringLiteral("id=\"house-7\""));
+        QVERIFY(card > 0);
+        const QString house7 = home.mid(card, home.indexOf(QStringLiteral("</section>"), card) - card);
+        const QLocale de(QLocale::German, QLocale::Germany);
+        const auto shortDe = [&](int daysAgo) {
+            return de.toString(today.addDays(-daysAgo), QStringLiteral("dd.MM.yyyy"));
+        };
+        for (const QString& t : {QStringLiteral("Stall 7 · Durchgang B"), QStringLiteral("Frühere Herden"),
+                                 QStringLiteral("<a href=\"/flock/%1\">Durchgang A: %2 – %3</a>")
+                                     .arg(a)
+                                     .arg(shortDe(20), shortDe(6))})
+            QVERIFY2(house7.contains(t), qPrintable(t + QStringLiteral("\n") + house7));
+        QVERIFY(!house7.contains(QStringLiteral("Stall 7 · Durchgang A")));
+        // The earlier flock's page says when it was in the house.
+        QVERIFY(QString::fromUtf8(page(QStringLiteral("/flock/%1").arg(a)).body)
+                    .contains(QStringLiteral("Durchgang A: %1 – %2").arg(shortDe(20), shortDe(6))));
+    }
+
     void access_data()
     {
         QTest::addColumn<QString>("path");

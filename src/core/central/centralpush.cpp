@@ -808,7 +808,7 @@ void CentralPush::mirrorFlocks(PgConnection& c, int siteId, QStringList& notes)
         QSqlQuery q(m_dm.connection());
         q.setForwardOnly(true);
         q.prepare(QStringLiteral("SELECT _id, date, houeses_id, scount, smin, smax, savg, sdeviation, scv, "
-                                 "suniformity, sumUp FROM statistic ORDER BY _id"));
+                                 "suniformity, sumUp, flocks_id FROM statistic ORDER BY _id"));
         execOrThrow(q);
         while (QueryRows::next(q)) {
             stats.integer(q.value(0), Int32Max, "statistic._id");
@@ -822,6 +822,7 @@ void CentralPush::mirrorFlocks(PgConnection& c, int siteId, QStringList& notes)
                 ok && !q.value(col).isNull() ? stats.real(v) : stats.null();
             }
             q.value(10).isNull() ? stats.null() : stats.raw(q.value(10).toInt() != 0 ? "t" : "f", 1);
+            stats.integer(q.value(11), Int32Max, "statistic.flocks_id");
             stats.endRow();
             ++statRows;
         }
@@ -871,7 +872,7 @@ void CentralPush::mirrorFlocks(PgConnection& c, int siteId, QStringList& notes)
             c.exec("DELETE FROM floka.daily_statistics WHERE site_id = $1", {site});
             c.copyIn(
                 "COPY floka.daily_statistics (site_id, local_id, day, house, birds, min_weight, max_weight, "
-                "mean, sd, cv_percent, uniformity_percent, several_series) FROM STDIN");
+                "mean, sd, cv_percent, uniformity_percent, several_series, flock_local_id) FROM STDIN");
             const QByteArray d = withSite(stats.data);
             c.putCopy(d.constData(), d.size());
             c.endCopy();

@@ -140,13 +140,17 @@ const char* const kVersion2[] = {
 // serial number corrected there changes the server's series instead of adding a second one; the
 // scale's serial number, its series number and the start are data. Where a server holds such
 // second copies from before, the one stored last stays (the next push makes it equal to the
-// file), and the others go with their weighings.
+// file), and the others go with their weighings. A house keeps the days of every flock it had:
+// each daily row names its flock (the PC's flock id, as floka.flocks.local_id and
+// floka.series.flock_local_id do).
 const char* const kVersion3[] = {
     "DELETE FROM floka.series s USING floka.series t"
     " WHERE t.site_id = s.site_id AND t.local_id = s.local_id AND t.id > s.id",
     "DROP INDEX floka.series_identity",
     "CREATE UNIQUE INDEX series_local ON floka.series (site_id, local_id)",
     "CREATE INDEX series_scale ON floka.series (site_id, dev_sn, series_no)",
+    "ALTER TABLE floka.daily_statistics ADD COLUMN flock_local_id integer",
+    "CREATE INDEX daily_statistics_flock ON floka.daily_statistics (site_id, flock_local_id, day)",
 };
 
 QString programText()

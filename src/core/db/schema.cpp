@@ -54,7 +54,8 @@ const char* const kTables[] = {
     " scv REAL,"
     " suniformity REAL,"
     " scount INTEGER,"
-    " sumUp INTEGER)",
+    " sumUp INTEGER,"
+    " flocks_id INTEGER)",
     "CREATE TABLE IF NOT EXISTS houseslist ("
     " _id INTEGER PRIMARY KEY,"
     " number INTEGER,"
@@ -67,7 +68,22 @@ const char* const kTables[] = {
     "CREATE INDEX IF NOT EXISTS idx_testseries_scale ON testseries(dev_sn, testseries_id)",
     "CREATE INDEX IF NOT EXISTS idx_testseries_date ON testseries(date)",
     "CREATE INDEX IF NOT EXISTS idx_statistic_house_date ON statistic(houeses_id, date)",
+    "CREATE INDEX IF NOT EXISTS idx_statistic_flock_date ON statistic(flocks_id, date)",
 };
+
+// Rows written before a day belonged to its flock: each goes to the flock of its house that was
+// in on that day, else to the newest one checked in before it, else to the house's first flock,
+// so that every row the overview used to show keeps showing with a flock of its house.
+const char* const kStatisticFlockFill =
+    "UPDATE statistic SET flocks_id = coalesce("
+    " (SELECT f._id FROM flocks f WHERE f.number = statistic.houeses_id"
+    "  AND date(statistic.date) >= date(f.check_in)"
+    "  AND (f.check_out IS NULL OR date(statistic.date) <= date(f.check_out))"
+    "  ORDER BY f._id DESC LIMIT 1),"
+    " (SELECT f._id FROM flocks f WHERE f.number = statistic.houeses_id"
+    "  AND date(f.check_in) <= date(statistic.date) ORDER BY f.check_in DESC, f._id DESC LIMIT 1),"
+    " (SELECT f._id FROM flocks f WHERE f.number = statistic.houeses_id ORDER BY f._id LIMIT 1))"
+    " WHERE flocks_id IS NULL";
 
 // A change to a series or its weighings, by whatever program writes the file, drops the series'
 // mark of the central server and the digest it was pushed with: the next push compares only
@@ -211,6 +227,17 @@ void Schema::addCentralTracking(QSqlDatabase& db)
         exec(db, QString::fromLatin1(sql));
 }
 
+void Schema::addStatisticFlock(QSqlDatabase& db)
+{
+    const QString t = QStringLiteral("statistic");
+    if (!tableExists(db, t)) return;
+    if (!FieldExist(db, t, QStringLiteral("flocks_id")))
+        exec(db, QStringLiteral("ALTER TABLE \"statistic\" ADD COLUMN \"flocks_id\" INTEGER"));
+    if (tableExists(db, QStringLiteral("flocks"))) exec(db, QString::fromLatin1(kStatisticFlockFill));
+    exec(db,
+         QStringLiteral("CREATE INDEX IF NOT EXISTS idx_statistic_flock_date ON statistic(flocks_id, date)"));
+}
+
 void Schema::upgrade(QSqlDatabase& db)
 {
     const int from = GetDatabaseVersion(db);
@@ -222,6 +249,7 @@ void Schema::upgrade(QSqlDatabase& db)
         for (int v = from; v < CurrentVersion; ++v) {
             if (v == 4) addCentralServer(db);
             if (v == 5) addCentralTracking(db);
+            if (v == 6) addStatisticFlock(db);
             SetDatabaseVersion(db, v + 1);
         }
     } catch (...) {
@@ -253,4 +281,6 @@ void Schema::UpdateDatabase(QSqlDatabase& db)
     SetDatabaseVersion(db, 5);
     addCentralTracking(db);
     SetDatabaseVersion(db, 6);
+    addStatisticFlock(db);
+    SetDatabaseVersion(db, 7);
 }

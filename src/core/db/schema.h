@@ -9,7 +9,9 @@ namespace Schema {
 // 5: testseries.central_server, the central server that holds the series (empty: not pushed).
 // 6: testseries.central_digest, the content the series was pushed with, and the triggers that
 //    drop both when the series or its weighings change.
-inline constexpr int CurrentVersion = 6;
+// 7: statistic.flocks_id, the flock a daily row belongs to (a house keeps the rows of every
+//    flock it had), filled for the rows already there.
+inline constexpr int CurrentVersion = 7;
 
 // Creates every table and index of the current schema in an empty database and sets
 // user_version to the current version, in one transaction.
@@ -34,6 +36,8 @@ void upgrade(QSqlDatabase& db);
 void addCentralServer(QSqlDatabase& db);
 // Version 5 -> 6: the pushed content's digest and the triggers that drop the mark on a change.
 void addCentralTracking(QSqlDatabase& db);
+// Version 6 -> 7: the flock of each daily statistic row.
+void addStatisticFlock(QSqlDatabase& db);
 bool tableExists(QSqlDatabase& db, const QString& table);
 
 // Runs one statement, throwing DbError on failure.

@@ -3,6 +3,7 @@
 #include "core/analysis/evaluation.h"
 #include "core/app/errors.h"
 #include "core/db/datamodule.h"
+#include "core/db/queryrows.h"
 #include "core/db/sqldate.h"
 
 #include <QSqlError>
@@ -11,17 +12,17 @@
 
 namespace {
 
-QList<int> seriesOfDay(Tdm& dm, int house, const QDate& day)
+QList<int> seriesOfDay(Tdm& dm, int flockId, const QDate& day)
 {
     QSqlQuery q(dm.connection());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT t._id from testseries t\nWHERE t.houses_id = :t AND date(t.date) = :d\n"
+    q.prepare(QStringLiteral("SELECT t._id from testseries t\nWHERE t.flocks_id = :f AND date(t.date) = :d\n"
                              "order by t.date ASC, t._id ASC"));
-    q.bindValue(QStringLiteral(":t"), house);
+    q.bindValue(QStringLiteral(":f"), flockId);
     q.bindValue(QStringLiteral(":d"), SqlDate::toText(day));
     execOrThrow(q);
     QList<int> ids;
-    while (q.next())
+    while (QueryRows::next(q))
         ids << q.value(0).toInt();
     return ids;
 }
@@ -33,16 +34,16 @@ double DailyStatistics::round2(double v)
     return QString::number(v, 'f', 2).toDouble();
 }
 
-bool DailyStatistics::severalSeries(Tdm& dm, int house, const QDate& day)
+bool DailyStatistics::severalSeries(Tdm& dm, int flockId, const QDate& day)
 {
-    return seriesOfDay(dm, house, day).size() > 1;
+    return seriesOfDay(dm, flockId, day).size() > 1;
 }
 
-THorde DailyStatistics::compute(Tdm& dm, int house, const QDate& day)
+THorde DailyStatistics::compute(Tdm& dm, int flockId, const QDate& day)
 {
     THorde h;
     h.date = QDateTime(day, QTime(0, 0));
-    const QList<int> ids = seriesOfDay(dm, house, day);
+    const QList<int> ids = seriesOfDay(dm, flockId, day);
     if (ids.isEmpty()) return h;
 
     Selection sel;

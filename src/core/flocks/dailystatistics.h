@@ -5,7 +5,7 @@
 
 class Tdm;
 
-// One day's figures of a house, as the table statistic keeps them (weights in grams).
+// One day's figures of a flock, as the table statistic keeps them (weights in grams).
 struct THorde
 {
     int anzahl = 0; // birds
@@ -23,16 +23,16 @@ struct THorde
 };
 
 // The daily figures come from the same statistics code as the main window's selection: the
-// day's series of the house are the selection, all genders, in grams.
+// day's series of the flock are the selection, all genders, in grams.
 namespace DailyStatistics {
 
-// The figures of house `house` on `day`. A day whose series hold no weighing gives a count of
-// 0 and no figures.
+// The figures of the series tied to flock `flockId` on `day`. A day whose series hold no
+// weighing gives a count of 0 and no figures.
 // Database errors throw DbError.
-THorde compute(Tdm& dm, int house, const QDate& day);
+THorde compute(Tdm& dm, int flockId, const QDate& day);
 
-// True when the day combines more than one test series of the house.
-bool severalSeries(Tdm& dm, int house, const QDate& day);
+// True when the day combines more than one test series of the flock.
+bool severalSeries(Tdm& dm, int flockId, const QDate& day);
 
 // Two decimals, as the figures are stored.
 double round2(double v);

@@ -2,9 +2,13 @@
 
 #include "core/app/dialogs.h"
 #include "core/app/errors.h"
+#include "core/app/settings.h"
 #include "core/db/datamodule.h"
+#include "core/db/queryrows.h"
 #include "core/db/sqldate.h"
 #include "core/db/sqllines.h"
+#include "core/i18n/translator.h"
+#include "core/i18n/uilocale.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -23,7 +27,7 @@ QSqlQuery prepared(Tdm& dm, const QString& sql)
 int intResult(QSqlQuery& q)
 {
     execOrThrow(q);
-    return q.next() ? q.value(0).toInt() : 0;
+    return QueryRows::next(q) ? q.value(0).toInt() : 0;
 }
 
 std::optional<double> optionalReal(const QVariant& v)
@@ -44,6 +48,7 @@ StatisticRow statisticRow(const QSqlQuery& q)
     r.id = q.value(QStringLiteral("_id")).toInt();
     r.date = SqlDate::dateFromVariant(q.value(QStringLiteral("date")));
     r.house = q.value(QStringLiteral("houeses_id")).toInt();
+    r.flock = q.value(QStringLiteral("flocks_id")).toInt();
     r.smin = q.value(QStringLiteral("smin")).toInt();
     r.smax = q.value(QStringLiteral("smax")).toInt();
     r.savg = q.value(QStringLiteral("savg")).toDouble();
@@ -68,6 +73,13 @@ FlockRow flockRow(const QSqlQuery& q)
     if (!q.value(QStringLiteral("Checkout")).isNull())
         f.checkOut = SqlDate::dateFromVariant(q.value(QStringLiteral("Checkout")));
     return f;
+}
+
+// A date in a message, as the selected UI language writes it.
+QString userDate(const QDate& d)
+{
+    return UiLanguage::shortDate(
+        d, UiLanguage::locale(UiLanguage::positionOfCode(Settings().value(Keys::Lang))));
 }
 
 const char* const kFlockList =
@@ -98,6 +110,16 @@ std::optional<QString> DialogFlockQuestions::checkOutDate(const QString& preset)
 
 FlockBook::FlockBook(Tdm& dm) : m_dm(dm) {}
 
+QString FlockBook::checkInAfterPrevious(const FlockInput& in, const std::optional<FlockRow>& previous)
+{
+    // A flock comes in on the day the previous one left at the earliest.
+    if (!previous || !previous->checkOut.isValid() || !in.checkIn.isValid() ||
+        in.checkIn >= previous->checkOut)
+        return {};
+    return m_dm.tr(QStringLiteral("Der Check-In liegt vor dem Check-Out der vorigen Herde (%1)."))
+        .arg(userDate(previous->checkOut));
+}
+
 FlockBook::SaveResult FlockBook::save(const FlockInput& in, FlockQuestions& questions)
 {
     Dialogs& dlg = m_dm.dialogs();
@@ -121,107 +143,85 @@ FlockBook::SaveResult FlockBook::save(const FlockInput& in, FlockQuestions& ques
                            Dialogs::mtWarning);
         return SaveResult::BadDates;
     }
-    if (flockCount(in.house) == 0) {
-        QSqlQuery q = prepared(
-            m_dm,
-            SqlText::lines({"INSERT INTO flocks (number, hatchdate, race, origin, check_in ,description) VALUES ",
-                   "(:number, :hatchdate, :race,:origin, :check_in, :description)"}));
-        q.bindValue(QStringLiteral(":number"), in.house);
-        q.bindValue(QStringLiteral(":hatchdate"), SqlDate::toText(in.hatch));
-        q.bindValue(QStringLiteral(":race"), in.breed);
-        q.bindValue(QStringLiteral(":origin"), in.origin);
-        q.bindValue(QStringLiteral(":check_in"), SqlDate::toText(in.checkIn));
-        q.bindValue(QStringLiteral(":description"), in.name);
-        if (!q.exec()) {
-            // Without its flock row nothing else is tied or counted: say what failed, not success.
-            dlg.showError(q.lastError().text());
-            return SaveResult::Failed;
-        }
-        InsertStats(in.house, in.checkIn, in.checkOut);
-        dlg.MyMessageDlgOK(m_dm.tr(QStringLiteral("Sie haben erfolgreich Ihre Herdenstammdaten gespeichert")),
-                           Dialogs::mtInformation);
-        return SaveResult::CheckedIn;
+    // Only the flock still in the house is updated; a checked-out one keeps its record and the
+    // house takes a new flock.
+    const QList<FlockRow> ofHouse = flocksOfHouse(in.house);
+    const bool stillIn = !ofHouse.isEmpty() && !ofHouse.first().checkOut.isValid();
+    const std::optional<FlockRow> previous =
+        ofHouse.size() > (stillIn ? 1 : 0) ? std::optional(ofHouse.at(stillIn ? 1 : 0)) : std::nullopt;
+    if (stillIn && !questions.confirmUpdate()) return SaveResult::Declined;
+    if (const QString refused = checkInAfterPrevious(in, previous); !refused.isEmpty()) {
+        dlg.MyMessageDlgOK(refused, Dialogs::mtWarning);
+        return SaveResult::BadDates;
     }
 
-    if (!questions.confirmUpdate()) return SaveResult::Declined;
-    if (openFlockCount(in.house) > 0) InsertStats(in.house, in.checkIn, in.checkOut);
-    QSqlQuery q =
-        prepared(m_dm, SqlText::lines({"Update flocks",
-                              "SET hatchdate = :t , race = :k, origin = :q , description = :p, check_in = :u",
-                              "WHERE number = :houseid"}));
-    q.bindValue(QStringLiteral(":t"), SqlDate::toText(in.hatch));
-    q.bindValue(QStringLiteral(":k"), in.breed);
-    q.bindValue(QStringLiteral(":q"), in.origin);
-    q.bindValue(QStringLiteral(":p"), in.name);
-    q.bindValue(QStringLiteral(":u"), SqlDate::toText(in.checkIn));
-    q.bindValue(QStringLiteral(":houseid"), in.house);
-    execOrThrow(q);
-    dlg.MyMessageDlgOK(m_dm.tr(QStringLiteral("Sie haben erfolgreich Ihre Herdenstammdaten aktualisiert!")),
+    m_dm.beginTransaction();
+    int flockId = 0;
+    try {
+        if (stillIn) {
+            flockId = ofHouse.first().id;
+            QSqlQuery q = prepared(
+                m_dm, SqlText::lines(
+                          {"Update flocks",
+                           "SET hatchdate = :t , race = :k, origin = :q , description = :p, check_in = :u",
+                           "WHERE _id = :flock"}));
+            q.bindValue(QStringLiteral(":t"), SqlDate::toText(in.hatch));
+            q.bindValue(QStringLiteral(":k"), in.breed);
+            q.bindValue(QStringLiteral(":q"), in.origin);
+            q.bindValue(QStringLiteral(":p"), in.name);
+            q.bindValue(QStringLiteral(":u"), SqlDate::toText(in.checkIn));
+            q.bindValue(QStringLiteral(":flock"), flockId);
+            execOrThrow(q);
+        } else {
+            QSqlQuery q = prepared(
+                m_dm,
+                SqlText::lines(
+                    {"INSERT INTO flocks (number, hatchdate, race, origin, check_in ,description) VALUES ",
+                     "(:number, :hatchdate, :race,:origin, :check_in, :description)"}));
+            q.bindValue(QStringLiteral(":number"), in.house);
+            q.bindValue(QStringLiteral(":hatchdate"), SqlDate::toText(in.hatch));
+            q.bindValue(QStringLiteral(":race"), in.breed);
+            q.bindValue(QStringLiteral(":origin"), in.origin);
+            q.bindValue(QStringLiteral(":check_in"), SqlDate::toText(in.checkIn));
+            q.bindValue(QStringLiteral(":description"), in.name);
+            if (!q.exec()) {
+                // Without its flock row nothing else is tied or counted: say what failed, not success.
+                const QString error = q.lastError().text();
+                m_dm.rollback();
+                dlg.showError(error);
+                return SaveResult::Failed;
+            }
+            flockId = q.lastInsertId().toInt();
+        }
+        if (in.checkOut) setCheckOut(flockId, *in.checkOut);
+        recompute(flockId, in.house, in.checkIn, in.checkOut);
+        m_dm.commit();
+    } catch (...) {
+        m_dm.rollback();
+        throw;
+    }
+    if (stillIn) {
+        dlg.MyMessageDlgOK(
+            m_dm.tr(QStringLiteral("Sie haben erfolgreich Ihre Herdenstammdaten aktualisiert!")),
+            Dialogs::mtInformation);
+        return SaveResult::Updated;
+    }
+    dlg.MyMessageDlgOK(m_dm.tr(QStringLiteral("Sie haben erfolgreich Ihre Herdenstammdaten gespeichert")),
                        Dialogs::mtInformation);
-    return SaveResult::Updated;
+    return SaveResult::CheckedIn;
 }
 
 void FlockBook::InsertStats(int houseID, const QDate& checkin, const std::optional<QDate>& checkout)
 {
-    const QString since = SqlDate::toText(checkin);
     m_dm.beginTransaction();
     try {
-        // The house's own newest flock takes the house's series since its check-in.
-        const int flockId = newestFlock(houseID);
-        if (flockId > 0) {
-            // A series that changes its flock is no longer on the central server as it is here:
-            // its mark goes, and the next push brings the server's copy up to date.
-            QSqlQuery tie = prepared(m_dm, SqlText::lines({"UPDATE testseries", "SET flocks_id = :d, central_server = NULL",
-                                                  "WHERE houses_id = :t and date >= :c and flocks_id IS NOT :d"}));
-            tie.bindValue(QStringLiteral(":d"), flockId);
-            tie.bindValue(QStringLiteral(":t"), houseID);
-            tie.bindValue(QStringLiteral(":c"), since);
-            execOrThrow(tie);
-        }
-
-        QSqlQuery days =
-            prepared(m_dm, SqlText::lines({"SELECT DISTINCT date(t.date) as day from testseries t",
-                                  "WHERE t.houses_id = :t and t.date >= :d", "order by day ASC"}));
-        days.bindValue(QStringLiteral(":t"), houseID);
-        days.bindValue(QStringLiteral(":d"), since);
-        execOrThrow(days);
-        QList<QDate> dayList;
-        while (days.next())
-            dayList << SqlDate::dateFromVariant(days.value(0));
-        days.finish();
-
-        QSqlQuery drop =
-            prepared(m_dm, SqlText::lines({"DELETE FROM statistic", "WHERE houeses_id = :h and date(date) = :d"}));
-        QSqlQuery ins = prepared(m_dm, SqlText::lines({"INSERT INTO statistic (date, houeses_id, smin, smax, savg, "
-                                              "scount, sdeviation, scv, suniformity, sumUp) VALUES ",
-                                              "(:date, :houeses_id, :smin, :smax, :savg, "
-                                              ":scount,:sdeviation, :scv, :suniformity, :sumUp)"}));
-        for (const QDate& day : dayList) {
-            if (!day.isValid()) continue;
-            const THorde h = DailyStatistics::compute(m_dm, houseID, day);
-            const bool several = DailyStatistics::severalSeries(m_dm, houseID, day);
-            drop.bindValue(QStringLiteral(":h"), houseID);
-            drop.bindValue(QStringLiteral(":d"), SqlDate::toText(day));
-            execOrThrow(drop);
-            ins.bindValue(QStringLiteral(":date"), SqlDate::toText(day));
-            ins.bindValue(QStringLiteral(":houeses_id"), houseID);
-            ins.bindValue(QStringLiteral(":smin"), h.min);
-            ins.bindValue(QStringLiteral(":smax"), h.max);
-            ins.bindValue(QStringLiteral(":savg"), h.avg);
-            ins.bindValue(QStringLiteral(":scount"), h.anzahl);
-            ins.bindValue(QStringLiteral(":sdeviation"), realOrNull(h.stdaComputed, h.stda));
-            ins.bindValue(QStringLiteral(":scv"), realOrNull(h.stdaComputed, h.varianz));
-            ins.bindValue(QStringLiteral(":suniformity"), realOrNull(h.unifComputed, h.unif));
-            ins.bindValue(QStringLiteral(":sumUp"), several ? 1 : 0);
-            execOrThrow(ins);
-        }
-
-        if (checkout) {
-            QSqlQuery out = prepared(m_dm, SqlText::lines({"UPDATE flocks", "SET check_out = :d",
-                                                  "WHERE number = :t and check_out is NULL"}));
-            out.bindValue(QStringLiteral(":d"), SqlDate::toText(*checkout));
-            out.bindValue(QStringLiteral(":t"), houseID);
-            execOrThrow(out);
+        // Daily rows belong to a flock: a house without one has nothing to count.
+        if (const std::optional<FlockRow> f = flock(newestFlock(houseID))) {
+            if (checkout) setCheckOut(f->id, *checkout);
+            const std::optional<QDate> until = checkout                ? checkout
+                                               : f->checkOut.isValid() ? std::optional(f->checkOut)
+                                                                       : std::nullopt;
+            recompute(f->id, houseID, checkin, until);
         }
         m_dm.commit();
     } catch (...) {
@@ -230,26 +230,87 @@ void FlockBook::InsertStats(int houseID, const QDate& checkin, const std::option
     }
 }
 
+void FlockBook::setCheckOut(int flockId, const QDate& date)
+{
+    m_dm.UpdateCheckOut(flockId, date);
+}
+
+void FlockBook::recompute(int flockId, int house, const QDate& from, const std::optional<QDate>& to)
+{
+    const QString since = SqlDate::toText(from);
+    // An open flock's stay has no end yet.
+    const QString until = to && to->isValid() ? SqlDate::toText(*to) : QStringLiteral("9999-12-31");
+
+    // Series that left the flock's stay (its dates or their house changed) are no longer its.
+    QSqlQuery untie = prepared(
+        m_dm, SqlText::lines(
+                  {"UPDATE testseries SET flocks_id = NULL",
+                   "WHERE flocks_id = :f AND (houses_id IS NOT :h OR date < :from OR date(date) > :until)"}));
+    untie.bindValue(QStringLiteral(":f"), flockId);
+    untie.bindValue(QStringLiteral(":h"), house);
+    untie.bindValue(QStringLiteral(":from"), since);
+    untie.bindValue(QStringLiteral(":until"), until);
+    execOrThrow(untie);
+
+    // A series that changes its flock is no longer on the central server as it is here: its mark
+    // goes, and the next push brings the server's copy up to date. On the day one flock left and
+    // the next came, a series keeps the flock it was counted with.
+    QSqlQuery tie = prepared(
+        m_dm, SqlText::lines(
+                  {"UPDATE testseries SET flocks_id = :f, central_server = NULL",
+                   "WHERE houses_id = :h AND date >= :from AND date(date) <= :until AND flocks_id IS NOT :f",
+                   "AND NOT EXISTS (SELECT 1 FROM flocks o WHERE o._id = testseries.flocks_id",
+                   " AND o._id <> :f AND o.number = :h AND date(testseries.date) >= date(o.check_in)",
+                   " AND (o.check_out IS NULL OR date(testseries.date) <= date(o.check_out)))"}));
+    tie.bindValue(QStringLiteral(":f"), flockId);
+    tie.bindValue(QStringLiteral(":h"), house);
+    tie.bindValue(QStringLiteral(":from"), since);
+    tie.bindValue(QStringLiteral(":until"), until);
+    execOrThrow(tie);
+
+    QSqlQuery days = prepared(m_dm, SqlText::lines({"SELECT DISTINCT date(t.date) as day from testseries t",
+                                                    "WHERE t.flocks_id = :f", "order by day ASC"}));
+    days.bindValue(QStringLiteral(":f"), flockId);
+    execOrThrow(days);
+    QList<QDate> dayList;
+    while (QueryRows::next(days))
+        dayList << SqlDate::dateFromVariant(days.value(0));
+    days.finish();
+
+    // The flock's days are written again as a whole: a day computed again replaces its row, and
+    // a day no longer the flock's loses it.
+    QSqlQuery drop = prepared(m_dm, SqlText::lines({"DELETE FROM statistic", "WHERE flocks_id = :f"}));
+    drop.bindValue(QStringLiteral(":f"), flockId);
+    execOrThrow(drop);
+    QSqlQuery ins =
+        prepared(m_dm, SqlText::lines({"INSERT INTO statistic (date, houeses_id, smin, smax, savg, "
+                                       "scount, sdeviation, scv, suniformity, sumUp, flocks_id) VALUES ",
+                                       "(:date, :houeses_id, :smin, :smax, :savg, "
+                                       ":scount,:sdeviation, :scv, :suniformity, :sumUp, :flocks_id)"}));
+    for (const QDate& day : dayList) {
+        if (!day.isValid()) continue;
+        const THorde h = DailyStatistics::compute(m_dm, flockId, day);
+        const bool several = DailyStatistics::severalSeries(m_dm, flockId, day);
+        ins.bindValue(QStringLiteral(":date"), SqlDate::toText(day));
+        ins.bindValue(QStringLiteral(":houeses_id"), house);
+        ins.bindValue(QStringLiteral(":smin"), h.min);
+        ins.bindValue(QStringLiteral(":smax"), h.max);
+        ins.bindValue(QStringLiteral(":savg"), h.avg);
+        ins.bindValue(QStringLiteral(":scount"), h.anzahl);
+        ins.bindValue(QStringLiteral(":sdeviation"), realOrNull(h.stdaComputed, h.stda));
+        ins.bindValue(QStringLiteral(":scv"), realOrNull(h.stdaComputed, h.varianz));
+        ins.bindValue(QStringLiteral(":suniformity"), realOrNull(h.unifComputed, h.unif));
+        ins.bindValue(QStringLiteral(":sumUp"), several ? 1 : 0);
+        ins.bindValue(QStringLiteral(":flocks_id"), flockId);
+        execOrThrow(ins);
+    }
+}
+
 int FlockBook::newestFlock(int house)
 {
-    QSqlQuery q =
-        prepared(m_dm, SqlText::lines({"select _id from flocks", "WHERE number = :t", "order by _id  DESC LIMIT 1"}));
-    q.bindValue(QStringLiteral(":t"), house);
-    return intResult(q);
-}
-
-int FlockBook::flockCount(int house)
-{
-    QSqlQuery q = prepared(m_dm, SqlText::lines({"SELECT count(*) from flocks", "WHERE number = :houseid"}));
-    q.bindValue(QStringLiteral(":houseid"), house);
-    return intResult(q);
-}
-
-int FlockBook::openFlockCount(int house)
-{
     QSqlQuery q = prepared(
-        m_dm, SqlText::lines({"SELECT Count(*) as cnt from flocks", "WHERE check_out IS NULL and number = :houseid"}));
-    q.bindValue(QStringLiteral(":houseid"), house);
+        m_dm, SqlText::lines({"select _id from flocks", "WHERE number = :t", "order by _id  DESC LIMIT 1"}));
+    q.bindValue(QStringLiteral(":t"), house);
     return intResult(q);
 }
 
@@ -258,7 +319,19 @@ QList<FlockRow> FlockBook::flocks()
     QSqlQuery q = prepared(m_dm, QString::fromLatin1(kFlockList));
     execOrThrow(q);
     QList<FlockRow> r;
-    while (q.next())
+    while (QueryRows::next(q))
+        r << flockRow(q);
+    return r;
+}
+
+QList<FlockRow> FlockBook::flocksOfHouse(int house)
+{
+    QSqlQuery q = prepared(m_dm, QString::fromLatin1(kFlockList) +
+                                     QStringLiteral("\nWHERE number = :h\nORDER BY _id DESC"));
+    q.bindValue(QStringLiteral(":h"), house);
+    execOrThrow(q);
+    QList<FlockRow> r;
+    while (QueryRows::next(q))
         r << flockRow(q);
     return r;
 }
@@ -268,43 +341,83 @@ std::optional<FlockRow> FlockBook::flock(int id)
     QSqlQuery q = prepared(m_dm, QString::fromLatin1(kFlockList) + QStringLiteral("\nWHERE _id = :t"));
     q.bindValue(QStringLiteral(":t"), id);
     execOrThrow(q);
-    if (!q.next()) return std::nullopt;
+    if (!QueryRows::next(q)) return std::nullopt;
     return flockRow(q);
 }
 
-bool FlockBook::checkOut(int flockId, const QDate& date)
+FlockBook::CheckOutResult FlockBook::checkOut(int flockId, const QDate& date)
 {
-    if (!flock(flockId)) return false;
-    m_dm.UpdateCheckOut(flockId, date);
-    return true;
+    const std::optional<FlockRow> f = flock(flockId);
+    if (!f) return CheckOutResult::NoFlock;
+    if (f->checkIn.isValid() && date < f->checkIn) return CheckOutResult::BeforeCheckIn;
+    // The house's next flock came in on that day at the latest.
+    const QList<FlockRow> ofHouse = flocksOfHouse(f->house);
+    for (qsizetype i = 1; i < ofHouse.size(); ++i)
+        if (ofHouse.at(i).id == f->id) {
+            const QDate next = ofHouse.at(i - 1).checkIn;
+            if (next.isValid() && date > next) return CheckOutResult::AfterNextCheckIn;
+        }
+    m_dm.beginTransaction();
+    try {
+        setCheckOut(f->id, date);
+        recompute(f->id, f->house, f->checkIn, date);
+        m_dm.commit();
+    } catch (...) {
+        m_dm.rollback();
+        throw;
+    }
+    return CheckOutResult::Done;
 }
 
-QList<StatisticRow> FlockBook::statisticRows(int house)
+QString FlockBook::checkOutRefusal(int flockId, CheckOutResult r)
+{
+    switch (r) {
+    case CheckOutResult::BeforeCheckIn:
+        return m_dm.tr(QStringLiteral("Das Check-Out liegt vor dem Check-In."));
+    case CheckOutResult::AfterNextCheckIn: {
+        QDate next;
+        if (const std::optional<FlockRow> f = flock(flockId)) {
+            const QList<FlockRow> ofHouse = flocksOfHouse(f->house);
+            for (qsizetype i = 1; i < ofHouse.size(); ++i)
+                if (ofHouse.at(i).id == flockId) next = ofHouse.at(i - 1).checkIn;
+        }
+        return m_dm.tr(QStringLiteral("Das Check-Out liegt nach dem Check-In der nächsten Herde (%1)."))
+            .arg(userDate(next));
+    }
+    case CheckOutResult::NoFlock:
+    case CheckOutResult::Done:
+        break;
+    }
+    return {};
+}
+
+QList<StatisticRow> FlockBook::statisticRows(int flockId)
 {
     // Date order, so that a day computed again keeps its place on the chart.
-    QSqlQuery q = prepared(
-        m_dm, SqlText::lines({"SELECT * from statistic", "WHERE houeses_id = :t", "ORDER BY date ASC, _id ASC"}));
-    q.bindValue(QStringLiteral(":t"), house);
+    QSqlQuery q = prepared(m_dm, SqlText::lines({"SELECT * from statistic", "WHERE flocks_id = :f",
+                                                 "ORDER BY date ASC, _id ASC"}));
+    q.bindValue(QStringLiteral(":f"), flockId);
     execOrThrow(q);
     QList<StatisticRow> r;
-    while (q.next())
+    while (QueryRows::next(q))
         r << statisticRow(q);
     return r;
 }
 
-std::optional<StatisticRow> FlockBook::newestRow(int house)
+std::optional<StatisticRow> FlockBook::newestRow(int flockId)
 {
-    QSqlQuery q = prepared(
-        m_dm, SqlText::lines({"SELECT * from statistic", "WHERE houeses_id = :t", "order by date desc limit 1 "}));
-    q.bindValue(QStringLiteral(":t"), house);
+    QSqlQuery q = prepared(m_dm, SqlText::lines({"SELECT * from statistic", "WHERE flocks_id = :f",
+                                                 "order by date desc, _id desc limit 1 "}));
+    q.bindValue(QStringLiteral(":f"), flockId);
     execOrThrow(q);
-    if (!q.next()) return std::nullopt;
+    if (!QueryRows::next(q)) return std::nullopt;
     return statisticRow(q);
 }
 
-int FlockBook::maxSmax(int house)
+int FlockBook::maxSmax(int flockId)
 {
-    QSqlQuery q = prepared(m_dm, SqlText::lines({"Select Max(smax) as max from statistic", "WHERE houeses_id = :t"}));
-    q.bindValue(QStringLiteral(":t"), house);
+    QSqlQuery q =
+        prepared(m_dm, SqlText::lines({"Select Max(smax) as max from statistic", "WHERE flocks_id = :f"}));
+    q.bindValue(QStringLiteral(":f"), flockId);
     return intResult(q);
 }

@@ -35,12 +35,13 @@ struct FlockRow
     QDate checkOut; // invalid while the flock is in the house
 };
 
-// A row of the table statistic.
+// A row of the table statistic: one day of one flock.
 struct StatisticRow
 {
     int id = 0;
     QDate date;
     int house = 0;
+    int flock = 0; // 0 for a row no flock owns
     int smin = 0;
     int smax = 0;
     double savg = 0;
@@ -62,7 +63,7 @@ class FlockQuestions
 {
 public:
     virtual ~FlockQuestions() = default;
-    // The house already has a flock: overwrite its master data?
+    // The house's flock is still in: change its master data?
     virtual bool confirmUpdate() = 0;
     // The check-out date as typed, preset with `preset`; nullopt when cancelled.
     virtual std::optional<QString> checkOutDate(const QString& preset) = 0;
@@ -81,38 +82,54 @@ private:
 };
 
 // Flocks and their daily statistics: check-in, update, check-out, and the reads of the
-// overview. Messages go through the data module's dialogs; database errors throw DbError.
+// overview. A house has at most one flock in (its newest, not checked out) and any number of
+// flocks that were checked out before; each keeps its own series, days and figures. Messages go
+// through the data module's dialogs; database errors throw DbError.
 class FlockBook
 {
 public:
     enum class SaveResult { NoHouse, MissingField, BadDates, CheckedIn, Updated, Declined, Failed };
+    enum class CheckOutResult { Done, NoFlock, BeforeCheckIn, AfterNextCheckIn };
 
     explicit FlockBook(Tdm& dm);
 
-    // The save button: check-in of a new flock or update of the house's flock. A hatch date
-    // after the check-in, or a check-out before it, is refused with a message.
+    // The save button: a house without a flock in checks a new flock in (its earlier flocks stay
+    // as they are); the flock still in is updated after the question. A hatch date after the
+    // check-in, a check-out before it, or a check-in before the previous flock's check-out is
+    // refused with a message.
     SaveResult save(const FlockInput& in, FlockQuestions& questions);
 
-    // Ties the house's series since check-in to its newest flock, computes one statistic row
-    // per day of weighing (a day computed again replaces its row), and checks the open flock
-    // out when a date is given. All or nothing.
+    // Ties the house's series since `checkin` (up to the check-out) to the house's newest flock,
+    // computes that flock's statistic rows, one per day of weighing, and checks the flock out
+    // when a date is given. Series of an earlier flock of the house stay with it. All or nothing.
     void InsertStats(int houseID, const QDate& checkin, const std::optional<QDate>& checkout = std::nullopt);
 
-    // The newest flock of a house; 0 when it has none.
+    // The newest flock of a house, in or checked out; 0 when it has none.
     int newestFlock(int house);
-    int flockCount(int house);
-    int openFlockCount(int house);
     QList<FlockRow> flocks();
+    // The flocks of one house, the newest first.
+    QList<FlockRow> flocksOfHouse(int house);
     std::optional<FlockRow> flock(int id);
-    // Sets the check-out date of one flock; false when there is no such flock.
-    bool checkOut(int flockId, const QDate& date);
+    // Sets the check-out date of one flock and counts its days up to that date. Refused before
+    // its check-in, and after the check-in of the house's next flock.
+    CheckOutResult checkOut(int flockId, const QDate& date);
+    // Why checkOut() refused, in the user's language.
+    QString checkOutRefusal(int flockId, CheckOutResult r);
 
-    // The house's statistic rows, oldest first (rows of one day in the order they were written).
-    QList<StatisticRow> statisticRows(int house);
-    std::optional<StatisticRow> newestRow(int house);
-    // The largest smax of the house; 0 without rows.
-    int maxSmax(int house);
+    // The flock's statistic rows, oldest first (rows of one day in the order they were written).
+    QList<StatisticRow> statisticRows(int flockId);
+    std::optional<StatisticRow> newestRow(int flockId);
+    // The largest smax of the flock; 0 without rows.
+    int maxSmax(int flockId);
 
 private:
+    // Ties the series of the flock's house in [from, to] to it (none of an earlier or later flock
+    // of the house whose stay covers their day), unties its series outside, and writes its
+    // statistic rows again. Runs inside the caller's transaction.
+    void recompute(int flockId, int house, const QDate& from, const std::optional<QDate>& to);
+    void setCheckOut(int flockId, const QDate& date);
+    // The refusal message of a check-in before the previous flock's check-out, or empty.
+    QString checkInAfterPrevious(const FlockInput& in, const std::optional<FlockRow>& previous);
+
     Tdm& m_dm;
 };

@@ -14,10 +14,10 @@ StatBlock FlockOverview::statBlock(const TranslateFn& tr, const std::optional<St
                       r.sdeviation.has_value() && r.scv.has_value(), r.suniformity.has_value());
 }
 
-GrowthChart FlockOverview::chart(Tdm& dm, int house)
+GrowthChart FlockOverview::chart(Tdm& dm, const FlockRow& flock)
 {
     FlockBook book(dm);
-    return GrowthChart::build(house, book.statisticRows(house), book.maxSmax(house));
+    return GrowthChart::build(flock.house, book.statisticRows(flock.id), book.maxSmax(flock.id));
 }
 
 GrowthChartTexts FlockOverview::texts(Tdm& dm, int language, const QLocale& locale)

@@ -8,19 +8,19 @@
 
 class Tdm;
 
-// What the flock overview shows of a house: the statistics block of its newest row and its
+// What the flock overview shows of a flock: the statistics block of its newest row and its
 // growth chart, for the window and for floka-cli alike.
 namespace FlockOverview {
 
 inline constexpr int GridFontSize = 15;
 
-// The block of the newest row (2 x 7). Weights are stored in grams and shown in `unit`; a house
+// The block of the newest row (2 x 7). Weights are stored in grams and shown in `unit`; a flock
 // without rows shows zeros.
 StatBlock statBlock(const TranslateFn& tr, const std::optional<StatisticRow>& row, const WeightUnit& unit,
                      int language, const QLocale& locale = QLocale());
 
-// The chart of a house from the database.
-GrowthChart chart(Tdm& dm, int house);
+// The chart of one flock's days, titled with its house.
+GrowthChart chart(Tdm& dm, const FlockRow& flock);
 
 // The chart's words in the current UI language (`language` as in UiLanguage).
 GrowthChartTexts texts(Tdm& dm, int language, const QLocale& locale = QLocale());

@@ -2,6 +2,7 @@
 
 #include "core/app/settings.h"
 #include "core/db/datamodule.h"
+#include "core/db/queryrows.h"
 #include "core/db/sqldate.h"
 #include "core/flocks/flockoverview.h"
 #include "core/flocks/targetbook.h"
@@ -85,18 +86,18 @@ GrowthCompare::FlockGrowth GrowthCompare::forFlock(Tdm& dm, int flockId, const G
     g.flock = *f;
     g.curve = TargetBook(dm).curveForFlock(f->id, f->breed);
     QList<StatisticRow> rows;
-    for (const StatisticRow& r : book.statisticRows(f->house))
+    for (const StatisticRow& r : book.statisticRows(f->id))
         if ((!f->checkIn.isValid() || r.date >= f->checkIn) &&
             (!f->checkOut.isValid() || r.date <= f->checkOut))
             rows << r;
     g.days = days(rows, f->hatch, g.curve ? &*g.curve : nullptr, s);
-    if (s.uniformity15) addUniformity15(dm, f->house, g.days);
+    if (s.uniformity15) addUniformity15(dm, f->id, g.days);
     return g;
 }
 
 GrowthChart GrowthCompare::chartForFlock(Tdm& dm, const FlockGrowth& g, const GrowthSettings& s)
 {
-    GrowthChart c = FlockOverview::chart(dm, g.flock.house);
+    GrowthChart c = FlockOverview::chart(dm, g.flock);
     if (g.curve) attachTarget(c, *g.curve, g.flock.hatch, s.bandPct);
     // Counted as the table of days counts: age since hatch.
     c.useAges(g.flock.hatch);
@@ -104,20 +105,20 @@ GrowthChart GrowthCompare::chartForFlock(Tdm& dm, const FlockGrowth& g, const Gr
     return c;
 }
 
-void GrowthCompare::addUniformity15(Tdm& dm, int house, QList<GrowthDay>& days)
+void GrowthCompare::addUniformity15(Tdm& dm, int flockId, QList<GrowthDay>& days)
 {
     QSqlQuery q(dm.connection());
     q.setForwardOnly(true);
     q.prepare(QStringLiteral(
         "SELECT m.value, m.mt FROM measurements m JOIN testseries t ON m.testseries_id = t._id "
-        "WHERE t.houses_id = :h AND date(t.date) = :d"));
+        "WHERE t.flocks_id = :f AND date(t.date) = :d"));
     for (GrowthDay& d : days) {
         if (d.count <= 0 || d.mean <= 0) continue;
-        q.bindValue(QStringLiteral(":h"), house);
+        q.bindValue(QStringLiteral(":f"), flockId);
         q.bindValue(QStringLiteral(":d"), SqlDate::toText(d.date));
         execOrThrow(q);
         int n = 0, in = 0;
-        while (q.next()) {
+        while (QueryRows::next(q)) {
             const int mt = q.value(1).toInt();
             const double v = q.value(0).toDouble() / (mt > 0 ? mt : 1);
             ++n;

@@ -85,15 +85,15 @@ struct FlockGrowth
 // Throws DbError; an unknown flock gives an empty FlockGrowth (flock.id 0).
 FlockGrowth forFlock(Tdm& dm, int flockId, const GrowthSettings& s);
 
-// The growth chart of the flock's house with the flock's target, when it has one.
+// The growth chart of the flock's days with its target, when it has one.
 GrowthChart chartForFlock(Tdm& dm, const FlockGrowth& g, const GrowthSettings& s);
 
 // The text under the mouse on a chart point: date, age, mean and target.
 QString pointText(const TranslateFn& tr, const GrowthChart::Point& p, const QDate& hatch,
                   const QLocale& locale);
 
-// The share of the day's weighings within +-15 % of the day's mean, from the weighings.
-void addUniformity15(Tdm& dm, int house, QList<GrowthDay>& days);
+// The share of the day's weighings of the flock within +-15 % of the day's mean.
+void addUniformity15(Tdm& dm, int flockId, QList<GrowthDay>& days);
 
 // Puts the target of each chart point's day on the chart.
 void attachTarget(GrowthChart& chart, const TargetCurve& curve, const QDate& hatch, double bandPct);

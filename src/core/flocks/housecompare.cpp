@@ -3,6 +3,7 @@
 #include "core/analysis/evaluation.h"
 #include "core/app/errors.h"
 #include "core/db/datamodule.h"
+#include "core/db/queryrows.h"
 #include "core/db/sqldate.h"
 #include "core/db/sqllines.h"
 
@@ -40,7 +41,7 @@ QDate HouseCompare::newestDay(Tdm& dm)
     q.setForwardOnly(true);
     q.prepare(SqlText::lines({"SELECT max(date(date)) FROM statistic", "WHERE scount > 0"}));
     execOrThrow(q);
-    return q.next() && !q.value(0).isNull() ? SqlDate::dateFromVariant(q.value(0)) : QDate();
+    return QueryRows::next(q) && !q.value(0).isNull() ? SqlDate::dateFromVariant(q.value(0)) : QDate();
 }
 
 void HouseCompare::markAndSort(QList<HouseRow>& rows, const GrowthSettings& s)
@@ -106,7 +107,7 @@ QList<ScalePair> HouseCompare::scales(Tdm& dm, int house, const QDate& from, con
     execOrThrow(q);
     // day -> scale -> its series
     QMap<QDate, QMap<QString, QList<int>>> series;
-    while (q.next())
+    while (QueryRows::next(q))
         series[SqlDate::dateFromVariant(q.value(1))][q.value(2).toString()] << q.value(0).toInt();
     q.finish();
 

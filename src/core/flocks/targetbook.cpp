@@ -2,6 +2,7 @@
 
 #include "core/app/errors.h"
 #include "core/db/datamodule.h"
+#include "core/db/queryrows.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -113,7 +114,7 @@ QList<TargetCurve> TargetBook::list()
     if (!hasTables()) return r;
     QSqlQuery q =
         run(m_dm, QStringLiteral("SELECT _id, name FROM target_curves ORDER BY name COLLATE NOCASE, _id"));
-    while (q.next()) {
+    while (QueryRows::next(q)) {
         TargetCurve c;
         c.id = q.value(0).toInt();
         c.name = q.value(1).toString();
@@ -126,7 +127,7 @@ std::optional<TargetCurve> TargetBook::curve(int id)
 {
     if (!hasTables()) return std::nullopt;
     QSqlQuery q = run(m_dm, QStringLiteral("SELECT name FROM target_curves WHERE _id = :i"), {{":i", id}});
-    if (!q.next()) return std::nullopt;
+    if (!QueryRows::next(q)) return std::nullopt;
     TargetCurve c;
     c.id = id;
     c.name = q.value(0).toString();
@@ -134,7 +135,7 @@ std::optional<TargetCurve> TargetBook::curve(int id)
         m_dm,
         QStringLiteral("SELECT day, mixed, female, male FROM target_points WHERE curve_id = :i ORDER BY day"),
         {{":i", id}});
-    while (q.next())
+    while (QueryRows::next(q))
         c.points << TargetPoint{q.value(0).toInt(), q.value(1).toDouble(), optionalFrom(q.value(2)),
                                 optionalFrom(q.value(3))};
     return c;
@@ -187,7 +188,7 @@ TargetBook::Choice TargetBook::choice(int flockId)
     if (!hasTables()) return {};
     QSqlQuery q = run(m_dm, QStringLiteral("SELECT curve_id FROM flock_targets WHERE flocks_id = :f"),
                       {{":f", flockId}});
-    if (!q.next()) return {};
+    if (!QueryRows::next(q)) return {};
     if (q.value(0).isNull()) return {ChoiceKind::None, 0};
     return {ChoiceKind::Curve, q.value(0).toInt()};
 }

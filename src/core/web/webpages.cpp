@@ -6,6 +6,7 @@
 #include "core/app/errors.h"
 #include "core/app/settings.h"
 #include "core/db/datamodule.h"
+#include "core/db/queryrows.h"
 #include "core/db/sqldate.h"
 #include "core/flocks/flockbook.h"
 #include "core/flocks/flockoverview.h"
@@ -78,7 +79,7 @@ NewestSeries newestSeries(Tdm& dm, int house)
     q.bindValue(QStringLiteral(":house"), house);
     execOrThrow(q);
     NewestSeries s;
-    if (q.next()) {
+    if (QueryRows::next(q)) {
         s.id = q.value(0).toInt();
         s.date = SqlDate::fromVariant(q.value(1));
         s.serial = q.value(2).toString();
@@ -128,16 +129,19 @@ WebPages::Page WebPages::houses()
     const GrowthSettings gs = GrowthSettings::load();
     QString body;
     for (const int house : houseNumbers) {
-        const auto f = book.flock(book.newestFlock(house));
-        if (!f) continue;
-        body += houseCard(*f, GrowthCompare::forFlock(m_dm, f->id, gs));
+        // The newest flock on its card, the house's earlier flocks linked below it.
+        const QList<FlockRow> ofHouse = book.flocksOfHouse(house);
+        if (ofHouse.isEmpty()) continue;
+        body +=
+            houseCard(ofHouse.first(), GrowthCompare::forFlock(m_dm, ofHouse.first().id, gs), ofHouse.mid(1));
     }
     if (houseNumbers.isEmpty())
         body = QStringLiteral("<p>%1</p>").arg(esc(tr(QStringLiteral("Es ist keine Herde eingestallt."))));
     return {200, frame(tr(QStringLiteral("Herden")), body)};
 }
 
-QString WebPages::houseCard(const FlockRow& f, const GrowthCompare::FlockGrowth& g)
+QString WebPages::houseCard(const FlockRow& f, const GrowthCompare::FlockGrowth& g,
+                            const QList<FlockRow>& earlier)
 {
     const QLocale& l = m_locale;
     const GrowthDay* newest = nullptr;
@@ -184,6 +188,14 @@ QString WebPages::houseCard(const FlockRow& f, const GrowthCompare::FlockGrowth&
                .arg(esc(tr(QStringLiteral("Wachstumskurve"))))
                .arg(f.house)
                .arg(esc(tr(QStringLiteral("Neueste Messreihe"))));
+    if (!earlier.isEmpty()) {
+        QString links;
+        for (const FlockRow& e : earlier)
+            links += QStringLiteral("<a href=\"/flock/%1\">%2</a>").arg(e.id).arg(esc(stay(e)));
+        out.insert(out.size() - QStringLiteral("</section>\n").size(),
+                   QStringLiteral("<p class=\"sub\">%1</p><p class=\"links earlier\">%2</p>")
+                       .arg(esc(tr(QStringLiteral("Frühere Herden"))), links));
+    }
     return out;
 }
 
@@ -223,6 +235,7 @@ WebPages::Page WebPages::flock(int flockId)
     const QLocale& l = m_locale;
     QString body;
     QStringList facts;
+    facts << stay(f);
     if (f.hatch.isValid())
         facts << tr(QStringLiteral("Schlupfdatum: %1")).arg(FlockOverview::shortDate(f.hatch, l));
     if (!f.breed.isEmpty()) facts << f.breed;
@@ -236,6 +249,14 @@ WebPages::Page WebPages::flock(int flockId)
     body += dayTable(g.days);
     const QString title = tr(QStringLiteral("Stall %1 · %2")).arg(QString::number(f.house), f.name);
     return {200, frame(title, body, tr(QStringLiteral("Alle Herden")))};
+}
+
+QString WebPages::stay(const FlockRow& f)
+{
+    // An earlier flock of the house is told apart by its name and its stay.
+    const QString in = FlockOverview::shortDate(f.checkIn, m_locale);
+    if (!f.checkOut.isValid()) return tr(QStringLiteral("%1: seit %2")).arg(f.name, in);
+    return QStringLiteral("%1: %2 – %3").arg(f.name, in, FlockOverview::shortDate(f.checkOut, m_locale));
 }
 
 QString WebPages::forecastSection(const GrowthCompare::FlockGrowth&)

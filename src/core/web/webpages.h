@@ -28,9 +28,10 @@ public:
     WebPages(Tdm& dm, int language);
     int language() const { return m_language; }
 
-    // The houses with their newest flock and its newest weighing day.
+    // The houses with their newest flock and its newest weighing day, and links to their earlier
+    // flocks.
     Page houses();
-    // One flock: growth chart and the table of its weighing days.
+    // One flock, in its house or checked out: growth chart and the table of its weighing days.
     Page flock(int flockId);
     // The newest weighing series of a house: its figures and histogram.
     Page series(int house);
@@ -45,7 +46,9 @@ public:
 private:
     QString tr(const QString& german);
     QByteArray frame(const QString& title, const QString& body, const QString& back = QString());
-    QString houseCard(const FlockRow& f, const GrowthCompare::FlockGrowth& g);
+    QString houseCard(const FlockRow& f, const GrowthCompare::FlockGrowth& g, const QList<FlockRow>& earlier);
+    // The flock's name with its check-in and check-out.
+    QString stay(const FlockRow& f);
     QString dayTable(const QList<GrowthDay>& days);
     // Where a flock's forecast is shown once the flocks compute one; empty until then.
     QString forecastSection(const GrowthCompare::FlockGrowth& g);

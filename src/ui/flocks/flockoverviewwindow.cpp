@@ -159,7 +159,8 @@ void TfrmHorde::dbhordeCellClick()
     const int lang = uiLanguage();
     const QLocale locale = UiLanguage::locale(lang);
     const auto tr = [this](const QString& s) { return m_dm.tr(s); };
-    m_stats->show(FlockOverview::statBlock(tr, book.newestRow(house), WeightUnit::load(), lang));
+    // The figures of the flock under the cursor: an earlier flock of the house shows its own.
+    m_stats->show(FlockOverview::statBlock(tr, book.newestRow(flockId), WeightUnit::load(), lang));
     m_stats->setVisible(true);
     // The flock's days and its target; without a curve the chart is drawn as before.
     const GrowthSettings gs = GrowthSettings::load();
@@ -204,7 +205,10 @@ void TfrmHorde::exportClick()
     if (id == 0) return;
     const GrowthCompare::FlockGrowth g = GrowthCompare::forFlock(m_dm, id, GrowthSettings::load());
     const QString proposed =
-        QStringLiteral("%1-%2.csv").arg(m_dm.tr(QStringLiteral("Herde")), QString::number(g.flock.house));
+        // Each flock of a house its own file: house and flock number.
+        QStringLiteral("%1-%2-%3.csv")
+            .arg(m_dm.tr(QStringLiteral("Herde")), QString::number(g.flock.house),
+                 QString::number(g.flock.id));
     const QString file =
         m_dm.dialogs().saveFileName(m_dm.tr(QStringLiteral("Tage exportieren...")), proposed,
                                     m_dm.tr(QStringLiteral("CSV-Dateien (*.csv);;Alle Dateien (*)")));
@@ -227,7 +231,12 @@ void TfrmHorde::CheckoutClick()
         return;
     }
     try {
-        FlockBook(m_dm).checkOut(id, d);
+        FlockBook book(m_dm);
+        if (const FlockBook::CheckOutResult r = book.checkOut(id, d); r != FlockBook::CheckOutResult::Done) {
+            if (r != FlockBook::CheckOutResult::NoFlock)
+                m_dm.dialogs().MyMessageDlgOK(book.checkOutRefusal(id, r), Dialogs::mtWarning);
+            return;
+        }
         m_list->load(m_dm);
         dbhordeCellClick();
         translate();
