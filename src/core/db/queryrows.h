@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/errors.h"
+#include "core/app/errors.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
