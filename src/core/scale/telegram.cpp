@@ -170,4 +170,57 @@ bool FrameParser::step(quint8 b)
     return false;
 }
 
+QList<QByteArray> FrameReceiver::step(quint8 b)
+{
+    QList<QByteArray> out;
+    run(QByteArray(1, char(b)), out);
+    return out;
+}
+
+QList<QByteArray> FrameReceiver::resync()
+{
+    QList<QByteArray> out;
+    if (m_parser.state() == FrameParser::Hunting) return out;
+    ++m_dropped;
+    const QByteArray again = m_candidate.mid(1);
+    m_candidate.clear();
+    m_parser.reset();
+    run(again, out);
+    return out;
+}
+
+void FrameReceiver::reset()
+{
+    m_parser.reset();
+    m_candidate.clear();
+}
+
+void FrameReceiver::run(QByteArray todo, QList<QByteArray>& out)
+{
+    qsizetype i = 0;
+    while (i < todo.size()) {
+        const quint8 b = quint8(todo.at(i++));
+        const int droppedBefore = m_parser.dropped();
+        if (m_parser.step(b)) {
+            out << m_parser.payload();
+            m_candidate.clear();
+            continue;
+        }
+        if (m_parser.dropped() != droppedBefore) {
+            // Not a telegram: its start byte was noise or it was damaged. What followed the start
+            // byte is read again, ahead of the bytes not yet read.
+            ++m_dropped;
+            m_candidate.append(char(b));
+            todo = m_candidate.mid(1) + todo.mid(i);
+            i = 0;
+            m_candidate.clear();
+            continue;
+        }
+        if (m_parser.state() == FrameParser::Hunting)
+            m_candidate.clear();
+        else
+            m_candidate.append(char(b));
+    }
+}
+
 } // namespace Telegram
