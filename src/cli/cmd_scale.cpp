@@ -420,15 +420,30 @@ int runScale(const QStringList& args)
         Cli::err() << "scale: " << portWhy << Qt::endl;
         return ExitUsage;
     }
-    // Everything that can be checked without a scale is checked before its port is opened.
+    // Everything that can be checked without a scale is checked before its port is opened:
+    // a value out of range is refused here, not after telegrams went out.
+    const auto outOfRange = [](const ScaleParams::Range& r) {
+        Cli::err() << "scale: "
+                   << Cli::tr(QStringLiteral("Der Wert für \"%1\" muss zwischen %2 und %3 liegen."))
+                          .arg(Cli::tr(r.field))
+                          .arg(r.lo)
+                          .arg(r.hi)
+                   << Qt::endl;
+        return ExitUsage;
+    };
     if (sub == QLatin1String("params")) {
+        // Valid values under the given ones: a range error names a given value only.
         ScaleParams probe;
         bool change = false;
         if (!paramChanges(p, probe, change)) return ExitUsage;
+        if (const auto r = probe.outOfRange()) return outOfRange(*r);
     }
     if (sub == QLatin1String("set-clock") && p.isSet(QStringLiteral("tz"))) {
         int tz = 0;
         if (!Cli::intValue(p, QStringLiteral("tz"), cmd, tz)) return ExitUsage;
+        if (tz < ScaleMaintenance::MinTimeZone || tz > ScaleMaintenance::MaxTimeZone)
+            return outOfRange(
+                {QStringLiteral("Zeitzone"), ScaleMaintenance::MinTimeZone, ScaleMaintenance::MaxTimeZone});
     }
     if (sub == QLatin1String("serial")) {
         const QString sn = p.value(QStringLiteral("write"));
