@@ -502,6 +502,9 @@ private Q_SLOTS:
         QCOMPARE(boxes.last().left(33), QStringLiteral("Die Waage wurde beim Einspeichern"));
         QVERIFY(!m_dialogs->unansweredQuestion);
         QCOMPARE(logText().count(QStringLiteral("Messreihe 103 nicht gespeichert")), 1);
+        // No wait ran out while the box was open, so nothing was asked for again.
+        QVERIFY2(!logText().contains(QStringLiteral("noch einmal angefordert")),
+                 qPrintable(logText().right(2000)));
     }
 
     void portBusy()
