@@ -127,9 +127,21 @@ private:
     bool m_sinceAsked = false;
 };
 
-int runReadout(const QStringList& args)
+// The command line, parsed and checked; nothing here needs the data folder.
+struct ReadoutArgs
 {
     QCommandLineParser p;
+    QString port;
+    PortAddress portAddress;
+    bool all = false;
+    QString since;
+    int retries = 1;
+};
+
+// False with the reason printed when the options are bad.
+bool parseArgs(const QStringList& args, ReadoutArgs& r)
+{
+    QCommandLineParser& p = r.p;
     p.addOptions({{QStringLiteral("port"), QString(), QStringLiteral("COMn")},
                   {QStringLiteral("all"), QString()},
                   {QStringLiteral("since"), QString(), QStringLiteral("DATE")},
@@ -139,38 +151,58 @@ int runReadout(const QStringList& args)
                   {QStringLiteral("keep-both"), QString()},
                   {QStringLiteral("retries"), QString(), QStringLiteral("N")}});
     const QString cmd = QStringLiteral("readout");
-    if (!Cli::parse(p, cmd, args)) return ExitUsage;
-    const QString port = p.value(QStringLiteral("port"));
-    const bool all = p.isSet(QStringLiteral("all"));
-    const QString since = p.value(QStringLiteral("since"));
-    int retries = 1;
-    if (!Cli::intValue(p, QStringLiteral("retries"), cmd, retries)) return ExitUsage;
-    if (retries < 0) {
+    if (!Cli::parse(p, cmd, args)) return false;
+    r.port = p.value(QStringLiteral("port"));
+    r.all = p.isSet(QStringLiteral("all"));
+    r.since = p.value(QStringLiteral("since"));
+    if (!Cli::intValue(p, QStringLiteral("retries"), cmd, r.retries)) return false;
+    if (r.retries < 0) {
         const QString message = Cli::tr(QStringLiteral("%1 nimmt eine ganze Zahl, nicht '%2'"))
                                     .arg(QStringLiteral("--retries"))
-                                    .arg(retries);
+                                    .arg(r.retries);
         Cli::err() << "readout: " << message << Qt::endl;
-        return ExitUsage;
+        return false;
     }
     QString portWhy;
-    const PortAddress portAddress =
-        PortAddress::parse(port, &portWhy, [](const QString& german) { return Cli::tr(german); });
-    if (p.isSet(QStringLiteral("port")) && !portAddress.isValid()) {
+    r.portAddress =
+        PortAddress::parse(r.port, &portWhy, [](const QString& german) { return Cli::tr(german); });
+    if (p.isSet(QStringLiteral("port")) && !r.portAddress.isValid()) {
         Cli::err() << "readout: " << portWhy << Qt::endl;
-        return ExitUsage;
+        return false;
     }
-    if (all && !since.isEmpty()) {
+    if (r.all && !r.since.isEmpty()) {
         Cli::err() << "readout: " << Cli::tr(QStringLiteral("entweder --all oder --since DATE angeben"))
                    << Qt::endl;
-        return ExitUsage;
+        return false;
     }
-    if (!since.isEmpty() && !QDate::fromString(since, Qt::ISODate).isValid() &&
-        !QDate::fromString(since, QStringLiteral("dd.MM.yyyy")).isValid()) {
+    if (!r.since.isEmpty() && !QDate::fromString(r.since, Qt::ISODate).isValid() &&
+        !QDate::fromString(r.since, QStringLiteral("dd.MM.yyyy")).isValid()) {
         Cli::err() << "readout: "
                    << Cli::tr(QStringLiteral("--since nimmt ein Datum wie 2024-03-01 oder 01.03.2024"))
                    << Qt::endl;
-        return ExitUsage;
+        return false;
     }
+    return true;
+}
+
+const bool checkRegistered = [] {
+    Cli::addOptionCheck(QStringLiteral("readout"), [](const QStringList& args) {
+        ReadoutArgs r;
+        return parseArgs(args, r) ? 0 : int(ExitUsage);
+    });
+    return true;
+}();
+
+int runReadout(const QStringList& args)
+{
+    ReadoutArgs a;
+    if (!parseArgs(args, a)) return ExitUsage;
+    const QCommandLineParser& p = a.p;
+    const QString& port = a.port;
+    const PortAddress& portAddress = a.portAddress;
+    const bool all = a.all;
+    const QString& since = a.since;
+    const int retries = a.retries;
 
     CliDialogs dialogs;
     Tdm dm(dialogs);

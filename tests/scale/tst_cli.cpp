@@ -317,11 +317,40 @@ private Q_SLOTS:
         QTest::newRow("help scale") << QStringList{"help", "scale"} << 0 << "bluetooth on|off|init";
         QTest::newRow("help alone") << QStringList{"help"} << 0 << "Commands:";
         QTest::newRow("help of no command") << QStringList{"help", "weigh"} << 2 << "\"weigh\"";
+        QTest::newRow("readout --help --bogus")
+            << QStringList{"readout", "--help", "--bogus"} << 2 << "bogus";
+        // Bad options without any data folder: refused before one is created.
+        QTest::newRow("readout --retries abc, no data folder")
+            << QStringList{"readout", "--retries", "abc"} << 2 << "--retries";
+        QTest::newRow("readout --since yesterday, no data folder")
+            << QStringList{"readout", "--since", "yesterday"} << 2 << "--since";
+        QTest::newRow("scale params --deviation 50, no data folder")
+            << QStringList{"scale", "params", "--deviation", "50"} << 2 << "Abweichung";
         // A value that can be checked without a scale is checked before its port is opened.
         // (with the data folder whose COM7 is the scale).
         QTest::newRow("scale params --mode turbo")
             << QStringList{"--data-dir", "", "scale", "params", "--port", "COM7", "--mode", "turbo"} << 2
             << "--mode";
+        QTest::newRow("scale params --deviation 50")
+            << QStringList{"--data-dir", "",       "--lang", "de",          "scale",
+                           "params",     "--port", "COM7",   "--deviation", "50"}
+            << 2 << "\"Abweichung\" muss zwischen 1 und 20";
+        QTest::newRow("scale params --min-weight 10000")
+            << QStringList{"--data-dir", "",       "--lang", "de",           "scale",
+                           "params",     "--port", "COM7",   "--min-weight", "10000"}
+            << 2 << "\"Mindestgewicht\" muss zwischen 0 und 9999";
+        QTest::newRow("scale params --timeout 100")
+            << QStringList{"--data-dir", "",       "--lang", "de",        "scale",
+                           "params",     "--port", "COM7",   "--timeout", "100"}
+            << 2 << "\"Timeout\" muss zwischen 0 und 99";
+        QTest::newRow("scale params --debug 2")
+            << QStringList{"--data-dir", "",       "--lang", "de",      "scale",
+                           "params",     "--port", "COM7",   "--debug", "2"}
+            << 2 << "\"DebugMode\" muss zwischen 0 und 1";
+        QTest::newRow("scale set-clock --tz 13")
+            << QStringList{"--data-dir", "",       "--lang", "de",   "scale",
+                           "set-clock",  "--port", "COM7",   "--tz", "13"}
+            << 2 << "\"Zeitzone\" muss zwischen -12 und 12";
         QTest::newRow("scale bluetooth maybe")
             << QStringList{"--data-dir", "", "scale", "bluetooth", "maybe", "--port", "COM7"} << 2
             << "bluetooth";

@@ -334,6 +334,30 @@ private Q_SLOTS:
         QCOMPARE(stored(), (QList<QPair<int, int>>{{1, 0}, {2, 400}, {3, 45}}));
     }
 
+    void incompleteSeriesIsNamedNotStored()
+    {
+        // The scale lists 80 weighings for series 2 and holds 60: the window stores the rest,
+        // names series 2 (3 with the offset, as the list shows it) and says no word of success,
+        // as floka-cli does with its exit code 4.
+        ScaleScenario sc = scenario({20, 60, 45});
+        sc.series[1].anzahl = 80;
+        QVERIFY(m_dm->insert_testseries(2, 3, Telegram::localTime(sc.series[0].ut, 1), kSn, sc.series[0].ut,
+                                        1, 3) > 0);
+        startScale(sc);
+        m_dialogs->answer(Dialogs::mrYes); // "Neue Messdaten!"
+        QString status;
+        m_dialogs->on(QStringLiteral("Nicht alle Messreihen"),
+                      std::function<void()>([&] { status = child<QLabel>("lblIDStatus")->text(); }));
+        QVERIFY(runScaleReadout(*m_dm, nullptr));
+        QVERIFY(m_dialogs->allRan());
+        QCOMPARE(m_dialogs->messages().last(),
+                 QStringLiteral("Nicht alle Messreihen konnten gespeichert werden: 1 von 2 gespeichert.\n"
+                                "Nicht vollständig gelesene Messreihen: 3. Sie wurden nicht gespeichert; die "
+                                "nächste Auslesung fragt sie wieder an."));
+        QVERIFY2(!status.contains(QStringLiteral("erfolgreich")), qPrintable(status));
+        QCOMPARE(stored(), (QList<QPair<int, int>>{{1, 0}, {3, 45}}));
+    }
+
     void retryAfterInterruptionStartsClean()
     {
         // The scale is unplugged during the second series and plugged in again: when the farmer

@@ -35,18 +35,6 @@ void ReadoutLedger::createTable()
     if (!q.exec(QString::fromLatin1(kCreate))) throw DbError(q.lastError().text());
 }
 
-std::optional<qint64> ReadoutLedger::storedStart(qint64 id, const QString& sn)
-{
-    QSqlQuery q(m_dm.connection());
-    q.prepare(
-        QStringLiteral("SELECT utc FROM testseries WHERE testseries_id = :id AND dev_sn = :sn LIMIT 1"));
-    q.bindValue(QStringLiteral(":id"), id);
-    q.bindValue(QStringLiteral(":sn"), sn);
-    execOrThrow(q);
-    if (!q.next()) return std::nullopt;
-    return q.value(0).isNull() ? 0 : q.value(0).toLongLong();
-}
-
 QList<qint64> ReadoutLedger::storedStarts(qint64 id, const QString& sn)
 {
     QSqlQuery q(m_dm.connection());
