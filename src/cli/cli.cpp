@@ -164,7 +164,7 @@ QString Cli::tr(const QString& german)
     static bool tried = false;
     // Options are checked before the data folder is known; the texts of a later line still
     // come from its translation file.
-    if (!tried && !DataDir::path().isEmpty()) {
+    if (!tried && !DataDir::path().isEmpty() && QFileInfo::exists(TranslatorFile::path())) {
         tried = true;
         // Without a data folder there is no language to speak, and nothing may be created
         // where the process happens to run.

@@ -146,7 +146,10 @@ int main(int argc, char** argv)
     const QString exeDir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
     const QString dir = DataDir::resolve(dirArgs, exeDir);
     // Bad options exit before the data folder is created; an existing one lends its language.
-    if (QFileInfo(dir).isDir()) DataDir::setPath(dir);
+    if (QFileInfo(dir).isDir()) {
+        DataDir::setPath(dir);
+        TranslatorFile::installShipped(dir, DataDir::shippedDir(exeDir));
+    }
     if (!badLang)
         if (const int rc = Cli::checkOptions(rest.first(), rest.mid(1))) return rc;
     try {

@@ -173,7 +173,7 @@ bool FrameParser::step(quint8 b)
 QList<QByteArray> FrameReceiver::step(quint8 b)
 {
     QList<QByteArray> out;
-    run(QByteArray(1, char(b)), out);
+    run(QByteArray(1, char(b)), out, 0);
     return out;
 }
 
@@ -181,11 +181,11 @@ QList<QByteArray> FrameReceiver::resync()
 {
     QList<QByteArray> out;
     if (m_parser.state() == FrameParser::Hunting) return out;
-    ++m_dropped;
+    if (!m_fromReplay) ++m_dropped;
     const QByteArray again = m_candidate.mid(1);
     m_candidate.clear();
     m_parser.reset();
-    run(again, out);
+    run(again, out, int(again.size()));
     return out;
 }
 
@@ -195,11 +195,14 @@ void FrameReceiver::reset()
     m_candidate.clear();
 }
 
-void FrameReceiver::run(QByteArray todo, QList<QByteArray>& out)
+void FrameReceiver::run(QByteArray todo, QList<QByteArray>& out, int replayed)
 {
+    // The first `replayed` bytes of todo were read before: a telegram that starts among them and
+    // fails was part of one already counted as dropped.
     qsizetype i = 0;
     while (i < todo.size()) {
         const quint8 b = quint8(todo.at(i++));
+        const bool hunting = m_parser.state() == FrameParser::Hunting;
         const int droppedBefore = m_parser.dropped();
         if (m_parser.step(b)) {
             out << m_parser.payload();
@@ -209,17 +212,20 @@ void FrameReceiver::run(QByteArray todo, QList<QByteArray>& out)
         if (m_parser.dropped() != droppedBefore) {
             // Not a telegram: its start byte was noise or it was damaged. What followed the start
             // byte is read again, ahead of the bytes not yet read.
-            ++m_dropped;
+            if (!m_fromReplay) ++m_dropped;
             m_candidate.append(char(b));
+            replayed = int(m_candidate.size() - 1 + qMax<qsizetype>(0, replayed - i));
             todo = m_candidate.mid(1) + todo.mid(i);
             i = 0;
             m_candidate.clear();
             continue;
         }
-        if (m_parser.state() == FrameParser::Hunting)
+        if (m_parser.state() == FrameParser::Hunting) {
             m_candidate.clear();
-        else
+        } else {
+            if (hunting) m_fromReplay = i - 1 < replayed; // b is this telegram's start byte
             m_candidate.append(char(b));
+        }
     }
 }
 

@@ -95,10 +95,11 @@ public:
     int dropped() const { return m_dropped; }
 
 private:
-    void run(QByteArray todo, QList<QByteArray>& out);
+    void run(QByteArray todo, QList<QByteArray>& out, int replayed);
 
     FrameParser m_parser;
-    QByteArray m_candidate; // the bytes of the telegram being received, from its start byte
+    QByteArray m_candidate;    // the bytes of the telegram being received, from its start byte
+    bool m_fromReplay = false; // its start byte is one read again: a failure is counted once
     int m_dropped = 0;
 };
 
