@@ -38,6 +38,26 @@ const QList<CliCommand>& Cli::commands()
     return registry();
 }
 
+namespace {
+QList<QPair<QString, std::function<int(const QStringList&)>>>& optionChecks()
+{
+    static QList<QPair<QString, std::function<int(const QStringList&)>>> checks;
+    return checks;
+}
+} // namespace
+
+void Cli::addOptionCheck(const QString& command, std::function<int(const QStringList& args)> check)
+{
+    optionChecks().append({command, std::move(check)});
+}
+
+int Cli::checkOptions(const QString& command, const QStringList& args)
+{
+    for (const auto& [name, check] : optionChecks())
+        if (name == command) return check(args);
+    return 0;
+}
+
 QTextStream& Cli::out()
 {
     static QTextStream s(stdout);
@@ -150,7 +170,9 @@ QString Cli::tr(const QString& german)
     // its own does not read the file. Never freed: the process ends with it.
     static TTranslator* translator = nullptr;
     static bool tried = false;
-    if (!tried) {
+    // Options are checked before the data folder is known; the texts of a later line still
+    // come from its translation file.
+    if (!tried && !DataDir::path().isEmpty() && QFileInfo::exists(TranslatorFile::path())) {
         tried = true;
         // Without a data folder there is no language to speak, and nothing may be created
         // where the process happens to run.

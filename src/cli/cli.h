@@ -27,6 +27,11 @@ class PageStore;
 namespace Cli {
 void add(const CliCommand& c);
 const QList<CliCommand>& commands();
+// A check of a command's options that needs no data folder. It runs before the folder is
+// created and before the command's help is given, so that bad options exit with 2 and touch
+// nothing. Returns 0 when the options are fine, else the exit code.
+void addOptionCheck(const QString& command, std::function<int(const QStringList& args)> check);
+int checkOptions(const QString& command, const QStringList& args);
 
 QTextStream& out();
 QTextStream& err();

@@ -16,7 +16,15 @@
 // questions as the window; the options answer them.
 namespace {
 
-enum Exit { ExitStored = 0, ExitFailed = 1, ExitUsage = 2, ExitNotStored = 3 };
+enum Exit { ExitStored = 0, ExitFailed = 1, ExitUsage = 2, ExitNotStored = 3, ExitListedNotStored = 4 };
+
+QString idText(const QList<qint64>& ids)
+{
+    QStringList l;
+    for (qint64 id : ids)
+        l << QString::number(id);
+    return l.join(QStringLiteral(", "));
+}
 
 // What went wrong goes where a schedule collects errors; questions and news stay on stdout.
 void printMessage(const QString& msg, Dialogs::DlgType type)
@@ -36,6 +44,7 @@ public:
         QString since;
         bool setClock = false;
         int retries = 1;
+        bool keepBoth = false;
     };
     ReadoutAnswers(Tdm& dm, const Options& o) : m_dm(dm), m_o(o) {}
 
@@ -103,6 +112,12 @@ public:
         printMessage(ReadoutTexts::interrupted(m_dm), Dialogs::mtWarning);
         return m_retries++ < m_o.retries;
     }
+    bool keepBoth(const QString& ids) override
+    {
+        printMessage(ReadoutTexts::keepBoth(m_dm, ids),
+                     m_o.keepBoth ? Dialogs::mtConfirmation : Dialogs::mtWarning);
+        return m_o.keepBoth;
+    }
 
 private:
     Tdm& m_dm;
@@ -112,49 +127,82 @@ private:
     bool m_sinceAsked = false;
 };
 
-int runReadout(const QStringList& args)
+// The command line, parsed and checked; nothing here needs the data folder.
+struct ReadoutArgs
 {
     QCommandLineParser p;
+    QString port;
+    PortAddress portAddress;
+    bool all = false;
+    QString since;
+    int retries = 1;
+};
+
+// False with the reason printed when the options are bad.
+bool parseArgs(const QStringList& args, ReadoutArgs& r)
+{
+    QCommandLineParser& p = r.p;
     p.addOptions({{QStringLiteral("port"), QString(), QStringLiteral("COMn")},
                   {QStringLiteral("all"), QString()},
                   {QStringLiteral("since"), QString(), QStringLiteral("DATE")},
                   {QStringLiteral("yes"), QString()},
                   {QStringLiteral("set-clock"), QString()},
                   {QStringLiteral("rescan"), QString()},
+                  {QStringLiteral("keep-both"), QString()},
                   {QStringLiteral("retries"), QString(), QStringLiteral("N")}});
     const QString cmd = QStringLiteral("readout");
-    if (!Cli::parse(p, cmd, args)) return ExitUsage;
-    const QString port = p.value(QStringLiteral("port"));
-    const bool all = p.isSet(QStringLiteral("all"));
-    const QString since = p.value(QStringLiteral("since"));
-    int retries = 1;
-    if (!Cli::intValue(p, QStringLiteral("retries"), cmd, retries)) return ExitUsage;
-    if (retries < 0) {
+    if (!Cli::parse(p, cmd, args)) return false;
+    r.port = p.value(QStringLiteral("port"));
+    r.all = p.isSet(QStringLiteral("all"));
+    r.since = p.value(QStringLiteral("since"));
+    if (!Cli::intValue(p, QStringLiteral("retries"), cmd, r.retries)) return false;
+    if (r.retries < 0) {
         const QString message = Cli::tr(QStringLiteral("%1 nimmt eine ganze Zahl, nicht '%2'"))
                                     .arg(QStringLiteral("--retries"))
-                                    .arg(retries);
+                                    .arg(r.retries);
         Cli::err() << "readout: " << message << Qt::endl;
-        return ExitUsage;
+        return false;
     }
     QString portWhy;
-    const PortAddress portAddress =
-        PortAddress::parse(port, &portWhy, [](const QString& german) { return Cli::tr(german); });
-    if (p.isSet(QStringLiteral("port")) && !portAddress.isValid()) {
+    r.portAddress =
+        PortAddress::parse(r.port, &portWhy, [](const QString& german) { return Cli::tr(german); });
+    if (p.isSet(QStringLiteral("port")) && !r.portAddress.isValid()) {
         Cli::err() << "readout: " << portWhy << Qt::endl;
-        return ExitUsage;
+        return false;
     }
-    if (all && !since.isEmpty()) {
+    if (r.all && !r.since.isEmpty()) {
         Cli::err() << "readout: " << Cli::tr(QStringLiteral("entweder --all oder --since DATE angeben"))
                    << Qt::endl;
-        return ExitUsage;
+        return false;
     }
-    if (!since.isEmpty() && !QDate::fromString(since, Qt::ISODate).isValid() &&
-        !QDate::fromString(since, QStringLiteral("dd.MM.yyyy")).isValid()) {
+    if (!r.since.isEmpty() && !QDate::fromString(r.since, Qt::ISODate).isValid() &&
+        !QDate::fromString(r.since, QStringLiteral("dd.MM.yyyy")).isValid()) {
         Cli::err() << "readout: "
                    << Cli::tr(QStringLiteral("--since nimmt ein Datum wie 2024-03-01 oder 01.03.2024"))
                    << Qt::endl;
-        return ExitUsage;
+        return false;
     }
+    return true;
+}
+
+const bool checkRegistered = [] {
+    Cli::addOptionCheck(QStringLiteral("readout"), [](const QStringList& args) {
+        ReadoutArgs r;
+        return parseArgs(args, r) ? 0 : int(ExitUsage);
+    });
+    return true;
+}();
+
+int runReadout(const QStringList& args)
+{
+    ReadoutArgs a;
+    if (!parseArgs(args, a)) return ExitUsage;
+    const QCommandLineParser& p = a.p;
+    const QString& port = a.port;
+    const PortAddress& portAddress = a.portAddress;
+    const bool all = a.all;
+    const QString& since = a.since;
+    const int retries = a.retries;
 
     CliDialogs dialogs;
     Tdm dm(dialogs);
@@ -165,8 +213,9 @@ int runReadout(const QStringList& args)
 
     auto& out = Cli::out();
     auto& err = Cli::err();
-    ReadoutAnswers questions(
-        dm, {p.isSet(QStringLiteral("yes")), all, since, p.isSet(QStringLiteral("set-clock")), retries});
+    ReadoutAnswers questions(dm, {p.isSet(QStringLiteral("yes")), all, since,
+                                  p.isSet(QStringLiteral("set-clock")), retries,
+                                  p.isSet(QStringLiteral("keep-both"))});
     // News without a question (success, nothing new, errors) are printed.
     dialogs.answer = [&](const QString& msg, Dialogs::DlgType type, Dialogs::Buttons buttons) -> int {
         printMessage(msg, type);
@@ -232,6 +281,21 @@ int runReadout(const QStringList& args)
         return ExitStored;
     case O::Declined:
         return ExitNotStored;
+    case O::NotAllStored:
+        // The end message named them; the line is for a schedule's log.
+        if (!session.incompleteSeries().isEmpty())
+            err << "readout: "
+                << Cli::tr(QStringLiteral("Nicht vollständig gelesen, nicht gespeichert: %1"))
+                       .arg(idText(session.incompleteSeries()))
+                << Qt::endl;
+        if (!session.otherStartSeries().isEmpty())
+            err << "readout: "
+                << Cli::tr(
+                       QStringLiteral("Mit anderem Beginn gespeichert, nicht gespeichert: %1; --keep-both "
+                                      "speichert sie zusätzlich"))
+                       .arg(idText(session.otherStartSeries()))
+                << Qt::endl;
+        return ExitListedNotStored;
     default:
         if (!session.portProblem().isEmpty()) err << session.portProblem() << Qt::endl;
         return ExitFailed;
@@ -241,6 +305,7 @@ int runReadout(const QStringList& args)
 CliRegistrar reg(
     {QStringLiteral("readout"), QStringLiteral("read the test series of a scale into the database"),
      QStringLiteral("[--port PORT] [--all | --since DATE] [--yes] [--rescan] [--set-clock] [--retries N]\n"
+                    "  [--keep-both]\n"
                     "  --port PORT    the scale's port: COMn, a device path, tcp://HOST:PORT (a network\n"
                     "                 serial server) or bt://AA:BB:CC:DD:EE:FF[/CHANNEL] (a paired\n"
                     "                 Bluetooth scale); else [General] comport, else a search\n"
@@ -252,11 +317,16 @@ CliRegistrar reg(
                     "                 newest stored one, and list every one the database lacks\n"
                     "                 (store them with --yes)\n"
                     "  --set-clock    set the scale's clock when it is more than 5 minutes off\n"
+                    "  --keep-both    a series listed under a number stored with another start (the\n"
+                    "                 scale reused the number): store it beside the stored one\n"
                     "  --retries N    start over N times after an interrupted download or a series\n"
                     "                 list that did not arrive whole (1); a scale not found is tried\n"
                     "                 once more (on --port, else after a search of every port)\n"
                     "Exit code: 0 everything listed was stored (or nothing was new), 1 failed or\n"
-                    "interrupted, 2 bad options, 3 not stored because no option allowed it"),
+                    "interrupted, 2 bad options, 3 not stored because no option allowed it, 4 listed\n"
+                    "series not stored: read incomplete (asked for again by the next readout) or\n"
+                    "stored under their number with another start (see --keep-both); named on\n"
+                    "standard error"),
      runReadout});
 
 } // namespace

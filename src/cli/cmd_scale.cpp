@@ -378,9 +378,10 @@ int bluetooth(Connection& c, const QString& what, const QCommandLineParser& args
     return ExitOk;
 }
 
-int runScale(const QStringList& args)
+// Parses and checks the command line into p; false (the reason printed) on bad options.
+// Nothing here needs the data folder or the scale.
+bool parseArgs(QCommandLineParser& p, const QStringList& args)
 {
-    QCommandLineParser p;
     p.addOptions({{QStringLiteral("port"), QString(), QStringLiteral("COMn")},
                   {QStringLiteral("access-code"), QString(), QStringLiteral("CODE")},
                   {QStringLiteral("tz"), QString(), QStringLiteral("N")},
@@ -393,7 +394,7 @@ int runScale(const QStringList& args)
                   {QStringLiteral("debug"), QString(), QStringLiteral("0|1")},
                   {QStringLiteral("tare"), QString(), QStringLiteral("none|ask|auto")}});
     const QString cmd = QStringLiteral("scale");
-    if (!Cli::parse(p, cmd, args, 2)) return ExitUsage;
+    if (!Cli::parse(p, cmd, args, 2)) return false;
     const QStringList words = p.positionalArguments();
     const QString sub = words.value(0);
     static const QStringList subs{QStringLiteral("info"), QStringLiteral("set-clock"),
@@ -403,14 +404,14 @@ int runScale(const QStringList& args)
         Cli::err() << "scale: "
                    << Cli::tr(QStringLiteral("Eines angeben von: %1")).arg(subs.join(QStringLiteral(", ")))
                    << Qt::endl;
-        return ExitUsage;
+        return false;
     }
     const QString btWhat = words.value(1);
     static const QStringList btWords{QStringLiteral("on"), QStringLiteral("off"), QStringLiteral("init")};
     if ((sub == QLatin1String("bluetooth") && !btWords.contains(btWhat)) ||
         (sub != QLatin1String("bluetooth") && words.size() > 1)) {
         Cli::err() << "scale: " << Cli::tr(QStringLiteral("bluetooth nimmt on | off | init")) << Qt::endl;
-        return ExitUsage;
+        return false;
     }
     const QString port = p.value(QStringLiteral("port"));
     QString portWhy;
@@ -418,17 +419,32 @@ int runScale(const QStringList& args)
                                                 return Cli::tr(german);
                                             }).isValid()) {
         Cli::err() << "scale: " << portWhy << Qt::endl;
-        return ExitUsage;
+        return false;
     }
-    // Everything that can be checked without a scale is checked before its port is opened.
+    // Everything that can be checked without a scale is checked before its port is opened:
+    // a value out of range is refused here, not after telegrams went out.
+    const auto outOfRange = [](const ScaleParams::Range& r) {
+        Cli::err() << "scale: "
+                   << Cli::tr(QStringLiteral("Der Wert für \"%1\" muss zwischen %2 und %3 liegen."))
+                          .arg(Cli::tr(r.field))
+                          .arg(r.lo)
+                          .arg(r.hi)
+                   << Qt::endl;
+        return false;
+    };
     if (sub == QLatin1String("params")) {
+        // Valid values under the given ones: a range error names a given value only.
         ScaleParams probe;
         bool change = false;
-        if (!paramChanges(p, probe, change)) return ExitUsage;
+        if (!paramChanges(p, probe, change)) return false;
+        if (const auto r = probe.outOfRange()) return outOfRange(*r);
     }
     if (sub == QLatin1String("set-clock") && p.isSet(QStringLiteral("tz"))) {
         int tz = 0;
-        if (!Cli::intValue(p, QStringLiteral("tz"), cmd, tz)) return ExitUsage;
+        if (!Cli::intValue(p, QStringLiteral("tz"), cmd, tz)) return false;
+        if (tz < ScaleMaintenance::MinTimeZone || tz > ScaleMaintenance::MaxTimeZone)
+            return outOfRange(
+                {QStringLiteral("Zeitzone"), ScaleMaintenance::MinTimeZone, ScaleMaintenance::MaxTimeZone});
     }
     if (sub == QLatin1String("serial")) {
         const QString sn = p.value(QStringLiteral("write"));
@@ -438,9 +454,28 @@ int runScale(const QStringList& args)
                        << Cli::tr(
                               QStringLiteral("Eine Seriennummer hat höchstens 250 einfache ASCII-Zeichen"))
                        << Qt::endl;
-            return ExitUsage;
+            return false;
         }
     }
+    return true;
+}
+
+const bool checkRegistered = [] {
+    Cli::addOptionCheck(QStringLiteral("scale"), [](const QStringList& args) {
+        QCommandLineParser p;
+        return parseArgs(p, args) ? 0 : int(ExitUsage);
+    });
+    return true;
+}();
+
+int runScale(const QStringList& args)
+{
+    QCommandLineParser p;
+    if (!parseArgs(p, args)) return ExitUsage;
+    const QStringList words = p.positionalArguments();
+    const QString sub = words.value(0);
+    const QString btWhat = words.value(1);
+    const QString port = p.value(QStringLiteral("port"));
     Connection c;
     if (!c.dm.isOpen()) return ExitFailed;
     if (!c.open(port)) return ExitFailed;

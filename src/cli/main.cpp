@@ -128,6 +128,12 @@ int main(int argc, char** argv)
         }
         for (const CliCommand& c : Cli::commands())
             if (c.name == wanted) {
+                // "readout --help --bogus" is a bad command line, not a question for help.
+                QStringList others = helpWord ? QStringList() : rest.mid(1);
+                others.removeAll(QStringLiteral("--help"));
+                others.removeAll(QStringLiteral("-h"));
+                if (!others.isEmpty())
+                    if (const int rc = Cli::checkOptions(wanted, others)) return rc;
                 Cli::out() << kUsagePrefix << c.name << ' ' << c.usage << '\n' << c.summary << Qt::endl;
                 return 0;
             }
@@ -140,6 +146,13 @@ int main(int argc, char** argv)
     if (!dataDirArg.isEmpty()) dirArgs << QStringLiteral("--data-dir") << dataDirArg;
     const QString exeDir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
     const QString dir = DataDir::resolve(dirArgs, exeDir);
+    // Bad options exit before the data folder is created; an existing one lends its language.
+    if (QFileInfo(dir).isDir()) {
+        DataDir::setPath(dir);
+        TranslatorFile::installShipped(dir, DataDir::shippedDir(exeDir));
+    }
+    if (!badLang)
+        if (const int rc = Cli::checkOptions(rest.first(), rest.mid(1))) return rc;
     try {
         DataDir::ensureExists(dir);
     } catch (const FlokaError& e) {

@@ -41,8 +41,10 @@ private Q_SLOTS:
             ScaleScenario::generate(s, 30 + 10 * i, 20);
             sc.series << s;
         }
-        // The scale is known: its first series is already stored.
-        QVERIFY(dm.insert_testseries(1, 4, Telegram::localTime(sc.series[0].ut, 1), sn, sc.series[0].ut, 1, 1) > 0);
+        // The scale is known: its first series is already stored, under its number plus the
+        // scale's offset (0) plus one.
+        QVERIFY(dm.insert_testseries(2, 4, Telegram::localTime(sc.series[0].ut, 1), sn, sc.series[0].ut, 1,
+                                     1) > 0);
         ScaleSimulator sim(sc);
         QString error;
         QVERIFY2(sim.start(dir.path(), 5, &error), qPrintable(error));

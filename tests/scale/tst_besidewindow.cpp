@@ -56,7 +56,8 @@ private Q_SLOTS:
             ScaleScenario::generate(s, 40, 20);
             sc.series << s;
         }
-        QVERIFY(dm.insert_testseries(1, 4, Telegram::localTime(sc.series[0].ut, 1), sn, sc.series[0].ut, 1,
+        // Under its number plus the scale's offset (0) plus one, as a readout stores it.
+        QVERIFY(dm.insert_testseries(2, 4, Telegram::localTime(sc.series[0].ut, 1), sn, sc.series[0].ut, 1,
                                      1) > 0);
         ScaleSimulator sim(sc);
         QString error;

@@ -33,15 +33,12 @@ private Q_SLOTS:
             << QStringLiteral(
                    "Die Waage hat geantwortet, aber die Liste ihrer Messreihen kam nicht vollständig an.")
             << QStringLiteral("Liste der Messreihen nicht vollständig erhalten");
-        // The second block of the first series: not a single row of that series may be stored.
-        QTest::newRow("half block") << true << 9 << QList<int>{Dialogs::mrAll, Dialogs::mrOk, Dialogs::mrAll}
-                                    << interrupted
-                                    << QStringLiteral(
-                                           "Messreihe 101 nicht gespeichert (keine Antwort auf die "
-                                           "Blockanforderung)");
-        QTest::newRow("block with a bad checksum")
-            << false << 9 << QList<int>{Dialogs::mrAll, Dialogs::mrOk, Dialogs::mrAll} << interrupted
-            << QStringLiteral("Telegramm verworfen: Prüfsumme oder Länge falsch");
+        // The second block of the first series: it is asked for again and the series goes on,
+        // without a box (an empty box column) and without a row stored twice.
+        QTest::newRow("half block") << true << 9 << QList<int>{Dialogs::mrAll} << QString()
+                                    << QStringLiteral("Block 480 noch einmal angefordert");
+        QTest::newRow("block with a bad checksum") << false << 9 << QList<int>{Dialogs::mrAll} << QString()
+                                                   << QStringLiteral("Block 480 noch einmal angefordert");
     }
 
     void brokenAnswer()
@@ -62,12 +59,19 @@ private Q_SLOTS:
         for (int a : answers)
             m_dialogs->answer(a);
         QList<int> storedAtBox{-1};
-        m_dialogs->on(box, [&] { storedAtBox = storedIds(); });
+        if (!box.isEmpty()) m_dialogs->on(box, [&] { storedAtBox = storedIds(); });
         ReadoutSession::Outcome outcome{};
         QCOMPARE(runSession(&outcome), ReadoutState::Close);
-        QCOMPARE(storedAtBox, QList<int>{});
-        QVERIFY2(m_dialogs->messages().filter(box).size() == 1,
-                 qPrintable(m_dialogs->messages().join(QLatin1Char('|'))));
+        if (box.isEmpty()) {
+            QVERIFY2(m_dialogs->messages().filter(QStringLiteral("unterbrochen")).isEmpty(),
+                     qPrintable(m_dialogs->messages().join(QLatin1Char('|'))));
+            QCOMPARE(m_dialogs->messages().last(),
+                     QStringLiteral("Sie haben die Daten erfolgreich eingelesen!"));
+        } else {
+            QCOMPARE(storedAtBox, QList<int>{});
+            QVERIFY2(m_dialogs->messages().filter(box).size() == 1,
+                     qPrintable(m_dialogs->messages().join(QLatin1Char('|'))));
+        }
         QCOMPARE(outcome, ReadoutSession::Outcome::Stored);
         QCOMPARE(storedIds(), (QList<int>{1, 2, 3}));
         verifyAgainstScale(sc);

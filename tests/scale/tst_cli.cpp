@@ -317,11 +317,40 @@ private Q_SLOTS:
         QTest::newRow("help scale") << QStringList{"help", "scale"} << 0 << "bluetooth on|off|init";
         QTest::newRow("help alone") << QStringList{"help"} << 0 << "Commands:";
         QTest::newRow("help of no command") << QStringList{"help", "weigh"} << 2 << "\"weigh\"";
+        QTest::newRow("readout --help --bogus")
+            << QStringList{"readout", "--help", "--bogus"} << 2 << "bogus";
+        // Bad options without any data folder: refused before one is created.
+        QTest::newRow("readout --retries abc, no data folder")
+            << QStringList{"readout", "--retries", "abc"} << 2 << "--retries";
+        QTest::newRow("readout --since yesterday, no data folder")
+            << QStringList{"readout", "--since", "yesterday"} << 2 << "--since";
+        QTest::newRow("scale params --deviation 50, no data folder")
+            << QStringList{"scale", "params", "--deviation", "50"} << 2 << "Abweichung";
         // A value that can be checked without a scale is checked before its port is opened.
         // (with the data folder whose COM7 is the scale).
         QTest::newRow("scale params --mode turbo")
             << QStringList{"--data-dir", "", "scale", "params", "--port", "COM7", "--mode", "turbo"} << 2
             << "--mode";
+        QTest::newRow("scale params --deviation 50")
+            << QStringList{"--data-dir", "",       "--lang", "de",          "scale",
+                           "params",     "--port", "COM7",   "--deviation", "50"}
+            << 2 << "\"Abweichung\" muss zwischen 1 und 20";
+        QTest::newRow("scale params --min-weight 10000")
+            << QStringList{"--data-dir", "",       "--lang", "de",           "scale",
+                           "params",     "--port", "COM7",   "--min-weight", "10000"}
+            << 2 << "\"Mindestgewicht\" muss zwischen 0 und 9999";
+        QTest::newRow("scale params --timeout 100")
+            << QStringList{"--data-dir", "",       "--lang", "de",        "scale",
+                           "params",     "--port", "COM7",   "--timeout", "100"}
+            << 2 << "\"Timeout\" muss zwischen 0 und 99";
+        QTest::newRow("scale params --debug 2")
+            << QStringList{"--data-dir", "",       "--lang", "de",      "scale",
+                           "params",     "--port", "COM7",   "--debug", "2"}
+            << 2 << "\"DebugMode\" muss zwischen 0 und 1";
+        QTest::newRow("scale set-clock --tz 13")
+            << QStringList{"--data-dir", "",       "--lang", "de",   "scale",
+                           "set-clock",  "--port", "COM7",   "--tz", "13"}
+            << 2 << "\"Zeitzone\" muss zwischen -12 und 12";
         QTest::newRow("scale bluetooth maybe")
             << QStringList{"--data-dir", "", "scale", "bluetooth", "maybe", "--port", "COM7"} << 2
             << "bluetooth";
@@ -357,31 +386,37 @@ private Q_SLOTS:
     void connectionLost_data()
     {
         QTest::addColumn<int>("retries");
-        QTest::addColumn<bool>("vanish"); // true: unplugged; false: one block breaks off halfway
+        // "vanish": unplugged; "hang": silent until asked for its serial number again; "half":
+        // one block answer breaks off halfway
+        QTest::addColumn<QString>("how");
         QTest::addColumn<QStringList>("choice");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QList<int>>("expected");
         const QStringList all{QStringLiteral("--all")};
-        QTest::newRow("no retry") << 0 << true << all << 1 << QList<int>{1};
+        QTest::newRow("no retry") << 0 << "vanish" << all << 1 << QList<int>{1};
         // The retry finds the scale gone as well: the first series stays the only one.
-        QTest::newRow("one retry, scale still gone") << 1 << true << all << 1 << QList<int>{1};
+        QTest::newRow("one retry, scale still gone") << 1 << "vanish" << all << 1 << QList<int>{1};
         // The scale stays: the retry stores the rest that --all or --since asked for, although
         // the scale is known by then.
-        QTest::newRow("one retry, --all") << 1 << false << all << 0 << QList<int>{1, 2, 3};
+        QTest::newRow("one retry, --all") << 1 << "hang" << all << 0 << QList<int>{1, 2, 3};
         QTest::newRow("one retry, --since")
-            << 1 << false << QStringList{QStringLiteral("--since"), dayOf(threeSeries(), 0)} << 0
+            << 1 << "hang" << QStringList{QStringLiteral("--since"), dayOf(threeSeries(), 0)} << 0
             << QList<int>{1, 2, 3};
+        // The broken block is asked for again: the series goes on, nothing is interrupted.
+        QTest::newRow("block broken off, no retry") << 0 << "half" << all << 0 << QList<int>{1, 2, 3};
     }
     void connectionLost()
     {
         QFETCH(int, retries);
-        QFETCH(bool, vanish);
+        QFETCH(QString, how);
         QFETCH(QStringList, choice);
         QFETCH(int, exitCode);
         QFETCH(QList<int>, expected);
         ScaleScenario sc = threeSeries();
-        if (vanish)
+        if (how == QLatin1String("vanish"))
             sc.faults.vanishAfterBlocks = 2; // gone before series 2 is complete
+        else if (how == QLatin1String("hang"))
+            sc.faults.hangAfterBlocks = 2;
         else
             sc.faults.halfAnswerAt = 10; // a block answer breaks off halfway
         m_sim = std::make_unique<ScaleSimulator>(sc);
@@ -391,13 +426,91 @@ private Q_SLOTS:
                                     QStringLiteral("--retries"), QString::number(retries)} +
                         choice),
                  exitCode);
-        QVERIFY2(
-            m_err.contains(QStringLiteral("Die Waage wurde beim Einspeichern der Messreihen unterbrochen.")),
-            qPrintable(m_err));
+        const QString interrupted =
+            QStringLiteral("Die Waage wurde beim Einspeichern der Messreihen unterbrochen.");
+        QVERIFY2(m_err.contains(interrupted) == (how != QLatin1String("half")), qPrintable(m_err));
+        QList<int> ids;
+        for (const auto& s : stored()) {
+            ids << s.first;
+            QCOMPARE(s.second, sc.series.at(s.first - 1).weighings.size());
+        }
+        QCOMPARE(ids, expected);
+    }
+
+    void listedButNotStored_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::addColumn<QString>("said"); // on standard error
+        // Series 2 (number 3 with the offset) lists 90 weighings, its memory holds 70: never
+        // stored short, named, exit 4.
+        QTest::newRow("count larger than the memory")
+            << "count" << QStringList{QStringLiteral("--all")} << 4 << QList<int>{1, 3}
+            << QStringLiteral("Nicht vollständig gelesen, nicht gespeichert: 3");
+        // An end word after 20 of series 2's weighings.
+        QTest::newRow("end word in the middle")
+            << "zero" << QStringList{QStringLiteral("--all")} << 4 << QList<int>{1, 3}
+            << QStringLiteral("Nicht vollständig gelesene Messreihen: 3.");
+        // Series 2 is stored with another start: named, and kept apart unless --keep-both.
+        QTest::newRow("another start")
+            << "start" << QStringList{QStringLiteral("--yes")} << 4 << QList<int>{1, 2, 3}
+            << QStringLiteral("Mit anderem Beginn gespeichert, nicht gespeichert: 3");
+        QTest::newRow("another start, --keep-both")
+            << "start" << QStringList{QStringLiteral("--yes"), QStringLiteral("--keep-both")} << 0
+            << QList<int>{1, 2, 2, 3} << QString();
+    }
+    void listedButNotStored()
+    {
+        // What was listed and not stored gives its own exit code, whatever else was stored.
+        QFETCH(QString, fault);
+        QFETCH(QStringList, options);
+        QFETCH(int, exitCode);
+        QFETCH(QList<int>, expected);
+        QFETCH(QString, said);
+        ScaleScenario sc = threeSeries();
+        if (fault == QLatin1String("count")) sc.series[1].anzahl = 90;
+        if (fault == QLatin1String("zero")) {
+            sc.series[1].cut = SimSeries::Cut::ZeroWord;
+            sc.series[1].cutAfter = 20;
+        }
+        if (fault == QLatin1String("start")) {
+            // Series 1 stored as it is; series 2 stored with a start a day earlier.
+            FakeDialogs d;
+            Tdm dm(d);
+            const SimSeries& s1 = sc.series.at(0);
+            QVERIFY(dm.insert_testseries(2, 1, Telegram::localTime(s1.ut, s1.tz), kSn, s1.ut, s1.tz, 1) > 0);
+            const SimSeries& s2 = sc.series.at(1);
+            QVERIFY(dm.insert_testseries(3, 1, Telegram::localTime(s2.ut - kDay, s2.tz), kSn, s2.ut - kDay,
+                                         s2.tz, 1) > 0);
+        }
+        m_sim = std::make_unique<ScaleSimulator>(sc);
+        QString error;
+        QVERIFY2(m_sim->start(m_dir->path(), 7, &error), qPrintable(error));
+        QCOMPARE(runCli(QStringList{QStringLiteral("--port"), QStringLiteral("COM7")} + options), exitCode);
+        QVERIFY2(m_err.contains(said), qPrintable(m_err));
+        QCOMPARE(m_out.contains(QStringLiteral("Sie haben die Daten erfolgreich eingelesen!")),
+                 exitCode == 0);
         QList<int> ids;
         for (const auto& s : stored())
             ids << s.first;
         QCOMPARE(ids, expected);
+        if (fault == QLatin1String("start")) return;
+
+        // The next readout of the whole scale asks for series 2 again and stores it whole.
+        m_sim.reset();
+        sc.series[1].anzahl = -1;
+        sc.series[1].cut = SimSeries::Cut::None;
+        m_sim = std::make_unique<ScaleSimulator>(sc);
+        QVERIFY2(m_sim->start(m_dir->path(), 7, &error), qPrintable(error));
+        QCOMPARE(runCli({QStringLiteral("--port"), QStringLiteral("COM7"), QStringLiteral("--yes")}), 0);
+        ids.clear();
+        for (const auto& s : stored()) {
+            ids << s.first;
+            QCOMPARE(s.second, sc.series.at(s.first - 1).weighings.size());
+        }
+        QCOMPARE(ids, (QList<int>{1, 2, 3}));
     }
 };
 

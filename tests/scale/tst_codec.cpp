@@ -165,6 +165,45 @@ private Q_SLOTS:
         QCOMPARE(p.state(), FrameParser::Hunting);
     }
 
+    // A start byte in the line noise: the receiver finds the real telegram after it, at once when
+    // the false one fails its checksum, after a quiet line when its length byte swallowed more
+    // bytes than came.
+    void resynchronises_data()
+    {
+        QTest::addColumn<QByteArray>("stream");
+        QTest::addColumn<bool>("quietAfter");
+        QTest::addColumn<QList<QByteArray>>("payloads");
+        QTest::addColumn<int>("dropped");
+        QTest::newRow("lone start byte") << bytes("02020156A7") << false << QList<QByteArray>{"V"} << 1;
+        QTest::newRow("start and length byte in stray bytes, line quiet")
+            << bytes("5502AA020156A702016F8E") << true << QList<QByteArray>{"V", "o"} << 1;
+        QTest::newRow("length byte swallows the telegram, line quiet")
+            << bytes("02C8020156A7") << true << QList<QByteArray>{"V"} << 1;
+        QTest::newRow("length byte swallows the telegram, line still busy")
+            << bytes("02C8020156A7") << false << QList<QByteArray>{} << 0;
+        QTest::newRow("false length shorter than the telegram")
+            << bytes("0203020156A7") + frame(QByteArray("i\x00\x04\x00", 4)) << false
+            << QList<QByteArray>{"V", QByteArray("i\x00\x04\x00", 4)} << 1;
+        QTest::newRow("damaged telegram is not made good")
+            << bytes("020156A8") << true << QList<QByteArray>{} << 1;
+        QTest::newRow("STX as data") << frame(QByteArray("i\x02\x02\x02", 4)) << false
+                                     << QList<QByteArray>{QByteArray("i\x02\x02\x02", 4)} << 0;
+    }
+    void resynchronises()
+    {
+        QFETCH(QByteArray, stream);
+        QFETCH(bool, quietAfter);
+        QFETCH(QList<QByteArray>, payloads);
+        QFETCH(int, dropped);
+        FrameReceiver r;
+        QList<QByteArray> got;
+        for (const char c : stream)
+            got << r.step(quint8(c));
+        if (quietAfter) got << r.resync();
+        QCOMPARE(got, payloads);
+        QCOMPARE(r.dropped(), dropped);
+    }
+
     void headerTime()
     {
         QCOMPARE(timeText(localTime(1700000000, 1)), QStringLiteral("2023-11-14 23:13:20"));
@@ -418,6 +457,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("multitier");
         QTest::addColumn<QString>("letters");
         QTest::addColumn<bool>("secondRequested");
+        // Read with exactly the listed count: only then may it be stored.
+        QTest::addColumn<bool>("whole");
 
         const QByteArray start = bytes("F0000001"
                                        "F1014D2A");
@@ -425,7 +466,7 @@ private Q_SLOTS:
                                                    << start + bytes("F2030000"
                                                                     "000A07D0")
                                                    << bytes("000B0BB8") << "3,3"
-                                                   << "x,x" << true;
+                                                   << "x,x" << true << true;
         QTest::newRow("gender markers") << 4
                                         << start + bytes("FE010000"
                                                          "000A07D0"
@@ -435,7 +476,7 @@ private Q_SLOTS:
                                                          "FE000000"
                                                          "000D07D0")
                                         << QByteArray() << "1,1,1,1"
-                                        << "f,f,m,x" << false;
+                                        << "f,f,m,x" << false << true;
         QTest::newRow("several birds always x") << 2
                                                 << start + bytes("F2020000"
                                                                  "FE010000"
@@ -443,21 +484,22 @@ private Q_SLOTS:
                                                                  "F2010000"
                                                                  "000B07D0")
                                                 << QByteArray() << "2,1"
-                                                << "x,f" << false;
+                                                << "x,f" << false << true;
         QTest::newRow("multitier 0 counts as 1") << 1
                                                  << start + bytes("F2000000"
                                                                   "FE020000"
                                                                   "000A07D0")
                                                  << QByteArray() << "1"
-                                                 << "m" << false;
+                                                 << "m" << false << true;
         QTest::newRow("unused words skipped") << 2
                                               << start + bytes("FFFFFFFF"
                                                                "000A07D0"
                                                                "FFFFFFFF"
                                                                "000B07D0")
                                               << QByteArray() << "1,1"
-                                              << "x,x" << false;
-        // The end word at byte 40 ends the series although Anzahl says more.
+                                              << "x,x" << false << true;
+        // The end word at byte 40 ends the series although Anzahl says more: read no further,
+        // and not whole.
         {
             QByteArray b = start;
             for (int i = 0; i < 8; ++i)
@@ -466,20 +508,26 @@ private Q_SLOTS:
                        "00200200");
             QCOMPARE(b.indexOf(QByteArray(4, '\0')), 40);
             QTest::newRow("end word at 40") << 50 << b << QByteArray() << "1,1,1,1,1,1,1,1"
-                                            << "x,x,x,x,x,x,x,x" << false;
+                                            << "x,x,x,x,x,x,x,x" << false << false;
         }
         // Anzahl reached in the middle of a block: the rest of the block is unused, no request.
         QTest::newRow("Anzahl reached mid-block") << 2
                                                   << start + bytes("000A07D0"
                                                                    "000B07D0")
                                                   << QByteArray() << "1,1"
-                                                  << "x,x" << false;
+                                                  << "x,x" << false << true;
         QTest::newRow("next series starts in the block") << 9
                                                          << start + bytes("000A07D0"
                                                                           "F0000002"
                                                                           "000B07D0")
                                                          << QByteArray() << "1"
-                                                         << "x" << false;
+                                                         << "x" << false << false;
+        // Weighings beyond the listed count before the end: the header and the memory disagree.
+        QTest::newRow("more than listed") << 1
+                                          << start + bytes("000A07D0"
+                                                           "000B07D0")
+                                          << QByteArray() << "1,1"
+                                          << "x,x" << false << false;
         // A marker in the last word of a block applies to the next block's first weighing.
         {
             QByteArray b = start;
@@ -493,7 +541,8 @@ private Q_SLOTS:
             }
             mt.chop(1);
             gl.chop(1);
-            QTest::newRow("marker in the last word") << 30 << b << bytes("00200200") << mt << gl << true;
+            QTest::newRow("marker in the last word")
+                << 30 << b << bytes("00200200") << mt << gl << true << true;
         }
     }
     void series()
@@ -504,15 +553,19 @@ private Q_SLOTS:
         QFETCH(QString, multitier);
         QFETCH(QString, letters);
         QFETCH(bool, secondRequested);
+        QFETCH(bool, whole);
+        const SeriesDownload::Taken end =
+            whole ? SeriesDownload::Taken::Complete : SeriesDownload::Taken::Mismatch;
         SeriesDownload d(listed(1, 1706745600, 1, 0x400, anzahl), 0);
         const SeriesDownload::Taken first = d.take(0x400, block(0x400, block1).mid(4));
-        QCOMPARE(first, secondRequested ? SeriesDownload::Taken::NextBlock : SeriesDownload::Taken::Complete);
+        QCOMPARE(first, secondRequested ? SeriesDownload::Taken::NextBlock : end);
         if (secondRequested) QCOMPARE(d.nextAddress(), 0x480u);
         if (!block2.isEmpty()) {
             QCOMPARE(d.phase(), SeriesDownload::Phase::Reading);
-            QCOMPARE(d.take(0x480, block(0x480, block2).mid(4)), SeriesDownload::Taken::Complete);
+            QCOMPARE(d.take(0x480, block(0x480, block2).mid(4)), end);
         }
-        QCOMPARE(d.phase(), SeriesDownload::Phase::Complete);
+        QCOMPARE(d.phase(), whole ? SeriesDownload::Phase::Complete : SeriesDownload::Phase::Short);
+        QCOMPARE(d.whole(), whole);
         QStringList mt, gl;
         for (const WeighingRow& w : d.rows()) {
             mt << QString::number(w.multitier);
@@ -643,7 +696,13 @@ private Q_SLOTS:
             e.link.Timer1Timer();
         QVERIFY(e.link.scaleHeard());
         e.link.Timer1Timer(); // 4.9 s overdue
-        QCOMPARE(int(e.link.linkStatus()), 0);
+        // Noted, not acted on: the session that waits owns the time-out (a version answer may
+        // take ten seconds), so the link keeps what it knows and a late answer still counts.
+        QVERIFY(e.link.serialAnswered());
+        e.answers.clear();
+        e.answer(QByteArray("V1.8.2"));
+        QCOMPARE(e.answers.size(), 1);
+        QCOMPARE(e.answers.at(0).text, QStringLiteral("V1.8.2"));
     }
 
     void anyByteStopsTheAnswerCountdown()

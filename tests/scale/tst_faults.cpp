@@ -12,7 +12,19 @@
 #include <thread>
 
 // What goes wrong in the first readout of everyListedSeriesIsStored.
-enum class Fault { ListAgain, LoneListStart, OutOfOrderStarts, DatabaseLocked };
+enum class Fault {
+    ListAgain,
+    LoneListStart,
+    OutOfOrderStarts,
+    DatabaseLocked,
+    ZeroWordMidSeries,
+    StartWordMidSeries,
+    ForeignBlock,
+    CountBeyondMemory,
+    ClockSetBack,
+    FalseStartBytes,
+    LateVersion,
+};
 // How a line fails the farmer: the scale never answers, the line drops while a series is
 // downloaded, nothing is there to connect to (a refused connection, a missing port).
 enum class LineFailure { NeverAnswers, ClosesMidDownload, NothingThere };
@@ -197,6 +209,34 @@ private Q_SLOTS:
             row("database locked past the busy timeout")
                 << int(Fault::DatabaseLocked) << QList<int>{1, 3, 4} << int(O::Failed)
                 << QStringLiteral("Messreihe nicht gespeichert 102");
+            // Series 2 ends early in memory (an end word, or another series' start word, after
+            // 30 of its 100 weighings): read twice, never stored short, named and left pending.
+            row("zero word in the middle of series 2")
+                << int(Fault::ZeroWordMidSeries) << QList<int>{1, 3, 4} << int(O::NotAllStored)
+                << QStringLiteral("Messreihe 102: 30 statt 100 Wägungen gelesen");
+            row("start word in the middle of series 2")
+                << int(Fault::StartWordMidSeries) << QList<int>{1, 3, 4} << int(O::NotAllStored)
+                << QStringLiteral("Messreihe 102 nicht gespeichert (unvollständig)");
+            // The scale answers series 2's second block once with another series' first block:
+            // the series is read again and stored whole.
+            row("another series' block in series 2")
+                << int(Fault::ForeignBlock) << QList<int>{1, 2, 3, 4} << int(O::Stored)
+                << QStringLiteral("Messreihe 102 wird noch einmal gelesen");
+            // The list says 140 weighings, the memory holds 100.
+            row("count larger than the memory")
+                << int(Fault::CountBeyondMemory) << QList<int>{1, 3, 4} << int(O::NotAllStored)
+                << QStringLiteral("Messreihe 102: 100 statt 140 Wägungen gelesen");
+            // The first readout finds series 1 and 2; then the scale's clock is set back, so that
+            // series 3 starts before series 2. The gap in the numbers must bring it in.
+            row("clock set back between two readouts")
+                << int(Fault::ClockSetBack) << QList<int>{1, 2} << int(O::Stored)
+                << QStringLiteral("letzter Header gefunden keiner");
+            // A start byte in the noise before every second block answer: no answer is lost.
+            row("false start bytes before blocks") << int(Fault::FalseStartBytes) << QList<int>{1, 2, 3, 4}
+                                                   << int(O::Stored) << QStringLiteral("Telegramm verworfen");
+            // The version comes after 6 s, within its 10 s but past the 4.9 s answer countdown.
+            row("version answer after 6 s") << int(Fault::LateVersion) << QList<int>{1, 2, 3, 4}
+                                            << int(O::Stored) << QStringLiteral("Keine Antwort der Waage");
         }
     }
 
@@ -216,8 +256,9 @@ private Q_SLOTS:
         for (SimWeighing& w : fourth.weighings)
             w.at += fourth.ut - sc.series.at(2).ut;
         sc.series << fourth;
-        if (f == Fault::OutOfOrderStarts) {
-            const qint64 back = 12 * kDay; // series 3 started before series 1 and 2
+        if (f == Fault::OutOfOrderStarts || f == Fault::ClockSetBack) {
+            // Series 3 started before series 1 and 2, or (the clock set back) before series 2.
+            const qint64 back = f == Fault::OutOfOrderStarts ? 12 * kDay : 4 * kDay;
             sc.series[2].ut -= back;
             for (SimWeighing& w : sc.series[2].weighings)
                 w.at -= back;
@@ -226,6 +267,20 @@ private Q_SLOTS:
         if (f == Fault::ListAgain) first.faults.listAgainAfterBlocks = 3;
         if (f == Fault::LoneListStart) first.faults.listStartAfterBlocks = 3;
         if (f == Fault::OutOfOrderStarts) first.series[2].start = SimSeries::Start::WrongId;
+        if (f == Fault::ZeroWordMidSeries || f == Fault::StartWordMidSeries) {
+            first.series[1].cut =
+                f == Fault::ZeroWordMidSeries ? SimSeries::Cut::ZeroWord : SimSeries::Cut::StartWord;
+            first.series[1].cutAfter = 30;
+        }
+        // Series 1 takes blocks 1 and 2; block 4 is the second of series 2.
+        if (f == Fault::ForeignBlock) first.faults.foreignBlockAt = 4;
+        if (f == Fault::CountBeyondMemory) first.series[1].anzahl = 140;
+        if (f == Fault::ClockSetBack) first.series = first.series.mid(0, 2);
+        if (f == Fault::FalseStartBytes) first.faults.falseStartEveryBlock = 2;
+        if (f == Fault::LateVersion) {
+            first.faults.lateLetters = "V";
+            first.faults.lateMs = 6000;
+        }
         startScale(first);
 
         std::thread locker;
@@ -268,15 +323,25 @@ private Q_SLOTS:
         verifyAgainstScale(sc);
         QVERIFY2(logText().contains(logLine), qPrintable(logText().right(3000)));
         const QString success = QStringLiteral("Sie haben die Daten erfolgreich eingelesen!");
-        if (afterFirst.size() < 4) {
-            // No word of success while a listed series is missing; a refused one is named.
+        if (firstOutcome != int(ReadoutSession::Outcome::Stored)) {
+            // No word of success while a listed series is missing; a missing one is named.
             QVERIFY(!m_dialogs->messages().contains(success));
             if (f == Fault::DatabaseLocked)
                 QVERIFY2(m_dialogs->messages().last().contains(QStringLiteral(
                              "Nicht gespeicherte Messreihen: 102. Die nächste Auslesung versucht es "
                              "noch einmal.")),
                          qPrintable(m_dialogs->messages().last()));
+            if (firstOutcome == int(ReadoutSession::Outcome::NotAllStored))
+                QCOMPARE(
+                    m_dialogs->messages().last(),
+                    QStringLiteral("Nicht alle Messreihen konnten gespeichert werden: 3 von 4 gespeichert.\n"
+                                   "Nicht vollständig gelesene Messreihen: 102. Sie wurden nicht "
+                                   "gespeichert; die nächste Auslesung fragt sie wieder an."));
         }
+        // Noise costs no answer: every block came at the first request.
+        if (f == Fault::FalseStartBytes)
+            QVERIFY2(!logText().contains(QStringLiteral("noch einmal angefordert")),
+                     qPrintable(logText().right(3000)));
 
         // An ordinary readout on a clean line: what is missing is offered and stored once.
         startScale(sc);
@@ -359,26 +424,87 @@ private Q_SLOTS:
                 qPrintable(logText().right(2000)));
     }
 
+    void repeatedStartWithAnotherStartIsReported_data()
+    {
+        QTest::addColumn<bool>("keepBoth");
+        QTest::newRow("keep the stored one only") << false;
+        QTest::newRow("keep both") << true;
+    }
     void repeatedStartWithAnotherStartIsReported()
     {
         // Series 2 stored earlier with another start than the scale lists now under its number
-        // (its memory was cleared and numbering began again): not stored twice, and said so.
+        // (its memory was cleared and numbering began again): never stored over the old one, no
+        // word of success while it is not stored, and the farmer may keep both.
+        QFETCH(bool, keepBoth);
         const ScaleScenario sc = threeSeries();
         QVERIFY(m_dm->insert_testseries(kOffset + 1, 1, Telegram::localTime(sc.series[0].ut, 1), kSn,
                                         sc.series[0].ut, 1, 1) > 0);
         QVERIFY(m_dm->insert_testseries(kOffset + 2, 1, Telegram::localTime(sc.series[1].ut - 3 * kDay, 1),
                                         kSn, sc.series[1].ut - 3 * kDay, 1, 1) > 0);
         startScale(sc);
-        m_dialogs->answer(Dialogs::mrYes);
+        m_dialogs->answer(keepBoth ? Dialogs::mrYes : Dialogs::mrNo); // keep both?
+        m_dialogs->answer(Dialogs::mrYes);                            // store the new ones
         ReadoutSession::Outcome outcome{};
         QCOMPARE(runSession(&outcome), ReadoutState::Close);
+        QVERIFY(m_dialogs->messages().at(0).startsWith(
+            QStringLiteral("Die Waage meldet Messreihen unter einer Nummer, die schon mit einem anderen "
+                           "Beginn gespeichert ist: 102. Beide behalten")));
+        QVERIFY(!m_dialogs->unansweredQuestion);
+        // The one listed with the start the scale gives now, and its weighings.
+        QSqlQuery q(m_dm->connection());
+        q.prepare(
+            QStringLiteral("SELECT count(*) FROM measurements m JOIN testseries t ON t._id = m.testseries_id"
+                           " WHERE t.testseries_id = :id AND t.utc = :utc"));
+        q.bindValue(QStringLiteral(":id"), kOffset + 2);
+        q.bindValue(QStringLiteral(":utc"), sc.series[1].ut);
+        QVERIFY(q.exec() && q.next());
+        if (!keepBoth) {
+            QCOMPARE(outcome, ReadoutSession::Outcome::NotAllStored);
+            QCOMPARE(storedIds(), (QList<int>{1, 2, 3}));
+            QCOMPARE(q.value(0).toInt(), 0);
+            QCOMPARE(m_dialogs->messages().last(),
+                     QStringLiteral("Nicht alle Messreihen konnten gespeichert werden: 1 von 2 gespeichert.\n"
+                                    "Die Waage meldet Messreihen unter einer Nummer, die schon mit einem "
+                                    "anderen Beginn gespeichert ist; sie wurden nicht gespeichert: 102"));
+            return;
+        }
         QCOMPARE(outcome, ReadoutSession::Outcome::Stored);
-        QCOMPARE(storedIds(), (QList<int>{1, 2, 3}));
-        QVERIFY2(m_dialogs->messages().last().contains(
-                     QStringLiteral("Die Waage meldet Messreihen unter einer Nummer, die schon mit einem "
-                                    "anderen Beginn gespeichert "
-                                    "ist; sie wurden nicht gespeichert: 102")),
-                 qPrintable(m_dialogs->messages().last()));
+        QCOMPARE(storedIds(), (QList<int>{1, 2, 2, 3}));
+        QCOMPARE(q.value(0).toInt(), sc.series[1].weighings.size());
+        QCOMPARE(m_dialogs->messages().last(), QStringLiteral("Sie haben die Daten erfolgreich eingelesen!"));
+        // Both are known now: the next readout has nothing to ask.
+        m_dialogs->asked.clear();
+        QCOMPARE(runSession(&outcome), ReadoutState::Close);
+        QCOMPARE(outcome, ReadoutSession::Outcome::NothingNew);
+        QCOMPARE(storedIds(), (QList<int>{1, 2, 2, 3}));
+        QVERIFY(!m_dialogs->unansweredQuestion);
+    }
+
+    void boxDuringDownloadHoldsTheSession()
+    {
+        // The farmer leaves the start-block box open longer than a block may take: nothing runs
+        // out meanwhile, and the interruption is asked once, after the box.
+        ScaleScenario sc = threeSeries();
+        sc.series[2].start = SimSeries::Start::WrongId;
+        startScale(sc);
+        m_dialogs->answer(Dialogs::mrAll);
+        m_dialogs->on(QStringLiteral("Fehler: Messreihen-ID des Startblocks falsch"),
+                      [] { QTest::qWait(6500); });
+        m_dialogs->answer(Dialogs::mrOk);     // the box
+        m_dialogs->answer(Dialogs::mrCancel); // interrupted: no retry now
+        ReadoutSession::Outcome outcome{};
+        QCOMPARE(runSession(&outcome), ReadoutState::Close);
+        QVERIFY(m_dialogs->allRan());
+        QCOMPARE(outcome, ReadoutSession::Outcome::Interrupted);
+        QCOMPARE(storedIds(), (QList<int>{1, 2}));
+        const QStringList boxes = m_dialogs->messages();
+        QCOMPARE(boxes.filter(QStringLiteral("Die Waage wurde beim Einspeichern")).size(), 1);
+        QCOMPARE(boxes.last().left(33), QStringLiteral("Die Waage wurde beim Einspeichern"));
+        QVERIFY(!m_dialogs->unansweredQuestion);
+        QCOMPARE(logText().count(QStringLiteral("Messreihe 103 nicht gespeichert")), 1);
+        // No wait ran out while the box was open, so nothing was asked for again.
+        QVERIFY2(!logText().contains(QStringLiteral("noch einmal angefordert")),
+                 qPrintable(logText().right(2000)));
     }
 
     void portBusy()

@@ -32,6 +32,7 @@ public:
     }
     bool setScaleClock(qint64) override { return note("setScaleClock", false); }
     bool retryAfterInterruption() override { return note("retryAfterInterruption", false); }
+    bool keepBoth(const QString&) override { return note("keepBoth", false); }
 
 private:
     bool note(const char* what, bool answer)

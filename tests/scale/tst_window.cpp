@@ -165,16 +165,18 @@ private Q_SLOTS:
         int weighingRows = -1;
         QStringList weighingTitles;
         QString seriesInfo;
+        QString statusAtEnd;
         m_dialogs->on(QStringLiteral("Sie haben die Daten erfolgreich eingelesen!"),
-                                      std::function<void()>([&] {
-                                          progress = child<QLabel>("lblProgress")->text();
-                                          progressValue = child<QProgressBar>("pbBlocks")->value();
-                                          progressMax = child<QProgressBar>("pbBlocks")->maximum();
-                                          auto* ws = child<QTableView>("grdTestseries");
-                                          weighingRows = ws->model()->rowCount();
-                                          weighingTitles = visibleTitles(ws);
-                                          seriesInfo = child<QLabel>("lblTestseriesInfo")->text();
-                                      }));
+                      std::function<void()>([&] {
+                          statusAtEnd = child<QLabel>("lblIDStatus")->text();
+                          progress = child<QLabel>("lblProgress")->text();
+                          progressValue = child<QProgressBar>("pbBlocks")->value();
+                          progressMax = child<QProgressBar>("pbBlocks")->maximum();
+                          auto* ws = child<QTableView>("grdTestseries");
+                          weighingRows = ws->model()->rowCount();
+                          weighingTitles = visibleTitles(ws);
+                          seriesInfo = child<QLabel>("lblTestseriesInfo")->text();
+                      }));
 
         QVERIFY(runScaleReadout(*m_dm, nullptr));
         QVERIFY(!window());
@@ -185,7 +187,9 @@ private Q_SLOTS:
                               QStringLiteral("Stall-Nr"), QStringLiteral("Farm-Nr")}));
         // The scale's 30002 reads as house 2 of farm 3, as the series list shows them.
         QCOMPARE(houseAndFarm, (QStringList{QStringLiteral("2"), QStringLiteral("3")}));
-        QCOMPARE(status,
+        // Read successfully is said once the series are stored, not when they are listed.
+        QCOMPARE(status, QStringLiteral("Waage wird ausgelesen..."));
+        QCOMPARE(statusAtEnd,
                  QStringLiteral("Waage mit der Seriennummer %1 wurde erfolgreich ausgelesen").arg(kSn));
         QCOMPARE(version, QStringLiteral("Versionsnummer Waage: V1.8.2"));
         QVERIFY(!debugBarShown);
@@ -195,7 +199,8 @@ private Q_SLOTS:
         QCOMPARE(weighingTitles,
                  (QStringList{QStringLiteral("Nr"), QStringLiteral("Zeitstempel"), QStringLiteral("Gewicht"),
                               QStringLiteral("Multitier"), QStringLiteral("Geschlecht")}));
-        QCOMPARE(seriesInfo, QStringLiteral("Messreihen-ID: 3, Anzahl: 45"));
+        // The scale's 3 with the offset, as the list shows it.
+        QCOMPARE(seriesInfo, QStringLiteral("Messreihen-ID: 4, Anzahl: 45"));
         QCOMPARE(stored(), (QList<QPair<int, int>>{{1, 0}, {2, 60}, {3, 45}}));
     }
 
@@ -327,6 +332,30 @@ private Q_SLOTS:
         QVERIFY(midSeen);
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
         QCOMPARE(stored(), (QList<QPair<int, int>>{{1, 0}, {2, 400}, {3, 45}}));
+    }
+
+    void incompleteSeriesIsNamedNotStored()
+    {
+        // The scale lists 80 weighings for series 2 and holds 60: the window stores the rest,
+        // names series 2 (3 with the offset, as the list shows it) and says no word of success,
+        // as floka-cli does with its exit code 4.
+        ScaleScenario sc = scenario({20, 60, 45});
+        sc.series[1].anzahl = 80;
+        QVERIFY(m_dm->insert_testseries(2, 3, Telegram::localTime(sc.series[0].ut, 1), kSn, sc.series[0].ut,
+                                        1, 3) > 0);
+        startScale(sc);
+        m_dialogs->answer(Dialogs::mrYes); // "Neue Messdaten!"
+        QString status;
+        m_dialogs->on(QStringLiteral("Nicht alle Messreihen"),
+                      std::function<void()>([&] { status = child<QLabel>("lblIDStatus")->text(); }));
+        QVERIFY(runScaleReadout(*m_dm, nullptr));
+        QVERIFY(m_dialogs->allRan());
+        QCOMPARE(m_dialogs->messages().last(),
+                 QStringLiteral("Nicht alle Messreihen konnten gespeichert werden: 1 von 2 gespeichert.\n"
+                                "Nicht vollständig gelesene Messreihen: 3. Sie wurden nicht gespeichert; die "
+                                "nächste Auslesung fragt sie wieder an."));
+        QVERIFY2(!status.contains(QStringLiteral("erfolgreich")), qPrintable(status));
+        QCOMPARE(stored(), (QList<QPair<int, int>>{{1, 0}, {3, 45}}));
     }
 
     void retryAfterInterruptionStartsClean()

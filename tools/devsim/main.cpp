@@ -45,13 +45,18 @@ const char* kHelp =
     "\n"
     "Faults: --silent, --bad-checksum N (the N-th answer), --vanish-after-blocks N,\n"
     "        --silent-after-blocks N, --stray-bytes N (garbage before every answer),\n"
+    "        --hang-after-blocks N (silent after the N-th block until asked for its serial\n"
+    "        number again),\n"
     "        --half-answer N (the N-th answer breaks off halfway),\n"
     "        --repeat-answer N (the N-th answer is sent twice),\n"
     "        --drop-answer N (the N-th answer is never sent),\n"
     "        --list-again-after-blocks N (the whole series list again after the N-th block),\n"
     "        --list-start-after-blocks N (a lone list start after the N-th block),\n"
     "        --no-params-answer (reading the parameters goes unanswered),\n"
-    "        --refuse-serial (a written serial number is refused)\n"
+    "        --refuse-serial (a written serial number is refused),\n"
+    "        --foreign-block N (the N-th block answer holds another series' first block),\n"
+    "        --false-start-every-block N (a start byte in the noise before every N-th block),\n"
+    "        --late-answer LETTERS:MS (answers to these commands come MS milliseconds late)\n"
     "\n"
     "Scenario file (# starts a comment; times are UTC, 'yyyy-MM-dd HH:mm:ss' or UNIX seconds):\n"
     "  serial = 2315001          version = V1.8.2        clock = now\n"
@@ -63,12 +68,16 @@ const char* kHelp =
     "                                             @S = seconds after the start\n"
     "  generate = 500            adds 500 generated weighings\n"
     "  anzahl = N                lists N weighings whatever the memory holds\n"
-    "  fault = missing-start | wrong-id\n"
+    "  fault = missing-start | wrong-id | zero-word@K | start-word@K\n"
+    "                            (an end word or another series' start word after K weighings)\n"
     "  [faults]                  silent = yes, bad-checksum = N, vanish-after-blocks = N,\n"
-    "                            silent-after-blocks = N, stray-bytes = N, half-answer = N,\n"
+    "                            silent-after-blocks = N, hang-after-blocks = N,\n"
+    "                            stray-bytes = N, half-answer = N,\n"
     "                            repeat-answer = N, drop-answer = N,\n"
     "                            list-again-after-blocks = N, list-start-after-blocks = N,\n"
-    "                            no-params-answer = yes, refuse-serial = yes\n";
+    "                            no-params-answer = yes, refuse-serial = yes,\n"
+    "                            foreign-block = N, false-start-every-block = N,\n"
+    "                            late-answer = LETTERS:MS\n";
 
 } // namespace
 
@@ -116,6 +125,7 @@ int main(int argc, char** argv)
     intOpt("--bad-checksum", sc.faults.badChecksumAt);
     intOpt("--vanish-after-blocks", sc.faults.vanishAfterBlocks);
     intOpt("--silent-after-blocks", sc.faults.silentAfterBlocks);
+    intOpt("--hang-after-blocks", sc.faults.hangAfterBlocks);
     intOpt("--stray-bytes", sc.faults.strayBytes);
     intOpt("--half-answer", sc.faults.halfAnswerAt);
     intOpt("--repeat-answer", sc.faults.repeatAnswerAt);
@@ -124,6 +134,20 @@ int main(int argc, char** argv)
     intOpt("--list-start-after-blocks", sc.faults.listStartAfterBlocks);
     if (args.contains(QStringLiteral("--no-params-answer"))) sc.faults.noParamsAnswer = true;
     if (args.contains(QStringLiteral("--refuse-serial"))) sc.faults.refuseSerial = true;
+    intOpt("--foreign-block", sc.faults.foreignBlockAt);
+    intOpt("--false-start-every-block", sc.faults.falseStartEveryBlock);
+    if (const QString late = option(args, QStringLiteral("--late-answer")); !late.isEmpty()) {
+        const int colon = late.indexOf(QLatin1Char(':'));
+        bool lateOk = colon > 0;
+        if (lateOk) {
+            sc.faults.lateLetters = late.left(colon).toLatin1();
+            sc.faults.lateMs = late.mid(colon + 1).toInt(&lateOk);
+        }
+        if (!lateOk) {
+            err << "floka-devsim: --late-answer needs LETTERS:MS, e.g. V:6000\n";
+            return 2;
+        }
+    }
     const bool writeBack = args.contains(QStringLiteral("--write-back"));
     if (writeBack && scenarioFile.isEmpty()) {
         err << "floka-devsim: --write-back needs --scenario\n";

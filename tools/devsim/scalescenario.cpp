@@ -74,7 +74,14 @@ QByteArray ScaleScenario::memory(QList<HeaderRecord>* headers) const
         qint64 day = -1;
         int m = 1;
         int g = 3;
-        for (const SimWeighing& w : s.weighings) {
+        for (qsizetype i = 0; i < s.weighings.size(); ++i) {
+            const SimWeighing& w = s.weighings.at(i);
+            if (s.cut != SimSeries::Cut::None && i == s.cutAfter) {
+                if (s.cut == SimSeries::Cut::ZeroWord)
+                    addWord(mem, 0, 0, 0);
+                else
+                    addWord(mem, 0xF0, 0x00, quint16(s.id + 1));
+            }
             const qint64 local = w.at;
             if (local / 86400 != day) {
                 day = local / 86400;
@@ -238,7 +245,12 @@ ScaleScenario ScaleScenario::parse(const QString& text, QString* error)
                     s.start = SimSeries::Start::Missing;
                 else if (v == QLatin1String("wrong-id"))
                     s.start = SimSeries::Start::WrongId;
-                else
+                else if (v.startsWith(QLatin1String("zero-word@")) ||
+                         v.startsWith(QLatin1String("start-word@"))) {
+                    s.cut =
+                        v.startsWith(QLatin1Char('z')) ? SimSeries::Cut::ZeroWord : SimSeries::Cut::StartWord;
+                    s.cutAfter = v.mid(v.indexOf(QLatin1Char('@')) + 1).toInt(&ok);
+                } else
                     ok = false;
             } else if (key == QLatin1String("generate")) {
                 const int n = v.toInt(&ok);
@@ -276,6 +288,8 @@ ScaleScenario ScaleScenario::parse(const QString& text, QString* error)
                 sc.faults.vanishAfterBlocks = v.toInt(&ok);
             else if (key == QLatin1String("silent-after-blocks"))
                 sc.faults.silentAfterBlocks = v.toInt(&ok);
+            else if (key == QLatin1String("hang-after-blocks"))
+                sc.faults.hangAfterBlocks = v.toInt(&ok);
             else if (key == QLatin1String("stray-bytes"))
                 sc.faults.strayBytes = v.toInt(&ok);
             else if (key == QLatin1String("half-answer"))
@@ -292,7 +306,19 @@ ScaleScenario ScaleScenario::parse(const QString& text, QString* error)
                 sc.faults.noParamsAnswer = yes(v);
             else if (key == QLatin1String("refuse-serial"))
                 sc.faults.refuseSerial = yes(v);
-            else
+            else if (key == QLatin1String("foreign-block"))
+                sc.faults.foreignBlockAt = v.toInt(&ok);
+            else if (key == QLatin1String("false-start-every-block"))
+                sc.faults.falseStartEveryBlock = v.toInt(&ok);
+            else if (key == QLatin1String("late-answer")) {
+                // LETTERS:MS, e.g. V:6000
+                const int colon = v.indexOf(QLatin1Char(':'));
+                ok = colon > 0;
+                if (ok) {
+                    sc.faults.lateLetters = v.left(colon).toLatin1();
+                    sc.faults.lateMs = v.mid(colon + 1).toInt(&ok);
+                }
+            } else
                 fail(QStringLiteral("unknown fault %1").arg(key));
         }
         if (!ok) fail(QStringLiteral("bad value for %1: %2").arg(key, v));

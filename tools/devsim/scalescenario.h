@@ -19,6 +19,8 @@ struct SimWeighing
 struct SimSeries
 {
     enum class Start { Normal, Missing, WrongId };
+    // A word that ends the series early in memory: the weighings after it stay unread.
+    enum class Cut { None, ZeroWord, StartWord };
     quint16 id = 1; // the scale's own number
     qint64 ut = 0;  // start, UNIX seconds
     int tz = 1;
@@ -26,6 +28,8 @@ struct SimSeries
     QList<SimWeighing> weighings;
     int anzahl = -1; // listed count; -1: the number of weighings
     Start start = Start::Normal;
+    Cut cut = Cut::None;
+    int cutAfter = 0; // weighings before the cutting word
 };
 
 struct SimFaults
@@ -34,6 +38,8 @@ struct SimFaults
     int badChecksumAt = 0;        // the n-th answer (from 1) carries a wrong checksum
     int vanishAfterBlocks = 0;    // after n "i" answers the port disappears (USB unplugged)
     int silentAfterBlocks = 0;    // after n "i" answers the scale stops answering
+    int hangAfterBlocks = 0;      // after n "i" answers the scale answers nothing until it is
+                                  // asked for its serial number again (as after a reconnect)
     int strayBytes = 0;           // garbage bytes before every answer
     int halfAnswerAt = 0;         // the n-th answer (from 1) breaks off after half its bytes
     int repeatAnswerAt = 0;       // the n-th answer (from 1) is sent twice
@@ -42,6 +48,12 @@ struct SimFaults
     int listStartAfterBlocks = 0; // after the n-th "i" answer a lone list start ("G" 0x00) comes
     bool noParamsAnswer = false;  // "P" 0x00 (read the parameters) goes unanswered
     bool refuseSerial = false;    // a serial number written with "S" 0x01 is refused
+    int foreignBlockAt = 0;       // the n-th "i" answer carries another series' first block under
+                                  // the address asked for
+    int falseStartEveryBlock = 0; // a start byte in the noise before every n-th "i" answer (every
+                                  // other time with a length byte after it)
+    QByteArray lateLetters;       // answers to these command letters come lateMs late
+    int lateMs = 0;
 };
 
 struct ScaleScenario

@@ -226,6 +226,11 @@ void ScaleSimulator::handle(const QByteArray& c, double arrival)
     if (f.silent || c.isEmpty()) return;
     if (f.silentAfterBlocks > 0 && m_blocks >= f.silentAfterBlocks) return;
     const char cmd = c.at(0);
+    if (m_hung) {
+        if (cmd != 'S' || c.size() < 2 || c.at(1) != 0x00) return;
+        m_hung = false;
+    }
+    if (f.lateMs > 0 && f.lateLetters.contains(cmd)) arrival += f.lateMs / 1000.0;
     QByteArray a;
     a.append(cmd);
     switch (cmd) {
@@ -282,9 +287,21 @@ void ScaleSimulator::handle(const QByteArray& c, double arrival)
         if (c.size() < 4) return;
         const quint32 addr = u24(c, 1);
         putU24(a, addr);
-        QByteArray data = m_memory.mid(int(addr), 128);
+        quint32 from = addr;
+        if (f.foreignBlockAt > 0 && m_blocks + 1 == f.foreignBlockAt && !m_headers.isEmpty()) {
+            // The first block of another series, under the address asked for.
+            from = m_headers.last().addr;
+            if (addr >= from) from = m_headers.first().addr;
+        }
+        QByteArray data = m_memory.mid(int(from), 128);
         data.append(QByteArray(128 - data.size(), '\0'));
         a.append(data);
+        if (f.falseStartEveryBlock > 0 && (m_blocks + 1) % f.falseStartEveryBlock == 0) {
+            // A start byte in the line noise: alone, or with a length byte that swallows the
+            // real answer.
+            const bool withLength = ((m_blocks + 1) / f.falseStartEveryBlock) % 2 == 0;
+            writePaced(withLength ? QByteArray("\x02\xC8", 2) : QByteArray("\x02", 1), arrival);
+        }
         answer(a, arrival);
         ++m_blocks;
         // Some scales repeat their list, or only its start, unasked in the middle of a download.
@@ -293,6 +310,7 @@ void ScaleSimulator::handle(const QByteArray& c, double arrival)
         if (f.listStartAfterBlocks > 0 && m_blocks == f.listStartAfterBlocks)
             answer(QByteArray("G\x00", 2), arrival);
         if (f.vanishAfterBlocks > 0 && m_blocks >= f.vanishAfterBlocks) vanish();
+        if (f.hangAfterBlocks > 0 && m_blocks >= f.hangAfterBlocks && !m_hangDone) m_hung = m_hangDone = true;
         return;
     }
     case 'P':

@@ -91,6 +91,8 @@ private:
     std::atomic<quint64> m_received{0};
     std::atomic<int> m_blocks{0};
     int m_answers = 0;
+    bool m_hung = false;        // hanging after hangAfterBlocks, until a serial-number request
+    bool m_hangDone = false;    // it hung once
     qint64 m_lastListSince = 0; // of the last list asked for
     double m_lineFree = 0;      // when the scale's transmitter is free again (seconds, monotonic)
     qint64 m_clockBase = 0;     // scale clock at m_clockStart

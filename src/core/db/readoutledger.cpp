@@ -2,6 +2,7 @@
 
 #include "core/app/errors.h"
 #include "core/db/datamodule.h"
+#include "core/db/queryrows.h"
 #include "core/db/sqllines.h"
 
 #include <QSqlError>
@@ -34,16 +35,27 @@ void ReadoutLedger::createTable()
     if (!q.exec(QString::fromLatin1(kCreate))) throw DbError(q.lastError().text());
 }
 
-std::optional<qint64> ReadoutLedger::storedStart(qint64 id, const QString& sn)
+QList<qint64> ReadoutLedger::storedStarts(qint64 id, const QString& sn)
 {
     QSqlQuery q(m_dm.connection());
-    q.prepare(
-        QStringLiteral("SELECT utc FROM testseries WHERE testseries_id = :id AND dev_sn = :sn LIMIT 1"));
+    q.prepare(QStringLiteral("SELECT utc FROM testseries WHERE testseries_id = :id AND dev_sn = :sn"));
     q.bindValue(QStringLiteral(":id"), id);
     q.bindValue(QStringLiteral(":sn"), sn);
     execOrThrow(q);
-    if (!q.next()) return std::nullopt;
-    return q.value(0).isNull() ? 0 : q.value(0).toLongLong();
+    QList<qint64> starts;
+    while (QueryRows::next(q))
+        starts << (q.value(0).isNull() ? 0 : q.value(0).toLongLong());
+    return starts;
+}
+
+std::optional<qint64> ReadoutLedger::highestStored(const QString& sn)
+{
+    QSqlQuery q(m_dm.connection());
+    q.prepare(QStringLiteral("SELECT max(testseries_id) FROM testseries WHERE dev_sn = :sn"));
+    q.bindValue(QStringLiteral(":sn"), sn);
+    execOrThrow(q);
+    if (!QueryRows::next(q) || q.value(0).isNull()) return std::nullopt;
+    return q.value(0).toLongLong();
 }
 
 void ReadoutLedger::setPending(const QString& sn, const QList<std::pair<qint64, qint64>>& series)
@@ -96,7 +108,7 @@ QList<std::pair<qint64, qint64>> ReadoutLedger::pending(const QString& sn)
                               "ORDER BY p.testseries_id"}));
     q.bindValue(QStringLiteral(":sn"), sn);
     execOrThrow(q);
-    while (q.next())
+    while (QueryRows::next(q))
         ids << std::make_pair(q.value(0).toLongLong(), q.value(1).toLongLong());
     return ids;
 }

@@ -16,9 +16,11 @@ class ReadoutLedger
 public:
     explicit ReadoutLedger(Tdm& dm) : m_dm(dm) {}
 
-    // The start (UNIX seconds) of the series stored under this number for this scale; nothing
-    // when none is stored; 0 when one is stored without a start.
-    std::optional<qint64> storedStart(qint64 id, const QString& sn);
+    // Every start stored under this number for this scale (kept both when the scale reused the
+    // number); 0 for one stored without a start.
+    QList<qint64> storedStarts(qint64 id, const QString& sn);
+    // The highest number stored for this scale; nothing when none.
+    std::optional<qint64> highestStored(const QString& sn);
     // The readout sets out to store these series (number, start). Throws DbError.
     void setPending(const QString& sn, const QList<std::pair<qint64, qint64>>& series);
     // The series is stored; part of the transaction that stores it. Throws DbError.

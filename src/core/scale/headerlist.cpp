@@ -7,9 +7,9 @@ using namespace Telegram;
 HeaderListReceiver::StoredCheck HeaderListReceiver::storedIn(ReadoutLedger& ledger, const QString& sn)
 {
     return [&ledger, sn](qint64 id, qint64 ut) {
-        const std::optional<qint64> start = ledger.storedStart(id, sn);
-        if (!start) return Stored::No;
-        return *start == 0 || *start == ut ? Stored::Same : Stored::OtherStart;
+        const QList<qint64> starts = ledger.storedStarts(id, sn);
+        if (starts.isEmpty()) return Stored::No;
+        return starts.contains(0) || starts.contains(ut) ? Stored::Same : Stored::OtherStart;
     };
 }
 
@@ -19,6 +19,7 @@ void HeaderListReceiver::request(int droppedSoFar)
     m_droppedBase = droppedSoFar;
     m_rows.clear();
     m_otherStarts.clear();
+    m_otherRows.clear();
     m_damage.clear();
 }
 
@@ -65,14 +66,6 @@ HeaderListReceiver::Effect HeaderListReceiver::records(const ScaleAnswer& a, qin
         const HeaderRow* same = nullptr;
         for (const HeaderRow& r : m_rows)
             if (r.id == id) same = &r;
-        if (s == Stored::OtherStart || (same && same->ut != qint64(h.ut))) {
-            if (!m_otherStarts.contains(id)) m_otherStarts << id;
-            continue;
-        }
-        if (same) {
-            m_repeats << id; // the same record again: listed once
-            continue;
-        }
         HeaderRow r;
         r.id = id;
         r.ut = h.ut;
@@ -81,6 +74,18 @@ HeaderListReceiver::Effect HeaderListReceiver::records(const ScaleAnswer& a, qin
         r.addr = h.addr;
         r.anzahl = h.anzahl;
         r.stall = h.stall;
+        if (s == Stored::OtherStart || (same && same->ut != qint64(h.ut))) {
+            if (!m_otherStarts.contains(id)) m_otherStarts << id;
+            bool known = false;
+            for (const HeaderRow& o : m_otherRows)
+                known = known || (o.id == id && o.ut == r.ut);
+            if (!known) m_otherRows << r;
+            continue;
+        }
+        if (same) {
+            m_repeats << id; // the same record again: listed once
+            continue;
+        }
         m_rows.append(r);
     }
     return effect;

@@ -50,6 +50,8 @@ public:
     int newDataCount() const { return m_rows.isEmpty() ? 0 : m_rows.last().anzahl; }
     // Numbers the scale listed with another start than the series stored (or listed) under them.
     const QList<qint64>& otherStarts() const { return m_otherStarts; }
+    // Their rows as listed, for storing them beside the stored ones when the farmer wants both.
+    const QList<HeaderRow>& otherRows() const { return m_otherRows; }
     // Numbers the last records telegram repeated (the same series listed again).
     const QList<qint64>& repeatedInLast() const { return m_repeats; }
     // Why the list could not be trusted, for the technician.
@@ -62,6 +64,7 @@ private:
     int m_droppedBase = 0;
     QList<HeaderRow> m_rows;
     QList<qint64> m_otherStarts;
+    QList<HeaderRow> m_otherRows;
     QList<qint64> m_repeats;
     QString m_damage;
 };

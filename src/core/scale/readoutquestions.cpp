@@ -84,6 +84,15 @@ QString interrupted(Tdm& dm)
                                 "Sie ob die Waage korrekt angeschlossen ist und probieren Sie es nochmal."));
 }
 
+QString keepBoth(Tdm& dm, const QString& ids)
+{
+    return dm
+        .tr(QStringLiteral("Die Waage meldet Messreihen unter einer Nummer, die schon mit einem anderen "
+                           "Beginn gespeichert ist: %1. Beide behalten und die gemeldeten zusätzlich "
+                           "speichern?"))
+        .arg(ids);
+}
+
 } // namespace ReadoutTexts
 
 QString DialogReadoutQuestions::tr(const QString& german) const
@@ -164,4 +173,10 @@ bool DialogReadoutQuestions::setScaleClock(qint64)
 bool DialogReadoutQuestions::retryAfterInterruption()
 {
     return askOkCancel(ReadoutTexts::interrupted(m_dm)) == Dialogs::mrOk;
+}
+
+bool DialogReadoutQuestions::keepBoth(const QString& ids)
+{
+    // Storing twice under one number cannot be undone by a readout: the default is No.
+    return askYesNo(ReadoutTexts::keepBoth(m_dm, ids)) == Dialogs::mrYes;
 }

@@ -41,6 +41,9 @@ public:
     virtual bool setScaleClock(qint64 diffSeconds) = 0;
     // The download was interrupted. True: start over.
     virtual bool retryAfterInterruption() = 0;
+    // The scale lists series under numbers (ids) already stored with another start. True: keep
+    // both, storing the listed ones beside the stored ones.
+    virtual bool keepBoth(const QString& ids) = 0;
 };
 
 // The questions' texts in the user's language, for whoever shows or prints them.
@@ -56,6 +59,7 @@ QString startDateCaption(Tdm& dm);
 QString startDatePrompt(Tdm& dm);
 QString setClock(Tdm& dm);
 QString interrupted(Tdm& dm);
+QString keepBoth(Tdm& dm, const QString& ids);
 } // namespace ReadoutTexts
 
 // The questions as the readout window shows them: message boxes through Dialogs, translated.
@@ -74,6 +78,7 @@ public:
     bool startDate(QString& value) override;
     bool setScaleClock(qint64 diffSeconds) override;
     bool retryAfterInterruption() override;
+    bool keepBoth(const QString& ids) override;
 
 private:
     int askYesNo(const QString& msg);

@@ -33,6 +33,12 @@ constexpr int VersionMs = 10100;
 constexpr int OffsetMs = 1600;
 constexpr int ListMs = 5000;
 constexpr int BlockMs = 5000;
+// A block whose answer did not come is asked for again this often before the download counts
+// as interrupted: the series goes on from that block, not from its start.
+constexpr int BlockResends = 2;
+// A series read with another count than listed is read this often in all before it is left
+// pending: a block answered wrongly once is read right the second time.
+constexpr int SeriesAttempts = 2;
 // Real adapters need a moment after opening before they pass bytes on.
 constexpr int PortSettleMs = 100;
 
@@ -159,6 +165,15 @@ template <typename F> auto ReadoutSession::ask(F&& question)
     return question(*m_questions);
 }
 
+void ReadoutSession::tell(const QString& message, Dialogs::DlgType type)
+{
+    m_link.hold();
+    ++m_asking;
+    m_dialogs.MyMessageDlgOK(message, type);
+    --m_asking;
+    m_link.release();
+}
+
 // ---------------------------------------------------------------- the machine
 
 void ReadoutSession::start()
@@ -167,7 +182,10 @@ void ReadoutSession::start()
     m_storedSeries = 0;
     m_failedIds.clear();
     m_unstored.clear();
+    m_shortIds.clear();
     m_otherStarts.clear();
+    m_otherRows.clear();
+    m_gapAsked = false;
     m_triedPorts.clear();
     m_listed.clear();
     m_listComplete = false;
@@ -296,6 +314,9 @@ void ReadoutSession::entry()
     case S::ShowSeries:
         break; // started by showSeries()
     case S::DebugTools:
+        // Listing is all this session does: the scale was read.
+        Q_EMIT statusText(tr(QStringLiteral("Waage mit der Seriennummer %1 wurde erfolgreich ausgelesen"))
+                              .arg(m_link.serialNumber()));
         Q_EMIT showTestPanel();
         if (newDataCount() != 0) Q_EMIT debugLabel(QStringLiteral("nicht gespeichert"));
         m_outcome = Outcome::Debug;
@@ -735,7 +756,9 @@ void ReadoutSession::listHeaders()
     }
     const QString sn = m_link.serialNumber();
     m_lastStoredDate = m_dm.get_datum(sn);
-    log(QStringLiteral("letzter Header gefunden ") + Telegram::timeText(m_lastStoredDate));
+    // A new scale has no last series; its placeholder date means nothing to a reader of the log.
+    log(QStringLiteral("letzter Header gefunden ") +
+        (m_dm.isNewScale() ? QStringLiteral("keiner") : Telegram::timeText(m_lastStoredDate)));
     m_listRequests.clear();
     qint64 since = 1;
     if (m_options.rescan || m_rescanOnce) {
@@ -759,7 +782,8 @@ void ReadoutSession::listOldScale()
     m_offset = 0;
     m_offsetKnown = true;
     m_lastStoredDate = m_dm.get_datum(sn);
-    log(QStringLiteral("letzter Header gefunden ") + Telegram::timeText(m_lastStoredDate));
+    log(QStringLiteral("letzter Header gefunden ") +
+        (m_dm.isNewScale() ? QStringLiteral("keiner") : Telegram::timeText(m_lastStoredDate)));
     m_listRequests.clear();
     if (m_options.rescan || m_rescanOnce) {
         log(QStringLiteral("Alle Messreihen der Waage angefordert"));
@@ -832,7 +856,25 @@ void ReadoutSession::listFinished()
         return;
     }
     m_listed = m_list.rows();
+    if (!m_gapAsked && m_lastSince > 1) {
+        // The scale's clock may have been set back: a series that started before the newest
+        // stored one is not in a list asked for by time, but its number is missing.
+        const QList<qint64> gaps = numberGaps();
+        if (!gaps.isEmpty()) {
+            m_gapAsked = true;
+            log(QStringLiteral("Nummern fehlen in der Liste der Waage: %1; alle Messreihen angefordert")
+                    .arg(idList(gaps)));
+            requestList(1);
+            return;
+        }
+    }
     m_listComplete = true;
+    for (const HeaderRow& r : m_list.otherRows()) {
+        bool known = false;
+        for (const HeaderRow& o : m_otherRows)
+            known = known || (o.id == r.id && o.ut == r.ut);
+        if (!known) m_otherRows << r;
+    }
     for (qint64 id : m_list.otherStarts())
         if (!m_otherStarts.contains(id)) {
             m_otherStarts << id;
@@ -844,8 +886,10 @@ void ReadoutSession::listFinished()
     for (const HeaderRow& r : m_listed)
         m_headerView.append(r);
     forgetVanishedPending(m_lastSince);
-    Q_EMIT statusText(tr(QStringLiteral("Waage mit der Seriennummer %1 wurde erfolgreich ausgelesen"))
-                          .arg(m_link.serialNumber()));
+    if (m_gapAsked) {
+        const QList<qint64> gaps = numberGaps();
+        if (!gaps.isEmpty()) log(QStringLiteral("Nummern nicht auf der Waage: %1").arg(idList(gaps)));
+    }
 
     if (m_storeAfterList) {
         m_storeAfterList = false;
@@ -875,6 +919,34 @@ void ReadoutSession::listFinished()
     // A telegram half received is taken before the decision; a whole late one is ignored by
     // the list, which is finished, and by the downloads, which take only blocks.
     afterQuiet(0, 50, [this] { enter(AppInfo::debugMode() ? S::DebugTools : S::Decide); });
+}
+
+QList<qint64> ReadoutSession::numberGaps()
+{
+    // Numbers above the highest stored one run without holes on the scale; a hole below the
+    // highest listed number is a series the list did not reach.
+    QList<qint64> gaps;
+    std::optional<qint64> highest;
+    try {
+        highest = ReadoutLedger(m_dm).highestStored(m_link.serialNumber());
+    } catch (const FlokaError& e) {
+        log(e.text());
+        return gaps;
+    }
+    if (!highest) return gaps;
+    qint64 top = *highest;
+    QList<qint64> listed;
+    for (const HeaderRow& r : m_listed) {
+        listed << r.id;
+        top = qMax(top, r.id);
+    }
+    for (const HeaderRow& r : m_list.otherRows())
+        listed << r.id;
+    // A scale numbers at most 65535 series; more is no gap but a renumbering.
+    if (top - *highest > 65535) return gaps;
+    for (qint64 id = *highest + 1; id < top; ++id)
+        if (!listed.contains(id)) gaps << id;
+    return gaps;
 }
 
 void ReadoutSession::forgetVanishedPending(qint64 since)
@@ -907,6 +979,21 @@ void ReadoutSession::decision()
         enter(S::ParameterMode);
         return;
     }
+    if (!m_otherRows.isEmpty() && m_listComplete && m_link.scaleHeard()) {
+        QList<qint64> ids;
+        for (const HeaderRow& r : m_otherRows)
+            if (!ids.contains(r.id)) ids << r.id;
+        if (ask([&](ReadoutQuestions& q) { return q.keepBoth(idList(ids)); })) {
+            log(QStringLiteral("Beide behalten: ") + idList(ids));
+            for (const HeaderRow& r : m_otherRows) {
+                m_listed << r;
+                m_headerView.append(r);
+            }
+            for (qint64 id : ids)
+                m_otherStarts.removeAll(id);
+        }
+        m_otherRows.clear();
+    }
     const bool known = !m_dm.isNewScale();
     const bool live = m_link.scaleHeard() && m_link.portWatchCountdown() > 0;
     const bool complete = m_listComplete;
@@ -922,7 +1009,10 @@ void ReadoutSession::decision()
         const QString notes = endNotes();
         if (!notes.isEmpty()) msg += QLatin1Char('\n') + notes;
         m_dialogs.MyMessageDlgOK(msg, notes.isEmpty() ? Dialogs::mtConfirmation : Dialogs::mtWarning);
-        m_outcome = Outcome::NothingNew;
+        m_outcome = m_otherStarts.isEmpty() ? Outcome::NothingNew : Outcome::NotAllStored;
+        if (m_otherStarts.isEmpty())
+            Q_EMIT statusText(tr(QStringLiteral("Waage mit der Seriennummer %1 wurde erfolgreich ausgelesen"))
+                                  .arg(m_link.serialNumber()));
         next = S::Close;
     }
     if (nd != 0 && complete && !known && live) {
@@ -1013,12 +1103,19 @@ void ReadoutSession::startDownload(const HeaderRow& row)
     // A series looked at belongs to no storing run: no "series k of n".
     Q_EMIT progress(m_storeDownloads ? m_storeIndex + 1 : 0, m_storeDownloads ? int(m_toStore.size()) : 0, 0,
                     row.anzahl, 0);
+    // The number as the list shows it, offset included.
     Q_EMIT seriesText(QStringLiteral("%1: %2, %3: %4")
                           .arg(tr(QStringLiteral("Messreihen-ID")))
-                          .arg(m_download.scaleNumber())
+                          .arg(row.id)
                           .arg(tr(QStringLiteral("Anzahl")))
                           .arg(row.anzahl));
     log(QStringLiteral("i Anfordern"));
+    m_blockResends = 0;
+    requestBlock();
+}
+
+void ReadoutSession::requestBlock()
+{
     QByteArray cmd("i");
     Telegram::putU24(cmd, m_download.nextAddress());
     request(cmd, Kind::Block, BlockMs);
@@ -1037,29 +1134,37 @@ void ReadoutSession::onBlock(const ScaleAnswer& a)
                      QString::number(m_download.nextAddress(), 16).toUpper()));
         return;
     case SeriesDownload::Taken::NoStart:
-        m_dialogs.MyMessageDlgOK(tr(QStringLiteral("Fehler: Startblock nicht gefunden")),
-                                 Dialogs::mtConfirmation);
-        downloadFailed(QStringLiteral("Startblock nicht gefunden"));
+    case SeriesDownload::Taken::WrongStart: {
+        // The box waits for the farmer with the block's wait stopped and the line held: no
+        // time-out or late answer acts on the series meanwhile.
+        stopWaiting();
+        const bool none = t == SeriesDownload::Taken::NoStart;
+        tell(tr(none ? QStringLiteral("Fehler: Startblock nicht gefunden")
+                     : QStringLiteral("Fehler: Messreihen-ID des Startblocks falsch")),
+             Dialogs::mtConfirmation);
+        if (!m_running) return; // cancelled while the box was open
+        downloadFailed(none ? QStringLiteral("Startblock nicht gefunden")
+                            : QStringLiteral("Startblock falsch"));
         return;
-    case SeriesDownload::Taken::WrongStart:
-        m_dialogs.MyMessageDlgOK(tr(QStringLiteral("Fehler: Messreihen-ID des Startblocks falsch")),
-                                 Dialogs::mtConfirmation);
-        downloadFailed(QStringLiteral("Startblock falsch"));
-        return;
+    }
     case SeriesDownload::Taken::NextBlock:
     case SeriesDownload::Taken::Complete:
+    case SeriesDownload::Taken::Mismatch:
         break;
     }
     m_weighingView.append(m_download.lastRows());
     Q_EMIT progress(m_storeDownloads ? m_storeIndex + 1 : 0, m_storeDownloads ? int(m_toStore.size()) : 0,
                     m_download.parsed(), m_download.expected(), m_download.blocks());
     if (t == SeriesDownload::Taken::NextBlock) {
-        QByteArray cmd("i");
-        Telegram::putU24(cmd, m_download.nextAddress());
-        request(cmd, Kind::Block, BlockMs);
+        m_blockResends = 0;
+        requestBlock();
         return;
     }
     stopWaiting();
+    if (t == SeriesDownload::Taken::Mismatch) {
+        seriesMismatch();
+        return;
+    }
     seriesDownloaded();
 }
 
@@ -1070,6 +1175,38 @@ void ReadoutSession::seriesDownloaded()
         return;
     }
     if (!Safedaten(m_download)) m_failedIds << m_download.header().id;
+    nextSeries();
+}
+
+void ReadoutSession::seriesMismatch()
+{
+    const SeriesDownload& d = m_download;
+    log(QStringLiteral("Messreihe %1: %2 statt %3 Wägungen gelesen in %4 Blöcken")
+            .arg(d.header().id)
+            .arg(d.parsed())
+            .arg(d.expected())
+            .arg(d.blocks()));
+    if (m_state == S::ShowSeries) {
+        enter(S::WindowOpen);
+        return;
+    }
+    if (++m_seriesAttempts < SeriesAttempts) {
+        log(QStringLiteral("Messreihe %1 wird noch einmal gelesen").arg(d.header().id));
+        const HeaderRow row = d.header();
+        // Late bytes of the last answer are taken before the series is asked for again.
+        afterQuiet(20, 200, [this, row] { startDownload(row); });
+        return;
+    }
+    // Not stored at all: a short series stored as whole would never be read again. It stays
+    // pending, so that the next readout asks for it.
+    log(QStringLiteral("Messreihe %1 nicht gespeichert (unvollständig)").arg(d.header().id));
+    if (!m_shortIds.contains(d.header().id)) m_shortIds << d.header().id;
+    nextSeries();
+}
+
+void ReadoutSession::nextSeries()
+{
+    m_seriesAttempts = 0;
     ++m_storeIndex;
     if (m_storeIndex >= m_toStore.size()) {
         storingFinished();
@@ -1123,6 +1260,7 @@ bool ReadoutSession::Safedaten(const SeriesDownload& d)
     }
     ++m_storedSeries;
     m_unstored.removeAll(h.id);
+    m_shortIds.removeAll(h.id);
     log(QStringLiteral("Daten eingespeichert"));
     Q_EMIT seriesStored(id);
     return true;
@@ -1131,6 +1269,11 @@ bool ReadoutSession::Safedaten(const SeriesDownload& d)
 QString ReadoutSession::endNotes() const
 {
     QStringList notes;
+    if (!m_shortIds.isEmpty())
+        notes << tr(QStringLiteral(
+                        "Nicht vollständig gelesene Messreihen: %1. Sie wurden nicht gespeichert; die "
+                        "nächste Auslesung fragt sie wieder an."))
+                     .arg(idList(m_shortIds));
     if (!m_failedIds.isEmpty())
         notes << tr(QStringLiteral(
                         "Nicht gespeicherte Messreihen: %1. Die nächste Auslesung versucht es noch "
@@ -1146,7 +1289,8 @@ QString ReadoutSession::endNotes() const
 
 void ReadoutSession::storingFinished()
 {
-    const bool all = m_failedIds.isEmpty();
+    // Success is said only when every listed series was stored.
+    const bool all = m_failedIds.isEmpty() && m_shortIds.isEmpty() && m_otherStarts.isEmpty();
     if (m_storeEnd == S::WindowOpen) {
         Q_EMIT storeFinished(all);
         enter(S::WindowOpen);
@@ -1155,19 +1299,19 @@ void ReadoutSession::storingFinished()
     QString msg;
     if (all) {
         msg = tr(QStringLiteral("Sie haben die Daten erfolgreich eingelesen!"));
+        Q_EMIT statusText(tr(QStringLiteral("Waage mit der Seriennummer %1 wurde erfolgreich ausgelesen"))
+                              .arg(m_link.serialNumber()));
     } else {
-        // The database refused some series (their errors were shown): no word of success.
         msg = tr(QStringLiteral("Nicht alle Messreihen konnten gespeichert werden: %1 von %2 gespeichert."))
                   .arg(m_storedSeries)
-                  .arg(m_storedSeries + m_failedIds.size());
+                  .arg(m_storedSeries + m_failedIds.size() + m_shortIds.size() + m_otherStarts.size());
     }
     const QString notes = endNotes();
     if (!notes.isEmpty()) msg += QLatin1Char('\n') + notes;
-    m_dialogs.MyMessageDlgOK(msg,
-                             all && m_otherStarts.isEmpty() ? Dialogs::mtConfirmation : Dialogs::mtWarning);
+    m_dialogs.MyMessageDlgOK(msg, all ? Dialogs::mtConfirmation : Dialogs::mtWarning);
     m_dateText.clear();
     m_dm.forgetNewScale();
-    m_outcome = all ? Outcome::Stored : Outcome::Failed;
+    m_outcome = all ? Outcome::Stored : !m_failedIds.isEmpty() ? Outcome::Failed : Outcome::NotAllStored;
     enter(S::Close);
 }
 
@@ -1348,6 +1492,14 @@ void ReadoutSession::handleTimeout()
     case S::StoreAll:
     case S::StoreSinceDate:
     case S::ShowSeries:
+        if (m_blockResends < BlockResends && m_link.portReady()) {
+            // The answer was lost on the line: the same block once more, the series goes on.
+            ++m_blockResends;
+            log(QStringLiteral("Block %1 noch einmal angefordert")
+                    .arg(QString::number(m_download.nextAddress(), 16).toUpper()));
+            afterQuiet(20, 200, [this] { requestBlock(); });
+            return;
+        }
         downloadFailed(QStringLiteral("keine Antwort auf die Blockanforderung"));
         return;
     default:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/dialogs.h"
 #include "core/scale/bluetoothdevices.h"
 #include "core/scale/headerlist.h"
 #include "core/scale/readoutquestions.h"
@@ -65,6 +66,9 @@ public:
         NothingNew,
         NoSeries,
         Declined,
+        // Everything read was stored, but not everything listed: a series that did not arrive
+        // whole, or one listed under a number stored with another start. Named in the end message.
+        NotAllStored,
         Interrupted,
         Cancelled,
         Failed,
@@ -125,6 +129,10 @@ public:
     QDateTime lastStoredDate() const { return m_lastStoredDate; }
     int storedSeries() const { return m_storedSeries; }
     int failedSeries() const { return int(m_failedIds.size()); }
+    // Listed series not stored because they did not arrive whole; pending for the next readout.
+    const QList<qint64>& incompleteSeries() const { return m_shortIds; }
+    // Listed under a number stored with another start, and not stored.
+    const QList<qint64>& otherStartSeries() const { return m_otherStarts; }
     // Why the last port could not be opened, for the farmer; empty when it opened.
     QString portProblem() const { return m_portProblem; }
     // The ports this session has tried so far ("COM33 (ttyUSB0)", "tcp://host:4001"), in the
@@ -210,7 +218,10 @@ private:
     void onBlock(const ScaleAnswer& a);
     void listFinished();
     void seriesDownloaded();
+    void seriesMismatch();
+    void nextSeries();
     void downloadFailed(const QString& why);
+    void requestBlock();
     void storingFinished();
 
     // Sends a command and waits up to timeoutMs for the answer of kind `awaits`.
@@ -222,6 +233,10 @@ private:
     void stopWaiting();
     // Asks through the questions with the line held, so that no answer is acted on meanwhile.
     template <typename F> auto ask(F&& question);
+    // A message shown while the line is held, as ask() does.
+    void tell(const QString& message, Dialogs::DlgType type);
+    // Numbers after the highest stored one that the scale should have listed and did not.
+    QList<qint64> numberGaps();
 
     // Opens the port; false when it cannot be used. A connection still being made is neither
     // ready nor failed: portOpened() continues the step.
@@ -290,6 +305,8 @@ private:
     QList<HeaderRow> m_listed;
     bool m_listComplete = false;
     QList<qint64> m_otherStarts;
+    QList<HeaderRow> m_otherRows;  // their rows, should the farmer keep both
+    bool m_gapAsked = false;       // the whole list was asked for because of a gap in the numbers
     bool m_storeAfterList = false; // "store all missing": the full list, then every series
     bool m_rescanOnce = false;
 
@@ -301,6 +318,9 @@ private:
     int m_storedSeries = 0;
     QList<qint64> m_failedIds; // downloaded whole, but the database would not take them
     QList<qint64> m_unstored;  // set out to store in this session and not stored (yet)
+    QList<qint64> m_shortIds;  // read, but not with the listed count: not stored, still pending
+    int m_seriesAttempts = 0;  // downloads of the current series
+    int m_blockResends = 0;    // requests of the current block after its answer did not come
 
     HeaderListModel m_headerView;
     WeighingListModel m_weighingView;

@@ -249,22 +249,28 @@ void ScaleLink::receiveBytes(const QByteArray& bytes)
             }
         }
         const int droppedBefore = m_parser.dropped();
-        const bool complete = m_parser.step(b);
+        const QList<QByteArray> complete = m_parser.step(b);
         // Garbage on the line is no error for the farmer, but the technician wants to see it.
         if (m_parser.dropped() != droppedBefore)
             writeLog(QStringLiteral("Telegramm verworfen: Prüfsumme oder Länge falsch"));
         if (debug) monitor += QStringLiteral("%1 ").arg(b, 2, 16, QLatin1Char('0')).toUpper();
-        if (complete) {
+        if (!complete.isEmpty()) {
             if (debug) {
                 monitor += QLatin1Char('\n');
                 Q_EMIT rxMonitor(monitor);
                 monitor.clear();
             }
-            handlePayload(m_parser.payload());
+            handlePayloads(complete);
         }
     }
     if (stray > 0) writeLog(QStringLiteral("%1 Bytes außerhalb eines Telegramms verworfen").arg(stray));
     if (debug && !monitor.isEmpty()) Q_EMIT rxMonitor(monitor);
+}
+
+void ScaleLink::handlePayloads(const QList<QByteArray>& payloads)
+{
+    for (const QByteArray& p : payloads)
+        handlePayload(p);
 }
 
 void ScaleLink::handlePayload(const QByteArray& payload)
@@ -294,12 +300,10 @@ void ScaleLink::Timer1Timer()
 
     if (m_answerCountdown > 0) {
         --m_answerCountdown;
-        if (m_answerCountdown == 1) {
-            // An answer 4.9 s overdue: nothing is known of the scale any more.
-            m_linkStatus = {};
-            writeLog(QStringLiteral("Keine Antwort der Waage"));
-            Q_EMIT linkChanged();
-        }
+        // An answer 4.9 s overdue is noted, but the link is kept: how long an answer may take is
+        // for whoever waits for it (a version answer may take ten seconds), and a link cleared
+        // here would drop the late answer's bytes and forget the serial number already read.
+        if (m_answerCountdown == 1) writeLog(QStringLiteral("Keine Antwort der Waage"));
     }
 
     if (m_portWatchCountdown > 0) --m_portWatchCountdown;
@@ -320,6 +324,13 @@ void ScaleLink::Timer1Timer()
     }
 
     if (d && n > 0 && n < 2000 && portReady() && m_held == 0) readFrom(*d);
+    // A telegram begun and not continued for a while began with a start byte in the noise, or
+    // broke off: the bytes after its start are read again for the real one.
+    if (m_held == 0 && m_parser.state() != FrameParser::Hunting && m_lastByte.isValid() &&
+        m_lastByte.elapsed() >= 300) {
+        writeLog(QStringLiteral("Telegramm unvollständig, Empfang neu synchronisiert"));
+        handlePayloads(m_parser.resync());
+    }
 
     ++m_tickCount;
     Q_EMIT countersChanged();

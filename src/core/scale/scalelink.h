@@ -105,7 +105,7 @@ public:
     quint64 tickCount() const { return m_tickCount; }
     quint64 bytesSent() const { return m_bytesSent; } // all bytes written, for the benchmark
     quint64 bytesReceived() const { return m_bytesReceived; }
-    const Telegram::FrameParser& parser() const { return m_parser; }
+    const Telegram::FrameReceiver& parser() const { return m_parser; }
 
 Q_SIGNALS:
     void answered(const ScaleAnswer& answer);
@@ -125,6 +125,7 @@ private:
     void onReadyRead();
     void receiveBytes(const QByteArray& bytes);
     void handlePayload(const QByteArray& payload);
+    void handlePayloads(const QList<QByteArray>& payloads);
     void writeLog(const QString& text);
     QIODevice* io();
 
@@ -132,7 +133,7 @@ private:
     Tsb_com m_com;
     QPointer<QIODevice> m_testDevice;
     QTimer m_timer;
-    Telegram::FrameParser m_parser;
+    Telegram::FrameReceiver m_parser;
     bool m_inReceive = false;
     int m_held = 0;
     QElapsedTimer m_lastByte; // since the last byte received

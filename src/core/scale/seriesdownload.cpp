@@ -12,8 +12,8 @@ SeriesDownload::SeriesDownload(const HeaderRow& row, qint64 offset)
 
 SeriesDownload::Taken SeriesDownload::take(quint32 address, const QByteArray& D)
 {
-    if (m_phase == Phase::Complete || m_phase == Phase::BadStart || address != m_nextAddr || D.size() < 128)
-        return Taken::WrongBlock;
+    if (m_phase != Phase::AwaitingStart && m_phase != Phase::Reading) return Taken::WrongBlock;
+    if (address != m_nextAddr || D.size() < 128) return Taken::WrongBlock;
     ++m_blocks;
     m_lastRows.clear();
     int pos = 0;
@@ -93,6 +93,12 @@ SeriesDownload::Taken SeriesDownload::take(quint32 address, const QByteArray& D)
     if (!done && parsed() < expected()) {
         m_nextAddr += 128;
         return Taken::NextBlock;
+    }
+    // The end marker, a zero word or another series' start word says where the scale thinks the
+    // series ends; the header says how many weighings it holds. Only when both agree is it whole.
+    if (parsed() != expected()) {
+        m_phase = Phase::Short;
+        return Taken::Mismatch;
     }
     m_phase = Phase::Complete;
     return Taken::Complete;

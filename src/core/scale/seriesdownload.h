@@ -13,13 +13,16 @@ public:
     enum class Phase {
         AwaitingStart, // the first block has not come yet
         Reading,       // the start block was right; weighings are being read
-        Complete,      // the end of the series was reached
+        Complete,      // the end of the series was reached with exactly the listed weighings
+        Short,         // it ended with fewer or more weighings than listed: not to be stored
         BadStart,      // the first block did not start the series asked for
     };
     // What one block answer did.
     enum class Taken {
         NextBlock,  // read; the block at nextAddress() is wanted next
         Complete,   // the series is whole
+        Mismatch,   // the series ended, but not with the count listed (short, long, or cut by
+                    // another series' block)
         WrongBlock, // not the block asked for (late or repeated): ignored
         NoStart,    // the first block did not begin with a series start
         WrongStart, // the first block began another series
@@ -38,6 +41,8 @@ public:
     int expected() const { return m_header.anzahl; }
     int parsed() const { return int(m_rows.size()); }
     int blocks() const { return m_blocks; }
+    // Every listed weighing was read, and no more: only such a series may be stored.
+    bool whole() const { return m_phase == Phase::Complete; }
     // The weighings of the block last taken, and all so far.
     const QList<WeighingRow>& lastRows() const { return m_lastRows; }
     const QList<WeighingRow>& rows() const { return m_rows; }

@@ -170,4 +170,63 @@ bool FrameParser::step(quint8 b)
     return false;
 }
 
+QList<QByteArray> FrameReceiver::step(quint8 b)
+{
+    QList<QByteArray> out;
+    run(QByteArray(1, char(b)), out, 0);
+    return out;
+}
+
+QList<QByteArray> FrameReceiver::resync()
+{
+    QList<QByteArray> out;
+    if (m_parser.state() == FrameParser::Hunting) return out;
+    if (!m_fromReplay) ++m_dropped;
+    const QByteArray again = m_candidate.mid(1);
+    m_candidate.clear();
+    m_parser.reset();
+    run(again, out, int(again.size()));
+    return out;
+}
+
+void FrameReceiver::reset()
+{
+    m_parser.reset();
+    m_candidate.clear();
+}
+
+void FrameReceiver::run(QByteArray todo, QList<QByteArray>& out, int replayed)
+{
+    // The first `replayed` bytes of todo were read before: a telegram that starts among them and
+    // fails was part of one already counted as dropped.
+    qsizetype i = 0;
+    while (i < todo.size()) {
+        const quint8 b = quint8(todo.at(i++));
+        const bool hunting = m_parser.state() == FrameParser::Hunting;
+        const int droppedBefore = m_parser.dropped();
+        if (m_parser.step(b)) {
+            out << m_parser.payload();
+            m_candidate.clear();
+            continue;
+        }
+        if (m_parser.dropped() != droppedBefore) {
+            // Not a telegram: its start byte was noise or it was damaged. What followed the start
+            // byte is read again, ahead of the bytes not yet read.
+            if (!m_fromReplay) ++m_dropped;
+            m_candidate.append(char(b));
+            replayed = int(m_candidate.size() - 1 + qMax<qsizetype>(0, replayed - i));
+            todo = m_candidate.mid(1) + todo.mid(i);
+            i = 0;
+            m_candidate.clear();
+            continue;
+        }
+        if (m_parser.state() == FrameParser::Hunting) {
+            m_candidate.clear();
+        } else {
+            if (hunting) m_fromReplay = i - 1 < replayed; // b is this telegram's start byte
+            m_candidate.append(char(b));
+        }
+    }
+}
+
 } // namespace Telegram

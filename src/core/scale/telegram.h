@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 // The scale's telegrams: STX, LEN, LEN payload bytes beginning with the command letter, and a
@@ -72,6 +73,33 @@ private:
     quint8 m_sum = 0;
     QByteArray m_payload;
     int m_starts = 0;
+    int m_dropped = 0;
+};
+
+// Telegrams from a noisy line. A start byte in the noise makes the parser take the bytes after
+// it (the real telegram among them) for one telegram; when that fails its checksum, or the line
+// falls quiet inside it, the bytes after the false start are read again, so that the next
+// start byte whose telegram checks out is found. The checksum stays the judge.
+class FrameReceiver
+{
+public:
+    // Steps one byte; the telegrams it completed, in order (usually none or one).
+    QList<QByteArray> step(quint8 b);
+    // The line is quiet inside a telegram that will not be completed: its start byte is taken
+    // for noise and the bytes after it are read again.
+    QList<QByteArray> resync();
+    void reset();
+    FrameParser::State state() const { return m_parser.state(); }
+    // Telegram starts given up (a checksum or length that did not fit, or a quiet line inside
+    // one), counted on across resets.
+    int dropped() const { return m_dropped; }
+
+private:
+    void run(QByteArray todo, QList<QByteArray>& out, int replayed);
+
+    FrameParser m_parser;
+    QByteArray m_candidate;    // the bytes of the telegram being received, from its start byte
+    bool m_fromReplay = false; // its start byte is one read again: a failure is counted once
     int m_dropped = 0;
 };
 
