@@ -669,30 +669,46 @@ private Q_SLOTS:
         QCOMPARE(ServerContents::of(m_server, db).weighings, 30);
     }
 
-    // The server holds other weighings under the same key (pushed from this site before the
-    // file was replaced): the file wins, the server's series is replaced whole, the others go on.
-    void sameKeyOtherContentsIsReplaced()
+    // A new file pushed under a site name that another file's series hold (a PC set up again,
+    // a second PC given the same name): its series share their local ids with the server's, so
+    // nothing is sent and nothing there changes; under a name of its own the file goes through.
+    void anotherFileUnderTheSiteIsRefused()
     {
         const QString db = m_server.freshDatabase();
+        const auto weighingsOf = [&](const char* site) {
+            return m_server.pg.value(
+                QStringLiteral(
+                    "SELECT count(*) || '|' || coalesce(sum(w.value), 0) FROM floka.weighings w "
+                    "JOIN floka.series s ON s.id = w.series_id JOIN floka.sites t ON t.id = s.site_id "
+                    "WHERE t.name = '%1'")
+                    .arg(QLatin1String(site)),
+                db);
+        };
+        int first = 0;
         {
-            Farm before(m_server, db, QStringLiteral("Hof K"));
-            before.addSeries(QStringLiteral("7001-0001"), 1, 1, T0, 10);
-            QVERIFY(push(before).complete());
+            Farm earlier(m_server, db, QStringLiteral("Hof K"));
+            first = earlier.addSeries(QStringLiteral("7001-0001"), 1, 1, T0, 10);
+            QVERIFY(push(earlier).complete());
         }
+        const QString before = weighingsOf("Hof K");
+        QVERIFY(before.startsWith(QLatin1String("10|")));
         Farm farm(m_server, db, QStringLiteral("Hof K"));
-        const int clash = farm.addSeries(QStringLiteral("7001-0001"), 1, 1, T0, 12, 1700);
-        const int other = farm.addSeries(QStringLiteral("7001-0001"), 2, 1, T0.addDays(1), 5);
+        const int clash = farm.addSeries(QStringLiteral("7001-0002"), 1, 1, T0.addDays(3), 12, 1700);
+        QCOMPARE(clash, first);
         const CentralPush::Result r = push(farm);
-        QVERIFY2(r.complete(), qPrintable(r.stopText + r.reasons.join(QLatin1Char('\n'))));
-        QCOMPARE(r.sent, 2);
-        QCOMPARE(r.replaced, 1);
-        QVERIFY(!farm.markOf(clash).isEmpty());
-        QVERIFY(!farm.markOf(other).isEmpty());
-        QCOMPARE(serverWeighings(m_server, db, clash), localWeighings(farm, clash));
-        const ServerContents c = ServerContents::of(m_server, db);
-        QCOMPARE(c.series, 2);
-        QCOMPARE(c.weighings, 17);
-        QCOMPARE(c.halfSeries, 0);
+        QVERIFY(!r.complete());
+        QCOMPARE(r.stopKind, CentralError::Kind::Settings);
+        QVERIFY2(r.stopText.contains(QLatin1String("Hof K")), qPrintable(r.stopText));
+        QCOMPARE(r.sent, 0);
+        QVERIFY(farm.markOf(clash).isEmpty());
+        QCOMPARE(weighingsOf("Hof K"), before);
+
+        Settings().setValue(Keys::CentralSite, QStringLiteral("Hof K2"));
+        const CentralPush::Result own = push(farm);
+        QVERIFY2(own.complete(), qPrintable(own.stopText));
+        QCOMPARE(own.sent, 1);
+        QCOMPARE(weighingsOf("Hof K"), before);
+        QVERIFY(weighingsOf("Hof K2").startsWith(QLatin1String("12|")));
     }
 
     // The local file changed after the push, by whatever program: the next push finds every

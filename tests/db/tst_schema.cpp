@@ -51,9 +51,9 @@ private Q_SLOTS:
         // A file of a newer program without the old columns: the repair must neither add
         // them nor write the version down to 4.
         QSqlDatabase db = fresh({"CREATE TABLE measurements (_id INTEGER PRIMARY KEY, value INTEGER)",
-                                 "PRAGMA user_version = 8"});
+                                 "PRAGMA user_version = 9"});
         Schema::UpdateDatabase(db);
-        QCOMPARE(Schema::GetDatabaseVersion(db), 8);
+        QCOMPARE(Schema::GetDatabaseVersion(db), 9);
         QCOMPARE(columns(db), (QStringList{"_id", "value"}));
     }
 
@@ -108,18 +108,18 @@ private Q_SLOTS:
         const QString v4 = QStringLiteral("CREATE TABLE testseries (_id INTEGER PRIMARY KEY, testseries_id INTEGER, "
                                           "dev_sn TEXT, send INTEGER DEFAULT 0)");
         const QString row = QStringLiteral("INSERT INTO testseries (testseries_id, dev_sn, send) VALUES (3, 'X', 1)");
-        QTest::newRow("version 4") << QStringList{v4, row, "PRAGMA user_version = 4"} << 7 << true;
+        QTest::newRow("version 4") << QStringList{v4, row, "PRAGMA user_version = 4"} << 8 << true;
         QTest::newRow("version 4, column there from a run cut short")
             << QStringList{v4, "ALTER TABLE testseries ADD COLUMN central_server TEXT", row,
                            "PRAGMA user_version = 4"}
-            << 7 << true;
+            << 8 << true;
         QTest::newRow("version 5, digest column there from a run cut short")
             << QStringList{v4, "ALTER TABLE testseries ADD COLUMN central_server TEXT",
                            "ALTER TABLE testseries ADD COLUMN central_digest TEXT", row,
                            "PRAGMA user_version = 5"}
-            << 7 << true;
+            << 8 << true;
         QTest::newRow("version 3: the repair's") << QStringList{v4, row, "PRAGMA user_version = 3"} << 3 << false;
-        QTest::newRow("newer: untouched") << QStringList{v4, row, "PRAGMA user_version = 8"} << 8 << false;
+        QTest::newRow("newer: untouched") << QStringList{v4, row, "PRAGMA user_version = 9"} << 9 << false;
     }
     void upgradeFromVersion4()
     {
@@ -214,7 +214,17 @@ private Q_SLOTS:
         QCOMPARE(Schema::GetDatabaseVersion(db), Schema::CurrentVersion);
         QVERIFY(Schema::FieldExist(db, QStringLiteral("testseries"), QStringLiteral("central_server")));
         const QVariantList tables = column(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"));
-        QCOMPARE(tables, (QVariantList{"farms", "flocks", "houseslist", "measurements", "statistic", "testseries"}));
+        QCOMPARE(tables, (QVariantList{"central_deleted", "central_file", "farms", "flocks", "houseslist",
+                                       "measurements", "statistic", "testseries"}));
+        // The file's identity is made once; a deleted series leaves its note.
+        const QVariantList id = column(db, QStringLiteral("SELECT file_id FROM central_file"));
+        QCOMPARE(id.size(), 1);
+        QCOMPARE(id.first().toString().size(), 32);
+        Schema::addDeletionNotes(db);
+        QCOMPARE(column(db, QStringLiteral("SELECT file_id FROM central_file")), id);
+        Schema::exec(db, QStringLiteral("INSERT INTO testseries (_id, dev_sn) VALUES (4, 'X'), (5, 'X')"));
+        Schema::exec(db, QStringLiteral("DELETE FROM testseries WHERE _id = 4"));
+        QCOMPARE(column(db, QStringLiteral("SELECT local_id FROM central_deleted")), (QVariantList{4}));
         QCOMPARE(column(db, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='index'"))
                      .value(0)
                      .toInt(),

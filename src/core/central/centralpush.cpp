@@ -356,6 +356,7 @@ CentralPush::Result CentralPush::run()
                                         "DO UPDATE SET name = EXCLUDED.name RETURNING id",
                                         {site.toUtf8()});
         const int siteId = int(siteRow.integer(0, 0));
+        claimSite(c, siteId, site);
         p.connected(c.target(), site, c.sslInUse());
         // Said after the connection, which tells whether it ended up encrypted.
         const QString tlsNote = m_config.tlsNote(translate, c.target(), c.sslInUse());
@@ -455,34 +456,84 @@ CentralPush::Result CentralPush::run()
     return r;
 }
 
+void CentralPush::claimSite(PgConnection& c, int siteId, const QString& site)
+{
+    QString fileId;
+    {
+        QSqlQuery q(m_dm.connection());
+        q.prepare(QStringLiteral("SELECT file_id FROM central_file LIMIT 1"));
+        execOrThrow(q);
+        if (QueryRows::next(q)) fileId = q.value(0).toString();
+    }
+    if (fileId.isEmpty())
+        throw CentralError(
+            CentralError::Kind::Local,
+            tr(QStringLiteral("Die lokale Datenbank konnte nicht auf die aktuelle Version gebracht "
+                              "werden; es wird nichts gesendet.")));
+    c.begin();
+    try {
+        const PgResult held =
+            c.exec("SELECT file_id FROM floka.sites WHERE id = $1 FOR UPDATE", {QByteArray::number(siteId)});
+        if (held.isNull(0, 0)) {
+            c.exec("UPDATE floka.sites SET file_id = $2 WHERE id = $1",
+                   {QByteArray::number(siteId), fileId.toLatin1()});
+        } else if (held.text(0, 0) != fileId) {
+            // Another file's series carry the same local ids: pushing would overwrite them.
+            throw CentralError(
+                CentralError::Kind::Settings,
+                tr(QStringLiteral("Der Standort %1 gehört auf dem Server %2 zu einer anderen Datenbank. "
+                                  "Damit deren Messreihen nicht überschrieben werden, wird nichts "
+                                  "gesendet. Geben Sie diesem PC einen eigenen Standortnamen."))
+                    .arg(site, c.target()));
+        }
+        c.commit();
+    } catch (...) {
+        c.rollbackQuietly();
+        throw;
+    }
+}
+
 int CentralPush::deleteGoneSeries(PgConnection& c, int siteId)
 {
-    // Only reached when every local series was listed: a listing cut short by a read error
-    // throws before, and never takes the rest of the file for deleted.
-    QList<qint64> gone(m_goneHere.begin(), m_goneHere.end());
-    std::sort(gone.begin(), gone.end());
+    // Only what was deleted in this file goes: a series the server holds that the file never
+    // had (a new file, a file restored from an older backup) stays there.
+    QList<qint64> gone;
+    {
+        QSqlQuery notes(m_dm.connection());
+        notes.setForwardOnly(true);
+        notes.prepare(QStringLiteral("SELECT local_id FROM central_deleted ORDER BY local_id"));
+        execOrThrow(notes);
+        while (QueryRows::next(notes))
+            gone << notes.value(0).toLongLong();
+    }
     const QByteArray site = QByteArray::number(siteId);
     QSqlQuery here(m_dm.connection());
     here.prepare(QStringLiteral("SELECT 1 FROM testseries WHERE _id = :id"));
+    QSqlQuery done(m_dm.connection());
+    done.prepare(QStringLiteral("DELETE FROM central_deleted WHERE local_id = :id"));
     int deleted = 0;
-    for (qint64 localId : gone) {
-        // Still gone here: a series stored meanwhile under the same id goes with the next push.
+    for (qint64 localId : std::as_const(gone)) {
+        // A series stored since under the same id was pushed as a series of its own.
         here.bindValue(QStringLiteral(":id"), localId);
         execOrThrow(here);
         const bool back = QueryRows::next(here);
         here.finish();
-        if (back) continue;
-        // One transaction per series, as a series is sent: its weighings go with it.
-        c.begin();
-        try {
-            const PgResult d = c.exec("DELETE FROM floka.series WHERE site_id = $1 AND local_id = $2",
-                                      {site, QByteArray::number(localId)});
-            c.commit();
-            deleted += int(d.affected());
-        } catch (...) {
-            c.rollbackQuietly();
-            throw;
+        if (!back) {
+            // One transaction per series, as a series is sent: its weighings go with it.
+            c.begin();
+            try {
+                const PgResult d = c.exec("DELETE FROM floka.series WHERE site_id = $1 AND local_id = $2",
+                                          {site, QByteArray::number(localId)});
+                c.commit();
+                deleted += int(d.affected());
+            } catch (...) {
+                c.rollbackQuietly();
+                throw;
+            }
         }
+        // The note goes only once the server has done its part.
+        done.bindValue(QStringLiteral(":id"), localId);
+        execOrThrow(done);
     }
     if (deleted > 0)
         log(QStringLiteral(
@@ -536,8 +587,6 @@ QList<CentralPush::Series> CentralPush::seriesToSend(PgConnection& c, int siteId
             held.insert(there.integer(i, 0),
                         there.isNull(i, 1) ? QByteArrayLiteral("-") : there.text(i, 1).toLatin1());
     }
-    const QList<qint64> heldIds = held.keys();
-    m_goneHere = QSet<qint64>(heldIds.begin(), heldIds.end());
 
     QSqlQuery q(m_dm.connection());
     q.setForwardOnly(true);
@@ -560,7 +609,6 @@ QList<CentralPush::Series> CentralPush::seriesToSend(PgConnection& c, int siteId
                  << intParam(q.value(7), Int32Max, "farms_id", s.problems)
                  << intParam(q.value(8), Int32Max, "flocks_id", s.problems)
                  << (q.value(9).isNull() ? QByteArray() : textOf(q.value(9).toString(), s.nulsRemoved));
-        m_goneHere.remove(s.localId);
         const QByteArray there = held.value(s.localId);
         const bool marked = !q.value(10).isNull() && q.value(10).toString() == serverId;
         const QByteArray kept = q.value(11).isNull() ? QByteArray() : q.value(11).toString().toLatin1();

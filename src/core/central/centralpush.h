@@ -130,8 +130,11 @@ private:
     // sending: the series was in this push's plan (and carries the sending mark); else it was
     // found equal on the server while the plan was made.
     void markPushed(int localId, const QString& serverId, const QByteArray& contentDigest, bool sending);
-    // Removes from the server the series of this site that the file no longer holds, each in
-    // its own transaction; returns how many.
+    // Gives the site to this data file when it has none; refuses (CentralError) a site that
+    // holds another file's series.
+    void claimSite(PgConnection& c, int siteId, const QString& site);
+    // Removes from the server the series of this site that were deleted in this file (each
+    // deletion leaves a note in the file), each in its own transaction; returns how many.
     int deleteGoneSeries(PgConnection& c, int siteId);
     // The site's flocks and daily statistics; the values left empty are added to `notes`.
     void mirrorFlocks(PgConnection& c, int siteId, QStringList& notes);
@@ -142,6 +145,4 @@ private:
     CentralProgress* m_progress = nullptr;
     CentralProgress m_silent;
     qint64 m_sentSoFar = 0;
-    // Ids of series the server holds for this site that the file did not list (seriesToSend()).
-    QSet<qint64> m_goneHere;
 };

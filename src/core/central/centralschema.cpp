@@ -151,6 +151,8 @@ const char* const kVersion3[] = {
     "CREATE INDEX series_scale ON floka.series (site_id, dev_sn, series_no)",
     "ALTER TABLE floka.daily_statistics ADD COLUMN flock_local_id integer",
     "CREATE INDEX daily_statistics_flock ON floka.daily_statistics (site_id, flock_local_id, day)",
+    // The data file whose series the site holds; a site of version 2 takes the next file that pushes.
+    "ALTER TABLE floka.sites ADD COLUMN file_id text",
 };
 
 QString programText()

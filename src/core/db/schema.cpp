@@ -105,6 +105,20 @@ const char* const kCentralTracking[] = {
     " AND (central_server IS NOT NULL OR central_digest IS NOT NULL); END",
 };
 
+// A series deleted here, by whatever program, leaves a note, so that the next push removes it from
+// the central server too. A file that never held a series the server has (a new file, an older
+// backup) thus never deletes anything there. The file also gets an identity of its own, made once:
+// a central site takes the series of one file only, so that a new file pushed under a site name
+// already in use cannot overwrite that site's series, whose ids it shares.
+const char* const kDeletionNotes[] = {
+    "CREATE TABLE IF NOT EXISTS central_deleted (local_id INTEGER PRIMARY KEY)",
+    "CREATE TRIGGER IF NOT EXISTS central_note_deleted AFTER DELETE ON testseries BEGIN"
+    " INSERT OR IGNORE INTO central_deleted (local_id) VALUES (OLD._id); END",
+    "CREATE TABLE IF NOT EXISTS central_file (file_id TEXT NOT NULL)",
+    "INSERT INTO central_file (file_id) SELECT lower(hex(randomblob(16)))"
+    " WHERE NOT EXISTS (SELECT 1 FROM central_file)",
+};
+
 } // namespace
 
 void Schema::exec(QSqlDatabase& db, const QString& sql)
@@ -130,6 +144,8 @@ void Schema::create(QSqlDatabase& db)
         for (const char* sql : kTables)
             exec(db, QString::fromLatin1(sql));
         for (const char* sql : kCentralTracking)
+            exec(db, QString::fromLatin1(sql));
+        for (const char* sql : kDeletionNotes)
             exec(db, QString::fromLatin1(sql));
         SetDatabaseVersion(db, CurrentVersion);
     } catch (...) {
@@ -238,6 +254,13 @@ void Schema::addStatisticFlock(QSqlDatabase& db)
          QStringLiteral("CREATE INDEX IF NOT EXISTS idx_statistic_flock_date ON statistic(flocks_id, date)"));
 }
 
+void Schema::addDeletionNotes(QSqlDatabase& db)
+{
+    if (!tableExists(db, QStringLiteral("testseries"))) return;
+    for (const char* sql : kDeletionNotes)
+        exec(db, QString::fromLatin1(sql));
+}
+
 void Schema::upgrade(QSqlDatabase& db)
 {
     const int from = GetDatabaseVersion(db);
@@ -250,6 +273,7 @@ void Schema::upgrade(QSqlDatabase& db)
             if (v == 4) addCentralServer(db);
             if (v == 5) addCentralTracking(db);
             if (v == 6) addStatisticFlock(db);
+            if (v == 7) addDeletionNotes(db);
             SetDatabaseVersion(db, v + 1);
         }
     } catch (...) {
@@ -283,4 +307,6 @@ void Schema::UpdateDatabase(QSqlDatabase& db)
     SetDatabaseVersion(db, 6);
     addStatisticFlock(db);
     SetDatabaseVersion(db, 7);
+    addDeletionNotes(db);
+    SetDatabaseVersion(db, 8);
 }

@@ -11,7 +11,9 @@ namespace Schema {
 //    drop both when the series or its weighings change.
 // 7: statistic.flocks_id, the flock a daily row belongs to (a house keeps the rows of every
 //    flock it had), filled for the rows already there.
-inline constexpr int CurrentVersion = 7;
+// 8: central_deleted (a note of each deleted series, written by a trigger) and central_file (the
+//    file's identity, made once).
+inline constexpr int CurrentVersion = 8;
 
 // Creates every table and index of the current schema in an empty database and sets
 // user_version to the current version, in one transaction.
@@ -38,6 +40,9 @@ void addCentralServer(QSqlDatabase& db);
 void addCentralTracking(QSqlDatabase& db);
 // Version 6 -> 7: the flock of each daily statistic row.
 void addStatisticFlock(QSqlDatabase& db);
+// Version 7 -> 8: a note of every deleted series, for the central push to remove it there too,
+// and the file's own identity for the central site it pushes to.
+void addDeletionNotes(QSqlDatabase& db);
 bool tableExists(QSqlDatabase& db, const QString& table);
 
 // Runs one statement, throwing DbError on failure.
