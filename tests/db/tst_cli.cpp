@@ -64,17 +64,6 @@ QStringList readOnlyMount(const QString& folder)
                        folder};
 }
 
-// Damages the headers of two pages in the middle of the file, where the weighings are.
-bool damagePages(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadWrite)) return false;
-    const qint64 page = 4096, middle = f.size() / page / 2;
-    for (qint64 p : {middle, middle + 1})
-        if (!f.seek(p * page) || f.write(QByteArray(64, '\xa5')) != 64) return false;
-    return true;
-}
-
 } // namespace
 
 class TstDbCli : public QObject
@@ -126,7 +115,7 @@ private Q_SLOTS:
         // The test's own port stands in for the scale, and is watched for a call.
         options.keepEventLoop = true;
         if (place == QLatin1String("damaged")) {
-            QVERIFY(damagePages(db));
+            QVERIFY(damageDatabasePages(db));
         } else {
             options.wrapper = readOnlyMount(dir.path());
             if (options.wrapper.isEmpty()) QSKIP("unshare is needed for a read-only mount");

@@ -22,16 +22,6 @@ class TestDataModule : public QObject
 {
     Q_OBJECT
 private:
-    // Overwrites the headers of two pages in the middle of the file, where the weighings are.
-    static bool damagePages(const QString& path)
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadWrite)) return false;
-        const qint64 page = 4096, middle = f.size() / page / 2;
-        for (qint64 p : {middle, middle + 1})
-            if (!f.seek(p * page) || f.write(QByteArray(64, '\xa5')) != 64) return false;
-        return true;
-    }
     static QByteArray digest(const QString& path)
     {
         QFile f(path);
@@ -431,7 +421,7 @@ private Q_SLOTS:
             {
             };
             QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
-            QVERIFY(damagePages(path));
+            QVERIFY(damageDatabasePages(path));
             const timespec times[2] = {before.st_atim, before.st_mtim};
             QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
         } else if (between == QLatin1String("old")) {
@@ -447,7 +437,7 @@ private Q_SLOTS:
             {
             };
             QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
-            if (between != QLatin1String("ownCheckpoints")) QVERIFY(damagePages(path));
+            if (between != QLatin1String("ownCheckpoints")) QVERIFY(damageDatabasePages(path));
             if (between == QLatin1String("openDamageTimesBack")) {
                 const timespec times[2] = {before.st_atim, before.st_mtim};
                 QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
@@ -470,7 +460,7 @@ private Q_SLOTS:
             FakeDialogs dlg;
             Tdm dm(dlg);
             QVERIFY(!dm.fullCheckRan());
-            QVERIFY(damagePages(path));
+            QVERIFY(damageDatabasePages(path));
             const QString sql = QStringLiteral("SELECT sum(value) FROM measurements");
             if (between == QLatin1String("scan")) {
                 RowScan scan(dm.connection(), sql);
@@ -514,7 +504,7 @@ private Q_SLOTS:
                 "INSERT INTO measurements (testseries_id, value, mt, number, gender1) "
                 "SELECT 1, 1000 + i % 700, 1, i, 1 FROM s")));
         }
-        QVERIFY(damagePages(path));
+        QVERIFY(damageDatabasePages(path));
         int rows = 0;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("damaged"));

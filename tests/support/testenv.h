@@ -37,3 +37,7 @@ public:
 
 // Source-tree path of a test fixture or resource.
 QString sourcePath(const QString& relative);
+
+// Overwrites the headers of two pages in the middle of a database file, where the weighings are,
+// as a failing disk or another program would. False when the file cannot be written.
+bool damageDatabasePages(const QString& path);
