@@ -177,8 +177,16 @@ private Q_SLOTS:
         QCOMPARE(f.date, kHatch.addDays(age));
         QCOMPARE(f.age, std::optional<int>(age));
         if (exact) {
-            QCOMPARE(f.low, std::optional<QDate>(f.date));
-            QCOMPARE(f.high, std::optional<QDate>(f.date));
+            if (method == GrowthForecast::Method::Linear) {
+                QCOMPARE(f.low, std::optional<QDate>(f.date));
+                QCOMPARE(f.high, std::optional<QDate>(f.date));
+            } else {
+                // Three birds a day cannot pin the day down, however steady their ratio: the
+                // range is a real one around it.
+                QVERIFY(f.low && *f.low <= f.date);
+                QVERIFY(!f.high || f.date <= *f.high);
+                QVERIFY(f.low < f.high || !f.high);
+            }
             // The projection runs from the newest weighing day to the forecast day and ends at
             // the weight or above it.
             QCOMPARE(f.path.first().first, kHatch.addDays(ages.last()));
@@ -188,28 +196,42 @@ private Q_SLOTS:
         }
     }
 
-    // A flock behind its curve on some days and ahead on others gets a range around the day;
-    // a lower weight is reached earlier.
+    // A flock behind its curve on some days and ahead on others gets a wider range around the
+    // day than a steady one at the same ratio; a flock drifting away from its curve is followed
+    // along its drift; a lower weight is reached earlier.
     void rangeWidensWithScatter()
     {
         addCurve();
         const double ratios[] = {0.90, 1.00, 0.92, 0.98, 0.93, 0.97, 0.95};
-        for (int i = 0; i < 7; ++i)
-            weigh(3, kHatch.addDays(14 + i), int(ratios[i] * target(14 + i) + 0.5));
-        checkIn(3);
-        const auto g = GrowthCompare::forFlock(*db->dm, 1, GrowthSettings());
-        const auto f = GrowthForecast::forFlock(g, 1900);
-        QCOMPARE(f.status, GrowthForecast::Status::Ok);
-        QVERIFY(f.ratio && f.ratioHalfWidth);
-        // The newest days weigh more: 1..7 over the ratios above.
-        double sw = 0, swr = 0;
         for (int i = 0; i < 7; ++i) {
-            sw += i + 1;
-            swr += (i + 1) * ratios[i];
+            weigh(3, kHatch.addDays(14 + i), int(ratios[i] * target(14 + i) + 0.5));
+            weigh(4, kHatch.addDays(14 + i), int(0.95 * target(14 + i) + 0.5));
+            // From 1.00 of the curve to 0.94, a point a day.
+            weigh(5, kHatch.addDays(14 + i), int((1.00 - 0.01 * i) * target(14 + i) + 0.5));
         }
-        QVERIFY(qAbs(*f.ratio - swr / sw) < 1e-3);
+        checkIn(3);
+        checkIn(4);
+        checkIn(5);
+        const auto forHouse = [&](int house, double weight) {
+            const auto g =
+                GrowthCompare::forFlock(*db->dm, FlockBook(*db->dm).newestFlock(house), GrowthSettings());
+            return GrowthForecast::forFlock(g, weight);
+        };
+        const auto f = forHouse(3, 1900);
+        const auto steady = forHouse(4, 1900);
+        QCOMPARE(f.status, GrowthForecast::Status::Ok);
+        QCOMPARE(steady.status, GrowthForecast::Status::Ok);
+        QVERIFY(f.ratio && f.ratioHalfWidth && steady.ratioHalfWidth);
+        QVERIFY2(qAbs(*f.ratio - 0.95) < 0.02, qPrintable(QString::number(*f.ratio)));
+        QVERIFY(*f.ratioHalfWidth > 2 * *steady.ratioHalfWidth);
         QVERIFY(*f.low < f.date && f.date < *f.high);
-        const auto earlier = GrowthForecast::forFlock(g, 1500);
+        QVERIFY(*f.low <= *steady.low && *steady.high <= *f.high);
+        // Drifting: 0.94 on day 20 and losing a point a day, so later than a flock staying at 0.94.
+        const auto drifting = forHouse(5, 1900);
+        QVERIFY2(drifting.ratio && qAbs(*drifting.ratio - 0.94) < 0.005,
+                 qPrintable(QString::number(*drifting.ratio)));
+        QVERIFY(drifting.date > steady.date);
+        const auto earlier = forHouse(3, 1500);
         QVERIFY(earlier.date < f.date);
     }
 

@@ -595,17 +595,18 @@ private Q_SLOTS:
         // Dates and numbers as the window writes them in the UI language.
         const QLocale l = UiLanguage::locale(UiLanguage::positionOfCode(Settings().value(Keys::Lang)));
         QCOMPARE(w.list()->currentHouse(), 3);
-        // 2040 g on day 40 of the curve: 10 April, the range that day alone.
+        // 2040 g on day 40 of the curve: 10 April. Three birds a day, 24 days ahead: a real range,
+        // whose later end lies beyond the curve's last day.
         QSpinBox* weight = child<QSpinBox>(w, "sbForecastWeight");
         QCOMPARE(weight->value(), 2500);
         weight->setValue(2040);
         QCOMPARE(Settings().value(Keys::GrowthForecastWeight), QStringLiteral("2040"));
         const QString line = child<QLabel>(w, "lblForecast")->text();
         const QString date = FlockOverview::shortDate(QDate(2024, 4, 10), l);
-        QVERIFY2(line.startsWith(QStringLiteral("2040 g voraussichtlich am %1, Alter 40 (Bereich %1 bis %1; "
-                                                "entlang der Sollkurve)")
-                                     .arg(date)),
-                 qPrintable(line));
+        QVERIFY2(
+            line.startsWith(QStringLiteral("2040 g voraussichtlich am %1, Alter 40 (Bereich ").arg(date)),
+            qPrintable(line));
+        QVERIFY2(line.endsWith(QStringLiteral(" bis –; entlang der Sollkurve)")), qPrintable(line));
         // The projection runs dashed from day 16 to day 40 and is drawn.
         const GrowthChart& c = w.chartView()->chart();
         QCOMPARE(c.projection.first().first, 16.0);

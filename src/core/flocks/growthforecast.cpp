@@ -9,6 +9,10 @@ namespace {
 // Weights within this many grams count as reached: means are stored to two decimals and the
 // arithmetic below must not miss a day by a rounding error.
 constexpr double kGrams = 1e-6;
+// A day's mean deviates from the flock's by about 1 % beyond what its birds explain.
+constexpr double DayDeviation = 0.01;
+// The spread assumed for a day whose figures give none.
+constexpr double AssumedCv = 0.10;
 
 struct Line
 {
@@ -47,16 +51,6 @@ Line leastSquares(const QList<std::pair<double, double>>& xy)
     return l;
 }
 
-// The first whole age from `from` to the curve's last day at which ratio x target reaches the
-// weight.
-std::optional<int> firstAge(const TargetCurve& c, double ratio, double weight, int from)
-{
-    if (ratio <= 0 || c.points.isEmpty()) return std::nullopt;
-    for (int a = from; a <= c.points.last().day; ++a)
-        if (const auto t = c.weightAt(a); t && ratio * *t >= weight - kGrams) return a;
-    return std::nullopt;
-}
-
 GrowthForecast::Forecast byCurve(GrowthForecast::Forecast f, const QList<GrowthDay>& recent,
                                  const QDate& hatch, const TargetCurve& curve)
 {
@@ -67,33 +61,62 @@ GrowthForecast::Forecast byCurve(GrowthForecast::Forecast f, const QList<GrowthD
         f.status = Status::BeyondCurve;
         return f;
     }
-    // Newer days weigh more: the oldest of the days 1, the newest k.
-    QList<std::pair<double, double>> ratios; // (weight, ratio)
-    for (const GrowthDay& d : recent)
-        if (d.target && *d.target > 0) ratios.append({double(ratios.size() + 1), d.mean / *d.target});
-    if (ratios.size() < GrowthForecast::MinDays) {
+    // A flock drifts away from its breed's curve (it grows in a shape of its own): the log of
+    // its ratio to the curve is followed as a line in age, each day weighed by how exactly its
+    // mean is known (its birds and spread, and a day's own deviation: feed in the crop, the hour).
+    struct Day
+    {
+        double age, logRatio, weight;
+    };
+    QList<Day> obs;
+    for (const GrowthDay& d : recent) {
+        if (!d.target || *d.target <= 0 || !d.age || d.mean <= 0) continue;
+        const double cv = d.cv ? *d.cv / 100 : AssumedCv;
+        const double variance = cv * cv / std::max(1, d.count) + DayDeviation * DayDeviation;
+        obs.append({double(*d.age), std::log(d.mean / *d.target), 1 / variance});
+    }
+    const int k = int(obs.size());
+    if (k < GrowthForecast::MinDays) {
         f.status = Status::TooFewDays;
         return f;
     }
-    double sw = 0, sw2 = 0, swr = 0;
-    for (const auto& [w, r] : ratios) {
-        sw += w;
-        sw2 += w * w;
-        swr += w * r;
+    double sw = 0, swx = 0, swy = 0;
+    for (const Day& o : obs) {
+        sw += o.weight;
+        swx += o.weight * o.age;
+        swy += o.weight * o.logRatio;
     }
-    const double ratio = swr / sw;
-    double ss = 0;
-    for (const auto& [w, r] : ratios)
-        ss += (r - ratio) * (r - ratio);
-    const int k = int(ratios.size());
-    // The standard error of a weighted mean of days that scatter alike.
-    const double se = std::sqrt(ss / (k - 1)) * std::sqrt(sw2) / sw;
-    const double half = GrowthForecast::tQuantile975(k - 1) * se;
-    f.ratio = ratio;
-    f.ratioHalfWidth = half;
+    const double xm = swx / sw, ym = swy / sw;
+    double sxx = 0, sxy = 0;
+    for (const Day& o : obs) {
+        sxx += o.weight * (o.age - xm) * (o.age - xm);
+        sxy += o.weight * (o.age - xm) * (o.logRatio - ym);
+    }
+    const double drift = sxx > 0 ? sxy / sxx : 0;
+    double chi2 = 0;
+    for (const Day& o : obs) {
+        const double r = o.logRatio - ym - drift * (o.age - xm);
+        chi2 += o.weight * r * r;
+    }
+    // Days that scatter more than their birds explain widen the range by as much.
+    const double scatter = k > 2 ? std::max(1.0, chi2 / (k - 2)) : 1.0;
+    const auto logRatioAt = [&](double age) { return ym + drift * (age - xm); };
+    const auto spreadAt = [&](double age) {
+        return std::sqrt(scatter * (1 / sw + (sxx > 0 ? (age - xm) * (age - xm) / sxx : 0)));
+    };
+    const auto firstAge = [&](double z) -> std::optional<int> {
+        for (int a = lastAge + 1; a <= curve.points.last().day; ++a)
+            if (const auto t = curve.weightAt(a);
+                t && *t * std::exp(logRatioAt(a) + z * spreadAt(a)) >= f.weight - kGrams)
+                return a;
+        return std::nullopt;
+    };
+    const double z = GrowthForecast::CurveZ;
+    f.ratio = std::exp(logRatioAt(lastAge));
+    f.ratioHalfWidth = *f.ratio * z * spreadAt(lastAge);
     f.daysUsed = k;
 
-    const auto age = firstAge(curve, ratio, f.weight, lastAge + 1);
+    const auto age = firstAge(0);
     if (!age) {
         f.status = Status::BeyondCurve;
         return f;
@@ -101,10 +124,10 @@ GrowthForecast::Forecast byCurve(GrowthForecast::Forecast f, const QList<GrowthD
     f.status = Status::Ok;
     f.age = *age;
     f.date = hatch.addDays(*age);
-    if (const auto a = firstAge(curve, ratio + half, f.weight, lastAge + 1)) f.low = hatch.addDays(*a);
-    if (const auto a = firstAge(curve, ratio - half, f.weight, lastAge + 1)) f.high = hatch.addDays(*a);
+    if (const auto a = firstAge(z)) f.low = hatch.addDays(*a);
+    if (const auto a = firstAge(-z)) f.high = hatch.addDays(*a);
     for (int a = lastAge; a <= *age; ++a)
-        if (const auto t = curve.weightAt(a)) f.path.append({hatch.addDays(a), ratio * *t});
+        if (const auto t = curve.weightAt(a)) f.path.append({hatch.addDays(a), *t * std::exp(logRatioAt(a))});
     return f;
 }
 

@@ -9,13 +9,18 @@
 #include <optional>
 
 // When will a flock's mean reach a weight? Along the target curve's shape at the flock's recent
-// ratio to it, or on a straight line through the recent means when the flock has no curve.
+// ratio to it, following the drift of that ratio, or on a straight line through the recent means
+// when the flock has no curve.
 namespace GrowthForecast {
 
 // The weighing days the forecast looks back on, newest first.
 inline constexpr int RecentDays = 7;
 // Fewer weighing days give no forecast.
 inline constexpr int MinDays = 3;
+// The curve method's range holds the true day this often (percent), the z of it for a normal
+// error; measured by bench_forecast.
+inline constexpr int CurveLevel = 90;
+inline constexpr double CurveZ = 1.645;
 // A straight line is followed at most this many days beyond the newest weighing day.
 inline constexpr int MaxLinearDays = 1000;
 
@@ -40,7 +45,8 @@ struct Forecast
     // The range; none where its bound lies beyond the curve's end (or MaxLinearDays).
     std::optional<QDate> low, high;
     int daysUsed = 0;
-    // Curve method: the weighted ratio of mean to target and its 95 % half-width.
+    // Curve method: the ratio of mean to target on the newest day, as the drift line gives it,
+    // and the half-width of its range (CurveLevel).
     std::optional<double> ratio, ratioHalfWidth;
     // Already reached: the newest mean, weighed on `date`.
     std::optional<double> reachedMean;
