@@ -26,7 +26,7 @@ bool ReadoutLedger::tableExists()
     q.prepare(
         QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'readout_pending'"));
     execOrThrow(q);
-    return q.next();
+    return QueryRows::next(q);
 }
 
 void ReadoutLedger::createTable()
@@ -93,7 +93,7 @@ std::optional<qint64> ReadoutLedger::oldestPendingStart(const QString& sn)
                               " WHERE t.dev_sn = p.dev_sn AND t.testseries_id = p.testseries_id)"}));
     q.bindValue(QStringLiteral(":sn"), sn);
     execOrThrow(q);
-    if (!q.next() || q.value(0).isNull()) return std::nullopt;
+    if (!QueryRows::next(q) || q.value(0).isNull()) return std::nullopt;
     return q.value(0).toLongLong();
 }
 

@@ -9,6 +9,7 @@
 #include "core/app/settings.h"
 #include "core/app/waitcursor.h"
 #include "core/db/datamodule.h"
+#include "core/db/queryrows.h"
 #include "core/db/sqldate.h"
 
 #include <QCursor>
@@ -193,7 +194,7 @@ QString CsvExport::houseOf(int id) const
 {
     QSqlQuery q(m_dm.connection());
     run(q, QStringLiteral("SELECT houses_id from testseries\nWhere _id = :ID"), {{QStringLiteral(":ID"), id}});
-    return q.next() ? q.value(0).toString() : QString();
+    return QueryRows::next(q) ? q.value(0).toString() : QString();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -219,7 +220,7 @@ QList<CsvExport::Row> CsvExport::query(const QString& where, Mode mode) const
     run(q, select + QStringLiteral("\nLeft Join testseries t on t._id = m.testseries_id \n") + where,
         {{QStringLiteral(":f"), m_sel.unit.factor}});
     QList<Row> rows;
-    while (q.next()) {
+    while (QueryRows::next(q)) {
         Row r;
         r.house = q.value(QStringLiteral("houses_id")).toString();
         r.number = q.value(QStringLiteral("number")).toInt();

@@ -252,12 +252,12 @@ void FlockBook::recompute(int flockId, int house, const QDate& from, const std::
     untie.bindValue(QStringLiteral(":until"), until);
     execOrThrow(untie);
 
-    // A series that changes its flock is no longer on the central server as it is here: its mark
-    // goes, and the next push brings the server's copy up to date. On the day one flock left and
-    // the next came, a series keeps the flock it was counted with.
+    // A series that changes its flock loses its central mark by the file's own trigger, and the
+    // next push brings the server's copy up to date. On the day one flock left and the next came,
+    // a series keeps the flock it was counted with.
     QSqlQuery tie = prepared(
         m_dm, SqlText::lines(
-                  {"UPDATE testseries SET flocks_id = :f, central_server = NULL",
+                  {"UPDATE testseries SET flocks_id = :f",
                    "WHERE houses_id = :h AND date >= :from AND date(date) <= :until AND flocks_id IS NOT :f",
                    "AND NOT EXISTS (SELECT 1 FROM flocks o WHERE o._id = testseries.flocks_id",
                    " AND o._id <> :f AND o.number = :h AND date(testseries.date) >= date(o.check_in)",
