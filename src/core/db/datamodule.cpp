@@ -33,9 +33,9 @@ void Tdm::logIfPossible(const QString& text)
 
 namespace {
 
-sqlite3* sqliteHandle(const QSqlDatabase& db)
+sqlite3* sqliteHandle(const QSqlDriver* driver)
 {
-    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    const QVariant h = driver ? driver->handle() : QVariant();
     if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return nullptr;
     return *static_cast<sqlite3* const*>(h.constData());
 }
@@ -46,10 +46,8 @@ void execOrThrow(QSqlQuery& q)
 {
     if (q.exec()) return;
     // A damaged page met here makes the next opening read the whole file and say so.
-    const QVariant h = q.driver() ? q.driver()->handle() : QVariant();
-    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
-        IntactStamp::noteResult(*static_cast<sqlite3* const*>(h.constData()),
-                                q.lastError().nativeErrorCode().toInt());
+    if (sqlite3* db = sqliteHandle(q.driver()))
+        IntactStamp::noteResult(db, q.lastError().nativeErrorCode().toInt());
     throw DbError(q.lastError().text());
 }
 
@@ -316,7 +314,7 @@ void Tdm::open()
             enableWal();
         }
         m_intactWatch = std::make_unique<IntactWatch>(path);
-        m_intactWatch->start(m_readOnly ? nullptr : sqliteHandle(m_con));
+        m_intactWatch->start(m_readOnly ? nullptr : sqliteHandle(m_con.driver()));
     } catch (const FlokaError& e) {
         m_intactWatch.reset();
         m_con.close();
