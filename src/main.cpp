@@ -3,7 +3,7 @@
 #include "core/app/instanceguard.h"
 #include "core/app/settings.h"
 #include "core/app/shell.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/i18n/qttranslations.h"
 #include "core/i18n/systemlanguage.h"
 #include "core/i18n/translator.h"
@@ -140,14 +140,14 @@ int main(int argc, char** argv)
     DesktopShell shell;
     Shell::setInstance(&shell);
     WidgetDialogs dialogs;
-    Tdm dm(dialogs);
+    AppContext dm(dialogs);
     // Qt's own dialogs and buttons speak the language each table load selects.
-    QObject::connect(&dm.translator(), &TTranslator::loaded, &app, [&dm] {
+    QObject::connect(&dm.translator(), &Translator::loaded, &app, [&dm] {
         const LanguageList* list = dm.translator().Sprache();
         UiLanguage::installQtTranslations(list ? list->currentIndex() : -1);
     });
 
-    TfrmMain main(dm);
+    MainWindow main(dm);
     dialogs.setReference(Dialogs::Reference::Main, &main);
     main.show();
     QObject::connect(&guard, &InstanceGuard::raiseRequested, &main, [&main, &dm] {
@@ -156,7 +156,7 @@ int main(int argc, char** argv)
         dm.logIfPossible(QStringLiteral("Erneuter Programmstart: Fenster nach vorn geholt"));
     });
     // A report file named on the command line (a double-click on a .qdx) opens in the preview.
-    const QString reportFile = TDruckVorschau::startFileFromArguments(args.mid(1));
+    const QString reportFile = PrintPreview::startFileFromArguments(args.mid(1));
     if (!reportFile.isEmpty())
         QTimer::singleShot(0, &main, [&main, reportFile] { main.openReportFile(reportFile); });
     return app.exec();

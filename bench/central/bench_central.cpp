@@ -23,7 +23,7 @@
 #include "core/central/centralpush.h"
 #include "core/central/centralschema.h"
 #include "core/central/pgconnection.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "support/privatepg.h"
 
 #include <QCoreApplication>
@@ -153,7 +153,7 @@ CentralConfig configFor(PrivatePg& pg, const QString& db, const QString& passfil
     return cfg;
 }
 
-Cost push(Tdm& dm, const CentralConfig& cfg, const QString& postmaster, qint64 expected,
+Cost push(AppContext& dm, const CentralConfig& cfg, const QString& postmaster, qint64 expected,
           qint64* read = nullptr)
 {
     const double c0 = selfCpuMs(), s0 = serverCpuMs(postmaster);
@@ -207,7 +207,7 @@ int main(int argc, char** argv)
     const QString passfile = work.filePath(QStringLiteral("pgpass"));
     PrivatePg::writePassfile(passfile, QStringLiteral("farm"), QStringLiteral("farm"));
     QuietDialogs dialogs;
-    Tdm dm(dialogs);
+    AppContext dm(dialogs);
     if (!dm.isOpen()) return 1;
     if (scalar(dm, QStringLiteral("SELECT count(*) FROM measurements")) != total ||
         scalar(dm, QStringLiteral("SELECT count(*) FROM testseries")) != series)

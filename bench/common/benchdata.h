@@ -3,7 +3,7 @@
 // What the benchmarks share: their options, a data module without boxes, the generated farm
 // data they measure on, and the median of their runs.
 #include "core/app/dialogs.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -63,7 +63,7 @@ inline void exec(QSqlQuery& q, const QString& sql)
     }
 }
 
-inline qint64 scalar(Tdm& dm, const QString& sql)
+inline qint64 scalar(AppContext& dm, const QString& sql)
 {
     QSqlQuery q(dm.connection());
     exec(q, sql);
@@ -72,7 +72,7 @@ inline qint64 scalar(Tdm& dm, const QString& sql)
 
 // Roughly normal weights (the sum of four spread draws around a series' mean), one weighing
 // every 20 s from the series' start, genders in turn.
-inline void generate(Tdm& dm, int series, int perSeries)
+inline void generate(AppContext& dm, int series, int perSeries)
 {
     std::fprintf(stderr, "generating %lld weighings in %d series...\n", qint64(series) * perSeries, series);
     QSqlQuery q(dm.connection());

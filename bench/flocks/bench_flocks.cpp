@@ -44,7 +44,7 @@ int main(int argc, char** argv)
     }
     DataDir::setPath(dir);
     Bench::QuietDialogs dialogs;
-    Tdm dm(dialogs);
+    AppContext dm(dialogs);
     if (!dm.isOpen()) return 1;
     QSqlQuery q(dm.connection());
     Bench::exec(q, QStringLiteral("SELECT date(max(date)) FROM testseries WHERE houses_id = %1").arg(house));

@@ -48,10 +48,10 @@ int main(int argc, char** argv)
     }
     DataDir::setPath(dir);
     Bench::QuietDialogs dialogs;
-    Tdm dm(dialogs);
+    AppContext dm(dialogs);
     if (!dm.isOpen()) return 1;
     const double atDm = cpuSeconds();
-    TfrmMain w(dm);
+    MainWindow w(dm);
     const double atWindow = cpuSeconds();
     w.show();
     app.processEvents();

@@ -5,7 +5,7 @@
 #include "core/analysis/evaluation.h"
 #include "core/app/datadir.h"
 #include "core/app/dialogs.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/printout/evaluationreport.h"
 #include "core/report/pagestore.h"
 #include "core/report/reportrenderer.h"
@@ -32,7 +32,7 @@ struct SilentDialogs : Dialogs
     void showMessage(const QString&) override {}
 };
 
-int addSeries(Tdm& dm, int count)
+int addSeries(AppContext& dm, int count)
 {
     QSqlQuery q(dm.connection());
     q.exec(QStringLiteral("INSERT INTO testseries (testseries_id, houses_id, farms_id, dev_sn, date) "
@@ -86,7 +86,7 @@ int main(int argc, char** argv)
         QTemporaryDir dir;
         DataDir::setPath(dir.path());
         SilentDialogs dialogs;
-        Tdm dm(dialogs);
+        AppContext dm(dialogs);
         Evaluation eval(dm);
         eval.sel.currentId = addSeries(dm, count);
         eval.onRowClick(false);

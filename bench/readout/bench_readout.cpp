@@ -14,7 +14,7 @@
 #include "core/app/datadir.h"
 #include "core/app/dialogs.h"
 #include "core/app/settings.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/scale/readoutsession.h"
 #include "core/scale/scalelink.h"
 #include "scalesim.h"
@@ -148,7 +148,7 @@ int main(int argc, char** argv)
     Settings().setValue(Keys::Comport, port);
 
     BenchDialogs dialogs;
-    Tdm dm(dialogs);
+    AppContext dm(dialogs);
     ScaleLink link(dm);
     ReadoutSession session(dm, dialogs, link);
 

@@ -85,7 +85,7 @@ int main(int argc, char** argv)
 
     // The preview window turning pages: page image, rulers and the page view.
     SilentDialogs dialogs;
-    TDruckVorschau preview(dialogs);
+    PrintPreview preview(dialogs);
     preview.store().clearPage(1);
     preview.Initialisieren(QStringLiteral("Hoch"), false);
     for (int n = 1; n <= pages; ++n)

@@ -14,7 +14,7 @@
 #include "core/analysis/evaluation.h"
 #include "core/app/datadir.h"
 #include "core/app/dialogs.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -123,7 +123,7 @@ int main(int argc, char** argv)
     const QString dbPath = dataDir + QStringLiteral("/floka.db");
 
     QuietDialogs dialogs;
-    Tdm dm(dialogs);
+    AppContext dm(dialogs);
     if (!dm.isOpen()) return 1;
     if (scalar(dm, QStringLiteral("SELECT count(*) FROM measurements")) != qint64(series) * perSeries ||
         scalar(dm, QStringLiteral("SELECT count(*) FROM testseries")) != series)

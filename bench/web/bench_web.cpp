@@ -9,7 +9,7 @@
 // weighings) in a house of its own, so the pages are timed beside ten years of other series.
 #include "core/app/datadir.h"
 #include "core/app/dialogs.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/flocks/flockbook.h"
 #include "core/i18n/translator.h"
 #include "core/web/webpages.h"
@@ -95,7 +95,7 @@ int main(int argc, char** argv)
         return 1;
 
     QuietDialogs dialogs;
-    Tdm dm(dialogs, Tdm::ReadOnlyView{QStringLiteral("bench-web")});
+    AppContext dm(dialogs, AppContext::ReadOnlyView{QStringLiteral("bench-web")});
     const int flockId = FlockBook(dm).newestFlock(house.toInt());
     WebPages pages(dm, 1);
     struct Case

@@ -2,7 +2,7 @@
 #include "core/app/datadir.h"
 #include "core/app/errors.h"
 #include "core/app/settings.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/exchange/csvexport.h"
 #include "core/i18n/systemlanguage.h"
 #include "core/i18n/translator.h"
@@ -136,7 +136,7 @@ QString Cli::languageCode()
     return s.contains(Keys::Lang) ? s.value(Keys::Lang) : UiLanguage::systemLanguageCode();
 }
 
-int Cli::speak(Tdm& dm)
+int Cli::speak(AppContext& dm)
 {
     try {
         return dm.translator().SpracheStarten(languageCode());
@@ -146,7 +146,7 @@ int Cli::speak(Tdm& dm)
     }
 }
 
-bool Cli::requireWritable(Tdm& dm, const QString& command)
+bool Cli::requireWritable(AppContext& dm, const QString& command)
 {
     const QString why = dm.whyNothingCanBeStored();
     if (why.isEmpty()) return true;
@@ -168,7 +168,7 @@ QString Cli::tr(const QString& german)
 {
     // One translator for the process, loaded at the first text; a run that prints nothing of
     // its own does not read the file. Never freed: the process ends with it.
-    static TTranslator* translator = nullptr;
+    static Translator* translator = nullptr;
     static bool tried = false;
     // Options are checked before the data folder is known; the texts of a later line still
     // come from its translation file.
@@ -177,7 +177,7 @@ QString Cli::tr(const QString& german)
         // Without a data folder there is no language to speak, and nothing may be created
         // where the process happens to run.
         if (!DataDir::path().isEmpty() && QFileInfo::exists(TranslatorFile::path())) {
-            auto* t = new TTranslator;
+            auto* t = new Translator;
             try {
                 t->SpracheStarten(languageCode());
                 translator = t;

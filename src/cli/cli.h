@@ -7,7 +7,7 @@
 #include <QTextStream>
 #include <functional>
 
-class Tdm;
+class AppContext;
 
 // floka-cli: commands that run without a window. Each command lives in its own cmd_*.cpp and
 // registers itself with a static CliRegistrar.
@@ -54,10 +54,10 @@ void setLanguage(const QString& code);
 QString languageCode();
 // Loads that language into dm's translator, so that every text the core passes on reads in one
 // language. Returns the language's position.
-int speak(Tdm& dm);
+int speak(AppContext& dm);
 // True when a command that stores may run on dm; otherwise says why ("COMMAND: ...") and the
 // command exits with a failure before it starts any work.
-bool requireWritable(Tdm& dm, const QString& command);
+bool requireWritable(AppContext& dm, const QString& command);
 // A German text in that language, for the lines a command prints itself. It reads the same
 // translation file with the same language as speak(), and works before a data module exists;
 // without a data folder or translation file the texts stay German.

@@ -4,7 +4,7 @@
 #include "core/central/centralschema.h"
 #include "core/central/centralstats.h"
 #include "core/central/pgconnection.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 
 #include <QStringList>
 
@@ -14,7 +14,7 @@ namespace {
 
 enum Exit { ExitDone = 0, ExitFailed = 1, ExitUsage = 2 };
 
-int init(Tdm& dm, const CentralConfig& cfg)
+int init(AppContext& dm, const CentralConfig& cfg)
 {
     auto tr = [&dm](const QString& s) { return dm.tr(s); };
     PgConnection c(cfg, tr);
@@ -43,7 +43,7 @@ QString figure(const std::optional<double>& v, bool json)
     return QString::number(*v, 'f', 2);
 }
 
-int stats(Tdm& dm, const CentralConfig& cfg, const QStringList& args)
+int stats(AppContext& dm, const CentralConfig& cfg, const QStringList& args)
 {
     CentralStats::Filter f;
     f.site = Cli::flag(args, QStringLiteral("--all-sites"))
@@ -124,7 +124,7 @@ int runCentral(const QStringList& args)
         return ExitUsage;
     }
     CliDialogs dialogs;
-    Tdm dm(dialogs);
+    AppContext dm(dialogs);
     Cli::speak(dm);
     const CentralConfig cfg = CentralConfig::load(Settings());
     try {

@@ -1,8 +1,8 @@
 #include "cli/cli.h"
-#include "core/db/gender.h"
 #include "core/analysis/evaluation.h"
 #include "core/app/errors.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
+#include "core/db/gender.h"
 #include "core/exchange/csvexport.h"
 
 #include <QDir>
@@ -106,7 +106,7 @@ int runExport(const QStringList& args)
         return ExitFailed;
     }
 
-    Tdm dm(dialogs);
+    AppContext dm(dialogs);
     Cli::speak(dm);
     if (!dm.isOpen())
         return ExitFailed;

@@ -1,7 +1,7 @@
 #include "cli/cli.h"
 #include "core/app/errors.h"
 #include "core/app/settings.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/flocks/flockbook.h"
 #include "core/flocks/flockoverview.h"
 #include "core/flocks/flockreport.h"
@@ -88,7 +88,7 @@ QString formatOf(const QStringList& args)
     return Cli::option(args, QStringLiteral("--format"), QStringLiteral("csv"));
 }
 
-int list(Tdm& dm, const QStringList& args)
+int list(AppContext& dm, const QStringList& args)
 {
     const QList<FlockRow> rows = FlockBook(dm).flocks();
     auto& o = Cli::out();
@@ -116,7 +116,7 @@ int list(Tdm& dm, const QStringList& args)
     return ExitDone;
 }
 
-int checkin(Tdm& dm, CliDialogs& dialogs, const QStringList& args)
+int checkin(AppContext& dm, CliDialogs& dialogs, const QStringList& args)
 {
     FlockInput in;
     if (!positiveInt(Cli::option(args, QStringLiteral("--house")), in.house)) {
@@ -161,7 +161,7 @@ int checkin(Tdm& dm, CliDialogs& dialogs, const QStringList& args)
     return dialogs.errors == 0 ? ExitDone : ExitFailed;
 }
 
-int checkout(Tdm& dm, const QStringList& args)
+int checkout(AppContext& dm, const QStringList& args)
 {
     FlockBook book(dm);
     int id = 0;
@@ -189,9 +189,9 @@ int checkout(Tdm& dm, const QStringList& args)
     return ExitDone;
 }
 
-int flockOf(Tdm& dm, const QStringList& args, const char* command);
+int flockOf(AppContext& dm, const QStringList& args, const char* command);
 
-int stats(Tdm& dm, const QStringList& args)
+int stats(AppContext& dm, const QStringList& args)
 {
     // The days of one flock: a house's earlier flocks are named by their id.
     const int id = flockOf(dm, args, "stats");
@@ -229,7 +229,7 @@ int stats(Tdm& dm, const QStringList& args)
     return ExitDone;
 }
 
-int chart(Tdm& dm, const QStringList& args)
+int chart(AppContext& dm, const QStringList& args)
 {
     const QString out = Cli::option(args, QStringLiteral("--out"));
     if (out.isEmpty()) {
@@ -275,7 +275,7 @@ int chart(Tdm& dm, const QStringList& args)
 }
 
 // The flock named by --flock ID or, with --house N, the house's newest flock; 0 when neither.
-int flockOf(Tdm& dm, const QStringList& args, const char* command)
+int flockOf(AppContext& dm, const QStringList& args, const char* command)
 {
     int id = 0, house = 0;
     if (positiveInt(Cli::option(args, QStringLiteral("--flock")), id)) return id;
@@ -291,7 +291,7 @@ int flockOf(Tdm& dm, const QStringList& args, const char* command)
     return 0;
 }
 
-int days(Tdm& dm, const QStringList& args)
+int days(AppContext& dm, const QStringList& args)
 {
     const int id = flockOf(dm, args, "days");
     if (id == 0) return ExitUsage;
@@ -315,7 +315,7 @@ int days(Tdm& dm, const QStringList& args)
     return ExitDone;
 }
 
-int target(Tdm& dm, const QStringList& args)
+int target(AppContext& dm, const QStringList& args)
 {
     const int id = flockOf(dm, args, "target");
     if (id == 0) return ExitUsage;
@@ -353,7 +353,7 @@ int target(Tdm& dm, const QStringList& args)
     return ExitDone;
 }
 
-int report(Tdm& dm, const QStringList& args)
+int report(AppContext& dm, const QStringList& args)
 {
     const QString out = Cli::option(args, QStringLiteral("--out"));
     if (!out.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
@@ -413,7 +413,7 @@ bool percentOption(const QStringList& args, const char* name, double& value)
     return true;
 }
 
-int alerts(Tdm& dm, const QStringList& args)
+int alerts(AppContext& dm, const QStringList& args)
 {
     GrowthSettings gs = GrowthSettings::load();
     if (!percentOption(args, "--below", gs.alertBelowPct) || !percentOption(args, "--cv", gs.alertCvPct) ||
@@ -511,7 +511,7 @@ QString optDate(const std::optional<QDate>& d, bool json)
 
 // Exit codes of "forecast": 0 a date, 1 no forecast (the reason on stderr) or the check failed,
 // 2 usage.
-int forecast(Tdm& dm, const QStringList& args)
+int forecast(AppContext& dm, const QStringList& args)
 {
     QCommandLineParser p;
     p.addOptions({{QStringLiteral("house"), QString(), QStringLiteral("N")},
@@ -564,7 +564,7 @@ int forecast(Tdm& dm, const QStringList& args)
     return ExitDone;
 }
 
-int compare(Tdm& dm, const QStringList& args)
+int compare(AppContext& dm, const QStringList& args)
 {
     QCommandLineParser p;
     p.addOptions({{QStringLiteral("date"), QString(), QStringLiteral("DATE")},
@@ -641,7 +641,7 @@ int runFlock(const QStringList& args)
     }
     if (sub == QLatin1String("alerts")) {
         CliDialogs dialogs;
-        Tdm dm(dialogs);
+        AppContext dm(dialogs);
         Cli::speak(dm);
         if (!dm.isOpen()) return AlertsFailed;
         try {
@@ -652,7 +652,7 @@ int runFlock(const QStringList& args)
         }
     }
     CliDialogs dialogs;
-    Tdm dm(dialogs);
+    AppContext dm(dialogs);
     Cli::speak(dm);
     if (!dm.isOpen()) return ExitFailed;
     if (sub == QLatin1String("list")) return list(dm, rest);

@@ -1,6 +1,6 @@
 #include "cli/cli.h"
 #include "core/analysis/generators.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 
 #include <QDir>
 #include <QQueue>
@@ -41,7 +41,7 @@ int runGenerate(const QStringList& args)
         value = a;
         return true;
     };
-    Tdm dm(dialogs);
+    AppContext dm(dialogs);
     Cli::speak(dm);
     if (!dm.isOpen())
         return 1;

@@ -1,13 +1,12 @@
 #include "cli/cli.h"
 #include "core/app/datadir.h"
-#include "core/db/datamodule.h"
-
+#include "core/db/appcontext.h"
 
 // "info": where the data folder and database are, and what the database holds.
 static CliRegistrar reg({QStringLiteral("info"), QStringLiteral("show the data folder, the database and its contents"),
                          QString(), [](const QStringList&) {
                              CliDialogs dialogs;
-                             Tdm dm(dialogs);
+                             AppContext dm(dialogs);
                              Cli::speak(dm);
                              Cli::out()
                                  << Cli::tr(QStringLiteral("Datenordner: %1")).arg(DataDir::path()) << '\n'
@@ -18,7 +17,7 @@ static CliRegistrar reg({QStringLiteral("info"), QStringLiteral("show the data f
                              // Counts that could not be read are no counts: a zero would claim an
                              // empty file.
                              QString readError;
-                             const std::optional<Tdm::Counts> counts = dm.counts(&readError);
+                             const std::optional<AppContext::Counts> counts = dm.counts(&readError);
                              if (!counts) {
                                  Cli::out().flush();
                                  Cli::err()

@@ -1,6 +1,6 @@
 #include "cli/cli.h"
 #include "core/app/appinfo.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/scale/comports.h"
 #include "core/scale/portaddress.h"
 #include "core/scale/readoutquestions.h"
@@ -46,7 +46,7 @@ public:
         int retries = 1;
         bool keepBoth = false;
     };
-    ReadoutAnswers(Tdm& dm, const Options& o) : m_dm(dm), m_o(o) {}
+    ReadoutAnswers(AppContext& dm, const Options& o) : m_dm(dm), m_o(o) {}
 
     bool neededYes = false;    // new series were not stored for want of --yes
     bool neededChoice = false; // a new scale's series were not stored for want of --all or --since
@@ -120,7 +120,7 @@ public:
     }
 
 private:
-    Tdm& m_dm;
+    AppContext& m_dm;
     Options m_o;
     int m_notFound = 0;
     int m_retries = 0;
@@ -205,7 +205,7 @@ int runReadout(const QStringList& args)
     const int retries = a.retries;
 
     CliDialogs dialogs;
-    Tdm dm(dialogs);
+    AppContext dm(dialogs);
     Cli::speak(dm);
     if (!dm.isOpen() || !Cli::requireWritable(dm, QStringLiteral("readout"))) return ExitFailed;
     // The debug panel would keep the session from storing; without a window there is none.

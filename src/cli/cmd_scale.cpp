@@ -3,7 +3,7 @@
 #include "core/app/clock.h"
 #include "core/app/errors.h"
 #include "core/app/settings.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/scale/comports.h"
 #include "core/scale/portaddress.h"
 #include "core/scale/readoutquestions.h"
@@ -39,7 +39,7 @@ const QStringList kBeeps{QStringLiteral("off"), QStringLiteral("on")};
 struct Connection
 {
     CliDialogs dialogs;
-    Tdm dm{dialogs};
+    AppContext dm{dialogs};
     NoClockQuestion questions{dm, dialogs};
     ScaleLink link{dm};
     ScaleMaintenance mt{dm, link};

@@ -1,6 +1,6 @@
 #include "cli/cli.h"
 #include "core/app/settings.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/web/webserver.h"
 #include "core/web/websettings.h"
 
@@ -55,7 +55,7 @@ int runServe(const QStringList& args)
         // any phone is told the link, and an older file is brought up to date. The pages then
         // read through connections of their own.
         CliDialogs dialogs;
-        Tdm dm(dialogs);
+        AppContext dm(dialogs);
         Cli::speak(dm);
         if (!dm.isOpen()) return 1;
     }

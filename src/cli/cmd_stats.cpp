@@ -1,8 +1,8 @@
 #include "cli/cli.h"
-#include "core/db/gender.h"
 #include "core/analysis/evaluation.h"
 #include "core/app/settings.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
+#include "core/db/gender.h"
 
 #include <QDir>
 #include <QStringList>
@@ -53,7 +53,7 @@ int runStats(const QStringList& args)
     }
 
     CliDialogs dialogs;
-    Tdm dm(dialogs);
+    AppContext dm(dialogs);
     Cli::speak(dm);
     if (!dm.isOpen()) return 1;
     for (int id : ids) {

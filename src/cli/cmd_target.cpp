@@ -1,5 +1,5 @@
 #include "cli/cli.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/flocks/targetbook.h"
 
 #include <QFile>
@@ -76,7 +76,7 @@ int run(const QStringList& args)
         return ExitUsage;
     }
     CliDialogs dialogs;
-    Tdm dm(dialogs);
+    AppContext dm(dialogs);
     Cli::speak(dm); // the import's complaints about the file
     if (!dm.isOpen()) return ExitFailed;
     TargetBook book(dm);

@@ -1,7 +1,7 @@
 #include "cli/cli.h"
 #include "core/app/settings.h"
 #include "core/central/centralpush.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/exchange/cloudupload.h"
 
 
@@ -120,7 +120,7 @@ private:
     qint64 m_weighings = 0;
 };
 
-int pushToCentral(Tdm& dm)
+int pushToCentral(AppContext& dm)
 {
     auto& err = Cli::err();
     CentralLines lines;
@@ -197,7 +197,7 @@ int runUpload(const QStringList& args)
     }
 
     CliDialogs dialogs;
-    Tdm dm(dialogs);
+    AppContext dm(dialogs);
     Cli::speak(dm);
     if (!dm.isOpen()) return ExitFailed;
 

@@ -1,7 +1,7 @@
 #include "cli/cli.h"
 #include "core/app/datadir.h"
 #include "core/app/errors.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/i18n/translator.h"
 
 #include <QCoreApplication>
@@ -166,7 +166,7 @@ int main(int argc, char** argv)
     // What the database says while it opens comes before any command loads its language.
     UiLanguage::setProcessLanguage(Cli::languageCode());
     // Nobody is there to say whether an empty database file may become a new database.
-    Tdm::setEmptyFileHandling(Tdm::EmptyFile::Refuse);
+    AppContext::setEmptyFileHandling(AppContext::EmptyFile::Refuse);
 
     if (badLang) {
         Cli::err() << Cli::tr(QStringLiteral("floka-cli: --lang nimmt de, en, cn, ru oder es")) << Qt::endl;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/db/sqldate.h"
 #include "support/fakedialogs.h"
 #include "support/testenv.h"
@@ -25,9 +25,9 @@ struct AnalysisDb
 {
     TempDataDir dir;
     FakeDialogs dialogs;
-    std::unique_ptr<Tdm> dm;
+    std::unique_ptr<AppContext> dm;
 
-    AnalysisDb() { dm = std::make_unique<Tdm>(dialogs); }
+    AnalysisDb() { dm = std::make_unique<AppContext>(dialogs); }
 
     QSqlQuery exec(const QString& sql)
     {

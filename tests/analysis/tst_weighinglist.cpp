@@ -42,7 +42,7 @@ class TestWeighingList : public QObject
     Q_OBJECT
 
     // Every cell, its type and the column names of the list against the one query.
-    static void compareWithOneQuery(Tdm& dm, const QString& where, double factor)
+    static void compareWithOneQuery(AppContext& dm, const QString& where, double factor)
     {
         QSqlQueryModel expected;
         QSqlQuery q(dm.connection());

@@ -7,7 +7,7 @@
 #include <QtTest>
 #include <unistd.h>
 
-class TestProtokoll : public QObject
+class TestEventLog : public QObject
 {
     Q_OBJECT
 private:
@@ -43,7 +43,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         TempDataDir dir;
         FakeClock clock;
-        TProtokoll log;
+        EventLog log;
         log.JedenTagNeueDatei = daily;
         log.Dateiname = name;
         log.Schreiben(QStringLiteral("Start des Programms"));
@@ -54,7 +54,7 @@ private Q_SLOTS:
     {
         TempDataDir dir;
         FakeClock clock;
-        TProtokoll log;
+        EventLog log;
         log.JedenTagNeueDatei = true;
         log.Schreiben(QStringLiteral("Start des Programms"));
         log.Schreiben(QStringLiteral("zwei\nZeilen"));
@@ -67,7 +67,7 @@ private Q_SLOTS:
     {
         TempDataDir dir;
         FakeClock clock(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)));
-        TProtokoll log;
+        EventLog log;
         log.JedenTagNeueDatei = true;
         log.Schreiben(QStringLiteral("vorher"));
         clock.t = clock.t.addSecs(2);
@@ -82,7 +82,7 @@ private Q_SLOTS:
     {
         TempDataDir dir;
         FakeClock clock;
-        TProtokoll log;
+        EventLog log;
         log.Schreiben(QStringLiteral("eins"));
         QVERIFY(QDir(dir.file(QStringLiteral("Protokoll"))).removeRecursively());
         log.Schreiben(QStringLiteral("zwei"));
@@ -99,12 +99,12 @@ private Q_SLOTS:
     {
         TempDataDir dir;
         FakeClock clock;
-        TProtokoll log;
+        EventLog log;
         const QString file = dir.file(QStringLiteral("Protokoll/Protokoll.txt"));
         log.Schreiben(QStringLiteral("eins"));
         QCOMPARE(read(file), QByteArray("05.03.2024 14:07:31 service: eins\r\n"));
         try {
-            TProtokoll::Operation op(log);
+            EventLog::Operation op(log);
             log.Schreiben(QStringLiteral("zwei"));
             log.Schreiben(QStringLiteral("drei"));
             throw IoError(QStringLiteral("mid-way"));
@@ -114,7 +114,7 @@ private Q_SLOTS:
                  QByteArray("05.03.2024 14:07:31 service: eins\r\n05.03.2024 14:07:31 service: zwei\r\n"
                             "05.03.2024 14:07:31 service: drei\r\n"));
         {
-            TProtokoll::Operation op(log);
+            EventLog::Operation op(log);
             log.Schreiben(QStringLiteral("vier"));
             log.Schreiben(QStringLiteral("fuenf"), dir.file(QStringLiteral("other")));
             QCOMPARE(read(dir.file(QStringLiteral("Protokoll/Protokoll.txt"))).count("\r\n"), 4);
@@ -129,7 +129,7 @@ private Q_SLOTS:
         if (geteuid() == 0) QSKIP("root writes into read-only folders");
         TempDataDir dir;
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
-        TProtokoll log;
+        EventLog log;
         QVERIFY_THROWS_EXCEPTION(IoError, log.Schreiben(QStringLiteral("x")));
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
@@ -141,7 +141,7 @@ private Q_SLOTS:
         QFile f(dir.file(QStringLiteral("Protokoll")));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
-        TProtokoll log;
+        EventLog log;
         try {
             log.Schreiben(QStringLiteral("x"));
             QFAIL("no error");
@@ -151,5 +151,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestProtokoll)
+QTEST_GUILESS_MAIN(TestEventLog)
 #include "tst_eventlog.moc"

@@ -6,7 +6,7 @@
 
 #include "core/app/settings.h"
 #include "core/central/centralconfig.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/db/sqldate.h"
 #include "support/fakedialogs.h"
 #include "support/privatepg.h"
@@ -78,7 +78,7 @@ public:
                 .arg(server.pg.socketDir())
                 .arg(server.pg.port())
                 .arg(database, FarmRole, passfile, site));
-        dm = std::make_unique<Tdm>(dialogs);
+        dm = std::make_unique<AppContext>(dialogs);
     }
     ~Farm() { dm.reset(); }
 
@@ -143,7 +143,7 @@ public:
 
     TempDataDir dir;
     FakeDialogs dialogs;
-    std::unique_ptr<Tdm> dm;
+    std::unique_ptr<AppContext> dm;
     QString passfile;
 };
 

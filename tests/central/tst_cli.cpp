@@ -170,7 +170,7 @@ private Q_SLOTS:
             QFile::remove(local.file(QStringLiteral("floka.db")));
             QVERIFY(QFile::copy(farm + QStringLiteral("/floka.db"), local.file(QStringLiteral("floka.db"))));
             FakeDialogs dialogs;
-            Tdm dm(dialogs);
+            AppContext dm(dialogs);
             for (const QString& line : lines.mid(1)) {
                 const QStringList c = line.split(QLatin1Char(','));
                 QCOMPARE(c.size(), 12);

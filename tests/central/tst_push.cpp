@@ -1165,7 +1165,7 @@ private Q_SLOTS:
             sel.gender = GenderFilter::All;
             sel.unit = WeightUnit::fromName(QStringLiteral("g"));
             const Figures fig = figuresFor(*farm.dm, sel);
-            const TAuswertung& a = fig.Auswertung;
+            const SummaryStatistics& a = fig.Auswertung;
             const QString where =
                 QStringLiteral("house %1 on %2").arg(*d.house).arg(d.day.toString(Qt::ISODate));
             QVERIFY2(d.series == ids.size(), qPrintable(where));
@@ -1470,7 +1470,7 @@ private Q_SLOTS:
         QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = 9")));
         q.finish();
         farm.dm.reset();
-        farm.dm = std::make_unique<Tdm>(farm.dialogs);
+        farm.dm = std::make_unique<AppContext>(farm.dialogs);
         QVERIFY(farm.dm->isReadOnly());
         const CentralPush::Result r = push(farm);
         QCOMPARE(int(r.stopKind), int(CentralError::Kind::Local));

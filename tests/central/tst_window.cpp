@@ -225,7 +225,7 @@ private Q_SLOTS:
         Farm farm(m_server, db, QStringLiteral("Hof M"));
         Settings().setValue(Keys::CloudMode, mode);
         if (mode == QLatin1String("0")) farm.dialogs.answer(Dialogs::mrNo); // "Datenbank"
-        TfrmMain main(*farm.dm);
+        MainWindow main(*farm.dm);
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         QString opened;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "balancesim.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "fakebeeper.h"
 #include "fakedialogs.h"
 #include "testenv.h"
@@ -25,9 +25,9 @@ struct ChickFixture
     TempDataDir dir;
     FakeDialogs dialogs;
     FakeBeeper beeper;
-    std::unique_ptr<Tdm> dm;
+    std::unique_ptr<AppContext> dm;
     std::unique_ptr<BalanceSimulator> sim;
-    std::unique_ptr<TfrmKucken> window;
+    std::unique_ptr<ChickWindow> window;
 
     // settings: the [kern] lines; the balance sits on COM9, or overTcp on a network serial
     // server that "comport=9" then names instead.
@@ -50,8 +50,8 @@ struct ChickFixture
             return false;
         }
         dir.writeSettings(QStringLiteral("[General]\nlang=de\n[kern]\n") + settings);
-        dm = std::make_unique<Tdm>(dialogs);
-        window = std::make_unique<TfrmKucken>(*dm, &beeper);
+        dm = std::make_unique<AppContext>(dialogs);
+        window = std::make_unique<ChickWindow>(*dm, &beeper);
         return true;
     }
 

@@ -106,7 +106,7 @@ private Q_SLOTS:
                  qPrintable(error));
         SilentPort silent(f.dir.path(), 5);
         f.window->show();
-        TfrmEinstellung& c = f.window->configuration();
+        BalanceSettingsWindow& c = f.window->configuration();
         c.show();
         QComboBox* ports = child<QComboBox>(&c, "cbPorts");
         QVERIFY(indexOf(ports, QStringLiteral("COM9")) >= 0);
@@ -153,7 +153,7 @@ private Q_SLOTS:
                          QStringLiteral("clear 120\n"), BalanceSimulator::Format::Ds8, &error),
                  qPrintable(error));
         f.window->show();
-        TfrmEinstellung& c = f.window->configuration();
+        BalanceSettingsWindow& c = f.window->configuration();
         c.show();
         QLineEdit* stab = child<QLineEdit>(&c, "editstabilspeed");
         QCOMPARE(stab->text(), QStringLiteral("10"));
@@ -195,7 +195,7 @@ private Q_SLOTS:
                          QStringLiteral("clear 120\n"), BalanceSimulator::Format::Ds8, &error),
                  qPrintable(error));
         f.window->show();
-        TfrmEinstellung& c = f.window->configuration();
+        BalanceSettingsWindow& c = f.window->configuration();
         c.show();
         child<QLineEdit>(&c, "editstabilspeed")->setText(text);
         QTest::mouseClick(child<QPushButton>(&c, "btnspeichern"), Qt::LeftButton);
@@ -231,7 +231,7 @@ private Q_SLOTS:
         QVERIFY2(f.start(QStringLiteral("comport=9\nstabilkonst=7\n"), QStringLiteral("clear 120\n"),
                          BalanceSimulator::Format::Ds8, &error),
                  qPrintable(error));
-        TfrmEinstellung& c = f.window->configuration();
+        BalanceSettingsWindow& c = f.window->configuration();
         c.show();
         child<QLineEdit>(&c, "editstabilspeed")->setText(QStringLiteral("20"));
         QTest::mouseClick(child<QPushButton>(&c, "btnend"), Qt::LeftButton);
@@ -250,7 +250,7 @@ private Q_SLOTS:
         picture.fill(Qt::darkGreen);
         const QString file = f.dir.file(QStringLiteral("logo.png"));
         QVERIFY(picture.save(file));
-        TfrmEinstellung& c = f.window->configuration();
+        BalanceSettingsWindow& c = f.window->configuration();
         c.show();
         QLabel* preview = child<QLabel>(&c, "Image2");
         QVERIFY(preview->pixmap().isNull());

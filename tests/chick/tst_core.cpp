@@ -7,7 +7,7 @@
 #include "core/chick/sinebeeper.h"
 #include "core/chick/stabilityring.h"
 #include "core/chick/tonestream.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/i18n/translator.h"
 #include "fakebeeper.h"
 #include "fakedialogs.h"
@@ -49,7 +49,7 @@ class TstChickCore : public QObject
 
     std::unique_ptr<TempDataDir> m_dir;
     std::unique_ptr<FakeDialogs> m_dialogs;
-    std::unique_ptr<Tdm> m_dm;
+    std::unique_ptr<AppContext> m_dm;
     std::unique_ptr<FakeBeeper> m_beeper;
     std::unique_ptr<ChickSession> m_s;
 
@@ -61,7 +61,7 @@ class TstChickCore : public QObject
         m_dir->writeSettings(
             QStringLiteral("[kern]\ncomport=250\nstabilkonst=%1\nscale=ds8\nmode=%2\n").arg(konst).arg(mode));
         m_dialogs = std::make_unique<FakeDialogs>();
-        m_dm = std::make_unique<Tdm>(*m_dialogs);
+        m_dm = std::make_unique<AppContext>(*m_dialogs);
         m_beeper = std::make_unique<FakeBeeper>();
         m_s = std::make_unique<ChickSession>(*m_dm, *m_dialogs, *m_beeper);
         m_s->FormActivate();
@@ -182,7 +182,7 @@ private Q_SLOTS:
             QStringLiteral("[General]\nlang=%1\n[kern]\ncomport=250\nstabilkonst=0\nscale=ewj\n").arg(lang));
         QVERIFY(TranslatorFile::installShipped(m_dir->path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
         FakeDialogs dialogs;
-        Tdm dm(dialogs);
+        AppContext dm(dialogs);
         FakeBeeper beeper;
         ChickSession s(dm, dialogs, beeper);
         QString shown;
@@ -198,7 +198,7 @@ private Q_SLOTS:
         m_dir = std::make_unique<TempDataDir>();
         m_dir->writeSettings(QStringLiteral("[General]\nlang=en\n[kern]\ncomport=250\nstabilkonst=0\nscale=xyz\n"));
         FakeDialogs dialogs;
-        Tdm dm(dialogs);
+        AppContext dm(dialogs);
         FakeBeeper beeper;
         ChickSession s(dm, dialogs, beeper);
         QString shown;

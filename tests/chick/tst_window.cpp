@@ -22,7 +22,7 @@ namespace {
 
 // One chick placed and taken off again, after the window reads the balance: the series then
 // holds one weighing that is not stored yet.
-void weighOneChick(ChickFixture& f, TfrmKucken& w)
+void weighOneChick(ChickFixture& f, ChickWindow& w)
 {
     QTRY_VERIFY_WITH_TIMEOUT(w.session().dataReceived(), 10000);
     const int before = w.session().animalCount();
@@ -47,7 +47,7 @@ void addTransports()
 }
 
 // Tare 0 and house 7, as the farmer types them before weighing.
-void enterTareAndHouse(TfrmKucken& w)
+void enterTareAndHouse(ChickWindow& w)
 {
     QTest::keyClicks(w.findChild<QLineEdit*>(QStringLiteral("etara")), QStringLiteral("0"));
     QTest::keyClicks(w.findChild<QLineEdit*>(QStringLiteral("estall")), QStringLiteral("7"));
@@ -81,7 +81,7 @@ private Q_SLOTS:
         ChickFixture f;
         QString error;
         QVERIFY2(startPlacing(f, QStringLiteral("settle 0.3\n"), &error, overTcp), qPrintable(error));
-        TfrmKucken& w = *f.window;
+        ChickWindow& w = *f.window;
         w.show();
         enterTareAndHouse(w);
         QCOMPARE(child<QPushButton>(&w, "btnmode")->text(), QStringLiteral("Auflegen"));
@@ -130,7 +130,7 @@ private Q_SLOTS:
         QVERIFY2(f.start(QStringLiteral("comport=9\nstabilkonst=10\nscale=ds8\nmode=1\n"),
                          QStringLiteral("settle 0.3\n"), BalanceSimulator::Format::Ds8, &error, overTcp),
                  qPrintable(error));
-        TfrmKucken& w = *f.window;
+        ChickWindow& w = *f.window;
         w.show();
         QTest::keyClicks(child<QLineEdit>(&w, "etara"), QStringLiteral("0"));
         QTest::keyClicks(child<QLineEdit>(&w, "estall"), QStringLiteral("3"));
@@ -159,7 +159,7 @@ private Q_SLOTS:
         ChickFixture f;
         QString error;
         QVERIFY2(startPlacing(f, QStringLiteral("put 80 60\n"), &error, overTcp), qPrintable(error));
-        TfrmKucken& w = *f.window;
+        ChickWindow& w = *f.window;
         w.show();
         QTRY_VERIFY_WITH_TIMEOUT(w.session().sb_com1().isOpen(), 5000);
         QLabel* live = child<QLabel>(&w, "lbllivegewicht");
@@ -181,8 +181,8 @@ private Q_SLOTS:
         ChickFixture f;
         QString error;
         QVERIFY2(startPlacing(f, QStringLiteral("clear 60\n"), &error), qPrintable(error));
-        TfrmKucken& w = *f.window;
-        QSignalSpy closed(&w, &TfrmKucken::closed);
+        ChickWindow& w = *f.window;
+        QSignalSpy closed(&w, &ChickWindow::closed);
         w.show();
         QTRY_COMPARE_WITH_TIMEOUT(w.session().state(), ChickState::PlaceAnimals, 5000);
         f.dialogs.answer(Dialogs::mrYes);
@@ -220,7 +220,7 @@ private Q_SLOTS:
         ChickFixture f;
         QString error;
         QVERIFY2(startPlacing(f, QStringLiteral("settle 0.3\n"), &error), qPrintable(error));
-        TfrmKucken& w = *f.window;
+        ChickWindow& w = *f.window;
         w.show();
         enterTareAndHouse(w);
         weighOneChick(f, w);
@@ -268,9 +268,9 @@ private Q_SLOTS:
         ChickFixture f;
         QString error;
         QVERIFY2(startPlacing(f, QStringLiteral("settle 0.3\n"), &error), qPrintable(error));
-        TfrmMain main(*f.dm);
+        MainWindow main(*f.dm);
         main.show();
-        TfrmKucken& w = *f.window;
+        ChickWindow& w = *f.window;
         // a window of its own that belongs to the main window, as the menu opens it
         w.setParent(&main, Qt::Window);
         w.show();
@@ -301,7 +301,7 @@ private Q_SLOTS:
         ChickFixture f;
         QString error;
         QVERIFY2(startPlacing(f, QStringLiteral("settle 0.3\n"), &error), qPrintable(error));
-        TfrmKucken& w = *f.window;
+        ChickWindow& w = *f.window;
         w.show();
         enterTareAndHouse(w);
         weighOneChick(f, w);
@@ -329,7 +329,7 @@ private Q_SLOTS:
         QVERIFY2(f.start(QStringLiteral("comport=9\nmode=0\n"), QStringLiteral("clear 60\n"),
                          BalanceSimulator::Format::Ds8, &error),
                  qPrintable(error));
-        TfrmKucken& w = *f.window;
+        ChickWindow& w = *f.window;
         w.show();
         QPushButton* mode = child<QPushButton>(&w, "btnmode");
         QStringList names, hints;
@@ -356,7 +356,7 @@ private Q_SLOTS:
         ChickFixture f;
         QString error;
         QVERIFY2(startPlacing(f, QStringLiteral("settle 0.3\n"), &error), qPrintable(error));
-        TfrmKucken& w = *f.window;
+        ChickWindow& w = *f.window;
         QStringList statuses;
         connect(&w.session(), &ChickSession::statusChanged, this, [&](const QString& t) { statuses << t; });
         w.show();
@@ -406,7 +406,7 @@ private Q_SLOTS:
         QVERIFY2(f.start(QStringLiteral("comport=9\n"), QStringLiteral("clear 60\n"),
                          BalanceSimulator::Format::Ds8, &error),
                  qPrintable(error));
-        TfrmKucken& w = *f.window;
+        ChickWindow& w = *f.window;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         const QRect screen = w.screen()->availableGeometry();
@@ -422,11 +422,11 @@ private Q_SLOTS:
         w.resize(900, 560);
         w.close();
         QCOMPARE(Settings().value(Keys::WindowChick), QStringLiteral("900x560"));
-        TfrmKucken again(*f.dm, &f.beeper);
+        ChickWindow again(*f.dm, &f.beeper);
         QCOMPARE(again.size(), QSize(900, 560));
         // A size kept from a larger screen is cut to this one.
         Settings().setValue(Keys::WindowChick, QStringLiteral("1900x1200"));
-        TfrmKucken large(*f.dm, &f.beeper);
+        ChickWindow large(*f.dm, &f.beeper);
         QVERIFY(large.width() <= screen.width() && large.height() <= screen.height());
     }
 
@@ -436,16 +436,16 @@ private Q_SLOTS:
         TempDataDir dir;
         dir.writeSettings(QStringLiteral("[General]\nlang=de\n[kern]\ncomport=250\n"));
         FakeDialogs dialogs;
-        Tdm dm(dialogs);
-        TfrmMain main(dm);
+        AppContext dm(dialogs);
+        MainWindow main(dm);
         QAction* entry = main.findChild<QAction*>(QStringLiteral("Kkenwiegung1"));
         QVERIFY(entry);
         QVERIFY(entry->isEnabled());
         entry->trigger();
-        auto* w = main.findChild<TfrmKucken*>(QStringLiteral("frmKucken"));
+        auto* w = main.findChild<ChickWindow*>(QStringLiteral("frmKucken"));
         QVERIFY(w && w->isVisible());
         entry->trigger();
-        QCOMPARE(main.findChildren<TfrmKucken*>().size(), 1);
+        QCOMPARE(main.findChildren<ChickWindow*>().size(), 1);
         // A series stored in the chick window is listed once the window closes.
         auto* list = main.findChild<QTableView*>(QStringLiteral("dbtestseries"));
         QVERIFY(list);
@@ -476,7 +476,7 @@ private Q_SLOTS:
         QVERIFY2(f.start(QStringLiteral("comport=9\n"), QStringLiteral("clear 60\n"),
                          BalanceSimulator::Format::Ds8, &error),
                  qPrintable(error));
-        TfrmKucken& w = *f.window;
+        ChickWindow& w = *f.window;
         w.show();
         QPushButton* testData = child<QPushButton>(&w, "Button3");
         QVERIFY(!testData->isVisible());

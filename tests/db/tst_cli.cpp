@@ -3,7 +3,7 @@
 // either file. What only reads (info, stats, export, the phone pages) works on a read-only
 // medium; what stores refuses before it starts.
 
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "support/cliprocess.h"
 #include "support/fakedialogs.h"
 #include "support/testenv.h"
@@ -40,7 +40,7 @@ bool fillDatabase(const TempDataDir& dir)
 {
     dir.writeSettings(QStringLiteral("[General]\nlang=de\n"));
     FakeDialogs dialogs;
-    Tdm dm(dialogs);
+    AppContext dm(dialogs);
     if (dm.journalMode() != QLatin1String("wal")) return false;
     const int id = dm.insert_testseries(1, 3, QDateTime(QDate(2025, 5, 12), QTime(6, 0)),
                                         QStringLiteral("8001-0001"), 1747029600, 1, 1);

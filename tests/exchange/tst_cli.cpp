@@ -1,10 +1,10 @@
 // floka-cli export and upload as a scheduled job on a farm PC runs them: the real program in a
 // data folder of its own with a real database file, uploading to the local cloud service.
 #include "cloudsim.h"
-#include "core/db/gender.h"
 #include "core/analysis/selection.h"
 #include "core/app/settings.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
+#include "core/db/gender.h"
 #include "core/exchange/csvexport.h"
 #include "core/i18n/translator.h"
 #include "support/cliprocess.h"
@@ -32,7 +32,7 @@ struct World
     TempDataDir dir;
     CloudSim sim;
     FakeDialogs dialogs;
-    std::unique_ptr<Tdm> dm;
+    std::unique_ptr<AppContext> dm;
 
     explicit World(const QString& mode = QStringLiteral("1"), const QString& endpoint = QString())
     {
@@ -43,7 +43,7 @@ struct World
                           mode + QStringLiteral("\nurl=https://portal.example.net/farm\nallow_insecure=1\n"));
         // Both processes translate with the same file, so their texts can be compared.
         TranslatorFile::installShipped(dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR"));
-        dm = std::make_unique<Tdm>(dialogs);
+        dm = std::make_unique<AppContext>(dialogs);
     }
 
     // A test series of weighings value, gender (one bird each) with a comment; returns its _id.
@@ -542,7 +542,7 @@ private Q_SLOTS:
                        QStringLiteral("RO-1"), QStringLiteral("--mean"), QStringLiteral("1450"), QStringLiteral("--kind"),
                        QStringLiteral("M")},
                       wrapper);
-            w.dm = std::make_unique<Tdm>(w.dialogs);
+            w.dm = std::make_unique<AppContext>(w.dialogs);
             QSqlQuery q(w.dm->connection());
             QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM testseries")));
             QVERIFY(q.next());

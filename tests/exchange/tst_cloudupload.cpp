@@ -1,7 +1,7 @@
 #include "cloudsim.h"
 #include "core/app/settings.h"
 #include "core/app/shell.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/db/gender.h"
 #include "core/exchange/cloudsettings.h"
 #include "core/exchange/cloudupload.h"
@@ -55,7 +55,7 @@ struct World
     FakeDialogs dialogs;
     RecordingShell shell;
     RecordingProgress progress;
-    std::unique_ptr<Tdm> dm;
+    std::unique_ptr<AppContext> dm;
 
     explicit World(const QString& extraSettings = QString(), const QString& mode = QStringLiteral("1"))
     {
@@ -64,7 +64,7 @@ struct World
         dir.writeSettings(QStringLiteral("[Cloud]\nendpoint=") + sim.endpoint() + QStringLiteral("\nmode=") +
                           mode + QStringLiteral("\nurl=https://portal.example.net/farm\nallow_insecure=1\n") +
                           extraSettings);
-        dm = std::make_unique<Tdm>(dialogs);
+        dm = std::make_unique<AppContext>(dialogs);
         Shell::setInstance(&shell);
     }
     ~World() { Shell::setInstance(nullptr); }
@@ -746,7 +746,7 @@ void TestCloudUpload::marksThatCannotBeWritten()
     if (how == QLatin1String("newer")) {
         w.exec(QStringLiteral("PRAGMA user_version = 99"));
         w.dm.reset();
-        w.dm = std::make_unique<Tdm>(w.dialogs);
+        w.dm = std::make_unique<AppContext>(w.dialogs);
         QVERIFY(w.dm->isReadOnly());
     } else {
         w.exec(QStringLiteral("PRAGMA query_only = 1"));
@@ -1199,7 +1199,7 @@ void TestCloudUpload::urls()
     TempDataDir dir;
     dir.writeSettings(QStringLiteral("[Cloud]\n") + settings + QLatin1Char('\n'));
     FakeDialogs dlg;
-    Tdm dm(dlg);
+    AppContext dm(dlg);
     CloudUpload up(dm, dlg);
     QCOMPARE(up.GetUrl(0), url0);
     QCOMPARE(up.GetUrl(1), url1);
@@ -1376,7 +1376,7 @@ void TestCloudUpload::devicePassword()
     // the newest device row proposes the serial number
     TempDataDir dir;
     FakeDialogs dlg;
-    Tdm dm(dlg);
+    AppContext dm(dlg);
     QCOMPARE(CloudUpload::newestDeviceSn(dm), QString());
     QSqlQuery q(dm.connection());
     QVERIFY(q.exec(

@@ -1,6 +1,6 @@
 #include "core/analysis/evaluation.h"
+#include "core/db/appcontext.h"
 #include "core/db/gender.h"
-#include "core/db/datamodule.h"
 #include "core/exchange/csvexport.h"
 #include "support/fakedialogs.h"
 #include "support/testenv.h"
@@ -27,13 +27,13 @@ struct World
     TempDataDir dir;
     FakeClock clock{QDateTime(QDate(2024, 3, 5), QTime(14, 7, 31))};
     FakeDialogs dialogs;
-    std::unique_ptr<Tdm> dm;
+    std::unique_ptr<AppContext> dm;
     std::unique_ptr<Evaluation> eval;
 
     explicit World(const QString& unit = QStringLiteral("g"))
     {
         dir.writeSettings(QStringLiteral("[General]\nunit=") + unit + QLatin1Char('\n'));
-        dm = std::make_unique<Tdm>(dialogs);
+        dm = std::make_unique<AppContext>(dialogs);
         eval = std::make_unique<Evaluation>(*dm);
         eval->sel.unit = WeightUnit::load();
     }

@@ -26,7 +26,7 @@ nlohmann::ordered_json reparse(const QString& text)
 
 } // namespace
 
-class TestMyJson : public QObject
+class TestJsonDocument : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
@@ -58,7 +58,7 @@ private Q_SLOTS:
     void movedFromWrapperIsHarmless();
 };
 
-void TestMyJson::strings_data()
+void TestJsonDocument::strings_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("text");    // ToString of {"k": value}
@@ -73,23 +73,23 @@ void TestMyJson::strings_data()
     QTest::newRow("tab") << "a\tb" << R"({"k":"a\tb"})" << "a\tb";
 }
 
-void TestMyJson::strings()
+void TestJsonDocument::strings()
 {
     QFETCH(QString, value);
     QFETCH(QString, text);
     QFETCH(QString, stored);
 
-    tmyjson j;
+    JsonDocument j;
     j.addString(QStringLiteral("k"), value);
     QCOMPARE(j.ToString(), text);
     QCOMPARE(j.getString(QStringLiteral("k")), stored);
     // the text is valid JSON that carries the original value
     QCOMPARE(QString::fromStdString(reparse(j.ToString())["k"].get<std::string>()), value);
     // a parsed response gives the plain text back
-    QCOMPARE(tmyjson(j.ToString()).getString(QStringLiteral("k")), value);
+    QCOMPARE(JsonDocument(j.ToString()).getString(QStringLiteral("k")), value);
 }
 
-void TestMyJson::doubles_data()
+void TestJsonDocument::doubles_data()
 {
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("text");
@@ -105,22 +105,22 @@ void TestMyJson::doubles_data()
     QTest::newRow("not a number") << qQNaN() << "null";
 }
 
-void TestMyJson::doubles()
+void TestJsonDocument::doubles()
 {
     QFETCH(double, value);
     QFETCH(QString, text);
     // a locale with a decimal comma must not leak into the wire format
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    tmyjson j;
+    JsonDocument j;
     j.addDouble(QStringLiteral("d"), value);
     QLocale::setDefault(QLocale::c());
     QCOMPARE(j.ToString(), QStringLiteral("{\"d\":") + text + QLatin1Char('}'));
     reparse(j.ToString());
 }
 
-void TestMyJson::integersAndBooleans()
+void TestJsonDocument::integersAndBooleans()
 {
-    tmyjson j;
+    JsonDocument j;
     j.addInt(QStringLiteral("i"), -9007199254740993LL);
     j.addBoolean(QStringLiteral("t"), true);
     j.addBoolean(QStringLiteral("f"), false);
@@ -135,7 +135,7 @@ void TestMyJson::integersAndBooleans()
     QVERIFY(!j.isNull(QStringLiteral("i")));
 }
 
-void TestMyJson::dates_data()
+void TestJsonDocument::dates_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("text");
@@ -145,12 +145,12 @@ void TestMyJson::dates_data()
     QTest::newRow("utc: not converted, no zone") << "utc" << "2024-03-05T04:07:09";
 }
 
-void TestMyJson::dates()
+void TestJsonDocument::dates()
 {
     QFETCH(QString, how);
     QFETCH(QString, text);
     const QDateTime dt(QDate(2024, 3, 5), QTime(4, 7, 9), Qt::OffsetFromUTC, 5 * 3600);
-    tmyjson j;
+    JsonDocument j;
     if (how == QLatin1String("date"))
         j.addDate(QStringLiteral("d"), dt);
     else if (how == QLatin1String("mysql"))
@@ -162,7 +162,7 @@ void TestMyJson::dates()
     QCOMPARE(j.ToString(), QStringLiteral("{\"d\":\"") + text + QStringLiteral("\"}"));
 }
 
-void TestMyJson::variants_data()
+void TestJsonDocument::variants_data()
 {
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<QString>("result"); // the serialised value, or the error text
@@ -181,11 +181,11 @@ void TestMyJson::variants_data()
     QTest::newRow("date") << QVariant(QDate(2024, 1, 2)) << "!Unbekannter Variant Typ 2024-01-02";
 }
 
-void TestMyJson::variants()
+void TestJsonDocument::variants()
 {
     QFETCH(QVariant, value);
     QFETCH(QString, result);
-    tmyjson j;
+    JsonDocument j;
     const QString err = errorOf([&] { j.addVariant(QStringLiteral("v"), value); });
     if (result.startsWith(QLatin1Char('!'))) {
         QCOMPARE(err, result.mid(1));
@@ -196,7 +196,7 @@ void TestMyJson::variants()
     }
 }
 
-void TestMyJson::getters_data()
+void TestJsonDocument::getters_data()
 {
     QTest::addColumn<QString>("json");
     QTest::addColumn<QString>("getter");
@@ -243,13 +243,13 @@ void TestMyJson::getters_data()
     QTest::newRow("list") << R"({"k":[1,"a"]})" << "getList" << R"([1,"a"])";
 }
 
-void TestMyJson::getters()
+void TestJsonDocument::getters()
 {
     QFETCH(QString, json);
     QFETCH(QString, getter);
     QFETCH(QString, result);
     const QString k = QStringLiteral("k");
-    tmyjson j(json);
+    JsonDocument j(json);
     QVERIFY(j.hasObject());
 
     QString value;
@@ -292,12 +292,12 @@ void TestMyJson::getters()
             value = j.getDatetimeMysql(k).toString(Qt::ISODate);
             tryValue = value;
         } else if (getter == QLatin1String("getJson")) {
-            tmyjson out;
+            JsonDocument out;
             tryOk = j.getJson(k, out);
             tryValue = out.ToString();
             value = j.getJson(k).ToString();
         } else if (getter == QLatin1String("getList")) {
-            tmyjsonlist out;
+            JsonList out;
             tryOk = j.getList(k, out);
             tryValue = out.ToString();
             value = j.getList(k).ToString();
@@ -318,14 +318,14 @@ void TestMyJson::getters()
     }
 }
 
-void TestMyJson::parseFailures()
+void TestJsonDocument::parseFailures()
 {
     // an empty text as constructor argument is an empty object
-    QCOMPARE(tmyjson(QString()).ToString(), QStringLiteral("{}"));
+    QCOMPARE(JsonDocument(QString()).ToString(), QStringLiteral("{}"));
 
     // an empty or broken response leaves no object: every getter fails as for an absent key
     for (const QString& text : {QString(), QStringLiteral("{\"Result\":"), QStringLiteral("<html>")}) {
-        tmyjson r;
+        JsonDocument r;
         r.addInt(QStringLiteral("Result"), 1);
         r.parse(text);
         QVERIFY(!r.hasObject());
@@ -338,18 +338,18 @@ void TestMyJson::parseFailures()
     }
 
     // valid JSON that is not an object
-    tmyjson a;
+    JsonDocument a;
     QCOMPARE(errorOf([&] { a.parse(QStringLiteral("[1,2]")); }), QStringLiteral("Invalid class typecast"));
     QVERIFY(!a.hasObject());
 
     // a valid response with non-ASCII text
-    tmyjson u(QStringLiteral(R"({"error":"Gerät unbekannt"})"));
+    JsonDocument u(QStringLiteral(R"({"error":"Gerät unbekannt"})"));
     QCOMPARE(u.getString(QStringLiteral("error")), QStringLiteral("Gerät unbekannt"));
 }
 
-void TestMyJson::duplicatesAndUpdate()
+void TestJsonDocument::duplicatesAndUpdate()
 {
-    tmyjson j;
+    JsonDocument j;
     j.addInt(QStringLiteral("a"), 1);
     j.addInt(QStringLiteral("b"), 2);
     j.addInt(QStringLiteral("a"), 3); // a second pair, not a replacement
@@ -365,9 +365,9 @@ void TestMyJson::duplicatesAndUpdate()
     QCOMPARE(j.ToString(), QStringLiteral(R"({"a":3,"b":5,"a":"x\"y","new":1})"));
 }
 
-void TestMyJson::intArrays()
+void TestJsonDocument::intArrays()
 {
-    tmyjson j;
+    JsonDocument j;
     j.addIntToArray(QStringLiteral("ids"), 4);
     j.addString(QStringLiteral("s"), QStringLiteral("t"));
     j.addIntToArray(QStringLiteral("ids"), 9);
@@ -380,12 +380,12 @@ void TestMyJson::intArrays()
     QCOMPARE(reparse(j.ToString())["names"][0].get<std::string>(), std::string("a\"b"));
 }
 
-void TestMyJson::nestedObjectStaysUsableAfterHandOver()
+void TestJsonDocument::nestedObjectStaysUsableAfterHandOver()
 {
-    tmyjson root;
+    JsonDocument root;
     root.addInt(QStringLiteral("a"), 1);
     {
-        tmyjson child;
+        JsonDocument child;
         child.addString(QStringLiteral("x"), QStringLiteral("y"));
         root.addJson(QStringLiteral("c"), child);
         QVERIFY(!child.owns());
@@ -397,16 +397,16 @@ void TestMyJson::nestedObjectStaysUsableAfterHandOver()
     QVERIFY(root.owns());
 }
 
-void TestMyJson::levelSurvivesParentGrowth()
+void TestJsonDocument::levelSurvivesParentGrowth()
 {
-    tmyjson root;
-    tmyjson level = root.newLevel(QStringLiteral("lvl"));
+    JsonDocument root;
+    JsonDocument level = root.newLevel(QStringLiteral("lvl"));
     QVERIFY(!level.owns());
     // enough pairs after it that the parent's storage is reallocated several times
     for (int i = 0; i < 1000; ++i)
         root.addInt(QStringLiteral("k%1").arg(i), i);
     level.addInt(QStringLiteral("inner"), 42);
-    tmyjson deeper = level.newLevel(QStringLiteral("d"));
+    JsonDocument deeper = level.newLevel(QStringLiteral("d"));
     for (int i = 0; i < 100; ++i)
         level.addInt(QStringLiteral("m%1").arg(i), i);
     deeper.addString(QStringLiteral("s"), QStringLiteral("ok"));
@@ -417,20 +417,20 @@ void TestMyJson::levelSurvivesParentGrowth()
     QCOMPARE(v.size(), std::size_t(1001));
 }
 
-void TestMyJson::objectInListInObject()
+void TestJsonDocument::objectInListInObject()
 {
-    tmyjsonlist list;
-    tmyjson a;
+    JsonList list;
+    JsonDocument a;
     a.addInt(QStringLiteral("n"), 1);
     list.add(a);
     QVERIFY(!a.owns());
-    tmyjson b;
+    JsonDocument b;
     b.addInt(QStringLiteral("n"), 2);
     b.addToList(list);
     QCOMPARE(list.Count(), 2);
     QCOMPARE(list.ToString(), QStringLiteral(R"([{"n":1},{"n":2}])"));
 
-    tmyjson root;
+    JsonDocument root;
     root.addList(QStringLiteral("l"), list);
     QVERIFY(!list.owns());
     QVERIFY(list.hasParent());
@@ -438,44 +438,44 @@ void TestMyJson::objectInListInObject()
 
     // every wrapper still reaches its node through the new owner
     a.addString(QStringLiteral("late"), QStringLiteral("q\""));
-    tmyjson c;
+    JsonDocument c;
     c.addInt(QStringLiteral("n"), 3);
     list.add(c);
     QCOMPARE(root.ToString(), QStringLiteral(R"({"l":[{"n":1,"late":"q\""},{"n":2},{"n":3}]})"));
 }
 
-void TestMyJson::listParentRules()
+void TestJsonDocument::listParentRules()
 {
-    tmyjson root;
-    tmyjsonlist list;
+    JsonDocument root;
+    JsonList list;
     root.addList(QStringLiteral("first"), list);
-    tmyjson other;
+    JsonDocument other;
     QCOMPARE(errorOf([&] { other.addList(QStringLiteral("again"), list); }),
              QStringLiteral("Liste kann nicht hinzugefügt werden! again"));
     QCOMPARE(other.ToString(), QStringLiteral("{}"));
 
-    tmyjsonlist view = root.getList(QStringLiteral("first"));
+    JsonList view = root.getList(QStringLiteral("first"));
     QCOMPARE(errorOf([&] { other.addList(QStringLiteral("v"), view); }),
              QStringLiteral("Liste kann nicht hinzugefügt werden! v"));
 
-    tmyjsonlist free;
+    JsonList free;
     QVERIFY(!free.hasParent());
     QVERIFY(!free.getParent().hasObject());
 }
 
-void TestMyJson::getListIsAViewAndCopyIsNot()
+void TestJsonDocument::getListIsAViewAndCopyIsNot()
 {
-    tmyjson root(QStringLiteral(R"({"l":[{"a":1}],"x":0})"));
-    tmyjsonlist view = root.getList(QStringLiteral("l"));
+    JsonDocument root(QStringLiteral(R"({"l":[{"a":1}],"x":0})"));
+    JsonList view = root.getList(QStringLiteral("l"));
     QVERIFY(!view.owns());
     QVERIFY(view.hasParent());
-    tmyjson added;
+    JsonDocument added;
     added.addInt(QStringLiteral("b"), 2);
     view.add(added);
     view.item(0).addInt(QStringLiteral("c"), 3);
     QCOMPARE(root.ToString(), QStringLiteral(R"({"l":[{"a":1,"c":3},{"b":2}],"x":0})"));
 
-    tmyjsonlist copy = root.getListCopy(QStringLiteral("l"));
+    JsonList copy = root.getListCopy(QStringLiteral("l"));
     QVERIFY(copy.owns());
     QVERIFY(!copy.hasParent());
     copy.clear();
@@ -484,17 +484,17 @@ void TestMyJson::getListIsAViewAndCopyIsNot()
     QCOMPARE(errorOf([&] { root.getListCopy(QStringLiteral("x")); }), QStringLiteral("Unbekannte Liste x"));
 
     // clearing the view empties the array inside root; old element wrappers lose their node
-    tmyjson first = view.item(0);
+    JsonDocument first = view.item(0);
     view.clear();
     QCOMPARE(root.ToString(), QStringLiteral(R"({"l":[],"x":0})"));
     QVERIFY(!first.hasObject());
 }
 
-void TestMyJson::removedNestedObjectIsDetached()
+void TestJsonDocument::removedNestedObjectIsDetached()
 {
-    tmyjson root;
-    tmyjson a = root.newLevel(QStringLiteral("a"));
-    tmyjson b = root.newLevel(QStringLiteral("b"));
+    JsonDocument root;
+    JsonDocument a = root.newLevel(QStringLiteral("a"));
+    JsonDocument b = root.newLevel(QStringLiteral("b"));
     root.updateInt(QStringLiteral("a"), 1); // removes the nested object a
     QVERIFY(!a.hasObject());
     QCOMPARE(errorOf([&] { a.addInt(QStringLiteral("x"), 1); }), QStringLiteral("Kein JSON-Objekt"));
@@ -502,31 +502,31 @@ void TestMyJson::removedNestedObjectIsDetached()
     QCOMPARE(root.ToString(), QStringLiteral(R"({"b":{"x":2},"a":1})"));
 }
 
-void TestMyJson::copiesInsteadOfCycles()
+void TestJsonDocument::copiesInsteadOfCycles()
 {
-    tmyjson root;
+    JsonDocument root;
     root.addInt(QStringLiteral("n"), 1);
     root.addJson(QStringLiteral("self"), root);
     QVERIFY(root.owns());
     QCOMPARE(root.ToString(), QStringLiteral(R"({"n":1,"self":{"n":1}})"));
 
-    tmyjson level = root.newLevel(QStringLiteral("lvl"));
+    JsonDocument level = root.newLevel(QStringLiteral("lvl"));
     level.addJson(QStringLiteral("up"), root); // an ancestor goes in as a copy
     QVERIFY(root.owns());
     QCOMPARE(root.ToString(), QStringLiteral(R"({"n":1,"self":{"n":1},"lvl":{"up":{"n":1,"self":{"n":1},"lvl":{}}}})"));
 
     // a wrapper already inside another object is copied, not taken away from it
-    tmyjson other;
+    JsonDocument other;
     other.addJson(QStringLiteral("copy"), level);
     level.addInt(QStringLiteral("after"), 1);
     QVERIFY(!other.ToString().contains(QStringLiteral("after")));
     QVERIFY(root.ToString().contains(QStringLiteral("after")));
 }
 
-void TestMyJson::merge()
+void TestJsonDocument::merge()
 {
-    tmyjson src(QStringLiteral(R"({"s":"x\"y","n":5,"f":1.5,"z":null,"arr":[1],"o":{"p":1}})"));
-    tmyjson dst;
+    JsonDocument src(QStringLiteral(R"({"s":"x\"y","n":5,"f":1.5,"z":null,"arr":[1],"o":{"p":1}})"));
+    JsonDocument dst;
     dst.addInt(QStringLiteral("first"), 0);
     dst.addJson(src);
     QCOMPARE(dst.ToString(),
@@ -535,49 +535,49 @@ void TestMyJson::merge()
     src.getList(QStringLiteral("arr")).clear();
     QVERIFY(dst.ToString().contains(QStringLiteral("\"arr\":[1]")));
 
-    tmyjson withBool(QStringLiteral(R"({"a":1,"b":true})"));
-    tmyjson d2;
+    JsonDocument withBool(QStringLiteral(R"({"a":1,"b":true})"));
+    JsonDocument d2;
     QCOMPARE(errorOf([&] { d2.addJson(withBool); }), QStringLiteral("addJson: Unbekannter Wert"));
 
-    tmyjson self(QStringLiteral(R"({"a":1})"));
+    JsonDocument self(QStringLiteral(R"({"a":1})"));
     self.addJson(self);
     QCOMPARE(self.ToString(), QStringLiteral(R"({"a":1,"a":"1"})"));
 }
 
-void TestMyJson::getJsonAndCloneAreCopies()
+void TestJsonDocument::getJsonAndCloneAreCopies()
 {
-    tmyjson root(QStringLiteral(R"({"o":{"p":1}})"));
-    tmyjson copy = root.getJson(QStringLiteral("o"));
+    JsonDocument root(QStringLiteral(R"({"o":{"p":1}})"));
+    JsonDocument copy = root.getJson(QStringLiteral("o"));
     QVERIFY(copy.owns());
     copy.addInt(QStringLiteral("q"), 2);
     QCOMPARE(root.ToString(), QStringLiteral(R"({"o":{"p":1}})"));
 
-    tmyjson clone = root.Clone();
+    JsonDocument clone = root.Clone();
     clone.addInt(QStringLiteral("r"), 3);
     QCOMPARE(root.ToString(), QStringLiteral(R"({"o":{"p":1}})"));
     QCOMPARE(clone.ToString(), QStringLiteral(R"({"o":{"p":1},"r":3})"));
 }
 
-void TestMyJson::setObjReplacesInPlace()
+void TestJsonDocument::setObjReplacesInPlace()
 {
-    tmyjson root;
-    tmyjson level = root.newLevel(QStringLiteral("a"));
-    tmyjson inner = level.newLevel(QStringLiteral("old"));
+    JsonDocument root;
+    JsonDocument level = root.newLevel(QStringLiteral("a"));
+    JsonDocument inner = level.newLevel(QStringLiteral("old"));
     root.addInt(QStringLiteral("z"), 1);
     level.setObj(myjson::Value::parse(R"({"x":1})"));
     QCOMPARE(root.ToString(), QStringLiteral(R"({"a":{"x":1},"z":1})"));
     QVERIFY(!inner.hasObject()); // its object was replaced
     QCOMPARE(errorOf([&] { level.setObj(myjson::Value::array()); }), QStringLiteral("Invalid class typecast"));
 
-    tmyjsonlist list;
+    JsonList list;
     list.setArr(myjson::Value::parse("[1,2]"));
     QCOMPARE(list.ToString(), QStringLiteral("[1,2]"));
 }
 
-void TestMyJson::parseLeavesParentAlone()
+void TestJsonDocument::parseLeavesParentAlone()
 {
-    tmyjson root;
-    tmyjson level = root.newLevel(QStringLiteral("a"));
+    JsonDocument root;
+    JsonDocument level = root.newLevel(QStringLiteral("a"));
     level.addInt(QStringLiteral("x"), 1);
     level.parse(QStringLiteral(R"({"y":2})"));
     QVERIFY(level.owns());
@@ -585,16 +585,16 @@ void TestMyJson::parseLeavesParentAlone()
     QCOMPARE(root.ToString(), QStringLiteral(R"({"a":{"x":1}})"));
 }
 
-void TestMyJson::movedFromWrapperIsHarmless()
+void TestJsonDocument::movedFromWrapperIsHarmless()
 {
-    tmyjson a;
+    JsonDocument a;
     a.addInt(QStringLiteral("x"), 1);
-    tmyjson b = std::move(a);
+    JsonDocument b = std::move(a);
     QCOMPARE(b.ToString(), QStringLiteral(R"({"x":1})"));
     QVERIFY(!a.hasObject()); // NOLINT(bugprone-use-after-move): a moved-from wrapper is empty
     QCOMPARE(a.ToString(), QString());
     QCOMPARE(errorOf([&] { a.getString(QStringLiteral("x")); }), QStringLiteral("Unbekannter Key x"));
 }
 
-QTEST_GUILESS_MAIN(TestMyJson)
+QTEST_GUILESS_MAIN(TestJsonDocument)
 #include "tst_jsondocument.moc"

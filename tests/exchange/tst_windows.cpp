@@ -1,5 +1,7 @@
 #include "cloudsim.h"
-#include "core/db/datamodule.h"
+#include "core/app/settings.h"
+#include "core/db/appcontext.h"
+#include "core/exchange/cloudupload.h"
 #include "core/i18n/translator.h"
 #include "support/fakedialogs.h"
 #include "support/testenv.h"
@@ -7,8 +9,6 @@
 #include "ui/exchange/resetscale.h"
 #include "ui/exchange/uploadprogresspanel.h"
 #include "ui/exchange/uploadsettingswindow.h"
-#include "core/app/settings.h"
-#include "core/exchange/cloudupload.h"
 
 #include <QRadioButton>
 #include <QTcpServer>
@@ -75,11 +75,11 @@ void TestExchangeWindows::deviceWindow()
     sim.setAnswer(QStringLiteral("insert_device"), b);
     dir.writeSettings(QStringLiteral("[Cloud]\nallow_insecure=1\nendpoint=") + sim.endpoint() + QStringLiteral("\nurl=https://portal.example.net\n"));
     FakeDialogs dlg;
-    Tdm dm(dlg);
+    AppContext dm(dlg);
     QSqlQuery q(dm.connection());
     QVERIFY(q.exec(QStringLiteral("INSERT INTO houseslist (number, dev_sn) VALUES (1, 'OLD-1'), (2, 'NEW-2')")));
 
-    TfrmCloudGeraet w(dm, dlg);
+    CloudDeviceWindow w(dm, dlg);
     w.show();
     auto* sn = child<QLineEdit>(w, "eseriennummer");
     auto* pw = child<QLineEdit>(w, "epasswort");
@@ -142,8 +142,8 @@ void TestExchangeWindows::resetWindow()
     sim.setAnswer(QStringLiteral("reset_scale"), b);
     dir.writeSettings(QStringLiteral("[Cloud]\nallow_insecure=1\nendpoint=") + sim.endpoint() + QLatin1Char('\n'));
     FakeDialogs dlg;
-    Tdm dm(dlg);
-    TfrmResetScale w(dm, dlg);
+    AppContext dm(dlg);
+    ResetScaleWindow w(dm, dlg);
     w.show();
     QCOMPARE(w.size(), QSize(240, 416));
     QTest::mouseClick(child<QPushButton>(w, "btnput"), Qt::LeftButton);
@@ -230,7 +230,7 @@ void TestExchangeWindows::uploadSettingsTest()
         gone.close();
     }
     FakeDialogs dlg;
-    Tdm dm(dlg);
+    AppContext dm(dlg);
     dm.translator().SpracheStarten(lang);
     UploadSettingsWindow w(dm, dlg);
     w.show();
@@ -262,7 +262,7 @@ void TestExchangeWindows::uploadSettingsSaved()
     QVERIFY(sim.start());
     dir.writeSettings(QStringLiteral("[Cloud]\nallow_insecure=1\n"));
     FakeDialogs dlg;
-    Tdm dm(dlg);
+    AppContext dm(dlg);
     {
         UploadSettingsWindow w(dm, dlg);
         w.show();
@@ -336,7 +336,7 @@ void TestExchangeWindows::ownDatabaseLine()
     QVERIFY(TranslatorFile::installShipped(dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
     dir.writeSettings(QStringLiteral("[Cloud]\nmode=2\n[Central]\n") + central);
     FakeDialogs dlg;
-    Tdm dm(dlg);
+    AppContext dm(dlg);
     dm.translator().SpracheStarten(lang);
     UploadSettingsWindow w(dm, dlg);
     w.show();
@@ -368,7 +368,7 @@ void TestExchangeWindows::panelGoneAfterFailure()
     sim.setAnswer(QStringLiteral("insert_measurements_array"), b);
     dir.writeSettings(QStringLiteral("[Cloud]\nallow_insecure=1\nmode=1\nendpoint=") + sim.endpoint() + QLatin1Char('\n'));
     FakeDialogs dlg;
-    Tdm dm(dlg);
+    AppContext dm(dlg);
     const int id = dm.insert_testseries(17, 3, QDateTime(QDate(2024, 3, 5), QTime(6, 30)), QStringLiteral("1234-5678"),
                                         1709620200, 1, 2);
     QSqlQuery q(dm.connection());
@@ -408,7 +408,7 @@ void TestExchangeWindows::looks()
     QVERIFY(sim.start());
     dir.writeSettings(QStringLiteral("[Cloud]\nallow_insecure=1\nendpoint=") + sim.endpoint() + QStringLiteral("\nurl=https://www.example.com/cloud/floka/public\n"));
     FakeDialogs dlg;
-    Tdm dm(dlg);
+    AppContext dm(dlg);
     dm.translator().SpracheStarten(lang);
     QSqlQuery q(dm.connection());
     QVERIFY(q.exec(QStringLiteral("INSERT INTO houseslist (number, dev_sn) VALUES (1, '3001-0042')")));
@@ -444,7 +444,7 @@ void TestExchangeWindows::looks()
     const QString out = qEnvironmentVariable("FLOKA_BINARY_DIR", QStringLiteral(".")) +
                         QStringLiteral("/exchange-") + lang + QLatin1Char('-');
 
-    TfrmCloudGeraet dev(dm, dlg);
+    CloudDeviceWindow dev(dm, dlg);
     dev.show();
     QTest::mouseClick(child<QPushButton>(dev, "btnput"), Qt::LeftButton);
     QCOMPARE(child<QLabel>(dev, "lblstatus")->text(),
@@ -456,7 +456,7 @@ void TestExchangeWindows::looks()
                  QStringLiteral("Abbrechen"), QStringLiteral("Gerät wurde erfolgreich hinzugefügt")});
     fits(dev);
 
-    TfrmResetScale reset(dm, dlg);
+    ResetScaleWindow reset(dm, dlg);
     reset.show();
     QTest::mouseClick(child<QPushButton>(reset, "btnput"), Qt::LeftButton);
     child<QLineEdit>(reset, "lb_sn")->setText(QStringLiteral("3001-0042"));

@@ -1,6 +1,6 @@
 // floka-cli flock as a farm PC's script runs it: the real program on a data folder with a real
 // database, compared with what the program's core computes and draws.
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/flocks/flockbook.h"
 #include "core/flocks/flockoverview.h"
 #include "core/flocks/growthcompare.h"
@@ -67,7 +67,7 @@ private Q_SLOTS:
                  qPrintable(r.out));
 
         FakeDialogs dialogs;
-        Tdm dm(dialogs);
+        AppContext dm(dialogs);
         FlockBook book(dm);
         const QList<StatisticRow> rows = book.statisticRows(book.newestFlock(3));
         QCOMPARE(rows.size(), 50);
@@ -143,7 +143,7 @@ private Q_SLOTS:
     void addSeries(const QString& start, const QList<int>& values) const
     {
         FakeDialogs dialogs;
-        Tdm dm(dialogs);
+        AppContext dm(dialogs);
         QSqlQuery q(dm.connection());
         QVERIFY(
             q.exec(QStringLiteral("INSERT INTO testseries (testseries_id, houses_id, dev_sn, date) VALUES "
@@ -219,7 +219,7 @@ private Q_SLOTS:
         QCOMPARE(flock(QStringLiteral("chart"), {"--flock", "1", "--out", png, "--size", "600x300"}).exitCode,
                  0);
         FakeDialogs dialogs;
-        Tdm dm(dialogs);
+        AppContext dm(dialogs);
         const int de = dm.translator().SpracheStarten(QStringLiteral("de"));
         const GrowthSettings gs = GrowthSettings::load();
         const GrowthChart chart = GrowthCompare::chartForFlock(dm, GrowthCompare::forFlock(dm, 1, gs), gs);
@@ -272,7 +272,7 @@ private Q_SLOTS:
         QTEST(r.exitCode, "exitCode");
         QVERIFY(!r.err.isEmpty());
         FakeDialogs dialogs;
-        Tdm dm(dialogs);
+        AppContext dm(dialogs);
         QCOMPARE(FlockBook(dm).flocks().size(), 0);
     }
 
@@ -311,7 +311,7 @@ private Q_SLOTS:
     }
 
     // Three birds around `mean` in `house` on `day`, weighed by scale `sn`.
-    void weigh(Tdm& dm, int house, const QDate& day, int mean,
+    void weigh(AppContext& dm, int house, const QDate& day, int mean,
                const QString& sn = QStringLiteral("2313-0001"))
     {
         const QString d = day.toString(Qt::ISODate);
@@ -343,7 +343,7 @@ private Q_SLOTS:
         const QDate hatch(2024, 3, 1);
         {
             FakeDialogs dialogs;
-            Tdm dm(dialogs);
+            AppContext dm(dialogs);
             for (int age = 10; age <= 16; ++age)
                 weigh(dm, 3, hatch.addDays(age), 40 + 50 * age);
             weigh(dm, 4, hatch.addDays(15), 700);
@@ -509,7 +509,7 @@ private Q_SLOTS:
         // The day table and the chart are the core's, with the target.
         FakeDialogs dialogs;
         {
-            Tdm dm(dialogs);
+            AppContext dm(dialogs);
             const GrowthSettings gs = GrowthSettings::load();
             const auto g = GrowthCompare::forFlock(dm, 1, gs);
             QCOMPARE(g.days.size(), 20);

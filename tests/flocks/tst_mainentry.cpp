@@ -30,7 +30,7 @@ private Q_SLOTS:
         const int b = db.addSeries(4, 1, QStringLiteral("2313-0001"), QStringLiteral("2024-03-01 07:00:00"));
         db.addWeighings(b, {W{1500, 1, 3, QStringLiteral("2024-03-01 08:00:00")}});
 
-        TfrmMain w(*db.dm);
+        MainWindow w(*db.dm);
         w.resize(1400, 860);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -47,7 +47,7 @@ private Q_SLOTS:
         bool overviewShown = false;
         // The check-in window is modal: fill it in once it shows, save, go on to the overview.
         QTimer::singleShot(0, this, [&] {
-            auto* in = qobject_cast<Tfrmhordecheckin*>(QApplication::activeModalWidget());
+            auto* in = qobject_cast<CheckInWindow*>(QApplication::activeModalWidget());
             QVERIFY(in);
             QTest::keyClicks(WindowFind::child<QLineEdit>(in->fields(), "e_name"), QStringLiteral("Durchgang 12"));
             QTest::keyClicks(WindowFind::child<QLineEdit>(in->fields(), "e_herrkunft"), QStringLiteral("Nord"));
@@ -58,7 +58,7 @@ private Q_SLOTS:
             QTest::mouseClick(WindowFind::child<QPushButton>(in->buttons(), "btn_Speichern"), Qt::LeftButton);
             houseSeen = int(db.count(QStringLiteral("SELECT number FROM flocks")));
             QTimer::singleShot(0, this, [&] {
-                auto* ov = qobject_cast<TfrmHorde*>(QApplication::activeModalWidget());
+                auto* ov = qobject_cast<FlockOverviewWindow*>(QApplication::activeModalWidget());
                 overviewShown = ov != nullptr;
                 if (ov) ov->close();
             });
@@ -84,7 +84,7 @@ private Q_SLOTS:
         AnalysisDb db;
         const int a = db.addSeries(3, 1, QStringLiteral("2313-0001"), QStringLiteral("2024-03-02 07:00:00"));
         db.addWeighings(a, {W{1000, 1, 3, QStringLiteral("2024-03-02 08:00:00")}});
-        TfrmMain w(*db.dm);
+        MainWindow w(*db.dm);
         w.resize(1400, 860);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -98,10 +98,10 @@ private Q_SLOTS:
             QDate checkIn, hatch;
         };
         // Looks at the modal window, then types or cancels.
-        const auto open = [&](const std::function<void(Tfrmhordecheckin*)>& act) {
+        const auto open = [&](const std::function<void(CheckInWindow*)>& act) {
             Seen seen;
             QTimer::singleShot(0, this, [&] {
-                auto* in = qobject_cast<Tfrmhordecheckin*>(QApplication::activeModalWidget());
+                auto* in = qobject_cast<CheckInWindow*>(QApplication::activeModalWidget());
                 QVERIFY(in);
                 seen = {in->windowTitle(),
                         WindowFind::child<QLineEdit>(in->fields(), "e_name")->text(),
@@ -114,7 +114,7 @@ private Q_SLOTS:
             analyse->trigger();
             return seen;
         };
-        const Seen first = open([](Tfrmhordecheckin* in) {
+        const Seen first = open([](CheckInWindow* in) {
             QTest::keyClicks(WindowFind::child<QLineEdit>(in->fields(), "e_name"), QStringLiteral("Durchgang 12"));
             QTest::keyClicks(WindowFind::child<QLineEdit>(in->fields(), "e_herrkunft"), QStringLiteral("Nord"));
             QTest::keyClicks(WindowFind::child<QLineEdit>(in->fields(), "e_rasse"), QStringLiteral("Ross 308"));
@@ -127,7 +127,7 @@ private Q_SLOTS:
         QCOMPARE(first.name, QString());
         QCOMPARE(first.checkIn, QDate(2024, 3, 20));
 
-        const Seen again = open([](Tfrmhordecheckin* in) {
+        const Seen again = open([](CheckInWindow* in) {
             WindowFind::child<QLineEdit>(in->fields(), "e_herrkunft")->setText(QStringLiteral("Süd"));
             QTest::mouseClick(WindowFind::child<QPushButton>(in->buttons(), "btn_Speichern"), Qt::LeftButton);
             in->reject();

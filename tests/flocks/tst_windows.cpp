@@ -140,9 +140,9 @@ private Q_SLOTS:
     void checkInFromTheWindow()
     {
         series(3, QStringLiteral("2024-04-12"), {900, 1000, 1100});
-        TDatenbankData sel;
+        SelectionIdentity sel;
         sel.house = 3;
-        Tfrmhordecheckin w(*db->dm, sel);
+        CheckInWindow w(*db->dm, sel);
         w.show();
         FlockFieldsPanel* panel = w.fields();
         // The fields as the user sees them, by their names.
@@ -189,7 +189,7 @@ private Q_SLOTS:
 
     void aSelectionWithoutHouseShowsNoHouse()
     {
-        Tfrmhordecheckin w(*db->dm, TDatenbankData());
+        CheckInWindow w(*db->dm, SelectionIdentity());
         w.show();
         QTest::keyClicks(WindowFind::child<QLineEdit>(w.fields(), "e_name"), QStringLiteral("x"));
         QTest::mouseClick(WindowFind::child<QPushButton>(w.buttons(), "btn_Speichern"), Qt::LeftButton);
@@ -204,19 +204,19 @@ private Q_SLOTS:
 
     void formularLeadsToTheOverview()
     {
-        TDatenbankData sel;
+        SelectionIdentity sel;
         sel.house = 3;
-        Tfrmhordecheckin w(*db->dm, sel);
+        CheckInWindow w(*db->dm, sel);
         w.show();
         QTest::mouseClick(WindowFind::child<QPushButton>(w.buttons(), "btnformular"), Qt::LeftButton);
-        QCOMPARE(w.result(), Tfrmhordecheckin::OpenOverview);
+        QCOMPARE(w.result(), CheckInWindow::OpenOverview);
         QVERIFY(!w.isVisible());
     }
 
     void overviewShowsTheCurrentFlocksHouse()
     {
         twoFlocks();
-        TfrmHorde w(*db->dm);
+        FlockOverviewWindow w(*db->dm);
         w.show();
         QTableWidget* list = WindowFind::child<QTableWidget>(&w, "dbhorde");
         QCOMPARE(list->rowCount(), 2);
@@ -279,7 +279,7 @@ private Q_SLOTS:
         QFETCH(QString, stored);
         QFETCH(QString, error);
         twoFlocks();
-        TfrmHorde w(*db->dm);
+        FlockOverviewWindow w(*db->dm);
         w.show();
         WindowFind::child<QTableWidget>(&w, "dbhorde")->setCurrentCell(1, 1);
         if (typed.isNull())
@@ -315,9 +315,9 @@ private Q_SLOTS:
         book.InsertStats(3, QDate(2024, 3, 1), QDate(2024, 4, 10));
         const int a = book.newestFlock(3);
 
-        TDatenbankData sel;
+        SelectionIdentity sel;
         sel.house = 3;
-        Tfrmhordecheckin in(*db->dm, sel);
+        CheckInWindow in(*db->dm, sel);
         in.show();
         auto* name = WindowFind::child<QLineEdit>(in.fields(), "e_name");
         // A checked-out flock is not offered for editing: the fields are for the next one.
@@ -342,7 +342,7 @@ private Q_SLOTS:
         QTest::mouseClick(WindowFind::child<QPushButton>(in.buttons(), "btn_Speichern"), Qt::LeftButton);
         QCOMPARE(in.lastResult(), FlockBook::SaveResult::Updated);
 
-        TfrmHorde w(*db->dm);
+        FlockOverviewWindow w(*db->dm);
         w.show();
         QTableWidget* list = WindowFind::child<QTableWidget>(&w, "dbhorde");
         QTableWidget* grid = WindowFind::child<QTableWidget>(&w, "statistikgrid12");
@@ -387,7 +387,7 @@ private Q_SLOTS:
     {
         twoFlocks();
         rossCurve();
-        TfrmHorde w(*db->dm);
+        FlockOverviewWindow w(*db->dm);
         w.show();
         QCOMPARE(w.list()->currentHouse(), 3);
         // The breed's curve is taken: the chart draws it and the days compare with it.
@@ -449,7 +449,7 @@ private Q_SLOTS:
         QVERIFY(db->dialogs.errors().isEmpty());
 
         // The print preview gets the flock's page with its chart.
-        TDruckVorschau preview(db->dialogs);
+        PrintPreview preview(db->dialogs);
         // Page 2 holds the houses side by side.
         QCOMPARE(w.buildReport(preview), 2);
         QVERIFY(preview.store().page(1).contains(QStringLiteral("Durchgang 12")));
@@ -474,7 +474,7 @@ private Q_SLOTS:
         QString error;
         QVERIFY(
             TargetBook(*db->dm).importCsv(QStringLiteral("Ross 308"), "day,mixed\n0,40\n10,1500\n", error));
-        TfrmHorde w(*db->dm);
+        FlockOverviewWindow w(*db->dm);
         w.show();
         QTableWidget* days = WindowFind::child<QTableWidget>(&w, "gridDays");
         QCOMPARE(days->rowCount(), 3);
@@ -590,7 +590,7 @@ private Q_SLOTS:
         for (int h = 3; h <= 5; ++h)
             book.InsertStats(h, hatch);
 
-        TfrmHorde w(*db->dm);
+        FlockOverviewWindow w(*db->dm);
         w.show();
         // Dates and numbers as the window writes them in the UI language.
         const QLocale l = UiLanguage::locale(UiLanguage::positionOfCode(Settings().value(Keys::Lang)));
@@ -624,7 +624,7 @@ private Q_SLOTS:
                  QStringLiteral("500 g ist schon erreicht: 840 g am %1.")
                      .arg(FlockOverview::shortDate(QDate(2024, 3, 17), l)));
         QVERIFY(w.chartView()->chart().projection.isEmpty());
-        TfrmHorde again(*db->dm);
+        FlockOverviewWindow again(*db->dm);
         again.show();
         QCOMPARE(child<QSpinBox>(again, "sbForecastWeight")->value(), 500);
 
@@ -672,7 +672,7 @@ private Q_SLOTS:
 
         // The report carries the forecast line and the comparison page.
         weight->setValue(2040);
-        TDruckVorschau preview(db->dialogs);
+        PrintPreview preview(db->dialogs);
         QCOMPARE(w.buildReport(preview), 2);
         QVERIFY(preview.store().page(1).contains(line));
         const QString page2 = preview.store().page(2);
@@ -694,9 +694,9 @@ private Q_SLOTS:
             qEnvironmentVariable("FLOKA_BINARY_DIR", QStringLiteral(".")) + QStringLiteral("/flocks-");
         QStringList problems;
 
-        TDatenbankData sel;
+        SelectionIdentity sel;
         sel.house = 3;
-        Tfrmhordecheckin in(*db->dm, sel);
+        CheckInWindow in(*db->dm, sel);
         in.show();
         WindowFind::child<QCheckBox>(in.fields(), "checkoutaktiv")->click();
         WindowFind::child<QLabel>(in.fields(), "lbl_nohouse")->show();
@@ -710,7 +710,7 @@ private Q_SLOTS:
                     QStringLiteral("Schlupfdatum"));
 
         rossCurve();
-        TfrmHorde ov(*db->dm);
+        FlockOverviewWindow ov(*db->dm);
         ov.show();
         QTest::qWait(0);
         QVERIFY(ov.grab().save(out + QStringLiteral("overview-") + lang + QStringLiteral(".png")));

@@ -11,12 +11,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     try {
-        tmyjson json;
+        JsonDocument json;
         json.parse(text);
         if (!json.hasObject())
             return 0;
         const QString printed = json.ToString();
-        tmyjson again;
+        JsonDocument again;
         again.parse(printed);
         FUZZ_CHECK(again.hasObject());
         FUZZ_CHECK(again.getKeys().size() == json.getKeys().size());

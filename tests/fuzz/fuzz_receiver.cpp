@@ -3,7 +3,7 @@
 // lists no series twice, and the same bytes after a reset give the same list (nothing of the
 // previous run leaks into the next).
 #include "core/app/datadir.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/scale/headerlist.h"
 #include "core/scale/scalelink.h"
 #include "fakedialogs.h"
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static bool init = (DataDir::setPath(dir.path()), true);
     (void)init;
     static FakeDialogs dialogs;
-    static Tdm dm(dialogs);
+    static AppContext dm(dialogs);
     static ScaleLink link(dm);
     static QBuffer device;
     if (!device.isOpen()) {

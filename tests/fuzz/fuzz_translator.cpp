@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(f.open(QIODevice::WriteOnly));
         f.write(reinterpret_cast<const char*>(data), qint64(size));
     }
-    TTranslator t;
+    Translator t;
     try {
         t.SpracheStarten(QStringLiteral("de"));
     } catch (const std::exception& e) {

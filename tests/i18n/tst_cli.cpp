@@ -68,7 +68,7 @@ class TstCliLanguage : public QObject
     Q_OBJECT
 
     std::unique_ptr<TempDataDir> m_dir;
-    std::unique_ptr<TTranslator> m_tr;
+    std::unique_ptr<Translator> m_tr;
 
     void prepare(const QString& lang, const QString& extraSettings = QString())
     {
@@ -79,7 +79,7 @@ class TstCliLanguage : public QObject
     // The texts as the program should print them, from the same file.
     void speak(const QString& lang)
     {
-        m_tr = std::make_unique<TTranslator>();
+        m_tr = std::make_unique<Translator>();
         m_tr->SpracheStarten(lang);
     }
     QString text(const char* german) { return m_tr->Uebersetzen(QString::fromUtf8(german)); }

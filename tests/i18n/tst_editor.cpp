@@ -34,7 +34,7 @@ struct Fixture
         t.SpracheWaehlen(0);
     }
     TempDataDir dir;
-    TTranslator t;
+    Translator t;
     FakeDialogs dialogs;
 };
 
@@ -228,7 +228,7 @@ private Q_SLOTS:
     void emptyTranslatorShowsOneEmptyRow()
     {
         TempDataDir dir;
-        TTranslator t;
+        Translator t;
         FakeDialogs dialogs;
         TranslationEditor form(t, dialogs);
         form.show();

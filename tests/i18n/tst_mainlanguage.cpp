@@ -4,7 +4,7 @@
 
 #include "core/app/appinfo.h"
 #include "core/app/settings.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/i18n/translator.h"
 #include "core/i18n/uilocale.h"
 #include "support/fakedialogs.h"
@@ -41,8 +41,8 @@ class TstMainLanguage : public QObject
     std::unique_ptr<TempDataDir> m_dir;
     std::unique_ptr<FakeClock> m_clock;
     std::unique_ptr<FakeDialogs> m_dialogs;
-    std::unique_ptr<Tdm> m_dm;
-    std::unique_ptr<TfrmMain> m_w;
+    std::unique_ptr<AppContext> m_dm;
+    std::unique_ptr<MainWindow> m_w;
 
     template <typename T>
     T* child(const char* name)
@@ -55,7 +55,7 @@ class TstMainLanguage : public QObject
 
     void openWindow()
     {
-        m_w = std::make_unique<TfrmMain>(*m_dm);
+        m_w = std::make_unique<MainWindow>(*m_dm);
         m_w->resize(1400, 860);
         m_w->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
@@ -81,7 +81,7 @@ private Q_SLOTS:
         QVERIFY2(TranslatorFile::installShipped(m_dir->path(), binaryDir()),
                  "the shipped Translator.sqlite was not copied into the new data folder");
         m_dialogs = std::make_unique<FakeDialogs>();
-        m_dm = std::make_unique<Tdm>(*m_dialogs);
+        m_dm = std::make_unique<AppContext>(*m_dialogs);
     }
     void cleanup()
     {
@@ -167,7 +167,7 @@ private Q_SLOTS:
     {
         m_dir->writeSettings(QStringLiteral("[General]\r\nlang=de\r\ndistributor=zu\r\n"));
         m_dm.reset();
-        m_dm = std::make_unique<Tdm>(*m_dialogs);
+        m_dm = std::make_unique<AppContext>(*m_dialogs);
         QSqlQuery q(m_dm->connection());
         QVERIFY(q.exec(QStringLiteral("INSERT INTO flocks (_id, number, description) VALUES "
                                       "(1, 1, 'Herbstherde'), (2, 2, 'Winterherde')")));
@@ -272,7 +272,7 @@ private Q_SLOTS:
         // The user has edited a translation in the copy of the data folder.
         const QString file = m_dir->file(TranslatorFile::FileName);
         {
-            TTranslator t;
+            Translator t;
             t.SpracheStarten(QStringLiteral("en"));
             t.Uebersetzen(QStringLiteral("Einstellungen"));
             t.find(BezeichnungBilden(QStringLiteral("Einstellungen")))->Translation = QStringLiteral("Options");

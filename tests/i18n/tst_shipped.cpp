@@ -1,7 +1,7 @@
 // The Translator.sqlite the build makes from resources/i18n/*.tsv, as a new data folder gets it.
 
 #include "core/app/settings.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/i18n/translator.h"
 #include "support/fakedialogs.h"
 #include "support/testenv.h"
@@ -44,7 +44,7 @@ private Q_SLOTS:
     {
         TempDataDir dir;
         QVERIFY(TranslatorFile::installShipped(dir.path(), binaryDir()));
-        TTranslator t;
+        Translator t;
         // No settings.ini: the default language code.
         QCOMPARE(t.SpracheStarten(Settings().value(Keys::Lang)), int(UiLanguage::English));
         QCOMPARE(t.Sprache()->items(), Tables);
@@ -70,7 +70,7 @@ private Q_SLOTS:
         QFETCH(QString, cancel);
         TempDataDir dir;
         QVERIFY(TranslatorFile::installShipped(dir.path(), binaryDir()));
-        TTranslator t;
+        Translator t;
         // Start in another language first: switching must replace every shipped text.
         t.SpracheStarten(code == QLatin1String("en") ? QStringLiteral("ru") : QStringLiteral("en"));
         t.SpracheWaehlen(UiLanguage::positionOfCode(code));
@@ -136,8 +136,8 @@ private Q_SLOTS:
         dir.writeSettings(QStringLiteral("[General]\nlang=en\n"));
 
         FakeDialogs dialogs;
-        Tdm dm(dialogs);
-        QSignalSpy damaged(&dm.translator(), &TTranslator::fileDamaged);
+        AppContext dm(dialogs);
+        QSignalSpy damaged(&dm.translator(), &Translator::fileDamaged);
         QCOMPARE(dm.translator().SpracheStarten(Settings().value(Keys::Lang)), int(UiLanguage::English));
         QCOMPARE(damaged.size(), 1);
         QCOMPARE(dm.translator().Uebersetzen(QStringLiteral("Abbrechen")), QStringLiteral("Cancel"));
@@ -208,8 +208,8 @@ private Q_SLOTS:
         QVERIFY(TranslatorFile::installShipped(dir.path(), binaryDir()));
         const QDateTime before = QFileInfo(TranslatorFile::path()).lastModified();
         FakeDialogs dialogs;
-        Tdm dm(dialogs);
-        QSignalSpy damaged(&dm.translator(), &TTranslator::fileDamaged);
+        AppContext dm(dialogs);
+        QSignalSpy damaged(&dm.translator(), &Translator::fileDamaged);
         dm.translator().SpracheStarten(QStringLiteral("de"));
         QCOMPARE(damaged.size(), 0);
         QVERIFY(dialogs.asked.isEmpty());

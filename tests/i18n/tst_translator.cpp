@@ -58,7 +58,10 @@ private:
         };
     }
 
-    static int indexOf(const TTranslator& t, const QString& table) { return int(t.Sprache()->items().indexOf(table)); }
+    static int indexOf(const Translator& t, const QString& table)
+    {
+        return int(t.Sprache()->items().indexOf(table));
+    }
 
 private Q_SLOTS:
     void keyDerivation_data()
@@ -97,7 +100,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         TempDataDir dir;
-        TTranslator t;
+        Translator t;
         QCOMPARE(t.Uebersetzen(text), QString());
         QCOMPARE(t.count(), 0);
     }
@@ -105,10 +108,10 @@ private Q_SLOTS:
     void firstSpellingCreatesSharedEntry()
     {
         TempDataDir dir;
-        TTranslator t;
+        Translator t;
         QCOMPARE(t.Uebersetzen(QStringLiteral("Datei"), QStringLiteral("note")), QStringLiteral("Datei"));
         QCOMPARE(t.count(), 1);
-        const TSprache* e = t.entry(0);
+        const TranslationEntry* e = t.entry(0);
         QCOMPARE(e->name(), QStringLiteral("Datei"));
         QCOMPARE(e->Original, QStringLiteral("Datei"));
         QCOMPARE(e->Translation, QStringLiteral("Datei"));
@@ -126,8 +129,8 @@ private Q_SLOTS:
     {
         TempDataDir dir;
         writeTranslatorFile(TranslatorFile::path(), twoLanguages());
-        TTranslator t;
-        QSignalSpy loaded(&t, &TTranslator::loaded);
+        Translator t;
+        QSignalSpy loaded(&t, &Translator::loaded);
         t.SprachenLaden();
         t.SpracheWaehlen(indexOf(t, QStringLiteral("English")));
         QCOMPARE(loaded.count(), 1);
@@ -144,7 +147,7 @@ private Q_SLOTS:
     {
         TempDataDir dir;
         writeTranslatorFile(TranslatorFile::path(), twoLanguages());
-        TTranslator t;
+        Translator t;
         t.SprachenLaden();
         t.SpracheWaehlen(indexOf(t, QStringLiteral("English")));
         const int entries = t.count();
@@ -161,7 +164,7 @@ private Q_SLOTS:
         TempDataDir dir;
         const QString file = TranslatorFile::path();
         writeTranslatorFile(file, twoLanguages());
-        TTranslator t;
+        Translator t;
         t.SprachenLaden();
         t.SpracheWaehlen(indexOf(t, QStringLiteral("English")));
         t.SpracheWaehlen(indexOf(t, QStringLiteral("Spanish Español")));
@@ -201,7 +204,7 @@ private Q_SLOTS:
         TempDataDir dir;
         const QString file = TranslatorFile::path();
         writeTranslatorFile(file, twoLanguages());
-        TTranslator t;
+        Translator t;
         t.SprachenLaden();
         t.SpracheWaehlen(indexOf(t, QStringLiteral("English")));
         FakeDialogs dialogs;
@@ -222,7 +225,7 @@ private Q_SLOTS:
         TempDataDir dir;
         const QString file = TranslatorFile::path();
         writeTranslatorFile(file, twoLanguages());
-        TTranslator t;
+        Translator t;
         t.SprachenLaden();
         t.SpracheWaehlen(indexOf(t, QStringLiteral("English")));
         FakeDialogs dialogs;
@@ -242,7 +245,7 @@ private Q_SLOTS:
     void bearbeitenWithoutLanguageChangesMemoryOnly()
     {
         TempDataDir dir;
-        TTranslator t;
+        Translator t;
         t.Uebersetzen(QStringLiteral("Stall"));
         FakeDialogs dialogs;
         dialogs.answerText(QStringLiteral("House"));
@@ -260,7 +263,7 @@ private Q_SLOTS:
                                                      {QStringLiteral("English"), {}},
                                                      {QStringLiteral("Deutsch"), {}},
                                                      {QStringLiteral("Russian Русский"), {}}});
-        TTranslator t;
+        Translator t;
         t.Sprache()->setCurrentIndex(3);
         QSignalSpy items(t.Sprache(), &LanguageList::itemsChanged);
         t.SprachenLaden();
@@ -281,7 +284,7 @@ private Q_SLOTS:
         const QString odd = QStringLiteral("Odd \"name\"; DROP TABLE English; --");
         writeTranslatorFile(file, {{odd, {{QStringLiteral("Datei"), QStringLiteral("Datei"), QStringLiteral("Odd")}}},
                                    {QStringLiteral("English"), {}}});
-        TTranslator t;
+        Translator t;
         t.SprachenLaden();
         t.SpracheWaehlen(indexOf(t, odd));
         QCOMPARE(t.currentTable(), odd);
@@ -299,7 +302,7 @@ private Q_SLOTS:
     void missingFileMeansGermanAndNoLanguages()
     {
         TempDataDir dir;
-        TTranslator t;
+        Translator t;
         t.SprachenLaden();
         QCOMPARE(t.Sprache()->count(), 0);
         QCOMPARE(t.Sprache()->currentIndex(), -1);
@@ -316,7 +319,7 @@ private Q_SLOTS:
     {
         TempDataDir dir;
         writeTranslatorFile(TranslatorFile::path(), twoLanguages());
-        TTranslator t;
+        Translator t;
         LanguageList* own = t.Sprache();
         t.setSprache(nullptr);
         t.SprachenLaden();
@@ -336,7 +339,7 @@ private Q_SLOTS:
     {
         TempDataDir dir;
         writeTranslatorFile(TranslatorFile::path(), twoLanguages());
-        TTranslator t;
+        Translator t;
         t.SprachenLaden();
         // Only two tables: the position of Spanish (4) does not exist.
         QCOMPARE(t.SpracheStarten(QStringLiteral("es")), int(UiLanguage::Spanish));
@@ -357,8 +360,8 @@ private Q_SLOTS:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(4096, 'x'));
         f.close();
-        TTranslator t;
-        QSignalSpy damaged(&t, &TTranslator::fileDamaged);
+        Translator t;
+        QSignalSpy damaged(&t, &Translator::fileDamaged);
         t.SprachenLaden();
         QCOMPARE(damaged.size(), 1);
         QCOMPARE(damaged.first().at(3).toBool(), false); // no shipped translations
@@ -421,7 +424,7 @@ private Q_SLOTS:
                                                      {QStringLiteral("Deutsch"), {}},
                                                      {QStringLiteral("English"),
                                                       {{QStringLiteral("Ja"), QStringLiteral("Ja"), QStringLiteral("Yes")}}}});
-        TTranslator t;
+        Translator t;
         QCOMPARE(t.SpracheStarten(Settings().value(Keys::Lang)), int(UiLanguage::English));
         QCOMPARE(t.Uebersetzen(QStringLiteral("Ja")), QStringLiteral("Yes"));
     }
@@ -442,14 +445,14 @@ private Q_SLOTS:
         QFETCH(int, position);
         TempDataDir dir;
         writeTranslatorFile(TranslatorFile::path(), twoLanguages());
-        TTranslator t;
+        Translator t;
         t.SprachenLaden();
         QCOMPARE(t.positionOfCaption(caption), position);
     }
 
     void versionIsFixed()
     {
-        TTranslator t;
+        Translator t;
         QCOMPARE(t.Version(), QStringLiteral("3.0 (12.02.2020)"));
         t.setVersion(QStringLiteral("9.9"));
         QCOMPARE(t.Version(), QStringLiteral("3.0 (12.02.2020)"));
@@ -483,12 +486,12 @@ private Q_SLOTS:
         QFETCH(QString, needle);
         QFETCH(int, startRow);
         QFETCH(QList<int>, results);
-        TTranslator t;
+        Translator t;
         t.SucheBeginnen(startRow);
         int row = startRow;
         QList<int> got;
         for (qsizetype i = 0; i < results.size(); ++i) {
-            const TTranslator::Fund f = t.Weitersuchen(texts, needle, row);
+            const Translator::Fund f = t.Weitersuchen(texts, needle, row);
             got << (f.found ? f.row : -f.row);
             if (f.row > 0)
                 row = f.row;

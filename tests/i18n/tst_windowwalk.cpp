@@ -6,7 +6,7 @@
 #include "core/app/settings.h"
 #include "core/central/centralconfig.h"
 #include "core/chick/chicksession.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/i18n/translator.h"
 #include "core/printout/branding.h"
 #include "core/scale/scalelink.h"
@@ -23,8 +23,8 @@
 #include "ui/printout/aboutbox.h"
 #include "ui/printout/logowindow.h"
 #include "ui/report/printpreview.h"
-#include "ui/scale/scalesettingswindow.h"
 #include "ui/scale/scaleparameterswindow.h"
+#include "ui/scale/scalesettingswindow.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -154,7 +154,7 @@ class TstWindowWalk : public QObject
 
     std::unique_ptr<TempDataDir> m_dir;
     std::unique_ptr<FakeDialogs> m_dialogs;
-    std::unique_ptr<Tdm> m_dm;
+    std::unique_ptr<AppContext> m_dm;
     QStringList m_faults;
 
     void look(QWidget& w, const QString& name, const QSet<QString>& also = {})
@@ -192,7 +192,7 @@ private Q_SLOTS:
         m_dir->writeSettings(QStringLiteral("[General]\nlang=%1\ndistributor=zu\n").arg(lang));
         QVERIFY(TranslatorFile::installShipped(m_dir->path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
         m_dialogs = std::make_unique<FakeDialogs>();
-        m_dm = std::make_unique<Tdm>(*m_dialogs);
+        m_dm = std::make_unique<AppContext>(*m_dialogs);
         m_dm->translator().SpracheStarten(lang);
         {
             // Two houses with a few days of weighings, for lists, statistics and charts.
@@ -209,7 +209,7 @@ private Q_SLOTS:
         }
         m_faults.clear();
         {
-            TfrmMain w(*m_dm);
+            MainWindow w(*m_dm);
             w.resize(1280, 800);
             w.show();
             QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -217,7 +217,7 @@ private Q_SLOTS:
             look(w, QStringLiteral("main window"));
         }
         {
-            TfrmHorde w(*m_dm);
+            FlockOverviewWindow w(*m_dm);
             look(w, QStringLiteral("flocks"));
         }
         {
@@ -243,34 +243,34 @@ private Q_SLOTS:
             look(w, QStringLiteral("central database"), keywords);
         }
         {
-            TDruckVorschau w(*m_dialogs);
+            PrintPreview w(*m_dialogs);
             look(w, QStringLiteral("print preview"));
         }
         {
-            TfrmLogo w(*m_dm);
+            LogoSettingsWindow w(*m_dm);
             look(w, QStringLiteral("printout header"));
         }
         {
-            TfrmAbout w(*m_dm);
+            AboutBox w(*m_dm);
             look(w, QStringLiteral("about"));
         }
         {
-            TfrmCloudGeraet w(*m_dm, *m_dialogs);
+            CloudDeviceWindow w(*m_dm, *m_dialogs);
             look(w, QStringLiteral("cloud device"));
         }
         {
-            TfrmResetScale w(*m_dm, *m_dialogs);
+            ResetScaleWindow w(*m_dm, *m_dialogs);
             look(w, QStringLiteral("reset scale"));
         }
         {
             ScaleLink link(*m_dm);
-            TfrmSN w(*m_dm, link, 1);
+            ScaleParametersWindow w(*m_dm, link, 1);
             look(w, QStringLiteral("scale parameters"));
         }
         {
             // The technician's window keeps the German parameter names in brackets.
             ScaleLink link(*m_dm);
-            TfrmSettings w(*m_dm, link, 1);
+            ScaleSettingsWindow w(*m_dm, link, 1);
             look(w, QStringLiteral("service settings"),
                  {QStringLiteral("Abweichung"), QStringLiteral("Mindestgewicht"), QStringLiteral("Timeout"),
                   QStringLiteral("Betriebsart"), QStringLiteral("DebugMode"), QStringLiteral("Zwangstara"),
@@ -279,9 +279,9 @@ private Q_SLOTS:
                   QStringLiteral("KalYMax"), QStringLiteral("KalYMin")});
         }
         {
-            TfrmKucken w(*m_dm);
+            ChickWindow w(*m_dm);
             look(w, QStringLiteral("chick weighing"));
-            TfrmEinstellung c(*m_dm, w.session());
+            BalanceSettingsWindow c(*m_dm, w.session());
             look(c, QStringLiteral("chick configuration"));
         }
         for (const QString& f : m_faults)

@@ -109,7 +109,7 @@ bool useLanguage(AnalysisDb& db, const QString& lang)
 }
 
 // The window at a size, shown and activated as at a start.
-bool showActivated(TfrmMain& w, const QSize& size)
+bool showActivated(MainWindow& w, const QSize& size)
 {
     w.resize(size);
     w.show();
@@ -156,7 +156,7 @@ private Q_SLOTS:
             db.addWeighings(id, ws);
             ids << id;
         }
-        TfrmMain w(*db.dm);
+        MainWindow w(*db.dm);
         QVERIFY(showActivated(w, size));
         auto* list = w.findChild<QTableView*>(QStringLiteral("dbtestseries"));
         QVERIFY(list && list->model()->rowCount() == 12);
@@ -209,7 +209,7 @@ private Q_SLOTS:
         const int id =
             db.addSeries(12, 3, QStringLiteral("2313-0124"), QStringLiteral("2026-12-24 07:59:00"));
         db.addWeighings(id, {{1000}, {1200}});
-        TfrmMain w(*db.dm);
+        MainWindow w(*db.dm);
         QVERIFY(showActivated(w, QSize(1280, 800)));
         auto* panel = w.findChild<QWidget*>(QStringLiteral("pnlDebug"));
         auto* button = w.findChild<QToolButton*>(QStringLiteral("btnDebug"));
@@ -256,7 +256,7 @@ private Q_SLOTS:
         QVERIFY(useLanguage(db, QStringLiteral("en")));
         const int id = db.addSeries();
         db.addWeighings(id, {{1200}, {1500}, {1800}});
-        TfrmMain w(*db.dm);
+        MainWindow w(*db.dm);
         // Narrow, but high enough that the chart need not be reduced for its height.
         QVERIFY(showActivated(w, QSize(900, 900)));
         auto* chart = w.findChild<HistogramView*>(QStringLiteral("Pnl_Grafik"));
@@ -267,7 +267,7 @@ private Q_SLOTS:
         bool previewShown = false;
         QTimer::singleShot(0, &w, [&] {
             for (QWidget* t : QApplication::topLevelWidgets())
-                if (auto* preview = qobject_cast<TDruckVorschau*>(t); preview && preview->isVisible()) {
+                if (auto* preview = qobject_cast<PrintPreview*>(t); preview && preview->isVisible()) {
                     previewShown = true;
                     preview->setMussAusgedrucktWerden(false);
                     preview->done(QDialog::Rejected);
@@ -288,7 +288,7 @@ private Q_SLOTS:
         QVERIFY(useLanguage(db, QStringLiteral("de")));
         const int id = db.addSeries(12, 3, QStringLiteral("2313-0124"), QStringLiteral("2026-12-24 07:59:00"));
         db.addWeighings(id, {{1000}, {1200}});
-        TfrmMain w(*db.dm);
+        MainWindow w(*db.dm);
         QVERIFY(showActivated(w, QSize(1280, 800)));
         auto* list = w.findChild<QTableView*>(QStringLiteral("dbtestseries"));
         QVERIFY(list && list->model()->rowCount() == 1);
@@ -321,7 +321,7 @@ private Q_SLOTS:
     {
         AnalysisDb db;
         QVERIFY(useLanguage(db, QStringLiteral("en")));
-        TfrmMain w(*db.dm);
+        MainWindow w(*db.dm);
         QVERIFY(showActivated(w, QSize(1280, 800)));
         auto* hint = w.findChild<QLabel*>(QStringLiteral("emptyHint"));
         QVERIFY(hint);

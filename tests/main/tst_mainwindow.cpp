@@ -4,7 +4,7 @@
 #include "core/analysis/histogram.h"
 #include "core/app/appinfo.h"
 #include "core/app/settings.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/i18n/translator.h"
 #include "core/i18n/uilocale.h"
 #include "core/report/reportcodec.h"
@@ -41,13 +41,13 @@ class TstMainWindow : public QObject
 
     std::unique_ptr<FakeClock> m_clock;
     std::unique_ptr<AnalysisDb> m_db;
-    std::unique_ptr<TfrmMain> m_w;
+    std::unique_ptr<MainWindow> m_w;
 
     qint64 count(const QString& sql) { return m_db->count(sql); }
 
     void openWindow()
     {
-        m_w = std::make_unique<TfrmMain>(*m_db->dm);
+        m_w = std::make_unique<MainWindow>(*m_db->dm);
         m_w->resize(1400, 860);
         m_w->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_w.get()));
@@ -151,7 +151,7 @@ class TstMainWindow : public QObject
         QStringList texts;
         QTimer::singleShot(0, this, [&] {
             for (QWidget* t : QApplication::topLevelWidgets())
-                if (auto* preview = qobject_cast<TDruckVorschau*>(t); preview && preview->isVisible()) {
+                if (auto* preview = qobject_cast<PrintPreview*>(t); preview && preview->isVisible()) {
                     for (const auto& rec : ReportCodec::parse(preview->store().page(1)))
                         texts << rec.text;
                     preview->setMussAusgedrucktWerden(false);
@@ -681,7 +681,7 @@ private Q_SLOTS:
         // The preview is modal: look at it from inside its event loop, then close it.
         QTimer::singleShot(0, this, [&] {
             for (QWidget* t : QApplication::topLevelWidgets())
-                if (auto* preview = qobject_cast<TDruckVorschau*>(t); preview && preview->isVisible()) {
+                if (auto* preview = qobject_cast<PrintPreview*>(t); preview && preview->isVisible()) {
                     pages = preview->pageCountBox();
                     for (const auto& rec : ReportCodec::parse(preview->store().page(1)))
                         firstPageText += rec.text + QLatin1Char('|');
@@ -872,7 +872,7 @@ private Q_SLOTS:
             bool shown = false;
             QTimer::singleShot(0, this, [&] {
                 for (QWidget* t : QApplication::topLevelWidgets())
-                    if (auto* preview = qobject_cast<TDruckVorschau*>(t); preview && preview->isVisible()) {
+                    if (auto* preview = qobject_cast<PrintPreview*>(t); preview && preview->isVisible()) {
                         shown = true;
                         preview->setMussAusgedrucktWerden(false);
                         preview->done(QDialog::Rejected);
@@ -986,7 +986,7 @@ private Q_SLOTS:
         // Started again on the same data folder.
         const qint64 starts = log().count(QStringLiteral("Start des Programms"));
         m_w.reset();
-        m_w = std::make_unique<TfrmMain>(*m_db->dm);
+        m_w = std::make_unique<MainWindow>(*m_db->dm);
         m_w->show();
         QTRY_COMPARE(log().count(QStringLiteral("Start des Programms")), starts + 1);
         QCOMPARE(child<QComboBox>("tenkg")->currentIndex(), expected);

@@ -1,7 +1,7 @@
 // The main window on a database that did not open, and on one a newer version wrote: one clear
 // message at start, then a window that says what is missing instead of failing on every
 // activation.
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/db/schema.h"
 #include "support/fakedialogs.h"
 #include "support/testenv.h"
@@ -49,7 +49,7 @@ private Q_SLOTS:
             if (kind == QLatin1String("garbage")) f.write(QByteArray(8192, '#'));
         }
         FakeDialogs dialogs;
-        Tdm dm(dialogs);
+        AppContext dm(dialogs);
         QVERIFY(!dm.isOpen());
         if (kind == QLatin1String("empty")) {
             QCOMPARE(dialogs.messages().size(), 1);
@@ -61,7 +61,7 @@ private Q_SLOTS:
             QVERIFY(dialogs.errors().first().contains(path));
         }
 
-        TfrmMain w(dm);
+        MainWindow w(dm);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QTRY_VERIFY(log(dir).contains(QStringLiteral("Start des Programms")));
@@ -99,10 +99,10 @@ private Q_SLOTS:
         }
         QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
         FakeDialogs dialogs;
-        Tdm dm(dialogs);
+        AppContext dm(dialogs);
         QVERIFY(dm.isReadOnly());
         QCOMPARE(dialogs.messages().size(), 1);
-        TfrmMain w(dm);
+        MainWindow w(dm);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QTRY_VERIFY(log(dir).contains(QStringLiteral("Start des Programms")));

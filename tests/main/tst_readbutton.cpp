@@ -1,7 +1,7 @@
 // "Waage einlesen" in the main window against the simulated scale: the new series appear in
 // the list and the first of them is evaluated.
 #include "core/app/appinfo.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/scale/readoutsession.h"
 #include "core/scale/telegram.h"
 #include "fakedialogs.h"
@@ -24,7 +24,7 @@ private Q_SLOTS:
         TempDataDir dir;
         dir.writeSettings(QStringLiteral("[General]\ncomport=COM5\ngeschlecht=3\n"));
         FakeDialogs dialogs;
-        Tdm dm(dialogs);
+        AppContext dm(dialogs);
         AppInfo::setDebugMode(false);
 
         const QString sn = QStringLiteral("MAIN0005");
@@ -49,7 +49,7 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(sim.start(dir.path(), 5, &error), qPrintable(error));
 
-        TfrmMain w(dm);
+        MainWindow w(dm);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QTRY_VERIFY(w.findChild<QTableView*>(QStringLiteral("dbtestseries"))->model()->rowCount() == 1);

@@ -64,7 +64,7 @@ private Q_SLOTS:
     void init()
     {
         ReportPictures::clearAll();
-        TfrmLogo::forgetLogo();
+        LogoSettingsWindow::forgetLogo();
     }
 
     void reportInPreview_data();
@@ -102,7 +102,7 @@ void TestWindows::reportInPreview()
     QFETCH(int, pages);
     ReportFixture f;
     f.fill(rows);
-    TDruckVorschau preview(f.dialogs);
+    PrintPreview preview(f.dialogs);
     QVERIFY(Printout::buildEvaluationReport(*f.dm, f.eval, 1, preview));
     QCOMPARE(preview.pageCountBox(), pages);
     QCOMPARE(preview.store().max, pages);
@@ -138,10 +138,10 @@ void TestWindows::printButtonShowsPreview()
     QWidget parent;
     bool seen = false;
     QTimer::singleShot(0, [&] {
-        auto* p = qobject_cast<TDruckVorschau*>(QApplication::activeModalWidget());
+        auto* p = qobject_cast<PrintPreview*>(QApplication::activeModalWidget());
         if (!p) { // not yet modal on the first turn of the loop
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<TDruckVorschau*>(w); d && d->isVisible()) p = d;
+                if (auto* d = qobject_cast<PrintPreview*>(w); d && d->isVisible()) p = d;
         }
         QVERIFY(p);
         seen = true;
@@ -166,7 +166,7 @@ void TestWindows::printOffersTheHeaderOnce()
         db.dialogs.answer(Dialogs::mrYes);
         bool shown = false;
         QTimer::singleShot(0, [&] {
-            auto* w = qobject_cast<TfrmLogo*>(QApplication::activeModalWidget());
+            auto* w = qobject_cast<LogoSettingsWindow*>(QApplication::activeModalWidget());
             QVERIFY(w);
             shown = true;
             w->reject();
@@ -198,7 +198,7 @@ void TestWindows::logoWindowCaptions()
 {
     AnalysisDb db;
     db.dir.writeSettings(QStringLiteral("[General]\ndistributor=zu\ntxt1=Hof Meyer\ntxt2=\n"));
-    TfrmLogo w(*db.dm);
+    LogoSettingsWindow w(*db.dm);
     QCOMPARE(w.findChild<QPushButton*>(QStringLiteral("btn_Speichern"))->text(),
              QStringLiteral("Speichern"));
     QCOMPARE(w.findChild<QLabel*>(QStringLiteral("Label5"))->text(), QStringLiteral("Kopfzeile Ausdruck"));
@@ -225,13 +225,13 @@ void TestWindows::logoWindowOpenAndSave()
     AnalysisDb db;
     const QString source = db.dir.file(QStringLiteral("hof.png"));
     QVERIFY(solid(QSize(300, 100), Qt::darkGreen).save(source));
-    TfrmLogo w(*db.dm);
+    LogoSettingsWindow w(*db.dm);
     w.show();
     db.dialogs.answerText(source);
     QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("btnoeffnenpic")), Qt::LeftButton);
     const QString copy = db.dir.file(QStringLiteral("Logos/hof.png"));
     QVERIFY(QFileInfo::exists(copy));
-    QCOMPARE(TfrmLogo::rememberedLogo(), copy);
+    QCOMPARE(LogoSettingsWindow::rememberedLogo(), copy);
     QVERIFY(!w.findChild<QLabel*>(QStringLiteral("Image1"))->pixmap().isNull());
 
     w.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("Geflügelhof Meyer"));
@@ -268,15 +268,15 @@ void TestWindows::logoWindowKeepsExistingFile()
     const QString source = db.dir.file(QStringLiteral("elsewhere/logo.png"));
     QVERIFY(solid(QSize(80, 40), Qt::blue).save(source));
 
-    TfrmLogo w(*db.dm);
+    LogoSettingsWindow w(*db.dm);
     w.show();
     db.dialogs.answerText(source);
     w.btnoeffnenpicClick();
     QCOMPARE(QImage(existing).size(), QSize(50, 50)); // not overwritten
-    QCOMPARE(TfrmLogo::rememberedLogo(), existing);
+    QCOMPARE(LogoSettingsWindow::rememberedLogo(), existing);
 
     // A chosen file that is no picture: nothing is remembered and the user is told.
-    TfrmLogo::forgetLogo();
+    LogoSettingsWindow::forgetLogo();
     const QString bogus = db.dir.file(QStringLiteral("elsewhere/notes.png"));
     QFile b(bogus);
     QVERIFY(b.open(QIODevice::WriteOnly));
@@ -284,21 +284,21 @@ void TestWindows::logoWindowKeepsExistingFile()
     b.close();
     db.dialogs.answerText(bogus);
     w.btnoeffnenpicClick();
-    QVERIFY(TfrmLogo::rememberedLogo().isEmpty());
+    QVERIFY(LogoSettingsWindow::rememberedLogo().isEmpty());
     QCOMPARE(db.dialogs.errors().size(), 1);
     QVERIFY(db.dialogs.errors().first().startsWith(QStringLiteral("Das Bild kann nicht geladen werden:")));
 
     // Cancelling the file choice changes nothing.
     db.dialogs.cancelInput();
     w.btnoeffnenpicClick();
-    QVERIFY(TfrmLogo::rememberedLogo().isEmpty());
+    QVERIFY(LogoSettingsWindow::rememberedLogo().isEmpty());
 }
 
 void TestWindows::logoWindowCancel()
 {
     AnalysisDb db;
     db.dir.writeSettings(QStringLiteral("[General]\ntxt1=Alt\n"));
-    TfrmLogo w(*db.dm);
+    LogoSettingsWindow w(*db.dm);
     w.show();
     w.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("Neu"));
     QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("bnt_cancel")), Qt::LeftButton);
@@ -312,7 +312,7 @@ void TestWindows::logoWindowSettingsNotWritable()
     AnalysisDb db;
     // settings.ini is a folder: it reads as empty but cannot be written.
     QVERIFY(QDir(db.dir.path()).mkpath(QStringLiteral("settings.ini")));
-    TfrmLogo w(*db.dm);
+    LogoSettingsWindow w(*db.dm);
     w.show();
     w.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("Neu"));
     QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("btn_Speichern")), Qt::LeftButton);
@@ -362,7 +362,7 @@ void TestWindows::aboutBox()
 
     AnalysisDb db;
     db.dir.writeSettings(QStringLiteral("[General]\ndistributor=%1\n").arg(distributor));
-    TfrmAbout w(*db.dm);
+    AboutBox w(*db.dm);
     w.show();
     auto text = [&](const char* name) { return w.findChild<QLabel*>(QLatin1String(name))->text(); };
     QCOMPARE(text("lblCompany"), company);
@@ -374,8 +374,8 @@ void TestWindows::aboutBox()
             QVERIFY2(text(n).isEmpty(), n);
     }
     // The program lines name what really runs.
-    QCOMPARE(text("lblDatabase"), QStringLiteral("SQLite: ") + TfrmAbout::sqliteVersion());
-    QVERIFY(TfrmAbout::sqliteVersion().startsWith(QLatin1Char('3')));
+    QCOMPARE(text("lblDatabase"), QStringLiteral("SQLite: ") + AboutBox::sqliteVersion());
+    QVERIFY(AboutBox::sqliteVersion().startsWith(QLatin1Char('3')));
     QVERIFY(text("lblTool").contains(QStringLiteral("Qt ") + QString::fromLatin1(qVersion())));
     QCOMPARE(w.size(), QSize(443, 394));
     QVERIFY(!w.findChild<QLabel*>(QStringLiteral("Image1"))->pixmap().isNull());
@@ -402,7 +402,7 @@ void TestWindows::aboutLinks()
     AnalysisDb db;
     db.dir.writeSettings(QStringLiteral("[General]\ndistributor=yo\n"));
     RecordingShell shell;
-    TfrmAbout w(*db.dm);
+    AboutBox w(*db.dm);
     w.show();
     auto* mail = w.findChild<LinkLabel*>(QStringLiteral("lblMail"));
     auto* web = w.findChild<LinkLabel*>(QStringLiteral("lblWeb"));
@@ -428,7 +428,7 @@ void TestWindows::aboutLinks()
 void TestWindows::aboutEscCloses()
 {
     AnalysisDb db;
-    TfrmAbout w(*db.dm);
+    AboutBox w(*db.dm);
     w.show();
     QVERIFY(w.isVisible());
     QTest::keyClick(&w, Qt::Key_Escape);

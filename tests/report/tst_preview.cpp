@@ -54,7 +54,7 @@ struct World
 {
     TempDataDir dir;
     FakeDialogs dialogs;
-    TDruckVorschau preview{dialogs};
+    PrintPreview preview{dialogs};
 
     // The print tests hand the report to a printer the dialog sets up; one counts as present.
     World()
@@ -90,7 +90,7 @@ struct World
 
     QImage expected(int page) const
     {
-        return ReportRenderer::screenPage(const_cast<TDruckVorschau&>(preview).store(), page,
+        return ReportRenderer::screenPage(const_cast<PrintPreview&>(preview).store(), page,
                                           QGuiApplication::primaryScreen()->logicalDotsPerInchY());
     }
 
@@ -128,7 +128,7 @@ void ctrlWheel(QWidget* target, bool down)
     QApplication::sendEvent(target, &e);
 }
 
-void mouseMoveOnPage(TDruckVorschau& preview, QPoint pos)
+void mouseMoveOnPage(PrintPreview& preview, QPoint pos)
 {
     auto* page = WindowFind::child<PageView>(&preview, "PaintBox1");
     QMouseEvent e(QEvent::MouseMove, QPointF(pos), page->mapToGlobal(QPointF(pos)), Qt::NoButton,
@@ -551,7 +551,7 @@ private Q_SLOTS:
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         QCOMPARE(screen.size(), QSize(1280, 800));
         {
-            TDruckVorschau p(dialogs);
+            PrintPreview p(dialogs);
             QVERIFY(p.windowState() & Qt::WindowMaximized);
             p.showNormal();
             QVERIFY2(p.height() <= screen.height() && p.width() <= screen.width(),
@@ -560,7 +560,7 @@ private Q_SLOTS:
             p.hide();
             QCOMPARE(Settings().value(Keys::WindowPreview), QStringLiteral("1000x640"));
         }
-        TDruckVorschau again(dialogs);
+        PrintPreview again(dialogs);
         QVERIFY(!(again.windowState() & Qt::WindowMaximized));
         QCOMPARE(again.size(), QSize(1000, 640));
     }
@@ -651,8 +651,10 @@ private Q_SLOTS:
         QVERIFY(DemoReport::compose(s, 3));
         const QString path = w.dir.file(QStringLiteral("start.qdx"));
         LayoutFile::save(s, path, false, 3);
-        QCOMPARE(TDruckVorschau::startFileFromArguments({QStringLiteral("--data-dir"), w.dir.path(), path}), path);
-        QCOMPARE(TDruckVorschau::startFileFromArguments({QStringLiteral("--data-dir"), w.dir.path()}), QString());
+        QCOMPARE(PrintPreview::startFileFromArguments({QStringLiteral("--data-dir"), w.dir.path(), path}),
+                 path);
+        QCOMPARE(PrintPreview::startFileFromArguments({QStringLiteral("--data-dir"), w.dir.path()}),
+                 QString());
 
         w.preview.setStartFile(path);
         w.preview.show();

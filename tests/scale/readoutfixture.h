@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/app/settings.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/scale/readoutsession.h"
 #include "core/scale/scalelink.h"
 #include "core/scale/telegram.h"
@@ -79,7 +79,7 @@ class ReadoutFixture : public QObject
 protected:
     std::unique_ptr<TempDataDir> m_dir;
     std::unique_ptr<HookDialogs> m_dialogs;
-    std::unique_ptr<Tdm> m_dm;
+    std::unique_ptr<AppContext> m_dm;
     std::unique_ptr<ScaleSimulator> m_sim;
     Transport m_transport = Transport::Pty;
     quint16 m_tcpPort = 0; // kept, so that a scale started again is where it was
@@ -226,7 +226,7 @@ protected:
         m_dir = std::make_unique<TempDataDir>();
         m_dir->writeSettings(QStringLiteral("[General]\ncomport=COM7\n"));
         m_dialogs = std::make_unique<HookDialogs>();
-        m_dm = std::make_unique<Tdm>(*m_dialogs);
+        m_dm = std::make_unique<AppContext>(*m_dialogs);
         ReadoutSession::setVersionWarning(true);
     }
     void tearDown()

@@ -1,10 +1,10 @@
 // The scheduled readout beside an open window: the main window shows a long series list while
 // floka-cli reads the simulated scale into the same database; the readout stores its series and
 // the window lists it after a reload.
-#include "core/app/appinfo.h"
 #include "cliprocess.h"
+#include "core/app/appinfo.h"
+#include "core/db/appcontext.h"
 #include "core/db/gender.h"
-#include "core/db/datamodule.h"
 #include "core/scale/telegram.h"
 #include "fakedialogs.h"
 #include "scalesim.h"
@@ -26,7 +26,7 @@ private Q_SLOTS:
         TempDataDir dir;
         dir.writeSettings(QStringLiteral("[General]\ncomport=COM6\ngeschlecht=3\n"));
         FakeDialogs dialogs;
-        Tdm dm(dialogs);
+        AppContext dm(dialogs);
         AppInfo::setDebugMode(false);
 
         // 400 series of other scales, more than a list reads in one go.
@@ -63,7 +63,7 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(sim.start(dir.path(), 6, &error), qPrintable(error));
 
-        TfrmMain w(dm);
+        MainWindow w(dm);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         auto* list = w.findChild<QTableView*>(QStringLiteral("dbtestseries"));

@@ -2,7 +2,7 @@
 // with a real database file in its data folder.
 #include "cliprocess.h"
 #include "core/app/settings.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/scale/telegram.h"
 #include "fakedialogs.h"
 #include "scalesim.h"
@@ -80,7 +80,7 @@ class TstCli : public QObject
     QList<QPair<int, int>> stored()
     {
         FakeDialogs d;
-        Tdm dm(d);
+        AppContext dm(d);
         QList<QPair<int, int>> r;
         QSqlQuery q(dm.connection());
         q.exec(QStringLiteral(
@@ -136,7 +136,7 @@ private Q_SLOTS:
         const ScaleScenario sc = threeSeries();
         {
             FakeDialogs d;
-            Tdm dm(d);
+            AppContext dm(d);
             for (int i = 0; i < knownUpTo; ++i) {
                 const SimSeries& s = sc.series.at(i);
                 QVERIFY(dm.insert_testseries(s.id + 1, 1, Telegram::localTime(s.ut, s.tz), kSn, s.ut, s.tz,
@@ -164,7 +164,7 @@ private Q_SLOTS:
         const ScaleScenario sc = threeSeries();
         {
             FakeDialogs d;
-            Tdm dm(d);
+            AppContext dm(d);
             const SimSeries& s = sc.series.at(2);
             QVERIFY(dm.insert_testseries(s.id + 1, 1, Telegram::localTime(s.ut, s.tz), kSn, s.ut, s.tz, 1) >
                     0);
@@ -478,7 +478,7 @@ private Q_SLOTS:
         if (fault == QLatin1String("start")) {
             // Series 1 stored as it is; series 2 stored with a start a day earlier.
             FakeDialogs d;
-            Tdm dm(d);
+            AppContext dm(d);
             const SimSeries& s1 = sc.series.at(0);
             QVERIFY(dm.insert_testseries(2, 1, Telegram::localTime(s1.ut, s1.tz), kSn, s1.ut, s1.tz, 1) > 0);
             const SimSeries& s2 = sc.series.at(1);

@@ -1,6 +1,6 @@
 // The telegram codec, the decoder, the header list, the block parsing and the maintenance
 // commands, fed from buffers so that every byte is under the test's control.
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/db/readoutledger.h"
 #include "core/scale/headerlist.h"
 #include "core/scale/scalelink.h"
@@ -83,7 +83,7 @@ class TstCodec : public QObject
     {
         TempDataDir dir;
         FakeDialogs dialogs;
-        Tdm dm{dialogs};
+        AppContext dm{dialogs};
         ScaleLink link{dm};
         QBuffer out;
         QList<ScaleAnswer> answers;
@@ -722,7 +722,7 @@ private Q_SLOTS:
         // Without a device, a port that is not open reads nothing.
         TempDataDir dir;
         FakeDialogs dialogs;
-        Tdm dm(dialogs);
+        AppContext dm(dialogs);
         ScaleLink link(dm);
         QSignalSpy answered(&link, &ScaleLink::answered);
         QBuffer in;

@@ -300,7 +300,8 @@ private Q_SLOTS:
                         q.exec(QStringLiteral("BEGIN IMMEDIATE"));
                         lockTaken = true;
                         // Longer than the program waits for a lock, shorter than two such waits.
-                        std::this_thread::sleep_for(std::chrono::milliseconds(Tdm::BusyTimeoutMs + 1500));
+                        std::this_thread::sleep_for(
+                            std::chrono::milliseconds(AppContext::BusyTimeoutMs + 1500));
                         q.exec(QStringLiteral("ROLLBACK"));
                         db.close();
                     }

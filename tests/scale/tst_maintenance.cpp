@@ -3,7 +3,7 @@
 // runs it.
 #include "cliprocess.h"
 #include "core/app/errors.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/scale/portaddress.h"
 #include "core/scale/scalelink.h"
 #include "core/scale/scalemaintenance.h"
@@ -61,7 +61,7 @@ class TstMaintenance : public QObject
 
     std::unique_ptr<TempDataDir> m_dir;
     std::unique_ptr<FakeDialogs> m_dialogs;
-    std::unique_ptr<Tdm> m_dm;
+    std::unique_ptr<AppContext> m_dm;
     std::unique_ptr<ScaleSimulator> m_sim;
     std::unique_ptr<ScaleLink> m_link;
     std::unique_ptr<ScaleMaintenance> m_mt;
@@ -143,7 +143,7 @@ private Q_SLOTS:
     {
         m_dir = std::make_unique<TempDataDir>();
         m_dialogs = std::make_unique<FakeDialogs>();
-        m_dm = std::make_unique<Tdm>(*m_dialogs);
+        m_dm = std::make_unique<AppContext>(*m_dialogs);
     }
     void cleanup()
     {

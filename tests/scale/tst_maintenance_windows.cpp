@@ -3,7 +3,7 @@
 // code in the readout window's debug menu. Every check looks at what reached the scale.
 #include "core/app/appinfo.h"
 #include "core/app/settings.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/i18n/translator.h"
 #include "core/scale/readoutsession.h"
 #include "core/scale/scalelink.h"
@@ -12,11 +12,11 @@
 #include "fakedialogs.h"
 #include "scalesim.h"
 #include "testenv.h"
-#include "windowfind.h"
 #include "ui/main/mainwindow.h"
-#include "ui/scale/scalesettingswindow.h"
 #include "ui/scale/scaleparameterswindow.h"
+#include "ui/scale/scalesettingswindow.h"
 #include "ui/scale/scalewindow.h"
+#include "windowfind.h"
 
 #include <QAction>
 #include <QApplication>
@@ -102,7 +102,7 @@ class TstMaintenanceWindows : public QObject
 
     std::unique_ptr<TempDataDir> m_dir;
     std::unique_ptr<MaintenanceDialogs> m_dialogs;
-    std::unique_ptr<Tdm> m_dm;
+    std::unique_ptr<AppContext> m_dm;
     std::unique_ptr<ScaleSimulator> m_sim;
 
     void startScale(const ScaleScenario& sc)
@@ -138,10 +138,10 @@ class TstMaintenanceWindows : public QObject
     }
 
     // The readout window in debug mode once its session is over: the technician's tools are there.
-    std::unique_ptr<TfrmScale> debugReadout()
+    std::unique_ptr<ScaleWindow> debugReadout()
     {
         AppInfo::setDebugMode(true);
-        auto w = std::make_unique<TfrmScale>(*m_dm);
+        auto w = std::make_unique<ScaleWindow>(*m_dm);
         w->show();
         const bool over = QTest::qWaitFor(
             [&] {
@@ -154,12 +154,12 @@ class TstMaintenanceWindows : public QObject
 
     // "Einstellungen" of the readout window; inside runs while the settings window is shown and
     // before it is closed with "Schließen". True when the window was shown.
-    bool openSettings(TfrmScale& readout, const std::function<void(TfrmSettings*)>& inside = {})
+    bool openSettings(ScaleWindow& readout, const std::function<void(ScaleSettingsWindow*)>& inside = {})
     {
         bool shown = false;
         whenShown(QStringLiteral("frmSettings"), [&](QWidget* w) {
             shown = true;
-            if (inside) inside(qobject_cast<TfrmSettings*>(w));
+            if (inside) inside(qobject_cast<ScaleSettingsWindow*>(w));
             child<QPushButton>(w, "btnSchliessen")->click();
         });
         auto* menu = readout.findChild<QMenuBar*>(QStringLiteral("mnuScale"));
@@ -176,7 +176,7 @@ class TstMaintenanceWindows : public QObject
     }
 
     // Opens the settings with the right code.
-    bool openSettingsWithCode(TfrmScale& readout, const std::function<void(TfrmSettings*)>& inside)
+    bool openSettingsWithCode(ScaleWindow& readout, const std::function<void(ScaleSettingsWindow*)>& inside)
     {
         m_dialogs->answerText(QStringLiteral("kolbenwerk"));
         return openSettings(readout, inside);
@@ -188,7 +188,7 @@ private Q_SLOTS:
         m_dir = std::make_unique<TempDataDir>();
         m_dir->writeSettings(QStringLiteral("[General]\ncomport=COM5\n"));
         m_dialogs = std::make_unique<MaintenanceDialogs>();
-        m_dm = std::make_unique<Tdm>(*m_dialogs);
+        m_dm = std::make_unique<AppContext>(*m_dialogs);
         AppInfo::setDebugMode(false);
         ReadoutSession::setVersionWarning(true);
     }
@@ -233,9 +233,9 @@ private Q_SLOTS:
         ScaleLink link(*m_dm);
         std::unique_ptr<QDialog> w;
         if (window == QLatin1String("frmSN"))
-            w = std::make_unique<TfrmSN>(*m_dm, link, std::nullopt);
+            w = std::make_unique<ScaleParametersWindow>(*m_dm, link, std::nullopt);
         else
-            w = std::make_unique<TfrmSettings>(*m_dm, link, std::nullopt);
+            w = std::make_unique<ScaleSettingsWindow>(*m_dm, link, std::nullopt);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         auto* tz = child<QLineEdit>(w.get(), "edTimezone");
@@ -260,7 +260,7 @@ private Q_SLOTS:
         m_dm->translator().SpracheStarten(lang);
         Settings().setValue(Keys::Distributor, QStringLiteral("zu"));
         ScaleLink link(*m_dm);
-        TfrmSN w(*m_dm, link, std::nullopt);
+        ScaleParametersWindow w(*m_dm, link, std::nullopt);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QApplication::setActiveWindow(&w);
@@ -289,7 +289,8 @@ private Q_SLOTS:
             QCoreApplication::processEvents();
             QCOMPARE(w.serialPanelShown(), panel);
             QCOMPARE(child<QWidget>(&w, "pnlSN")->isVisible(), panel);
-            QCOMPARE(w.height(), panel ? TfrmSN::HeightWithSerial : TfrmSN::HeightWithoutSerial);
+            QCOMPARE(w.height(), panel ? ScaleParametersWindow::HeightWithSerial
+                                       : ScaleParametersWindow::HeightWithoutSerial);
             for (QWidget* c : w.findChildren<QWidget*>()) {
                 if (!c->isVisible()) continue;
                 if (qobject_cast<QPushButton*>(c) || qobject_cast<QLabel*>(c))
@@ -324,7 +325,7 @@ private Q_SLOTS:
         ScaleScenario sc = scenario();
         sc.clock = QDateTime::currentSecsSinceEpoch() - 7200; // two hours off
         startScale(sc);
-        TfrmMain main(*m_dm);
+        MainWindow main(*m_dm);
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
 
@@ -393,7 +394,7 @@ private Q_SLOTS:
         // "Speichern" does what it says: the time zone typed goes to the scale with the PC's
         // clock, and the windows close once the scale confirmed it.
         startScale(scenario());
-        TfrmMain main(*m_dm);
+        MainWindow main(*m_dm);
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
         m_dialogs->answer(Dialogs::mrYes); // "Wollen Sie die Parameter der Waage ändern?"
@@ -417,7 +418,7 @@ private Q_SLOTS:
     {
         // "Abbrechen" in the question: no readout at all.
         startScale(scenario());
-        TfrmMain main(*m_dm);
+        MainWindow main(*m_dm);
         main.show();
         m_dialogs->answer(Dialogs::mrCancel);
         main.findChild<QAction*>(QStringLiteral("Parameterndern1"))->trigger();
@@ -432,7 +433,7 @@ private Q_SLOTS:
     {
         startScale(scenario());
         AppInfo::setDebugMode(false);
-        TfrmScale farmer(*m_dm);
+        ScaleWindow farmer(*m_dm);
         QVERIFY(!farmer.findChild<QAction*>(QStringLiteral("Einstellungen1"))->isVisible());
         QVERIFY(farmer.findChild<QMenuBar*>(QStringLiteral("mnuScale"))->isHidden());
         auto w = debugReadout();
@@ -513,7 +514,7 @@ private Q_SLOTS:
         QStringList shown;
         QStringList deviations;
         bool acknowledged = false;
-        const bool opened = openSettingsWithCode(*w, [&](TfrmSettings* s) {
+        const bool opened = openSettingsWithCode(*w, [&](ScaleSettingsWindow* s) {
             auto* dev = child<QComboBox>(s, "cbAbweichung");
             for (int i = 0; i < dev->count(); ++i)
                 deviations << dev->itemText(i) + QLatin1Char('=') + dev->itemData(i).toString();
@@ -591,7 +592,7 @@ private Q_SLOTS:
         startScale(sc);
         auto w = debugReadout();
         QVERIFY(w);
-        QVERIFY(openSettingsWithCode(*w, [&](TfrmSettings* s) {
+        QVERIFY(openSettingsWithCode(*w, [&](ScaleSettingsWindow* s) {
             if (!clear.isEmpty()) retype(child<QLineEdit>(s, qPrintable(clear)), QString());
             child<QPushButton>(s, "btnDatenAendern")->click();
             // Whatever the scale would say has arrived.
@@ -640,7 +641,7 @@ private Q_SLOTS:
         QVERIFY(w);
         QString title, caption, entry, unchanged;
         QStringList texts;
-        QVERIFY(openSettingsWithCode(*w, [&](TfrmSettings* s) {
+        QVERIFY(openSettingsWithCode(*w, [&](ScaleSettingsWindow* s) {
             title = s->windowTitle();
             auto* tare = child<QComboBox>(s, "cbZwangstara");
             auto* form = qobject_cast<QFormLayout*>(tare->parentWidget()->layout());
@@ -724,7 +725,7 @@ private Q_SLOTS:
         auto w = debugReadout();
         QVERIFY(w);
         QString caption;
-        QVERIFY(openSettingsWithCode(*w, [&](TfrmSettings* s) {
+        QVERIFY(openSettingsWithCode(*w, [&](ScaleSettingsWindow* s) {
             auto* b = child<QPushButton>(s, "btnSNSchreibenBTInit");
             caption = b->text();
             retype(child<QLineEdit>(s, "edSeriennummer"), QStringLiteral("NEU-4711"));
@@ -757,7 +758,7 @@ private Q_SLOTS:
         bool tzChanged = false;
         bool serialChanged = false;
         QString conversionError;
-        QVERIFY(openSettingsWithCode(*w, [&](TfrmSettings* s) {
+        QVERIFY(openSettingsWithCode(*w, [&](ScaleSettingsWindow* s) {
             auto* tz = child<QLineEdit>(s, "edTimezone");
             auto* sn = child<QLineEdit>(s, "edSeriennummer");
             // Not a number: the error box, and nothing goes to the scale.
@@ -809,11 +810,11 @@ private Q_SLOTS:
         auto w = debugReadout();
         QVERIFY(w);
         QVERIFY(openSettingsWithCode(
-            *w, [&](TfrmSettings* s) { retype(child<QLineEdit>(s, "edTimeout"), "45"); }));
+            *w, [&](ScaleSettingsWindow* s) { retype(child<QLineEdit>(s, "edTimeout"), "45"); }));
         QString timeout;
-        TfrmSettings* first = w->findChild<TfrmSettings*>();
-        TfrmSettings* second = nullptr;
-        QVERIFY(openSettingsWithCode(*w, [&](TfrmSettings* s) {
+        ScaleSettingsWindow* first = w->findChild<ScaleSettingsWindow*>();
+        ScaleSettingsWindow* second = nullptr;
+        QVERIFY(openSettingsWithCode(*w, [&](ScaleSettingsWindow* s) {
             timeout = child<QLineEdit>(s, "edTimeout")->text();
             second = s;
         }));

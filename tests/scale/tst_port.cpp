@@ -57,7 +57,7 @@ private Q_SLOTS:
     {
         // Port 12 is the ports/ entry COM12 (numbers above 9 work), and the scale answers on it.
         startScale(12);
-        Tsb_com com;
+        SerialLine com;
         com.setBaud(115200);
         com.setPort(12);
         QCOMPARE(com.devicePath(), m_sim->devicePath());
@@ -83,7 +83,7 @@ private Q_SLOTS:
     void settingsTakeEffectAtTheNextOpening()
     {
         startScale(7);
-        Tsb_com com;
+        SerialLine com;
         com.setPort(7);
         com.setBaud(115200);
         QVERIFY(com.OpenCom());
@@ -114,11 +114,11 @@ private Q_SLOTS:
     {
         QFETCH(QChar, letter);
         QFETCH(int, parity);
-        QCOMPARE(int(Tsb_com::parityOf(letter)), parity);
+        QCOMPARE(int(SerialLine::parityOf(letter)), parity);
         // A pty takes no and mark parity (it refuses even parity, as some adapters do; the
         // port then keeps its own setting and still opens).
         startScale(7);
-        Tsb_com com;
+        SerialLine com;
         com.setPort(7);
         com.setParity(letter);
         QVERIFY(com.OpenCom());
@@ -128,7 +128,7 @@ private Q_SLOTS:
     void closedPortAndEmptyQueue()
     {
         startScale(7);
-        Tsb_com com;
+        SerialLine com;
         com.setPort(7);
         // Closed: nothing is written, nothing is read, nothing waits.
         QVERIFY(!com.isOpen());
@@ -149,10 +149,10 @@ private Q_SLOTS:
         // The device goes away under an open port: the port says so once and is closed, so
         // that nothing keeps reading a dead line.
         startScale(7);
-        Tsb_com com;
+        SerialLine com;
         com.setPort(7);
         QVERIFY(com.OpenCom());
-        QSignalSpy lost(&com, &Tsb_com::lost);
+        QSignalSpy lost(&com, &SerialLine::lost);
         m_sim->stop();
         QVERIFY(lost.wait(10000));
         QVERIFY(!com.isOpen());
@@ -166,10 +166,10 @@ private Q_SLOTS:
     void missingPort()
     {
         // No ports/ entry and no device: the opening fails quietly and says why.
-        Tsb_com com;
+        SerialLine com;
         com.setPort(250);
         QVERIFY(!com.OpenCom());
-        QCOMPARE(com.lastFailure(), Tsb_com::OpenFailure::Missing);
+        QCOMPARE(com.lastFailure(), SerialLine::OpenFailure::Missing);
         QVERIFY(!ComPorts::XComPort(250));
     }
 };

@@ -2,7 +2,7 @@
 // scale on a TCP port, chosen as the scale's port, removed again; without the Bluetooth service
 // the window says so.
 #include "core/app/settings.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/i18n/translator.h"
 #include "core/scale/portlist.h"
 #include "fakedialogs.h"
@@ -40,7 +40,7 @@ private Q_SLOTS:
         TempDataDir dir;
         dir.writeSettings(QStringLiteral("[General]\nlang=de\ncomport=COM1\n"));
         FakeDialogs dialogs;
-        Tdm dm(dialogs);
+        AppContext dm(dialogs);
         ScaleScenario sc;
         sc.serial = QStringLiteral("NET00042");
         ScaleSimulator sim(sc);
@@ -103,7 +103,7 @@ private Q_SLOTS:
                               .arg(lang));
         QVERIFY(TranslatorFile::installShipped(dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
         FakeDialogs dialogs;
-        Tdm dm(dialogs);
+        AppContext dm(dialogs);
         dm.translator().SpracheStarten(lang);
         PortChooser w(dm);
         w.show();

@@ -3,15 +3,15 @@
 #include "core/app/appinfo.h"
 #include "core/app/clock.h"
 #include "core/app/settings.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/i18n/translator.h"
 #include "core/scale/readoutsession.h"
 #include "core/scale/telegram.h"
 #include "fakedialogs.h"
 #include "scalesim.h"
 #include "testenv.h"
-#include "windowfind.h"
 #include "ui/scale/scalewindow.h"
+#include "windowfind.h"
 
 #include <QAction>
 #include <QApplication>
@@ -59,9 +59,9 @@ ScaleScenario scenario(const QList<int>& sizes)
     return sc;
 }
 
-TfrmScale* window()
+ScaleWindow* window()
 {
-    return qobject_cast<TfrmScale*>(WindowFind::shown(QStringLiteral("frmScale")));
+    return qobject_cast<ScaleWindow*>(WindowFind::shown(QStringLiteral("frmScale")));
 }
 
 template <typename T> T* child(const char* name)
@@ -86,7 +86,7 @@ class TstWindow : public QObject
 
     std::unique_ptr<TempDataDir> m_dir;
     std::unique_ptr<HookDialogs> m_dialogs;
-    std::unique_ptr<Tdm> m_dm;
+    std::unique_ptr<AppContext> m_dm;
     std::unique_ptr<ScaleSimulator> m_sim;
 
     void startScale(const ScaleScenario& sc)
@@ -115,7 +115,7 @@ private Q_SLOTS:
         m_dir = std::make_unique<TempDataDir>();
         m_dir->writeSettings(QStringLiteral("[General]\ncomport=COM4\n"));
         m_dialogs = std::make_unique<HookDialogs>();
-        m_dm = std::make_unique<Tdm>(*m_dialogs);
+        m_dm = std::make_unique<AppContext>(*m_dialogs);
         AppInfo::setDebugMode(false);
         ReadoutSession::setVersionWarning(true);
     }
@@ -233,7 +233,7 @@ private Q_SLOTS:
         bool connected = false;
         QTimer watch;
         connect(&watch, &QTimer::timeout, this, [&] {
-            TfrmScale* w = window();
+            ScaleWindow* w = window();
             if (connected || !w) return;
             connected = true;
             // After the window's own slot: what it shows once it has followed the state.
@@ -242,7 +242,7 @@ private Q_SLOTS:
                              w->findChild<QAction*>(QStringLiteral("Einstellungen1"))->isEnabled(),
                              QApplication::overrideCursor() != nullptr,
                              w->findChild<QPushButton*>(QStringLiteral("btnSpeichern"))->isEnabled()};
-                if (st == ReadoutState::WindowOpen) QTimer::singleShot(0, w, &TfrmScale::reject);
+                if (st == ReadoutState::WindowOpen) QTimer::singleShot(0, w, &ScaleWindow::reject);
             });
         });
         watch.start(0);
@@ -296,7 +296,7 @@ private Q_SLOTS:
 
         QStringList problems;
         auto look = [&](const QString& when) {
-            TfrmScale* w = window();
+            ScaleWindow* w = window();
             QVERIFY(w);
             QVERIFY(w->grab().save(out + QLatin1Char('-') + when + QStringLiteral(".png")));
             if (w->width() > 1280 || w->height() > 800)
@@ -527,7 +527,7 @@ private Q_SLOTS:
         {
             ~Restore() { Clock::setInstance(nullptr); }
         } restore;
-        TfrmScale w(*m_dm);
+        ScaleWindow w(*m_dm);
         auto* date = w.findChild<QDateEdit*>(QStringLiteral("dtpDate"));
         QVERIFY(date);
         QCOMPARE(date->date(), QDate(2031, 5, 17));

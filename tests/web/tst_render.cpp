@@ -2,7 +2,7 @@
 // phone's viewport, driven over its DevTools connection, against the view served on its own
 // thread as the window runs it.
 #include "core/app/settings.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/flocks/flockbook.h"
 #include "core/web/webservice.h"
 #include "support/fakedialogs.h"
@@ -185,7 +185,7 @@ private Q_SLOTS:
         QFETCH(QString, shot);
         if (path.contains(QLatin1String("FLOCK"))) {
             FakeDialogs d;
-            Tdm dm(d);
+            AppContext dm(d);
             path.replace(QLatin1String("FLOCK"), QString::number(FlockBook(dm).newestFlock(3)));
         }
         QJsonObject headers;

@@ -2,7 +2,7 @@
 // figures against floka-cli's, the access code, and what the server refuses.
 #include "core/app/datadir.h"
 #include "core/app/settings.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/flocks/flockbook.h"
 #include "core/web/webaccess.h"
 #include "core/web/webserver.h"
@@ -116,7 +116,7 @@ class TestWebServer : public QObject
     int flockOf(int house)
     {
         FakeDialogs d;
-        Tdm dm(d);
+        AppContext dm(d);
         return FlockBook(dm).newestFlock(house);
     }
 
@@ -240,7 +240,7 @@ private Q_SLOTS:
         FakeDialogs d;
         int id = 0;
         {
-            Tdm dm(d);
+            AppContext dm(d);
             QSqlQuery q(dm.connection());
             q.exec(QStringLiteral("SELECT _id FROM testseries WHERE houses_id = 3 ORDER BY date DESC, _id DESC LIMIT 1"));
             QVERIFY(q.next());
@@ -305,7 +305,7 @@ private Q_SLOTS:
         QStringList wantA, wantB;
         {
             FakeDialogs d;
-            Tdm dm(d);
+            AppContext dm(d);
             const QList<FlockRow> flocks = FlockBook(dm).flocksOfHouse(7);
             QCOMPARE(flocks.size(), 2);
             b = flocks.at(0).id;
@@ -544,7 +544,7 @@ private Q_SLOTS:
         // The window holds a write transaction (a readout storing its series): the pages still
         // answer from their own connection.
         FakeDialogs d;
-        Tdm dm(d);
+        AppContext dm(d);
         QCOMPARE(dm.journalMode(), QStringLiteral("wal"));
         dm.beginTransaction();
         QSqlQuery q(dm.connection());

@@ -1,7 +1,7 @@
 // The settings window of the view for the phone, offscreen: switching it on and off, the link
 // and its QR code, renewing the access code, in every language without a clipped caption.
 #include "core/app/settings.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/i18n/translator.h"
 #include "core/web/webservice.h"
 #include "core/web/websettings.h"
@@ -51,7 +51,7 @@ private Q_SLOTS:
     void switchOnRenewSwitchOff()
     {
         FakeDialogs dialogs;
-        Tdm dm(dialogs);
+        AppContext dm(dialogs);
         WebService service;
         QVERIFY(service.apply()); // off by default: nothing runs
         QVERIFY(!service.isRunning());
@@ -109,7 +109,7 @@ private Q_SLOTS:
         QFETCH(QString, code);
         Settings().setValue(Keys::Lang, code);
         FakeDialogs dialogs;
-        Tdm dm(dialogs);
+        AppContext dm(dialogs);
         dm.translator().SpracheStarten(code);
         WebService service;
         PhoneViewWindow w(dm, service);

@@ -10,7 +10,7 @@
 #include "core/app/settings.h"
 #include "core/chick/beeper.h"
 #include "core/chick/chickmode.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/db/queryrows.h"
 #include "core/exchange/cloudsettings.h"
 #include "core/flocks/flockbook.h"
@@ -138,7 +138,7 @@ bool shootReadout(ScriptedDialogs& dialogs, const QString& out)
         QTextStream(stderr) << "simulated scale: " << error << '\n';
         return false;
     }
-    Tdm dm(dialogs);
+    AppContext dm(dialogs);
     dm.translator().SpracheStarten(QStringLiteral("en"));
     dialogs.question = [&dm](const QString& msg, Dialogs::Buttons buttons) {
         if (msg.startsWith(dm.tr(QStringLiteral("Differenz größer als 5 Min, Zeit neustellen?"))))
@@ -178,7 +178,7 @@ bool shootReadout(ScriptedDialogs& dialogs, const QString& out)
 bool shootReportPage(ScriptedDialogs& dialogs, const QString& out, const QString& lang)
 {
     Settings().setValue(Keys::Lang, lang);
-    Tdm dm(dialogs);
+    AppContext dm(dialogs);
     dm.translator().SpracheStarten(lang);
     Evaluation eval(dm);
     QSqlQuery q(dm.connection());
@@ -199,14 +199,15 @@ bool shootReportPage(ScriptedDialogs& dialogs, const QString& out, const QString
 }
 
 // Opens the flock overview in German and then English, in grams, and hands it to shoot.
-bool eachFlockOverview(ScriptedDialogs& dialogs, const std::function<bool(TfrmHorde&, const QString&)>& shoot)
+bool eachFlockOverview(ScriptedDialogs& dialogs,
+                       const std::function<bool(FlockOverviewWindow&, const QString&)>& shoot)
 {
     for (const QString& lang : {QStringLiteral("de"), QStringLiteral("en")}) {
         Settings().setValue(Keys::Lang, lang);
         Settings().setValue(Keys::Unit, QStringLiteral("g"));
-        Tdm dm(dialogs);
+        AppContext dm(dialogs);
         dm.translator().SpracheStarten(lang);
-        TfrmHorde w(dm);
+        FlockOverviewWindow w(dm);
         w.resize(1200, 760);
         w.show();
         settle();
@@ -221,7 +222,7 @@ bool shootFlocks(ScriptedDialogs& dialogs, const QString& out)
 {
     Printout::startUp();
     {
-        Tdm dm(dialogs);
+        AppContext dm(dialogs);
         Generators gen(dm, dialogs);
         gen.seed = 20261120;
         dialogs.answers << QStringList{QStringLiteral("50"),  QStringLiteral("200"),
@@ -238,7 +239,7 @@ bool shootFlocks(ScriptedDialogs& dialogs, const QString& out)
         DialogFlockQuestions questions(dialogs);
         if (FlockBook(dm).save(in, questions) != FlockBook::SaveResult::CheckedIn) return false;
     }
-    return eachFlockOverview(dialogs, [&out](TfrmHorde& w, const QString& lang) {
+    return eachFlockOverview(dialogs, [&out](FlockOverviewWindow& w, const QString& lang) {
         const QString file = QDir(out).filePath(QStringLiteral("flocks-%1.png").arg(lang));
         if (!w.grab().save(file)) return false;
         QTextStream(stdout) << file << '\n';
@@ -248,8 +249,8 @@ bool shootFlocks(ScriptedDialogs& dialogs, const QString& out)
 
 // Weighs a house on days `from` to `to` of age with birds around mean(age) at a CV of cv(age)
 // (fewer birds every 7th day) on scale `sn`, as one series a day.
-bool weighDays(Tdm& dm, QRandomGenerator& rnd, int house, const QString& sn, const QDate& hatch, int from,
-               int to, const std::function<double(int)>& mean, const std::function<double(int)>& cv)
+bool weighDays(AppContext& dm, QRandomGenerator& rnd, int house, const QString& sn, const QDate& hatch,
+               int from, int to, const std::function<double(int)>& mean, const std::function<double(int)>& cv)
 {
     QSqlQuery ts(dm.connection()), m(dm.connection());
     ts.prepare(QStringLiteral("INSERT INTO testseries (testseries_id, houses_id, farms_id, dev_sn, date) "
@@ -283,7 +284,8 @@ bool weighDays(Tdm& dm, QRandomGenerator& rnd, int house, const QString& sn, con
 }
 
 // Checks a flock of the example curve's breed into a house, hatched on `hatch`.
-bool checkInExample(ScriptedDialogs& dialogs, Tdm& dm, int house, const QString& name, const QDate& hatch)
+bool checkInExample(ScriptedDialogs& dialogs, AppContext& dm, int house, const QString& name,
+                    const QDate& hatch)
 {
     FlockInput in;
     in.house = house;
@@ -300,7 +302,7 @@ bool checkInExample(ScriptedDialogs& dialogs, Tdm& dm, int house, const QString&
 // curve and falls behind it in the last week, compared with that curve.
 bool exampleFlock(ScriptedDialogs& dialogs, QDate& hatch)
 {
-    Tdm dm(dialogs);
+    AppContext dm(dialogs);
     QFile f(QStringLiteral(FLOKA_EXAMPLE_CURVE));
     QString error;
     if (!f.open(QIODevice::ReadOnly) ||
@@ -324,7 +326,7 @@ bool shootTargets(ScriptedDialogs& dialogs, const QString& out)
     Printout::startUp();
     QDate hatch;
     if (!exampleFlock(dialogs, hatch)) return false;
-    return eachFlockOverview(dialogs, [&out](TfrmHorde& w, const QString& lang) {
+    return eachFlockOverview(dialogs, [&out](FlockOverviewWindow& w, const QString& lang) {
         for (int tab = 0; tab < 2; ++tab) {
             w.tabs()->setCurrentIndex(tab);
             settle();
@@ -346,7 +348,7 @@ bool shootForecast(ScriptedDialogs& dialogs, const QString& out)
     QDate hatch;
     if (!exampleFlock(dialogs, hatch)) return false;
     {
-        Tdm dm(dialogs);
+        AppContext dm(dialogs);
         const auto curve = TargetBook(dm).curveNamed(QStringLiteral("Example (made up)"));
         QRandomGenerator rnd(20261121);
         const auto even = [](int) { return 0.08; };
@@ -363,7 +365,7 @@ bool shootForecast(ScriptedDialogs& dialogs, const QString& out)
             return false;
     }
     Settings().setValue(Keys::GrowthForecastWeight, QStringLiteral("2500"));
-    return eachFlockOverview(dialogs, [&out](TfrmHorde& w, const QString& lang) {
+    return eachFlockOverview(dialogs, [&out](FlockOverviewWindow& w, const QString& lang) {
         // House 5's flock is the first in the list.
         for (const auto& [tab, name] : {std::pair{0, "forecast"}, std::pair{2, "compare"}}) {
             w.tabs()->setCurrentIndex(tab);
@@ -409,7 +411,7 @@ bool shootMaintenance(ScriptedDialogs& dialogs, const QString& out)
     for (const char* code : {"de", "en"}) {
         const QString lang = QString::fromLatin1(code);
         Settings().setValue(Keys::Lang, lang);
-        Tdm dm(dialogs);
+        AppContext dm(dialogs);
         dm.translator().SpracheStarten(lang);
         // The port as a readout holds it, with serial number and clock read.
         ScaleLink link(dm);
@@ -437,7 +439,7 @@ bool shootMaintenance(ScriptedDialogs& dialogs, const QString& out)
             QTextStream(stderr) << "the simulated scale did not answer\n";
             return false;
         }
-        TfrmSN parameter(dm, link, tz);
+        ScaleParametersWindow parameter(dm, link, tz);
         parameter.HelloWorld1Click();
         parameter.show();
         settle();
@@ -445,7 +447,7 @@ bool shootMaintenance(ScriptedDialogs& dialogs, const QString& out)
         if (!parameter.grab().save(file)) return false;
         QTextStream(stdout) << file << '\n';
         parameter.close();
-        TfrmSettings settings(dm, link, tz);
+        ScaleSettingsWindow settings(dm, link, tz);
         settings.fill(*read);
         settings.show();
         settle();
@@ -476,9 +478,9 @@ bool shootChickWindow(Dialogs& dialogs, const QString& lang, const QString& out)
     s.setValue(Keys::KernStabilkonst, QStringLiteral("0"));
     // Each language weighs in a database of its own.
     QFile::remove(DataDir::file(QStringLiteral("floka.db")));
-    Tdm dm(dialogs);
+    AppContext dm(dialogs);
     SilentBeeper beeper;
-    TfrmKucken w(dm, &beeper);
+    ChickWindow w(dm, &beeper);
     w.resize(1180, 700);
     w.show();
     settle();
@@ -511,7 +513,7 @@ bool shootChickWindow(Dialogs& dialogs, const QString& lang, const QString& out)
     const QString file = QDir(out).filePath(QStringLiteral("chick-%1.png").arg(lang));
     const bool ok = w.grab().save(file);
     QTextStream(stdout) << file << '\n';
-    TfrmEinstellung& config = w.configuration();
+    BalanceSettingsWindow& config = w.configuration();
     config.show();
     settle();
     const QString configFile = QDir(out).filePath(QStringLiteral("chick-config-%1.png").arg(lang));
@@ -582,7 +584,7 @@ int main(int argc, char** argv)
     if (cli.isSet(QStringLiteral("windows"))) {
         Printout::startUp();
         Settings().setValue(Keys::Lang, QStringLiteral("en"));
-        Tdm dm(dialogs);
+        AppContext dm(dialogs);
         dm.translator().SpracheStarten(QStringLiteral("en"));
         auto shoot = [&](QWidget& w, const char* name) {
             w.show();
@@ -594,10 +596,10 @@ int main(int argc, char** argv)
             return ok;
         };
         TranslationEditor translator(dm.translator(), dialogs);
-        TfrmAbout about(dm);
-        TfrmLogo logo(dm);
-        TfrmCloudGeraet device(dm, dialogs);
-        TfrmResetScale reset(dm, dialogs);
+        AboutBox about(dm);
+        LogoSettingsWindow logo(dm);
+        CloudDeviceWindow device(dm, dialogs);
+        ResetScaleWindow reset(dm, dialogs);
         // The own-database window as an integrator leaves it on a farm PC.
         CentralConfig central;
         central.host = QStringLiteral("db.example.com");
@@ -647,8 +649,8 @@ int main(int argc, char** argv)
     if (cli.isSet(QStringLiteral("targets"))) return shootTargets(dialogs, out) ? 0 : 1;
     if (cli.isSet(QStringLiteral("forecast"))) return shootForecast(dialogs, out) ? 0 : 1;
     if (cli.isSet(QStringLiteral("report"))) {
-        Tdm dm(dialogs);
-        TDruckVorschau preview(dialogs);
+        AppContext dm(dialogs);
+        PrintPreview preview(dialogs);
         preview.setStartFile(cli.value(QStringLiteral("report")));
         preview.resize(windowSize);
         preview.show();
@@ -660,7 +662,7 @@ int main(int argc, char** argv)
     }
     int written = 0;
     {
-        Tdm dm(dialogs);
+        AppContext dm(dialogs);
         Generators gen(dm, dialogs);
         gen.seed = 20261120;
         // Two houses of broilers, nine weighing days each, 240 birds a day.
@@ -703,8 +705,8 @@ int main(int argc, char** argv)
         s.setValue(Keys::Lang, lang);
         s.setValue(Keys::Unit, unit);
         s.setValue(Keys::Geschlecht, QStringLiteral("3"));
-        Tdm dm(dialogs);
-        TfrmMain w(dm);
+        AppContext dm(dialogs);
+        MainWindow w(dm);
         w.resize(windowSize);
         w.show();
         settle();

@@ -3,7 +3,7 @@
 #include "core/analysis/weighingpass.h"
 
 #include "core/app/errors.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/db/queryrows.h"
 #include "core/db/sqldate.h"
 #include "core/db/sqllines.h"
@@ -28,7 +28,7 @@ void run(QSqlQuery& q, const QString& sql, std::initializer_list<std::pair<const
 
 } // namespace
 
-Evaluation::Evaluation(Tdm& dm) : m_dm(dm)
+Evaluation::Evaluation(AppContext& dm) : m_dm(dm)
 {
     histo.setItem(Histogram::InitialItem);
 }
@@ -97,7 +97,7 @@ void Evaluation::loadDBData(bool fillWeighingList)
     m_counts = std::move(f.perBird);
 }
 
-Figures figuresFor(Tdm& dm, const Selection& sel, int t, RowKeys* keys)
+Figures figuresFor(AppContext& dm, const Selection& sel, int t, RowKeys* keys)
 {
     Figures fig;
     WeighingPass p = scanWeighings(dm.connection(), sel.idsFor(t, true), sel.gender, keys);
@@ -121,7 +121,7 @@ Figures figuresFor(Tdm& dm, const Selection& sel, int t, RowKeys* keys)
     const double f = sel.unit.factor;
     fig.Anzahl = int(p.birds);
     const double avgGrams = p.birds != 0 ? p.sum / double(p.birds) : 0;
-    TAuswertung& a = fig.Auswertung;
+    SummaryStatistics& a = fig.Auswertung;
     a.avg = avgGrams * f;
     a.min = p.minBird * f;
     a.max = p.maxBird * f;
@@ -218,10 +218,10 @@ void Evaluation::testseriesdata(int t)
     DatenbankData = seriesData(t);
 }
 
-TDatenbankData Evaluation::seriesData(int t) const
+SelectionIdentity Evaluation::seriesData(int t) const
 {
     // Without a row the values stay as they are.
-    TDatenbankData d = DatenbankData;
+    SelectionIdentity d = DatenbankData;
     Selection s = sel;
     s.currentId = t;
     QSqlQuery q(m_dm.connection());

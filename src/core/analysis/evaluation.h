@@ -10,10 +10,10 @@
 #include <QString>
 
 class RowKeys;
-class Tdm;
+class AppContext;
 
 // Statistics of the main selection, in display units.
-struct TAuswertung
+struct SummaryStatistics
 {
     double avg = 0;
     double min = 0;
@@ -31,7 +31,7 @@ struct TAuswertung
 // weighings and handed to whoever shows them (window, report, export, command line).
 struct Figures
 {
-    TAuswertung Auswertung;
+    SummaryStatistics Auswertung;
     int Anzahl = 0;           // birds: sum of mt
     int weighings = 0;        // rows
     bool multi = false;       // a selected series holds a weighing of several birds
@@ -45,14 +45,14 @@ struct Figures
 // decided in grams, so that a unit's rounding never moves a weighing across a limit.
 // With `keys`, the keys of the rows the figures cover are collected too (see scanWeighings).
 // Throws DbError.
-Figures figuresFor(Tdm& dm, const Selection& sel, int t, RowKeys* keys = nullptr);
-inline Figures figuresFor(Tdm& dm, const Selection& sel)
+Figures figuresFor(AppContext& dm, const Selection& sel, int t, RowKeys* keys = nullptr);
+inline Figures figuresFor(AppContext& dm, const Selection& sel)
 {
     return figuresFor(dm, sel, sel.currentId);
 }
 
 // Identity of the selection.
-struct TDatenbankData
+struct SelectionIdentity
 {
     int Anzahl = 0; // birds: sum of mt
     QString sn;
@@ -72,11 +72,11 @@ struct TDatenbankData
 class Evaluation
 {
 public:
-    explicit Evaluation(Tdm& dm);
+    explicit Evaluation(AppContext& dm);
 
     Selection sel;
-    TAuswertung Auswertung;
-    TDatenbankData DatenbankData;
+    SummaryStatistics Auswertung;
+    SelectionIdentity DatenbankData;
     // Label texts: earliest time, "-" latest time, translated "Datum" and the date.
     QString lblMinTime, lblMaxTime, lbldate;
     Histogram histo;
@@ -111,7 +111,7 @@ public:
     void getcount(int ID);
     void testseriesdata(int t);
     // The same lookup as a value, for callers that must not change the evaluation.
-    TDatenbankData seriesData(int t) const;
+    SelectionIdentity seriesData(int t) const;
     // The date label's text for a date: translated "Datum" and the short date.
     QString dateLabel(const QDate& d) const;
 
@@ -134,7 +134,7 @@ public:
     void fitHistogramToSelection();
 
 private:
-    Tdm& m_dm;
+    AppContext& m_dm;
     QString m_distributor;
     int m_width = Histogram::MinChartWidth;
     // The birds by weight of the selection loadDBData last read.

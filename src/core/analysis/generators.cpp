@@ -3,7 +3,7 @@
 #include "core/app/clock.h"
 #include "core/app/dialogs.h"
 #include "core/app/errors.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/db/queryrows.h"
 #include "core/db/sqldate.h"
 
@@ -13,7 +13,7 @@
 #include <cmath>
 #include <vector>
 
-Generators::Generators(Tdm& dm, Dialogs& dialogs) : m_dm(dm), m_dialogs(dialogs) {}
+Generators::Generators(AppContext& dm, Dialogs& dialogs) : m_dm(dm), m_dialogs(dialogs) {}
 
 void Generators::reseed()
 {
@@ -70,8 +70,7 @@ int Generators::insertSeries(const QString& sql, const QList<std::pair<QString, 
 namespace {
 
 // Writes the rows of one series in one transaction; rolls back on any error.
-template <typename F>
-void inTransaction(Tdm& dm, F&& f)
+template <typename F> void inTransaction(AppContext& dm, F&& f)
 {
     dm.beginTransaction();
     try {

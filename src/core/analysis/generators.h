@@ -7,14 +7,14 @@
 #include <optional>
 
 class Dialogs;
-class Tdm;
+class AppContext;
 
 // The service generators of made-up test series ("Testdaten", "Gaustest"). They ask through
 // the Dialogs interface and write each series with its weighings in one transaction.
 class Generators
 {
 public:
-    Generators(Tdm& dm, Dialogs& dialogs);
+    Generators(AppContext& dm, Dialogs& dialogs);
 
     // Seeded from the clock unless a seed is set.
     std::optional<quint32> seed;
@@ -49,7 +49,7 @@ private:
     // Inserts one series row; 0 after showing the error.
     int insertSeries(const QString& sql, const QList<std::pair<QString, QVariant>>& values);
 
-    Tdm& m_dm;
+    AppContext& m_dm;
     Dialogs& m_dialogs;
     QRandomGenerator m_rng;
 };

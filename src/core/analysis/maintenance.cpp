@@ -2,7 +2,7 @@
 
 #include "core/app/dialogs.h"
 #include "core/app/errors.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/db/queryrows.h"
 #include "core/db/sqldate.h"
 #include "core/i18n/uilocale.h"
@@ -30,7 +30,7 @@ void execBound(QSqlDatabase& db, const QString& sql, const QString& name = QStri
 
 } // namespace
 
-Maintenance::Maintenance(Tdm& dm, Dialogs& dialogs) : m_dm(dm), m_dialogs(dialogs) {}
+Maintenance::Maintenance(AppContext& dm, Dialogs& dialogs) : m_dm(dm), m_dialogs(dialogs) {}
 
 template <typename F>
 void Maintenance::inTransaction(F&& f)

@@ -6,7 +6,7 @@
 #include <QStringList>
 
 class Dialogs;
-class Tdm;
+class AppContext;
 
 // Corrections and deletions of stored weighings and test series. Every operation asks through
 // the Dialogs interface first, writes in one transaction, and returns true when the database
@@ -15,7 +15,7 @@ class Tdm;
 class Maintenance
 {
 public:
-    Maintenance(Tdm& dm, Dialogs& dialogs);
+    Maintenance(AppContext& dm, Dialogs& dialogs);
 
     // "Gender" on the weighing list: confirm, choose, write.
     bool Gender1Click(int currentSeriesId, int measurementId);
@@ -59,7 +59,7 @@ private:
     void keepForUndo(Undo kind, const QString& seriesWhere, const QString& weighingsWhere, int seriesCount);
     void dropUndoTables();
 
-    Tdm& m_dm;
+    AppContext& m_dm;
     Dialogs& m_dialogs;
     Undo m_undo = Undo::None;
     int m_undoCount = 0;

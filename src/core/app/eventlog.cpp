@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <utility>
 
-QString TProtokoll::currentFileName()
+QString EventLog::currentFileName()
 {
     if (JedenTagNeueDatei)
         return QLatin1Char('P') + Clock::instance().now().toString(QStringLiteral("yyyyMMdd")) +
@@ -20,7 +20,7 @@ QString TProtokoll::currentFileName()
     return Dateiname;
 }
 
-bool TProtokoll::stillOpen(const QString& file) const
+bool EventLog::stillOpen(const QString& file) const
 {
     if (!m_file.isOpen() || m_file.fileName() != file) return false;
     // A file removed meanwhile (its folder deleted, say) has no name left.
@@ -30,7 +30,7 @@ bool TProtokoll::stillOpen(const QString& file) const
     return ::fstat(m_file.handle(), &st) == 0 && st.st_nlink > 0;
 }
 
-void TProtokoll::Schreiben(const QString& text, const QString& path)
+void EventLog::Schreiben(const QString& text, const QString& path)
 {
     const QDateTime now = Clock::instance().now();
     const QString name = JedenTagNeueDatei ? QLatin1Char('P') + now.toString(QStringLiteral("yyyyMMdd")) +
@@ -67,7 +67,7 @@ void TProtokoll::Schreiben(const QString& text, const QString& path)
     if (m_operations == 0) flush();
 }
 
-void TProtokoll::flush()
+void EventLog::flush()
 {
     if (m_pending.isEmpty()) return;
     const QByteArray bytes = std::exchange(m_pending, QByteArray());
@@ -79,7 +79,7 @@ void TProtokoll::flush()
     }
 }
 
-TProtokoll::Operation::~Operation()
+EventLog::Operation::~Operation()
 {
     if (--m_log.m_operations > 0) return;
     try {
@@ -90,7 +90,7 @@ TProtokoll::Operation::~Operation()
     }
 }
 
-void TProtokoll::writeIfPossible(const QString& text)
+void EventLog::writeIfPossible(const QString& text)
 {
     try {
         Schreiben(text);

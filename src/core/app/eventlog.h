@@ -10,7 +10,7 @@
 // while the program runs. A file that was removed meanwhile is created anew. Within an
 // Operation (a report of thousands of lines) the lines are collected and handed over when the
 // operation ends, also when it ends by an exception.
-class TProtokoll
+class EventLog
 {
 public:
     QString Dateiname;              // used when JedenTagNeueDatei is false; empty means Protokoll.txt
@@ -31,13 +31,13 @@ public:
     class Operation
     {
     public:
-        explicit Operation(TProtokoll& log) : m_log(log) { ++m_log.m_operations; }
+        explicit Operation(EventLog& log) : m_log(log) { ++m_log.m_operations; }
         ~Operation();
         Operation(const Operation&) = delete;
         Operation& operator=(const Operation&) = delete;
 
     private:
-        TProtokoll& m_log;
+        EventLog& m_log;
     };
     // Hands the collected lines to the system. Throws IoError.
     void flush();

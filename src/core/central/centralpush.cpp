@@ -2,7 +2,7 @@
 
 #include "core/central/centralschema.h"
 #include "core/central/pgconnection.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/db/queryrows.h"
 #include "core/db/rowscan.h"
 #include "core/db/schema.h"
@@ -313,7 +313,7 @@ void encodeWeighing(const RowScan& q, int first, CopyRows& rows, qint64& birds)
 
 } // namespace
 
-CentralPush::CentralPush(Tdm& dm, CentralConfig config) : m_dm(dm), m_config(std::move(config)) {}
+CentralPush::CentralPush(AppContext& dm, CentralConfig config) : m_dm(dm), m_config(std::move(config)) {}
 
 QString CentralPush::tr(const QString& german) const
 {

@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-class Tdm;
+class AppContext;
 class PgConnection;
 
 // What a push reports while it runs. Every call has a default that does nothing.
@@ -98,7 +98,7 @@ public:
         }
     };
 
-    CentralPush(Tdm& dm, CentralConfig config);
+    CentralPush(AppContext& dm, CentralConfig config);
     void setProgress(CentralProgress* progress) { m_progress = progress; }
 
     // Checks the settings, connects, creates or upgrades the server's tables and pushes. Never
@@ -140,7 +140,7 @@ private:
     void mirrorFlocks(PgConnection& c, int siteId, QStringList& notes);
     void log(const QString& text);
 
-    Tdm& m_dm;
+    AppContext& m_dm;
     CentralConfig m_config;
     CentralProgress* m_progress = nullptr;
     CentralProgress m_silent;

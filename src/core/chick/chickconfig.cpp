@@ -3,12 +3,11 @@
 #include "core/app/dialogs.h"
 #include "core/app/settings.h"
 #include "core/chick/chicksession.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/scale/comports.h"
 #include "core/scale/portlist.h"
 
-
-ChickConfig::ChickConfig(Tdm& dm, ChickSession& session, QObject* parent)
+ChickConfig::ChickConfig(AppContext& dm, ChickSession& session, QObject* parent)
     : QObject(parent), m_dm(dm), m_session(session)
 {
 }
@@ -80,7 +79,7 @@ void ChickConfig::cbPortsClick(const QString& entry)
         connect(m_wait, &QTimer::timeout, this, &ChickConfig::waited);
     }
     m_testing = portAddress(entry);
-    Tsb_com& port = m_session.sb_com1();
+    SerialLine& port = m_session.sb_com1();
     m_session.setWatchdog(ChickSession::kWatchdog);
     port.OpenCom();
     port.CloseCom();

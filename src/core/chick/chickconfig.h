@@ -8,7 +8,7 @@
 #include <optional>
 
 class ChickSession;
-class Tdm;
+class AppContext;
 
 // The configuration of the chick weighing: the balance's port and the stability constant,
 // kept in settings.ini, and the port test that waits for the session to accept a line.
@@ -19,7 +19,7 @@ public:
     static constexpr int kAttempts = 20;
     static constexpr int kWaitMs = 40;
 
-    ChickConfig(Tdm& dm, ChickSession& session, QObject* parent = nullptr);
+    ChickConfig(AppContext& dm, ChickSession& session, QObject* parent = nullptr);
 
     // The stored values; a constant above 32 is shown as "10".
     QString stabilityText() const { return m_stabil; }
@@ -64,7 +64,7 @@ private:
     void startAttempt();
     void waited();
 
-    Tdm& m_dm;
+    AppContext& m_dm;
     ChickSession& m_session;
     QString m_stabil = QStringLiteral("10");
     int m_comport = 1;

@@ -2,7 +2,7 @@
 
 #include "core/app/dialogs.h"
 #include "core/app/errors.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/db/queryrows.h"
 #include "core/db/sqldate.h"
 
@@ -21,7 +21,7 @@ double ChickSeries::floatlimit(double x, int i)
     return QString::number(x, 'f', i).toDouble();
 }
 
-int ChickSeries::nextSeriesNumber(Tdm& dm, int house)
+int ChickSeries::nextSeriesNumber(AppContext& dm, int house)
 {
     QSqlQuery q(dm.connection());
     q.prepare(QStringLiteral("SELECT COALESCE(MAX(testseries_id), 0) + 1 FROM testseries\n"
@@ -34,7 +34,7 @@ int ChickSeries::nextSeriesNumber(Tdm& dm, int house)
 
 namespace {
 
-void insertAll(Tdm& dm, const ChickSlot& slot, int seriesNumber)
+void insertAll(AppContext& dm, const ChickSlot& slot, int seriesNumber)
 {
     QSqlQuery q(dm.connection());
     q.prepare(QStringLiteral("INSERT INTO testseries(houses_id, date, dev_sn, testseries_id, UTC, timezone)\n"
@@ -64,7 +64,7 @@ void insertAll(Tdm& dm, const ChickSlot& slot, int seriesNumber)
 
 } // namespace
 
-bool ChickSeries::loaddata(Tdm& dm, Dialogs& dialogs, const ChickSlot& slot, int seriesNumber,
+bool ChickSeries::loaddata(AppContext& dm, Dialogs& dialogs, const ChickSlot& slot, int seriesNumber,
                            int* storedNumber)
 {
     try {
@@ -93,7 +93,7 @@ bool ChickSeries::loaddata(Tdm& dm, Dialogs& dialogs, const ChickSlot& slot, int
     }
 }
 
-ChickSeries::Summary ChickSeries::summary(Tdm& dm, int seriesRowId)
+ChickSeries::Summary ChickSeries::summary(AppContext& dm, int seriesRowId)
 {
     QSqlQuery q(dm.connection());
     q.prepare(QStringLiteral("SELECT count(*), avg(value), min(value), max(value) FROM measurements\n"

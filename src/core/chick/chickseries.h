@@ -5,7 +5,7 @@
 #include <QString>
 
 class Dialogs;
-class Tdm;
+class AppContext;
 
 // One series of the live chick weighing as it is recorded.
 struct ChickSlot
@@ -38,14 +38,14 @@ int GetTimezoneBias(const QDateTime& at);
 double floatlimit(double x, int i);
 
 // The lowest series number that no chick series of `house` carries yet.
-int nextSeriesNumber(Tdm& dm, int house);
+int nextSeriesNumber(AppContext& dm, int house);
 
 // Stores a slot as test series `seriesNumber`, or as the next free number of its house when
 // that one is taken already (a window opened again starts counting at 1): the series row and
 // every weighing in one transaction. The number used goes to `storedNumber`. On failure
 // nothing is stored, the error is shown once through `dialogs`, the weights go to the event
 // log so that they are not lost, and the result is false.
-bool loaddata(Tdm& dm, Dialogs& dialogs, const ChickSlot& slot, int seriesNumber,
+bool loaddata(AppContext& dm, Dialogs& dialogs, const ChickSlot& slot, int seriesNumber,
               int* storedNumber = nullptr);
 
 struct Summary
@@ -56,6 +56,6 @@ struct Summary
     double max = 0;
 };
 // Count, average, lightest and heaviest weighing of a stored series (by its row id).
-Summary summary(Tdm& dm, int seriesRowId);
+Summary summary(AppContext& dm, int seriesRowId);
 
 } // namespace ChickSeries

@@ -5,7 +5,7 @@
 #include "core/app/dialogs.h"
 #include "core/app/settings.h"
 #include "core/chick/beeper.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/i18n/translator.h"
 #include "core/scale/comports.h"
 
@@ -33,7 +33,7 @@ bool numberOf(const QString& text, double* value)
 
 } // namespace
 
-ChickSession::ChickSession(Tdm& dm, Dialogs& dialogs, Beeper& beeper, QObject* parent)
+ChickSession::ChickSession(AppContext& dm, Dialogs& dialogs, Beeper& beeper, QObject* parent)
     : QObject(parent), m_dm(dm), m_dialogs(dialogs), m_beeper(beeper), m_slots(std::size_t(kMaxSeries + 1))
 {
     m_port.setBaud(9600);

@@ -13,7 +13,7 @@
 
 class Beeper;
 class Dialogs;
-class Tdm;
+class AppContext;
 
 // The steps of the weighing procedure.
 enum class ChickState : int {
@@ -41,7 +41,7 @@ public:
     // Every weight the window shows has this many decimals: the balance reads to 0.01 g.
     static constexpr int kWeightDecimals = 2;
 
-    ChickSession(Tdm& dm, Dialogs& dialogs, Beeper& beeper, QObject* parent = nullptr);
+    ChickSession(AppContext& dm, Dialogs& dialogs, Beeper& beeper, QObject* parent = nullptr);
     ~ChickSession() override;
 
     // The window was opened: settings read, language selected, series listed, port set, timer on.
@@ -78,7 +78,7 @@ public:
     void setHouseText(const QString& t) { m_houseText = t; }
 
     // --- what the configuration window uses ---
-    Tsb_com& sb_com1() { return m_port; }
+    SerialLine& sb_com1() { return m_port; }
     int watchdog() const { return m_watchdog; }
     void setWatchdog(int ticks) { m_watchdog = ticks; }
     bool dataReceived() const { return m_dataReceived; }
@@ -135,10 +135,10 @@ private:
     ChickSlot& slot() { return m_slots[std::size_t(m_seriesNumber)]; }
     QString tr(const QString& german) const;
 
-    Tdm& m_dm;
+    AppContext& m_dm;
     Dialogs& m_dialogs;
     Beeper& m_beeper;
-    Tsb_com m_port;
+    SerialLine m_port;
     QTimer m_timer;
     StabilityRing m_ring;
     // The balance's kind of line; none when the settings name a kind the program does not know.

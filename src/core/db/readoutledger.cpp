@@ -1,7 +1,7 @@
 #include "core/db/readoutledger.h"
 
 #include "core/app/errors.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/db/queryrows.h"
 #include "core/db/sqllines.h"
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <utility>
 
-class Tdm;
+class AppContext;
 
 // What the database knows of a scale's series for a readout: whether a number is stored and
 // with which start, and the series a readout set out to store and has not stored yet. Those
@@ -14,7 +14,7 @@ class Tdm;
 class ReadoutLedger
 {
 public:
-    explicit ReadoutLedger(Tdm& dm) : m_dm(dm) {}
+    explicit ReadoutLedger(AppContext& dm) : m_dm(dm) {}
 
     // Every start stored under this number for this scale (kept both when the scale reused the
     // number); 0 for one stored without a start.
@@ -34,5 +34,5 @@ private:
     bool tableExists();
     void createTable();
 
-    Tdm& m_dm;
+    AppContext& m_dm;
 };

@@ -3,7 +3,7 @@
 #include "core/app/dialogs.h"
 #include "core/app/errors.h"
 #include "core/app/shell.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/db/queryrows.h"
 #include "core/db/sqldate.h"
 #include "core/db/sqllines.h"
@@ -41,8 +41,9 @@ public:
 const QString CloudUpload::PasswordAlphabet =
     QStringLiteral("abcdefghijklmnpqrstuvwxyzABCDEFGHIJKLMNPQRSTUVWXYZ0123456789");
 
-CloudUpload::CloudUpload(Tdm& dm, Dialogs& dialogs, UploadProgress* progress)
-    : m_dm(dm), m_dialogs(dialogs), m_progress(progress), m_client(endpoint(), [&dm](const QString& s) { return dm.tr(s); })
+CloudUpload::CloudUpload(AppContext& dm, Dialogs& dialogs, UploadProgress* progress)
+    : m_dm(dm), m_dialogs(dialogs), m_progress(progress),
+      m_client(endpoint(), [&dm](const QString& s) { return dm.tr(s); })
 {
     m_client.setAllowInsecure(m_settings.value(Keys::CloudAllowInsecure).trimmed() == QLatin1String("1"));
 }
@@ -95,10 +96,11 @@ int CloudUpload::toInt(const QVariant& v) const
     return i;
 }
 
-tmyjson CloudUpload::testseriesPayload(const QString& devSn, const QVariant& farms, const QVariant& houses,
-                                        const QDateTime& date, qint64 testseriesId) const
+JsonDocument CloudUpload::testseriesPayload(const QString& devSn, const QVariant& farms,
+                                            const QVariant& houses, const QDateTime& date,
+                                            qint64 testseriesId) const
 {
-    tmyjson j;
+    JsonDocument j;
     j.addString(QStringLiteral("dev_sn"), devSn);
     j.addInt(QStringLiteral("farm_id"), toInt(farms));
     j.addInt(QStringLiteral("house_id"), toInt(houses));
@@ -107,9 +109,10 @@ tmyjson CloudUpload::testseriesPayload(const QString& devSn, const QVariant& far
     return j;
 }
 
-tmyjson CloudUpload::weighingPayload(int lastId, double value, const QDateTime& timestamp, int mt, int gender)
+JsonDocument CloudUpload::weighingPayload(int lastId, double value, const QDateTime& timestamp, int mt,
+                                          int gender)
 {
-    tmyjson j;
+    JsonDocument j;
     j.addInt(QStringLiteral("testseries_id"), lastId);
     // the service takes whole grams; a fraction is cut off, not rounded
     j.addInt(QStringLiteral("value"), qint64(std::trunc(value)));
@@ -119,26 +122,26 @@ tmyjson CloudUpload::weighingPayload(int lastId, double value, const QDateTime& 
     return j;
 }
 
-tmyjson CloudUpload::devicePayload(const QString& serial, const QString& password)
+JsonDocument CloudUpload::devicePayload(const QString& serial, const QString& password)
 {
-    tmyjson j;
+    JsonDocument j;
     j.addString(QStringLiteral("dev_sn"), serial);
     j.addString(QStringLiteral("dev_pw"), password);
     return j;
 }
 
-tmyjson CloudUpload::resetPayload(const QString& serial)
+JsonDocument CloudUpload::resetPayload(const QString& serial)
 {
-    tmyjson j;
+    JsonDocument j;
     j.addString(QStringLiteral("sn"), serial);
     return j;
 }
 
-tmyjson CloudUpload::parseReply(const CloudClient::Reply& r)
+JsonDocument CloudUpload::parseReply(const CloudClient::Reply& r)
 {
     // Said where the run ends, together with what the service may hold of the series under way.
     if (!r.ok) throw PostFailed(r.error);
-    tmyjson resp;
+    JsonDocument resp;
     try {
         resp.parse(QString::fromUtf8(r.body));
     } catch (const JsonError&) {
@@ -410,7 +413,7 @@ bool CloudUpload::sendDataTestseries()
             ++m_notSent;
             result = false;
         };
-        tmyjson payload;
+        JsonDocument payload;
         try {
             payload = testseriesPayload(s.devSn, s.farms, s.houses, s.date, s.testseriesId);
         } catch (const FlokaError& e) {
@@ -429,7 +432,7 @@ bool CloudUpload::sendDataTestseries()
         if (m_progress) m_progress->showPanel();
         const QString procedure = QStringLiteral("insert_testseries");
         const CloudClient::Reply reply = m_client.post(DefaultPassword, procedure, payload.ToString());
-        const tmyjson resp = parseReply(reply);
+        const JsonDocument resp = parseReply(reply);
         int res = 0, lastId = 0;
         bool success = false;
         try {
@@ -465,7 +468,7 @@ CloudUpload::SeriesSent CloudUpload::sendWebsitemeasurements(int testseriesId, i
     const int chunks = n > ChunkSize ? (n + ChunkSize - 1) / ChunkSize : 1;
     int chunk = 0;
     int accepted = 0; // weighings the service confirmed
-    tmyjsonlist list;
+    JsonList list;
     // What the service may now hold of a series it did not take whole: its next upload posts a
     // new header and every weighing again, since the service offers no way to add to or remove
     // the first copy.
@@ -493,7 +496,7 @@ CloudUpload::SeriesSent CloudUpload::sendWebsitemeasurements(int testseriesId, i
                 .arg(uncertain));
     };
     for (const Weighing& w : weighings) {
-        tmyjson item = weighingPayload(lastId, w.value, w.timestamp, w.mt, w.gender);
+        JsonDocument item = weighingPayload(lastId, w.value, w.timestamp, w.mt, w.gender);
         list.add(item);
         if (m_progress)
             m_progress->animate();
@@ -524,11 +527,11 @@ CloudUpload::SeriesSent CloudUpload::sendWebsitemeasurements(int testseriesId, i
     return SeriesSent::Sent;
 }
 
-bool CloudUpload::postChunk(tmyjsonlist& chunk, int testseriesId, int number, int of)
+bool CloudUpload::postChunk(JsonList& chunk, int testseriesId, int number, int of)
 {
     const QString procedure = QStringLiteral("insert_measurements_array");
     const CloudClient::Reply reply = m_client.post(GetPw(), procedure, chunk.ToString());
-    const tmyjson resp = parseReply(reply);
+    const JsonDocument resp = parseReply(reply);
     bool success = false;
     int res = 0;
     QString why;
@@ -564,7 +567,7 @@ QString CloudUpload::registerDevice(const QString& serial, const QString& passwo
         m_dialogs.showError(r.error);
         return QString();
     }
-    tmyjson resp;
+    JsonDocument resp;
     try {
         resp.parse(QString::fromUtf8(r.body));
     } catch (const JsonError&) {
@@ -582,7 +585,7 @@ QString CloudUpload::resetScale(const QString& serial)
         m_dialogs.showError(r.error);
         return QString();
     }
-    tmyjson resp;
+    JsonDocument resp;
     try {
         resp.parse(QString::fromUtf8(r.body));
     } catch (const JsonError&) {
@@ -593,7 +596,7 @@ QString CloudUpload::resetScale(const QString& serial)
     return QString::fromUtf8(r.body);
 }
 
-QString CloudUpload::newestDeviceSn(Tdm& dm)
+QString CloudUpload::newestDeviceSn(AppContext& dm)
 {
     QSqlQuery q(dm.connection());
     q.prepare(SqlText::lines({"select _id, dev_sn from houseslist", "order by _id desc limit 1"}));

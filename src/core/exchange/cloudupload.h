@@ -7,7 +7,7 @@
 #include <QRandomGenerator>
 #include <QVariant>
 
-class Tdm;
+class AppContext;
 class Dialogs;
 
 // The progress panel as the upload sees it. The main window embeds a widget that implements it;
@@ -55,7 +55,7 @@ public:
     static inline const QString DefaultPassword = QString::fromLatin1(Keys::CloudPw.defaultValue);
     static constexpr int ChunkSize = 100;
 
-    CloudUpload(Tdm& dm, Dialogs& dialogs, UploadProgress* progress = nullptr);
+    CloudUpload(AppContext& dm, Dialogs& dialogs, UploadProgress* progress = nullptr);
 
     // The menu command: asks for the destination once, then (cloud) whether to upload, uploads,
     // reports, and opens the portal after the success message. Errors that stop the run are
@@ -107,14 +107,15 @@ public:
     // --- payloads, exactly as the service receives them ---
     // farms/houses: the column values; empty counts as 0, any other value that is not an
     // integer raises FlokaError.
-    tmyjson testseriesPayload(const QString& devSn, const QVariant& farms, const QVariant& houses,
-                              const QDateTime& date, qint64 testseriesId) const;
-    static tmyjson weighingPayload(int lastId, double value, const QDateTime& timestamp, int mt, int gender);
-    static tmyjson devicePayload(const QString& serial, const QString& password);
-    static tmyjson resetPayload(const QString& serial);
+    JsonDocument testseriesPayload(const QString& devSn, const QVariant& farms, const QVariant& houses,
+                                   const QDateTime& date, qint64 testseriesId) const;
+    static JsonDocument weighingPayload(int lastId, double value, const QDateTime& timestamp, int mt,
+                                        int gender);
+    static JsonDocument devicePayload(const QString& serial, const QString& password);
+    static JsonDocument resetPayload(const QString& serial);
 
     // --- the device window's helpers ---
-    static QString newestDeviceSn(Tdm& dm);
+    static QString newestDeviceSn(AppContext& dm);
     // The proposed password: length characters, each drawn evenly from 60 letters and digits
     // (no o or O). An empty length field is first set to "8".
     static QString generatePassword(QString& lengthField, QRandomGenerator& rng);
@@ -125,7 +126,7 @@ private:
     bool askUploadNow();
     int toInt(const QVariant& v) const;
     // Stops the run with a failed post's error (PostFailed); else the answer.
-    tmyjson parseReply(const CloudClient::Reply& r);
+    JsonDocument parseReply(const CloudClient::Reply& r);
     // The error for an answer whose keys cannot be read; the raw answer goes to the log.
     FlokaError unreadableAnswer(const QString& procedure, const QByteArray& body, const QString& why);
     // A message of the run's end with the remarks on partial and empty series below it.
@@ -139,10 +140,10 @@ private:
     // Of the listed series, those with weighings that are still unsent.
     int unsentWithWeighings(const QList<int>& ids);
     // True when the service took the chunk (success and Result 1).
-    bool postChunk(tmyjsonlist& chunk, int testseriesId, int number, int of);
+    bool postChunk(JsonList& chunk, int testseriesId, int number, int of);
     void log(const QString& text);
 
-    Tdm& m_dm;
+    AppContext& m_dm;
     Dialogs& m_dialogs;
     UploadProgress* m_progress;
     UploadQuestions* m_questions = nullptr;

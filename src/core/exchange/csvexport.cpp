@@ -8,7 +8,7 @@
 #include "core/app/errors.h"
 #include "core/app/settings.h"
 #include "core/app/waitcursor.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/db/queryrows.h"
 #include "core/db/sqldate.h"
 
@@ -45,7 +45,7 @@ void run(QSqlQuery& q, const QString& sql, const QList<std::pair<QString, QVaria
 
 } // namespace
 
-CsvExport::CsvExport(Tdm& dm, const Evaluation& eval, Dialogs& dialogs)
+CsvExport::CsvExport(AppContext& dm, const Evaluation& eval, Dialogs& dialogs)
     : m_dm(dm), m_sel(eval.sel), m_hasData(eval.hasData()), m_dialogs(dialogs)
 {
     m_figures.Anzahl = eval.DatenbankData.Anzahl;
@@ -269,7 +269,7 @@ QString CsvExport::weightText(double v) const
 QList<QStringList> CsvExport::fileLines(const QString& houseText, const QList<Row>& rows,
                                          const Figures& figures) const
 {
-    const TAuswertung& a = figures.Auswertung;
+    const SummaryStatistics& a = figures.Auswertung;
     const QString u = m_sel.unit.name;
     // A figure that was not computed is not written as a measured 0.
     const QString cv = a.stdaComputed ? fixed(a.varianz * 100, 2) : NotComputed;
@@ -394,7 +394,7 @@ bool CsvExport::save(const QString& path, const QList<QStringList>& lines)
 
 // ---------------------------------------------------------------------------------------------
 
-QStringList exportSelection(Tdm& dm, const Evaluation& eval, Dialogs& dialogs)
+QStringList exportSelection(AppContext& dm, const Evaluation& eval, Dialogs& dialogs)
 {
     CsvExport e(dm, eval, dialogs);
     try {
@@ -405,7 +405,7 @@ QStringList exportSelection(Tdm& dm, const Evaluation& eval, Dialogs& dialogs)
     return e.written();
 }
 
-QStringList exportSelection(Tdm& dm, const Selection& sel, Dialogs& dialogs)
+QStringList exportSelection(AppContext& dm, const Selection& sel, Dialogs& dialogs)
 {
     Evaluation eval(dm);
     try {

@@ -9,7 +9,7 @@
 #include <QStringList>
 
 class Dialogs;
-class Tdm;
+class AppContext;
 
 // The export button of the main window: the weighings of the selected test series, under a
 // short statistics block, as a TAB-separated UTF-16 text file that spreadsheets open.
@@ -24,7 +24,7 @@ public:
 
     // The statistics and the selection are those of `eval`, read and never changed: mode 2
     // computes each series' figures on its own.
-    CsvExport(Tdm& dm, const Evaluation& eval, Dialogs& dialogs);
+    CsvExport(AppContext& dm, const Evaluation& eval, Dialogs& dialogs);
 
     // Decimal separator and short date of the proposals; the user's locale (the UI language's
     // in the program) unless a caller sets another.
@@ -89,7 +89,7 @@ private:
     bool save(const QString& path, const QList<QStringList>& lines);
     QString houseOf(int id) const;
 
-    Tdm& m_dm;
+    AppContext& m_dm;
     const Selection m_sel;
     Figures m_figures; // of the whole selection, as the window shows them
     bool m_hasData = false;
@@ -99,6 +99,6 @@ private:
 
 // The main window's export button: runs the export over the window's evaluation (selection,
 // gender, unit and the statistics it shows). Returns the files written.
-QStringList exportSelection(Tdm& dm, const Evaluation& eval, Dialogs& dialogs);
+QStringList exportSelection(AppContext& dm, const Evaluation& eval, Dialogs& dialogs);
 // The same for a caller without a window: the statistics of `sel` are computed first.
-QStringList exportSelection(Tdm& dm, const Selection& sel, Dialogs& dialogs);
+QStringList exportSelection(AppContext& dm, const Selection& sel, Dialogs& dialogs);

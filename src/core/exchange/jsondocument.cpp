@@ -231,36 +231,36 @@ std::string myjson::serialize(const Value& v)
     return out;
 }
 
-// ---------------------------------------------------------------- tmyjson
+// ---------------------------------------------------------------- JsonDocument
 
-tmyjson::tmyjson() : m_node(std::make_shared<Node>())
+JsonDocument::JsonDocument() : m_node(std::make_shared<Node>())
 {
     m_node->own = std::make_unique<Value>(Value::object());
 }
 
-tmyjson::tmyjson(const QString& text) : tmyjson()
+JsonDocument::JsonDocument(const QString& text) : JsonDocument()
 {
     if (!text.isEmpty())
         parse(text);
 }
 
-bool tmyjson::owns() const
+bool JsonDocument::owns() const
 {
     return m_node && m_node->own;
 }
 
-bool tmyjson::hasObject() const
+bool JsonDocument::hasObject() const
 {
     return obj() != nullptr;
 }
 
-Value* tmyjson::obj() const
+Value* JsonDocument::obj() const
 {
     Value* v = m_node ? m_node->get() : nullptr;
     return v && v->is_object() ? v : nullptr;
 }
 
-Value& tmyjson::objOrThrow() const
+Value& JsonDocument::objOrThrow() const
 {
     Value* v = obj();
     if (!v)
@@ -268,12 +268,12 @@ Value& tmyjson::objOrThrow() const
     return *v;
 }
 
-const myjson::Value* tmyjson::getObj() const
+const myjson::Value* JsonDocument::getObj() const
 {
     return obj();
 }
 
-const Value* tmyjson::find(const QString& key) const
+const Value* JsonDocument::find(const QString& key) const
 {
     const Value* v = obj();
     if (!v)
@@ -285,14 +285,14 @@ const Value* tmyjson::find(const QString& key) const
     return nullptr;
 }
 
-void tmyjson::append(const QString& key, Value v)
+void JsonDocument::append(const QString& key, Value v)
 {
     Pairs& pairs = objOrThrow().get_ref<Pairs&>();
     // not Pairs::emplace: that would keep an existing pair of the same name instead of adding one
     pairs.emplace_back(key.toStdString(), std::move(v));
 }
 
-bool tmyjson::remove(const QString& key)
+bool JsonDocument::remove(const QString& key)
 {
     Value* v = obj();
     if (!v)
@@ -310,7 +310,7 @@ bool tmyjson::remove(const QString& key)
     return false;
 }
 
-std::size_t tmyjson::adopt(const std::shared_ptr<Node>& child, const QString& key)
+std::size_t JsonDocument::adopt(const std::shared_ptr<Node>& child, const QString& key)
 {
     objOrThrow();
     std::size_t idx = 0;
@@ -322,54 +322,54 @@ std::size_t tmyjson::adopt(const std::shared_ptr<Node>& child, const QString& ke
     return idx;
 }
 
-void tmyjson::addInt(const QString& key, qint64 value)
+void JsonDocument::addInt(const QString& key, qint64 value)
 {
     append(key, Value(std::int64_t(value)));
 }
 
-void tmyjson::addDouble(const QString& key, double value)
+void JsonDocument::addDouble(const QString& key, double value)
 {
     append(key, Value(value));
 }
 
-void tmyjson::addBoolean(const QString& key, bool value)
+void JsonDocument::addBoolean(const QString& key, bool value)
 {
     append(key, Value(std::int64_t(value ? 1 : 0)));
 }
 
-void tmyjson::addString(const QString& key, const QString& value)
+void JsonDocument::addString(const QString& key, const QString& value)
 {
     QString v = value;
     v.replace(QLatin1Char('"'), QStringLiteral("\\\""));
     append(key, Value(v.toStdString()));
 }
 
-void tmyjson::addNull(const QString& key)
+void JsonDocument::addNull(const QString& key)
 {
     append(key, Value(nullptr));
 }
 
-void tmyjson::addDate(const QString& key, const QDateTime& value)
+void JsonDocument::addDate(const QString& key, const QDateTime& value)
 {
     append(key, Value(value.toString(QStringLiteral("yyyy-MM-dd")).toStdString()));
 }
 
-void tmyjson::addDatetimeMySQL(const QString& key, const QDateTime& value)
+void JsonDocument::addDatetimeMySQL(const QString& key, const QDateTime& value)
 {
     append(key, Value(value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString()));
 }
 
-void tmyjson::addDatetimeDE(const QString& key, const QDateTime& value)
+void JsonDocument::addDatetimeDE(const QString& key, const QDateTime& value)
 {
     append(key, Value(value.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")).toStdString()));
 }
 
-void tmyjson::addDatetimeUTC(const QString& key, const QDateTime& value)
+void JsonDocument::addDatetimeUTC(const QString& key, const QDateTime& value)
 {
     append(key, Value(value.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")).toStdString()));
 }
 
-void tmyjson::addVariant(const QString& key, const QVariant& value)
+void JsonDocument::addVariant(const QString& key, const QVariant& value)
 {
     switch (value.typeId()) {
     case QMetaType::Char:
@@ -392,7 +392,7 @@ void tmyjson::addVariant(const QString& key, const QVariant& value)
     }
 }
 
-void tmyjson::addStringArray(const QString& key, const QStringList& values)
+void JsonDocument::addStringArray(const QString& key, const QStringList& values)
 {
     Value a = Value::array();
     for (const QString& s : values)
@@ -400,7 +400,7 @@ void tmyjson::addStringArray(const QString& key, const QStringList& values)
     append(key, std::move(a));
 }
 
-void tmyjson::addIntArray(const QString& key, const QList<qint64>& values)
+void JsonDocument::addIntArray(const QString& key, const QList<qint64>& values)
 {
     Value a = Value::array();
     for (qint64 i : values)
@@ -408,7 +408,7 @@ void tmyjson::addIntArray(const QString& key, const QList<qint64>& values)
     append(key, std::move(a));
 }
 
-void tmyjson::addIntToArray(const QString& key, qint64 value)
+void JsonDocument::addIntToArray(const QString& key, qint64 value)
 {
     objOrThrow();
     Value* a = const_cast<Value*>(find(key));
@@ -421,14 +421,14 @@ void tmyjson::addIntToArray(const QString& key, qint64 value)
     a->push_back(std::int64_t(value));
 }
 
-void tmyjson::addJson(const QString& key, tmyjson& other)
+void JsonDocument::addJson(const QString& key, JsonDocument& other)
 {
     if (!other.obj())
         throw JsonError(kAddJson);
     adopt(other.m_node, key);
 }
 
-void tmyjson::addJson(const tmyjson& other)
+void JsonDocument::addJson(const JsonDocument& other)
 {
     const Value* src = other.obj();
     if (!src)
@@ -445,13 +445,13 @@ void tmyjson::addJson(const tmyjson& other)
     }
 }
 
-tmyjson tmyjson::newLevel(const QString& key)
+JsonDocument JsonDocument::newLevel(const QString& key)
 {
     append(key, Value::object());
-    return tmyjson(Node::childOf(m_node, obj()->size() - 1));
+    return JsonDocument(Node::childOf(m_node, obj()->size() - 1));
 }
 
-void tmyjson::addList(const QString& key, tmyjsonlist& list)
+void JsonDocument::addList(const QString& key, JsonList& list)
 {
     if (list.hasParent())
         throw JsonError(kListHasParent + key);
@@ -460,54 +460,54 @@ void tmyjson::addList(const QString& key, tmyjsonlist& list)
     adopt(list.m_node, key);
 }
 
-void tmyjson::addToList(tmyjsonlist& list)
+void JsonDocument::addToList(JsonList& list)
 {
     list.add(*this);
 }
 
-void tmyjson::updateInt(const QString& key, qint64 value)
+void JsonDocument::updateInt(const QString& key, qint64 value)
 {
     remove(key);
     addInt(key, value);
 }
 
-void tmyjson::updateString(const QString& key, const QString& value)
+void JsonDocument::updateString(const QString& key, const QString& value)
 {
     remove(key);
     addString(key, value);
 }
 
-void tmyjson::updateBoolean(const QString& key, bool value)
+void JsonDocument::updateBoolean(const QString& key, bool value)
 {
     remove(key);
     addBoolean(key, value);
 }
 
-bool tmyjson::stringExists(const QString& key) const
+bool JsonDocument::stringExists(const QString& key) const
 {
     const Value* v = find(key);
     return v && stringLike(*v);
 }
 
-bool tmyjson::booleanExists(const QString& key) const
+bool JsonDocument::booleanExists(const QString& key) const
 {
     const Value* v = find(key);
     return v && v->is_boolean();
 }
 
-bool tmyjson::jsonExists(const QString& key) const
+bool JsonDocument::jsonExists(const QString& key) const
 {
     const Value* v = find(key);
     return v && v->is_object();
 }
 
-bool tmyjson::ListExists(const QString& key) const
+bool JsonDocument::ListExists(const QString& key) const
 {
     const Value* v = find(key);
     return v && v->is_array();
 }
 
-bool tmyjson::isNull(const QString& key) const
+bool JsonDocument::isNull(const QString& key) const
 {
     const Value* v = find(key);
     if (!v)
@@ -515,13 +515,13 @@ bool tmyjson::isNull(const QString& key) const
     return v->is_null();
 }
 
-bool tmyjson::isEmpty() const
+bool JsonDocument::isEmpty() const
 {
     const Value* v = obj();
     return !v || v->empty();
 }
 
-bool tmyjson::getString(const QString& key, QString& value) const
+bool JsonDocument::getString(const QString& key, QString& value) const
 {
     const Value* v = find(key);
     if (!v || !stringLike(*v))
@@ -530,7 +530,7 @@ bool tmyjson::getString(const QString& key, QString& value) const
     return true;
 }
 
-QString tmyjson::getString(const QString& key) const
+QString JsonDocument::getString(const QString& key) const
 {
     QString s;
     if (!getString(key, s))
@@ -538,7 +538,7 @@ QString tmyjson::getString(const QString& key) const
     return s;
 }
 
-bool tmyjson::getInteger(const QString& key, int& value) const
+bool JsonDocument::getInteger(const QString& key, int& value) const
 {
     QString s;
     if (!getString(key, s))
@@ -550,7 +550,7 @@ bool tmyjson::getInteger(const QString& key, int& value) const
     return ok;
 }
 
-int tmyjson::getInteger(const QString& key) const
+int JsonDocument::getInteger(const QString& key) const
 {
     const QString s = getString(key);
     bool ok = false;
@@ -560,7 +560,7 @@ int tmyjson::getInteger(const QString& key) const
     return i;
 }
 
-bool tmyjson::getInt64(const QString& key, qint64& value) const
+bool JsonDocument::getInt64(const QString& key, qint64& value) const
 {
     QString s;
     if (!getString(key, s))
@@ -572,7 +572,7 @@ bool tmyjson::getInt64(const QString& key, qint64& value) const
     return ok;
 }
 
-qint64 tmyjson::getInt64(const QString& key) const
+qint64 JsonDocument::getInt64(const QString& key) const
 {
     const QString s = getString(key);
     bool ok = false;
@@ -582,7 +582,7 @@ qint64 tmyjson::getInt64(const QString& key) const
     return i;
 }
 
-bool tmyjson::getDouble(const QString& key, double& value) const
+bool JsonDocument::getDouble(const QString& key, double& value) const
 {
     const Value* v = find(key);
     if (!v || !stringLike(*v))
@@ -599,7 +599,7 @@ bool tmyjson::getDouble(const QString& key, double& value) const
     return ok;
 }
 
-double tmyjson::getDouble(const QString& key) const
+double JsonDocument::getDouble(const QString& key) const
 {
     getString(key); // an absent key is an unknown key
     double d = 0;
@@ -608,7 +608,7 @@ double tmyjson::getDouble(const QString& key) const
     return d;
 }
 
-bool tmyjson::getFloat(const QString& key, float& value) const
+bool JsonDocument::getFloat(const QString& key, float& value) const
 {
     double d = 0;
     if (!getDouble(key, d))
@@ -617,12 +617,12 @@ bool tmyjson::getFloat(const QString& key, float& value) const
     return true;
 }
 
-float tmyjson::getFloat(const QString& key) const
+float JsonDocument::getFloat(const QString& key) const
 {
     return float(getDouble(key));
 }
 
-bool tmyjson::getBoolean(const QString& key, bool& value) const
+bool JsonDocument::getBoolean(const QString& key, bool& value) const
 {
     const Value* v = find(key);
     if (v && v->is_boolean()) {
@@ -636,7 +636,7 @@ bool tmyjson::getBoolean(const QString& key, bool& value) const
     return true;
 }
 
-bool tmyjson::getBoolean(const QString& key) const
+bool JsonDocument::getBoolean(const QString& key) const
 {
     const Value* v = find(key);
     if (v && v->is_boolean())
@@ -644,7 +644,7 @@ bool tmyjson::getBoolean(const QString& key) const
     return getInteger(key) == 1;
 }
 
-QDateTime tmyjson::getDatetimeMysql(const QString& key) const
+QDateTime JsonDocument::getDatetimeMysql(const QString& key) const
 {
     const QDateTime dt = parseMysql(getString(key));
     if (!dt.isValid() || dt.date() < QDate(1899, 12, 30))
@@ -652,24 +652,24 @@ QDateTime tmyjson::getDatetimeMysql(const QString& key) const
     return dt;
 }
 
-bool tmyjson::getJson(const QString& key, tmyjson& value) const
+bool JsonDocument::getJson(const QString& key, JsonDocument& value) const
 {
     const Value* v = find(key);
     if (!v || !v->is_object())
         return false;
-    value = tmyjson(QString::fromStdString(myjson::serialize(*v)));
+    value = JsonDocument(QString::fromStdString(myjson::serialize(*v)));
     return true;
 }
 
-tmyjson tmyjson::getJson(const QString& key) const
+JsonDocument JsonDocument::getJson(const QString& key) const
 {
-    tmyjson r;
+    JsonDocument r;
     if (!getJson(key, r))
         throw JsonError(kUnknownKey + key);
     return r;
 }
 
-bool tmyjson::getList(const QString& key, tmyjsonlist& value)
+bool JsonDocument::getList(const QString& key, JsonList& value)
 {
     Value* v = obj();
     if (!v)
@@ -681,32 +681,32 @@ bool tmyjson::getList(const QString& key, tmyjsonlist& value)
         if (it->first == k) {
             if (!it->second.is_array())
                 return false;
-            value = tmyjsonlist(Node::childOf(m_node, i));
+            value = JsonList(Node::childOf(m_node, i));
             return true;
         }
     }
     return false;
 }
 
-tmyjsonlist tmyjson::getList(const QString& key)
+JsonList JsonDocument::getList(const QString& key)
 {
-    tmyjsonlist r;
+    JsonList r;
     if (!getList(key, r))
         throw JsonError(kUnknownList + key);
     return r;
 }
 
-tmyjsonlist tmyjson::getListCopy(const QString& key) const
+JsonList JsonDocument::getListCopy(const QString& key) const
 {
     const Value* v = find(key);
     if (!v || !v->is_array())
         throw JsonError(kUnknownList + key);
-    tmyjsonlist r;
+    JsonList r;
     *r.m_node->own = *v;
     return r;
 }
 
-QStringList tmyjson::getKeys() const
+QStringList JsonDocument::getKeys() const
 {
     QStringList keys;
     if (const Value* v = obj())
@@ -715,7 +715,7 @@ QStringList tmyjson::getKeys() const
     return keys;
 }
 
-void tmyjson::parse(const QString& text)
+void JsonDocument::parse(const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
     Value v = Value::parse(utf8.constBegin(), utf8.constEnd(), nullptr, false);
@@ -728,20 +728,20 @@ void tmyjson::parse(const QString& text)
     m_node->own = std::make_unique<Value>(std::move(v));
 }
 
-QString tmyjson::ToString() const
+QString JsonDocument::ToString() const
 {
     const Value* v = obj();
     return v ? QString::fromStdString(myjson::serialize(*v)) : QString();
 }
 
-tmyjson tmyjson::Clone() const
+JsonDocument JsonDocument::Clone() const
 {
-    tmyjson c;
+    JsonDocument c;
     c.parse(ToString());
     return c;
 }
 
-void tmyjson::setObj(const Value& object)
+void JsonDocument::setObj(const Value& object)
 {
     if (!object.is_object())
         throw JsonError(kInvalidCast);
@@ -756,39 +756,38 @@ void tmyjson::setObj(const Value& object)
     }
 }
 
-// ---------------------------------------------------------------- tmyjsonlist
+// ---------------------------------------------------------------- JsonList
 
-tmyjsonlist::tmyjsonlist() : m_node(std::make_shared<Node>())
+JsonList::JsonList() : m_node(std::make_shared<Node>())
 {
     m_node->own = std::make_unique<Value>(Value::array());
 }
 
-bool tmyjsonlist::owns() const
+bool JsonList::owns() const
 {
     return m_node && m_node->own;
 }
 
-bool tmyjsonlist::hasParent() const
+bool JsonList::hasParent() const
 {
     return m_node && m_node->parent;
 }
 
-tmyjson tmyjsonlist::getParent() const
+JsonDocument JsonList::getParent() const
 {
-    if (hasParent())
-        return tmyjson(m_node->parent);
-    tmyjson none;
+    if (hasParent()) return JsonDocument(m_node->parent);
+    JsonDocument none;
     none.m_node = std::make_shared<Node>();
     return none;
 }
 
-Value* tmyjsonlist::arr() const
+Value* JsonList::arr() const
 {
     Value* v = m_node ? m_node->get() : nullptr;
     return v && v->is_array() ? v : nullptr;
 }
 
-Value& tmyjsonlist::arrOrThrow() const
+Value& JsonList::arrOrThrow() const
 {
     Value* v = arr();
     if (!v)
@@ -796,29 +795,29 @@ Value& tmyjsonlist::arrOrThrow() const
     return *v;
 }
 
-const myjson::Value* tmyjsonlist::getArr() const
+const myjson::Value* JsonList::getArr() const
 {
     return arr();
 }
 
-void tmyjsonlist::clear()
+void JsonList::clear()
 {
     setArr(Value::array());
 }
 
-int tmyjsonlist::Count() const
+int JsonList::Count() const
 {
     const Value* v = arr();
     return v ? int(v->size()) : 0;
 }
 
-QString tmyjsonlist::ToString() const
+QString JsonList::ToString() const
 {
     const Value* v = arr();
     return v ? QString::fromStdString(myjson::serialize(*v)) : QString();
 }
 
-void tmyjsonlist::setArr(const Value& array)
+void JsonList::setArr(const Value& array)
 {
     if (!array.is_array())
         throw JsonError(kInvalidCast);
@@ -833,7 +832,7 @@ void tmyjsonlist::setArr(const Value& array)
     }
 }
 
-void tmyjsonlist::add(tmyjson& object)
+void JsonList::add(JsonDocument& object)
 {
     Value& a = arrOrThrow();
     if (!object.obj())
@@ -844,10 +843,10 @@ void tmyjsonlist::add(tmyjson& object)
     });
 }
 
-tmyjson tmyjsonlist::item(int i)
+JsonDocument JsonList::item(int i)
 {
     Value& a = arrOrThrow();
     if (i < 0 || std::size_t(i) >= a.size())
         throw JsonError(kUnknownList + QString::number(i));
-    return tmyjson(Node::childOf(m_node, std::size_t(i)));
+    return JsonDocument(Node::childOf(m_node, std::size_t(i)));
 }

@@ -46,19 +46,19 @@ struct Node
 std::string serialize(const Value& v);
 } // namespace myjson
 
-class tmyjsonlist;
+class JsonList;
 
 // A JSON object. Adding never replaces an existing pair of the same name; reading by key finds
 // the first pair of that name.
-class tmyjson
+class JsonDocument
 {
 public:
-    tmyjson();                          // an empty object, owning
-    explicit tmyjson(const QString& text); // parsed; an empty text gives "{}"
-    tmyjson(tmyjson&&) noexcept = default;
-    tmyjson& operator=(tmyjson&&) noexcept = default;
-    tmyjson(const tmyjson&) = delete;
-    tmyjson& operator=(const tmyjson&) = delete;
+    JsonDocument();                             // an empty object, owning
+    explicit JsonDocument(const QString& text); // parsed; an empty text gives "{}"
+    JsonDocument(JsonDocument&&) noexcept = default;
+    JsonDocument& operator=(JsonDocument&&) noexcept = default;
+    JsonDocument(const JsonDocument&) = delete;
+    JsonDocument& operator=(const JsonDocument&) = delete;
 
     // True when this wrapper owns its object; false when the object lives inside a parent.
     bool owns() const;
@@ -80,12 +80,12 @@ public:
     void addIntArray(const QString& key, const QList<qint64>& values);
     void addIntToArray(const QString& key, qint64 value);
     // Moves the other object in under key; the other wrapper then refers into this object.
-    void addJson(const QString& key, tmyjson& other);
+    void addJson(const QString& key, JsonDocument& other);
     // Merges the other object's pairs: string-like values as strings, arrays and objects as copies.
-    void addJson(const tmyjson& other);
-    tmyjson newLevel(const QString& key);
-    void addList(const QString& key, tmyjsonlist& list);
-    void addToList(tmyjsonlist& list);
+    void addJson(const JsonDocument& other);
+    JsonDocument newLevel(const QString& key);
+    void addList(const QString& key, JsonList& list);
+    void addToList(JsonList& list);
     void updateInt(const QString& key, qint64 value);
     void updateString(const QString& key, const QString& value);
     void updateBoolean(const QString& key, bool value);
@@ -105,9 +105,9 @@ public:
     float getFloat(const QString& key) const;
     bool getBoolean(const QString& key) const;
     QDateTime getDatetimeMysql(const QString& key) const;
-    tmyjson getJson(const QString& key) const;
-    tmyjsonlist getList(const QString& key);
-    tmyjsonlist getListCopy(const QString& key) const;
+    JsonDocument getJson(const QString& key) const;
+    JsonList getList(const QString& key);
+    JsonList getListCopy(const QString& key) const;
     QStringList getKeys() const;
 
     // The same getters without exceptions: true and the value on success, false otherwise.
@@ -117,22 +117,22 @@ public:
     bool getDouble(const QString& key, double& value) const;
     bool getFloat(const QString& key, float& value) const;
     bool getBoolean(const QString& key, bool& value) const;
-    bool getJson(const QString& key, tmyjson& value) const;
-    bool getList(const QString& key, tmyjsonlist& value);
+    bool getJson(const QString& key, JsonDocument& value) const;
+    bool getList(const QString& key, JsonList& value);
 
     // --- whole object ---
     // Replaces the held object. Invalid text leaves no object; valid text that is not an object
     // raises an error.
     void parse(const QString& text);
     QString ToString() const;
-    tmyjson Clone() const;
+    JsonDocument Clone() const;
     // Replaces the object in place (inside the parent, when there is one).
     void setObj(const myjson::Value& object);
     const myjson::Value* getObj() const;
 
 private:
-    friend class tmyjsonlist;
-    explicit tmyjson(std::shared_ptr<myjson::Node> node) : m_node(std::move(node)) {}
+    friend class JsonList;
+    explicit JsonDocument(std::shared_ptr<myjson::Node> node) : m_node(std::move(node)) {}
     myjson::Value* obj() const;
     myjson::Value& objOrThrow() const;
     const myjson::Value* find(const QString& key) const;
@@ -145,19 +145,19 @@ private:
 };
 
 // A JSON array (of objects, numbers or strings).
-class tmyjsonlist
+class JsonList
 {
 public:
-    tmyjsonlist(); // an empty array, owning, without parent
-    tmyjsonlist(tmyjsonlist&&) noexcept = default;
-    tmyjsonlist& operator=(tmyjsonlist&&) noexcept = default;
-    tmyjsonlist(const tmyjsonlist&) = delete;
-    tmyjsonlist& operator=(const tmyjsonlist&) = delete;
+    JsonList(); // an empty array, owning, without parent
+    JsonList(JsonList&&) noexcept = default;
+    JsonList& operator=(JsonList&&) noexcept = default;
+    JsonList(const JsonList&) = delete;
+    JsonList& operator=(const JsonList&) = delete;
 
     bool owns() const;
     bool hasParent() const;
     // The object this array lives in; a wrapper without object when there is none.
-    tmyjson getParent() const;
+    JsonDocument getParent() const;
     const myjson::Value* getArr() const;
 
     void clear();
@@ -165,13 +165,13 @@ public:
     QString ToString() const;
     void setArr(const myjson::Value& array);
     // Appends the object; the object's wrapper then refers into this array.
-    void add(tmyjson& object);
+    void add(JsonDocument& object);
     // The object at position i, referring into this array.
-    tmyjson item(int i);
+    JsonDocument item(int i);
 
 private:
-    friend class tmyjson;
-    explicit tmyjsonlist(std::shared_ptr<myjson::Node> node) : m_node(std::move(node)) {}
+    friend class JsonDocument;
+    explicit JsonList(std::shared_ptr<myjson::Node> node) : m_node(std::move(node)) {}
     myjson::Value* arr() const;
     myjson::Value& arrOrThrow() const;
 

@@ -2,7 +2,7 @@
 
 #include "core/analysis/evaluation.h"
 #include "core/app/errors.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/db/queryrows.h"
 #include "core/db/sqldate.h"
 
@@ -12,7 +12,7 @@
 
 namespace {
 
-QList<int> seriesOfDay(Tdm& dm, int flockId, const QDate& day)
+QList<int> seriesOfDay(AppContext& dm, int flockId, const QDate& day)
 {
     QSqlQuery q(dm.connection());
     q.setForwardOnly(true);
@@ -34,14 +34,14 @@ double DailyStatistics::round2(double v)
     return QString::number(v, 'f', 2).toDouble();
 }
 
-bool DailyStatistics::severalSeries(Tdm& dm, int flockId, const QDate& day)
+bool DailyStatistics::severalSeries(AppContext& dm, int flockId, const QDate& day)
 {
     return seriesOfDay(dm, flockId, day).size() > 1;
 }
 
-THorde DailyStatistics::compute(Tdm& dm, int flockId, const QDate& day)
+DailyFlockFigures DailyStatistics::compute(AppContext& dm, int flockId, const QDate& day)
 {
-    THorde h;
+    DailyFlockFigures h;
     h.date = QDateTime(day, QTime(0, 0));
     const QList<int> ids = seriesOfDay(dm, flockId, day);
     if (ids.isEmpty()) return h;
@@ -53,7 +53,7 @@ THorde DailyStatistics::compute(Tdm& dm, int flockId, const QDate& day)
     sel.unit = WeightUnit::fromName(QStringLiteral("g"));
     const Figures f = figuresFor(dm, sel);
 
-    const TAuswertung& a = f.Auswertung;
+    const SummaryStatistics& a = f.Auswertung;
     h.anzahl = f.Anzahl;
     if (h.anzahl <= 0) {
         // Series without weighings: nothing to divide by, the day has no figures.

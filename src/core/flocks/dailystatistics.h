@@ -3,10 +3,10 @@
 #include <QDate>
 #include <QDateTime>
 
-class Tdm;
+class AppContext;
 
 // One day's figures of a flock, as the table statistic keeps them (weights in grams).
-struct THorde
+struct DailyFlockFigures
 {
     int anzahl = 0; // birds
     int min = 0;
@@ -29,10 +29,10 @@ namespace DailyStatistics {
 // The figures of the series tied to flock `flockId` on `day`. A day whose series hold no
 // weighing gives a count of 0 and no figures.
 // Database errors throw DbError.
-THorde compute(Tdm& dm, int flockId, const QDate& day);
+DailyFlockFigures compute(AppContext& dm, int flockId, const QDate& day);
 
 // True when the day combines more than one test series of the flock.
-bool severalSeries(Tdm& dm, int flockId, const QDate& day);
+bool severalSeries(AppContext& dm, int flockId, const QDate& day);
 
 // Two decimals, as the figures are stored.
 double round2(double v);

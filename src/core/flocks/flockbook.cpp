@@ -3,7 +3,7 @@
 #include "core/app/dialogs.h"
 #include "core/app/errors.h"
 #include "core/app/settings.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/db/queryrows.h"
 #include "core/db/sqldate.h"
 #include "core/db/sqllines.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-QSqlQuery prepared(Tdm& dm, const QString& sql)
+QSqlQuery prepared(AppContext& dm, const QString& sql)
 {
     QSqlQuery q(dm.connection());
     q.setForwardOnly(true);
@@ -108,7 +108,7 @@ std::optional<QString> DialogFlockQuestions::checkOutDate(const QString& preset)
     return value;
 }
 
-FlockBook::FlockBook(Tdm& dm) : m_dm(dm) {}
+FlockBook::FlockBook(AppContext& dm) : m_dm(dm) {}
 
 QString FlockBook::checkInAfterPrevious(const FlockInput& in, const std::optional<FlockRow>& previous)
 {
@@ -289,7 +289,7 @@ void FlockBook::recompute(int flockId, int house, const QDate& from, const std::
                                        ":scount,:sdeviation, :scv, :suniformity, :sumUp, :flocks_id)"}));
     for (const QDate& day : dayList) {
         if (!day.isValid()) continue;
-        const THorde h = DailyStatistics::compute(m_dm, flockId, day);
+        const DailyFlockFigures h = DailyStatistics::compute(m_dm, flockId, day);
         const bool several = DailyStatistics::severalSeries(m_dm, flockId, day);
         ins.bindValue(QStringLiteral(":date"), SqlDate::toText(day));
         ins.bindValue(QStringLiteral(":houeses_id"), house);

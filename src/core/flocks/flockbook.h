@@ -8,7 +8,7 @@
 #include <optional>
 
 class Dialogs;
-class Tdm;
+class AppContext;
 
 // What the farmer typed into the check-in window.
 struct FlockInput
@@ -91,7 +91,7 @@ public:
     enum class SaveResult { NoHouse, MissingField, BadDates, CheckedIn, Updated, Declined, Failed };
     enum class CheckOutResult { Done, NoFlock, BeforeCheckIn, AfterNextCheckIn };
 
-    explicit FlockBook(Tdm& dm);
+    explicit FlockBook(AppContext& dm);
 
     // The save button: a house without a flock in checks a new flock in (its earlier flocks stay
     // as they are); the flock still in is updated after the question. A hatch date after the
@@ -131,5 +131,5 @@ private:
     // The refusal message of a check-in before the previous flock's check-out, or empty.
     QString checkInAfterPrevious(const FlockInput& in, const std::optional<FlockRow>& previous);
 
-    Tdm& m_dm;
+    AppContext& m_dm;
 };

@@ -1,6 +1,6 @@
 #include "core/flocks/flockoverview.h"
 
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/i18n/translator.h"
 
 StatBlock FlockOverview::statBlock(const TranslateFn& tr, const std::optional<StatisticRow>& row,
@@ -14,13 +14,13 @@ StatBlock FlockOverview::statBlock(const TranslateFn& tr, const std::optional<St
                       r.sdeviation.has_value() && r.scv.has_value(), r.suniformity.has_value());
 }
 
-GrowthChart FlockOverview::chart(Tdm& dm, const FlockRow& flock)
+GrowthChart FlockOverview::chart(AppContext& dm, const FlockRow& flock)
 {
     FlockBook book(dm);
     return GrowthChart::build(flock.house, book.statisticRows(flock.id), book.maxSmax(flock.id));
 }
 
-GrowthChartTexts FlockOverview::texts(Tdm& dm, int language, const QLocale& locale)
+GrowthChartTexts FlockOverview::texts(AppContext& dm, int language, const QLocale& locale)
 {
     GrowthChartTexts t;
     t.day = dm.tr(QStringLiteral("Tag"));

@@ -6,7 +6,7 @@
 
 #include <QLocale>
 
-class Tdm;
+class AppContext;
 
 // What the flock overview shows of a flock: the statistics block of its newest row and its
 // growth chart, for the window and for floka-cli alike.
@@ -20,10 +20,10 @@ StatBlock statBlock(const TranslateFn& tr, const std::optional<StatisticRow>& ro
                      int language, const QLocale& locale = QLocale());
 
 // The chart of one flock's days, titled with its house.
-GrowthChart chart(Tdm& dm, const FlockRow& flock);
+GrowthChart chart(AppContext& dm, const FlockRow& flock);
 
 // The chart's words in the current UI language (`language` as in UiLanguage).
-GrowthChartTexts texts(Tdm& dm, int language, const QLocale& locale = QLocale());
+GrowthChartTexts texts(AppContext& dm, int language, const QLocale& locale = QLocale());
 
 // A date as the user's locale writes it in short, with the year in four digits.
 QString shortDate(const QDate& d, const QLocale& locale = QLocale());

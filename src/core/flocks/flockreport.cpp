@@ -112,7 +112,7 @@ void comparePage(PageStore& s, int page, const FlockReport::Extras& e, const Tra
 
 } // namespace
 
-FlockReport::Extras FlockReport::extrasFor(Tdm& dm, const GrowthCompare::FlockGrowth& g,
+FlockReport::Extras FlockReport::extrasFor(AppContext& dm, const GrowthCompare::FlockGrowth& g,
                                            const GrowthSettings& s, const GrowthForecast::Forecast& f,
                                            const TranslateFn& tr, const QLocale& locale)
 {

@@ -7,7 +7,7 @@
 #include <QLocale>
 
 class PageStore;
-class Tdm;
+class AppContext;
 
 // The flock's growth as report pages: a heading, the growth chart with its target, and the
 // table of the weighing days, continued on further pages as needed.
@@ -33,7 +33,7 @@ struct Extras
 };
 
 // The forecast's line and the comparison on the flock's newest weighing day.
-Extras extrasFor(Tdm& dm, const GrowthCompare::FlockGrowth& g, const GrowthSettings& s,
+Extras extrasFor(AppContext& dm, const GrowthCompare::FlockGrowth& g, const GrowthSettings& s,
                  const GrowthForecast::Forecast& f, const TranslateFn& tr, const QLocale& locale);
 
 // Writes the pages into `store` (page 1 is cleared first) and returns how many there are.

@@ -1,7 +1,7 @@
 #include "core/flocks/growthcompare.h"
 
 #include "core/app/settings.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/db/queryrows.h"
 #include "core/db/sqldate.h"
 #include "core/flocks/flockoverview.h"
@@ -77,7 +77,7 @@ QList<GrowthDay> GrowthCompare::days(const QList<StatisticRow>& rows, const QDat
     return out;
 }
 
-GrowthCompare::FlockGrowth GrowthCompare::forFlock(Tdm& dm, int flockId, const GrowthSettings& s)
+GrowthCompare::FlockGrowth GrowthCompare::forFlock(AppContext& dm, int flockId, const GrowthSettings& s)
 {
     FlockGrowth g;
     FlockBook book(dm);
@@ -95,7 +95,7 @@ GrowthCompare::FlockGrowth GrowthCompare::forFlock(Tdm& dm, int flockId, const G
     return g;
 }
 
-GrowthChart GrowthCompare::chartForFlock(Tdm& dm, const FlockGrowth& g, const GrowthSettings& s)
+GrowthChart GrowthCompare::chartForFlock(AppContext& dm, const FlockGrowth& g, const GrowthSettings& s)
 {
     GrowthChart c = FlockOverview::chart(dm, g.flock);
     if (g.curve) attachTarget(c, *g.curve, g.flock.hatch, s.bandPct);
@@ -105,7 +105,7 @@ GrowthChart GrowthCompare::chartForFlock(Tdm& dm, const FlockGrowth& g, const Gr
     return c;
 }
 
-void GrowthCompare::addUniformity15(Tdm& dm, int flockId, QList<GrowthDay>& days)
+void GrowthCompare::addUniformity15(AppContext& dm, int flockId, QList<GrowthDay>& days)
 {
     QSqlQuery q(dm.connection());
     q.setForwardOnly(true);

@@ -10,7 +10,7 @@
 #include <QLocale>
 #include <optional>
 
-class Tdm;
+class AppContext;
 
 // The limits of the comparison with a target curve (settings.ini, section Growth).
 struct GrowthSettings
@@ -83,17 +83,17 @@ struct FlockGrowth
     QList<GrowthDay> days;
 };
 // Throws DbError; an unknown flock gives an empty FlockGrowth (flock.id 0).
-FlockGrowth forFlock(Tdm& dm, int flockId, const GrowthSettings& s);
+FlockGrowth forFlock(AppContext& dm, int flockId, const GrowthSettings& s);
 
 // The growth chart of the flock's days with its target, when it has one.
-GrowthChart chartForFlock(Tdm& dm, const FlockGrowth& g, const GrowthSettings& s);
+GrowthChart chartForFlock(AppContext& dm, const FlockGrowth& g, const GrowthSettings& s);
 
 // The text under the mouse on a chart point: date, age, mean and target.
 QString pointText(const TranslateFn& tr, const GrowthChart::Point& p, const QDate& hatch,
                   const QLocale& locale);
 
 // The share of the day's weighings of the flock within +-15 % of the day's mean.
-void addUniformity15(Tdm& dm, int flockId, QList<GrowthDay>& days);
+void addUniformity15(AppContext& dm, int flockId, QList<GrowthDay>& days);
 
 // Puts the target of each chart point's day on the chart.
 void attachTarget(GrowthChart& chart, const TargetCurve& curve, const QDate& hatch, double bandPct);

@@ -2,7 +2,7 @@
 
 #include "core/analysis/evaluation.h"
 #include "core/app/errors.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/db/queryrows.h"
 #include "core/db/sqldate.h"
 #include "core/db/sqllines.h"
@@ -22,7 +22,7 @@ std::optional<double> median(QList<double> v)
 }
 
 // The flocks in their house on that day; of a house with two, the newer.
-QList<FlockRow> flocksIn(Tdm& dm, const QDate& date)
+QList<FlockRow> flocksIn(AppContext& dm, const QDate& date)
 {
     QMap<int, FlockRow> byHouse;
     for (const FlockRow& f : FlockBook(dm).flocks()) {
@@ -35,7 +35,7 @@ QList<FlockRow> flocksIn(Tdm& dm, const QDate& date)
 
 } // namespace
 
-QDate HouseCompare::newestDay(Tdm& dm)
+QDate HouseCompare::newestDay(AppContext& dm)
 {
     QSqlQuery q(dm.connection());
     q.setForwardOnly(true);
@@ -64,7 +64,7 @@ void HouseCompare::markAndSort(QList<HouseRow>& rows, const GrowthSettings& s)
     });
 }
 
-QList<HouseRow> HouseCompare::compare(Tdm& dm, const QDate& date, const GrowthSettings& s)
+QList<HouseRow> HouseCompare::compare(AppContext& dm, const QDate& date, const GrowthSettings& s)
 {
     QList<HouseRow> rows;
     if (!date.isValid()) return rows;
@@ -93,7 +93,7 @@ QList<HouseRow> HouseCompare::compare(Tdm& dm, const QDate& date, const GrowthSe
     return rows;
 }
 
-QList<ScalePair> HouseCompare::scales(Tdm& dm, int house, const QDate& from, const QDate& to,
+QList<ScalePair> HouseCompare::scales(AppContext& dm, int house, const QDate& from, const QDate& to,
                                       const GrowthSettings& s)
 {
     QSqlQuery q(dm.connection());
@@ -153,7 +153,7 @@ QList<ScalePair> HouseCompare::scales(Tdm& dm, int house, const QDate& from, con
     return out;
 }
 
-QList<ScalePair> HouseCompare::scalesOn(Tdm& dm, const QDate& date, const GrowthSettings& s)
+QList<ScalePair> HouseCompare::scalesOn(AppContext& dm, const QDate& date, const GrowthSettings& s)
 {
     QList<ScalePair> out;
     if (!date.isValid()) return out;

@@ -7,7 +7,7 @@
 #include <QString>
 #include <optional>
 
-class Tdm;
+class AppContext;
 
 // One house with a flock on a chosen date: its newest weighing day up to that date.
 struct HouseRow
@@ -46,20 +46,21 @@ struct ScalePair
 namespace HouseCompare {
 
 // The newest weighing day of any house; invalid without one.
-QDate newestDay(Tdm& dm);
+QDate newestDay(AppContext& dm);
 
 // Every house with a flock in on `date`, sorted by deviation from target (the furthest behind
 // first; houses without a deviation last), with the houses lagging behind their peers marked.
-QList<HouseRow> compare(Tdm& dm, const QDate& date, const GrowthSettings& s);
+QList<HouseRow> compare(AppContext& dm, const QDate& date, const GrowthSettings& s);
 
 // Marks the lagging rows and sorts them; `rows` need not be sorted. Used by compare().
 void markAndSort(QList<HouseRow>& rows, const GrowthSettings& s);
 
 // Every pair of scales that weighed in `house` on the same day between from and to (both
 // included), with their day means from the same statistics as the daily rows.
-QList<ScalePair> scales(Tdm& dm, int house, const QDate& from, const QDate& to, const GrowthSettings& s);
+QList<ScalePair> scales(AppContext& dm, int house, const QDate& from, const QDate& to,
+                        const GrowthSettings& s);
 
 // The pairs of all houses with a flock in on `date`, on that date only.
-QList<ScalePair> scalesOn(Tdm& dm, const QDate& date, const GrowthSettings& s);
+QList<ScalePair> scalesOn(AppContext& dm, const QDate& date, const GrowthSettings& s);
 
 } // namespace HouseCompare

@@ -1,7 +1,7 @@
 #include "core/flocks/targetbook.h"
 
 #include "core/app/errors.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/db/queryrows.h"
 
 #include <QSqlError>
@@ -9,7 +9,7 @@
 
 namespace {
 
-QSqlQuery run(Tdm& dm, const QString& sql, const QList<std::pair<QString, QVariant>>& binds = {})
+QSqlQuery run(AppContext& dm, const QString& sql, const QList<std::pair<QString, QVariant>>& binds = {})
 {
     QSqlQuery q(dm.connection());
     q.setForwardOnly(true);
@@ -33,7 +33,7 @@ std::optional<double> optionalFrom(const QVariant& v)
 
 } // namespace
 
-TargetBook::TargetBook(Tdm& dm) : m_dm(dm) {}
+TargetBook::TargetBook(AppContext& dm) : m_dm(dm) {}
 
 bool TargetBook::hasTables()
 {

@@ -6,7 +6,7 @@
 #include <QString>
 #include <optional>
 
-class Tdm;
+class AppContext;
 
 // The target curves kept in the database, and which one each flock is compared with. The
 // tables are created on the first write, so a database that never held a curve stays as it was.
@@ -22,7 +22,7 @@ public:
         int curveId = 0;
     };
 
-    explicit TargetBook(Tdm& dm);
+    explicit TargetBook(AppContext& dm);
 
     // Stores a curve under a name; nullopt and `error` set when the name is empty or taken.
     // Curve and points are written in one transaction.
@@ -52,5 +52,5 @@ public:
 private:
     bool hasTables();
     void createTables();
-    Tdm& m_dm;
+    AppContext& m_dm;
 };

@@ -478,7 +478,7 @@ void LanguageList::setCurrentIndex(int i)
 
 // --- one entry ---
 
-void TSprache::Speichern(const QString& Sprache) const
+void TranslationEntry::Speichern(const QString& Sprache) const
 {
     WaitCursor wait;
     requireFile();
@@ -496,57 +496,56 @@ void TSprache::Speichern(const QString& Sprache) const
 
 // --- the translator ---
 
-TTranslator::TTranslator(QObject* parent) : QObject(parent), m_version(VersionText), m_sprache(&m_ownList)
+Translator::Translator(QObject* parent) : QObject(parent), m_version(VersionText), m_sprache(&m_ownList)
 {
     StartSuchItem = 0;
     SuchDurchlauf = 0;
 }
 
-TTranslator::~TTranslator() = default;
+Translator::~Translator() = default;
 
-void TTranslator::setVersion(const QString& v)
+void Translator::setVersion(const QString& v)
 {
     Q_UNUSED(v);
     m_version = VersionText;
 }
 
-QString TTranslator::currentTable() const
+QString Translator::currentTable() const
 {
     return m_sprache ? m_sprache->currentName() : QString();
 }
 
-TSprache* TTranslator::find(const QString& key) const
+TranslationEntry* Translator::find(const QString& key) const
 {
     const auto it = m_index.constFind(foldKey(key));
     return it == m_index.constEnd() ? nullptr : m_liste.at(std::size_t(*it)).get();
 }
 
-TSprache* TTranslator::append(const QString& key)
+TranslationEntry* Translator::append(const QString& key)
 {
-    m_liste.push_back(std::make_unique<TSprache>(key));
+    m_liste.push_back(std::make_unique<TranslationEntry>(key));
     m_index.insert(foldKey(key), int(m_liste.size()) - 1);
     return m_liste.back().get();
 }
 
-QString TTranslator::Uebersetzen(const QString& Wert, const QString& Information)
+QString Translator::Uebersetzen(const QString& Wert, const QString& Information)
 {
     if (Wert.trimmed().isEmpty())
         return {};
     const QString key = BezeichnungBilden(Wert);
     if (key.isEmpty())
         return {};
-    if (const TSprache* e = find(key))
-        return e->Translation.isEmpty() ? Wert : e->Translation;
-    TSprache* e = append(key);
+    if (const TranslationEntry* e = find(key)) return e->Translation.isEmpty() ? Wert : e->Translation;
+    TranslationEntry* e = append(key);
     e->Original = Wert;
     e->Translation = Wert;
     e->Information = Information;
     return Wert;
 }
 
-bool TTranslator::Bearbeiten(const QString& Wert, Dialogs& dialogs)
+bool Translator::Bearbeiten(const QString& Wert, Dialogs& dialogs)
 {
-    TSprache* e = find(BezeichnungBilden(Wert));
+    TranslationEntry* e = find(BezeichnungBilden(Wert));
     if (!e)
         return false;
     QString value = e->Translation;
@@ -558,7 +557,7 @@ bool TTranslator::Bearbeiten(const QString& Wert, Dialogs& dialogs)
     return true;
 }
 
-QString TTranslator::AutoTranslate(const QString& ss, const QString& lng)
+QString Translator::AutoTranslate(const QString& ss, const QString& lng)
 {
     Q_UNUSED(ss);
     Q_UNUSED(lng);
@@ -588,7 +587,7 @@ SoundFile& soundFile()
 
 } // namespace
 
-bool TTranslator::ensureFileUsable()
+bool Translator::ensureFileUsable()
 {
     const QString path = TranslatorFile::path();
     if (m_checkedPath == path || !QFileInfo(path).isFile()) return false;
@@ -620,7 +619,7 @@ bool TTranslator::ensureFileUsable()
     return true;
 }
 
-template <typename F> void TTranslator::readingFile(F&& op)
+template <typename F> void Translator::readingFile(F&& op)
 {
     ensureFileUsable();
     if (m_fileUnusable) return;
@@ -636,7 +635,7 @@ template <typename F> void TTranslator::readingFile(F&& op)
     }
 }
 
-void TTranslator::tellDamage()
+void Translator::tellDamage()
 {
     if (m_depth > 0 || !m_damage) return;
     const Damage d = *m_damage;
@@ -646,7 +645,7 @@ void TTranslator::tellDamage()
     Q_EMIT fileDamaged(d.path, d.reason, d.keptAs, d.shipped);
 }
 
-void TTranslator::Laden()
+void Translator::Laden()
 {
     const QString table = currentTable();
     if (table.isEmpty())
@@ -662,7 +661,7 @@ void TTranslator::Laden()
     Q_EMIT loaded();
 }
 
-void TTranslator::ladenAus(const QString& table)
+void Translator::ladenAus(const QString& table)
 {
     // Entries are only changed once the whole table has been read, so that a read that breaks
     // off leaves the texts as they were.
@@ -691,14 +690,14 @@ void TTranslator::ladenAus(const QString& table)
         if (q.lastError().isValid()) throw DbError(q.lastError().text());
     }
     for (const auto& [key, texts] : std::as_const(rows)) {
-        TSprache* e = find(key);
+        TranslationEntry* e = find(key);
         if (!e) e = append(key);
         e->Original = texts.first;
         e->Translation = texts.second;
     }
 }
 
-void TTranslator::Speichern()
+void Translator::Speichern()
 {
     const QString table = currentTable();
     if (table.isEmpty())
@@ -729,7 +728,7 @@ void TTranslator::Speichern()
     }
 }
 
-void TTranslator::SprachenLaden()
+void Translator::SprachenLaden()
 {
     if (!m_sprache)
         return;
@@ -752,7 +751,7 @@ void TTranslator::SprachenLaden()
     tellDamage();
 }
 
-void TTranslator::SpracheWaehlen(int pos)
+void Translator::SpracheWaehlen(int pos)
 {
     if (!m_sprache)
         return;
@@ -760,7 +759,7 @@ void TTranslator::SpracheWaehlen(int pos)
     Laden();
 }
 
-int TTranslator::SpracheStarten(const QString& code)
+int Translator::SpracheStarten(const QString& code)
 {
     const int pos = UiLanguage::positionOfCode(code);
     {
@@ -773,7 +772,7 @@ int TTranslator::SpracheStarten(const QString& code)
     return pos;
 }
 
-int TTranslator::positionOfCaption(const QString& caption) const
+int Translator::positionOfCaption(const QString& caption) const
 {
     if (!m_sprache)
         return -1;
@@ -782,14 +781,14 @@ int TTranslator::positionOfCaption(const QString& caption) const
     return int(m_sprache->items().indexOf(name));
 }
 
-void TTranslator::SucheBeginnen(int currentRow)
+void Translator::SucheBeginnen(int currentRow)
 {
     StartSuchItem = currentRow;
     SuchDurchlauf = 0;
     m_freshSearch = true;
 }
 
-TTranslator::Fund TTranslator::Weitersuchen(const QStringList& texts, const QString& needle, int currentRow)
+Translator::Fund Translator::Weitersuchen(const QStringList& texts, const QString& needle, int currentRow)
 {
     const int rows = int(texts.size());
     // A new search includes the first row when it stands there; otherwise it goes on after the

@@ -89,10 +89,10 @@ private:
 };
 
 // One translation entry; its name is the key.
-class TSprache
+class TranslationEntry
 {
 public:
-    explicit TSprache(QString name) : m_name(std::move(name)) {}
+    explicit TranslationEntry(QString name) : m_name(std::move(name)) {}
     QString name() const { return m_name; }
 
     QString Original;
@@ -110,12 +110,12 @@ private:
 // The translation store: German text in, text of the current language out. Entries are kept
 // for the life of the process; texts met for the first time are remembered and reach the file
 // when the editor closes (Speichern). Every file operation opens its own connection.
-class TTranslator : public QObject
+class Translator : public QObject
 {
     Q_OBJECT
 public:
-    explicit TTranslator(QObject* parent = nullptr);
-    ~TTranslator() override;
+    explicit Translator(QObject* parent = nullptr);
+    ~Translator() override;
 
     // Always "3.0 (12.02.2020)": assigning stores that text.
     QString Version() const { return m_version; }
@@ -144,9 +144,9 @@ public:
 
     // The entries in the order they came into being.
     int count() const { return int(m_liste.size()); }
-    TSprache* entry(int i) const { return m_liste.at(std::size_t(i)).get(); }
+    TranslationEntry* entry(int i) const { return m_liste.at(std::size_t(i)).get(); }
     // The entry of a key (compared without regard to ASCII case), or nullptr.
-    TSprache* find(const QString& key) const;
+    TranslationEntry* find(const QString& key) const;
 
     // --- language selection, for the windows that offer it ---
     // Selects position pos in the bound list and loads that table.
@@ -182,7 +182,7 @@ Q_SIGNALS:
     void fileDamaged(const QString& path, const QString& reason, const QString& keptAs, bool shipped);
 
 private:
-    TSprache* append(const QString& key);
+    TranslationEntry* append(const QString& key);
     // Checks the file once before it is first read; a damaged file is replaced by the shipped
     // copy. Returns true when it replaced something.
     bool ensureFileUsable();
@@ -207,7 +207,7 @@ private:
     QString m_version;
     LanguageList m_ownList;
     LanguageList* m_sprache = nullptr;
-    std::vector<std::unique_ptr<TSprache>> m_liste;
+    std::vector<std::unique_ptr<TranslationEntry>> m_liste;
     QHash<QString, int> m_index; // lower-case key -> position in m_liste
     bool m_freshSearch = true;
 };

@@ -4,7 +4,7 @@
 #include "core/analysis/statblock.h"
 #include "core/app/clock.h"
 #include "core/app/settings.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/db/queryrows.h"
 #include "core/db/sqldate.h"
 #include "core/i18n/uilocale.h"
@@ -42,7 +42,7 @@ constexpr std::array<std::array<int, 2>, 4> UnderlineLater{{{47, 187}, {202, 342
 
 } // namespace
 
-EvaluationReport::EvaluationReport(Tdm& dm, const Evaluation& eval, PageStore& store)
+EvaluationReport::EvaluationReport(AppContext& dm, const Evaluation& eval, PageStore& store)
     : m_dm(dm), m_eval(eval), m_head(eval.DatenbankData), m_store(store)
 {
 }
@@ -142,7 +142,7 @@ bool EvaluationReport::PrintReport()
     if (!printDate.isValid()) printDate = Clock::instance().now();
 
     // One log line per row: written together when the pages are built.
-    TProtokoll::Operation logging(m_dm.eventLog());
+    EventLog::Operation logging(m_dm.eventLog());
     PrintHead();
     Printstats(m_eval.sel.currentId);
     Printhisto();
@@ -245,8 +245,8 @@ void EvaluationReport::PrintGER(const QString& p, int /*xkor*/, int ykor, int yf
                                  int schriftgr)
 {
     const WeightUnit& unit = m_eval.sel.unit;
-    const TAuswertung& a = m_eval.Auswertung;
-    const TDatenbankData& db = m_head;
+    const SummaryStatistics& a = m_eval.Auswertung;
+    const SelectionIdentity& db = m_head;
     const QLocale loc = locale();
     const QString u = QStringLiteral("[") + tr(unit.name) + QStringLiteral("]");
     const QString percent = QStringLiteral("[%]");

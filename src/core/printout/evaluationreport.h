@@ -13,7 +13,7 @@
 #include <memory>
 
 class PageStore;
-class Tdm;
+class AppContext;
 class QColor;
 
 // The evaluation report: the main window's current evaluation written into the report
@@ -27,7 +27,7 @@ class QColor;
 class EvaluationReport
 {
 public:
-    EvaluationReport(Tdm& dm, const Evaluation& eval, PageStore& store);
+    EvaluationReport(AppContext& dm, const Evaluation& eval, PageStore& store);
 
     // UI language position (0 Chinese, 1 German, 2 English, 3 Russian, 4 Spanish); dates and
     // numbers follow its locale.
@@ -64,7 +64,7 @@ public:
     static Columns columnsFor(int language);
 
     // The series named in the statistics box, as the last box looked it up.
-    const TDatenbankData& header() const { return m_head; }
+    const SelectionIdentity& header() const { return m_head; }
 
     // The weight text of one list row.
     QString weightText(double valu, int mt, int gn) const;
@@ -78,9 +78,9 @@ private:
 
     QLocale locale() const;
 
-    Tdm& m_dm;
+    AppContext& m_dm;
     const Evaluation& m_eval;
-    TDatenbankData m_head;
+    SelectionIdentity m_head;
     PageStore& m_store;
     // Width in page units of a text on the screen page (one unit per pixel at 96 dpi), the
     // widest the text ever gets: printers render the same point size smaller relative to the

@@ -1,10 +1,10 @@
 #include "core/scale/accesscode.h"
 
 #include "core/app/dialogs.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/scale/scalemaintenance.h"
 
-bool AccessCode::ask(Tdm& dm)
+bool AccessCode::ask(AppContext& dm)
 {
     QString entry;
     for (int left = Attempts; left > 0; --left) {

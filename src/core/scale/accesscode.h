@@ -1,6 +1,6 @@
 #pragma once
 
-class Tdm;
+class AppContext;
 
 namespace AccessCode {
 
@@ -10,6 +10,6 @@ constexpr int Attempts = 3;
 // Asks for the service access code with the password dialog, up to three times, each prompt
 // naming the attempts left and preset with the previous entry. True when the code was typed;
 // false after three wrong entries or as soon as the dialog is cancelled.
-bool ask(Tdm& dm);
+bool ask(AppContext& dm);
 
 } // namespace AccessCode

@@ -7,7 +7,7 @@
 #include <QObject>
 #include <QTimer>
 
-class Tdm;
+class AppContext;
 
 // The "Test" of a port in the chooser: opens (or connects to) the port and asks the scale for
 // its serial number, without blocking. finished() says whether a scale answered, and what the
@@ -16,7 +16,7 @@ class PortTest : public QObject
 {
     Q_OBJECT
 public:
-    explicit PortTest(Tdm& dm, QObject* parent = nullptr);
+    explicit PortTest(AppContext& dm, QObject* parent = nullptr);
     ~PortTest() override;
 
     void start(const PortAddress& address);
@@ -31,7 +31,7 @@ private:
     void opened(const ScaleLink::PortAttempt& a);
     void done(bool answered, const QString& text);
 
-    Tdm& m_dm;
+    AppContext& m_dm;
     ScaleLink m_link;
     ScaleMaintenance m_mt;
     QTimer m_settle;

@@ -1,10 +1,10 @@
 #include "core/scale/readoutquestions.h"
 
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 
 namespace ReadoutTexts {
 
-QString notFound(Tdm& dm, const QString& portProblem, const QStringList& triedPorts)
+QString notFound(AppContext& dm, const QString& portProblem, const QStringList& triedPorts)
 {
     QString msg =
         dm.tr(QStringLiteral("Waage konnte nicht gefunden werden! Gehen Sie sicher das die Waage "
@@ -16,18 +16,18 @@ QString notFound(Tdm& dm, const QString& portProblem, const QStringList& triedPo
     return msg;
 }
 
-QString searchPorts(Tdm& dm)
+QString searchPorts(AppContext& dm)
 {
     return dm.tr(QStringLiteral("Die Waage wird gesucht!"));
 }
 
-QString noSerial(Tdm& dm)
+QString noSerial(AppContext& dm)
 {
     return dm.tr(QStringLiteral("Seriennummer nicht gefunden! Überprüfen Sie ob die Waage angeschaltet und "
                                 "richtig angeschlossen ist und probieren Sie es nochmal."));
 }
 
-QString lineFault(Tdm& dm, ReadoutQuestions::LineFault what)
+QString lineFault(AppContext& dm, ReadoutQuestions::LineFault what)
 {
     switch (what) {
     case ReadoutQuestions::LineFault::NoVersion:
@@ -44,47 +44,47 @@ QString lineFault(Tdm& dm, ReadoutQuestions::LineFault what)
                                 "vollständig an. Prüfen Sie das Kabel und probieren Sie es nochmal."));
 }
 
-QString oldScale(Tdm& dm)
+QString oldScale(AppContext& dm)
 {
     return dm.tr(QStringLiteral("Ihre Waagenversion benötigt ein Update für diese Software! Aus "
                                 "Sicherheitsgründen werden nur die Daten der letzten 2 Wochen eingelesen."));
 }
 
-QString storeNew(Tdm& dm)
+QString storeNew(AppContext& dm)
 {
     return dm.tr(QStringLiteral("Neue Messdaten! Wollen Sie diese speichern?"));
 }
 
-QString newScale(Tdm& dm)
+QString newScale(AppContext& dm)
 {
     return dm.tr(QStringLiteral(
                "Neue Waage! Wollen sie ALLE Daten speichern oder ab einem bestimmten Datum?")) +
            QLatin1Char('\n') + dm.tr(QStringLiteral("Dies könnte ein wenig Zeit in Anspruch nehmen."));
 }
 
-QString startDateCaption(Tdm& dm)
+QString startDateCaption(AppContext& dm)
 {
     return dm.tr(QStringLiteral("Messreihen ab Datum"));
 }
 
-QString startDatePrompt(Tdm& dm)
+QString startDatePrompt(AppContext& dm)
 {
     return dm.tr(
         QStringLiteral("Geben Sie das Datum ein, ab dem Sie Ihre Messdaten einspeichern wollen, z. B.:"));
 }
 
-QString setClock(Tdm& dm)
+QString setClock(AppContext& dm)
 {
     return dm.tr(QStringLiteral("Differenz größer als 5 Min, Zeit neustellen?"));
 }
 
-QString interrupted(Tdm& dm)
+QString interrupted(AppContext& dm)
 {
     return dm.tr(QStringLiteral("Die Waage wurde beim Einspeichern der Messreihen unterbrochen. Überprüfen "
                                 "Sie ob die Waage korrekt angeschlossen ist und probieren Sie es nochmal."));
 }
 
-QString keepBoth(Tdm& dm, const QString& ids)
+QString keepBoth(AppContext& dm, const QString& ids)
 {
     return dm
         .tr(QStringLiteral("Die Waage meldet Messreihen unter einer Nummer, die schon mit einem anderen "

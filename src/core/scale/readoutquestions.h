@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-class Tdm;
+class AppContext;
 
 // What a readout asks the person at the scale, one call per question, so that whoever answers
 // (the readout window, floka-cli, a test) decides by the question and never by its wording.
@@ -48,25 +48,25 @@ public:
 
 // The questions' texts in the user's language, for whoever shows or prints them.
 namespace ReadoutTexts {
-QString notFound(Tdm& dm, const QString& portProblem, const QStringList& triedPorts);
-QString searchPorts(Tdm& dm);
-QString noSerial(Tdm& dm);
-QString lineFault(Tdm& dm, ReadoutQuestions::LineFault what);
-QString oldScale(Tdm& dm);
-QString storeNew(Tdm& dm);
-QString newScale(Tdm& dm);
-QString startDateCaption(Tdm& dm);
-QString startDatePrompt(Tdm& dm);
-QString setClock(Tdm& dm);
-QString interrupted(Tdm& dm);
-QString keepBoth(Tdm& dm, const QString& ids);
+QString notFound(AppContext& dm, const QString& portProblem, const QStringList& triedPorts);
+QString searchPorts(AppContext& dm);
+QString noSerial(AppContext& dm);
+QString lineFault(AppContext& dm, ReadoutQuestions::LineFault what);
+QString oldScale(AppContext& dm);
+QString storeNew(AppContext& dm);
+QString newScale(AppContext& dm);
+QString startDateCaption(AppContext& dm);
+QString startDatePrompt(AppContext& dm);
+QString setClock(AppContext& dm);
+QString interrupted(AppContext& dm);
+QString keepBoth(AppContext& dm, const QString& ids);
 } // namespace ReadoutTexts
 
 // The questions as the readout window shows them: message boxes through Dialogs, translated.
 class DialogReadoutQuestions : public ReadoutQuestions
 {
 public:
-    DialogReadoutQuestions(Tdm& dm, Dialogs& dialogs) : m_dm(dm), m_dialogs(dialogs) {}
+    DialogReadoutQuestions(AppContext& dm, Dialogs& dialogs) : m_dm(dm), m_dialogs(dialogs) {}
 
     bool retryNotFound(const QString& portProblem, const QStringList& triedPorts) override;
     bool searchPorts() override;
@@ -86,6 +86,6 @@ private:
     int askOkCancel(const QString& msg);
     QString tr(const QString& german) const;
 
-    Tdm& m_dm;
+    AppContext& m_dm;
     Dialogs& m_dialogs;
 };

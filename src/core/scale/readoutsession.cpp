@@ -5,7 +5,7 @@
 #include "core/app/dialogs.h"
 #include "core/app/errors.h"
 #include "core/app/settings.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/db/readoutledger.h"
 #include "core/scale/comports.h"
 #include "core/scale/portlist.h"
@@ -68,7 +68,7 @@ QString idList(const QList<qint64>& ids)
 
 } // namespace
 
-ReadoutSession::ReadoutSession(Tdm& dm, Dialogs& dialogs, ScaleLink& link, QObject* parent)
+ReadoutSession::ReadoutSession(AppContext& dm, Dialogs& dialogs, ScaleLink& link, QObject* parent)
     : QObject(parent), m_dm(dm), m_dialogs(dialogs), m_link(link),
       m_boxes(std::make_unique<DialogReadoutQuestions>(dm, dialogs)), m_questions(m_boxes.get())
 {
@@ -465,31 +465,31 @@ void ReadoutSession::onPortOpened(const ScaleLink::PortAttempt& a)
         searchNext();
 }
 
-QString ReadoutSession::portProblemText(Tdm& dm, const ScaleLink::PortAttempt& a, const QString& shown,
+QString ReadoutSession::portProblemText(AppContext& dm, const ScaleLink::PortAttempt& a, const QString& shown,
                                         QString* kind)
 {
     QString k = QStringLiteral("Fehler");
     QString text;
     switch (a.failure) {
-    case Tsb_com::OpenFailure::Busy:
+    case SerialLine::OpenFailure::Busy:
         // The system reports a port held by another program as "Permission denied" too.
         k = QStringLiteral("belegt");
         text =
             dm.tr(QStringLiteral("Die Schnittstelle wird von einem anderen Programm benutzt: %1")).arg(shown);
         break;
-    case Tsb_com::OpenFailure::Refused:
+    case SerialLine::OpenFailure::Refused:
         k = QStringLiteral("abgelehnt");
         text = dm.tr(QStringLiteral("Der Netzwerk-Server lehnt die Verbindung ab: %1")).arg(shown);
         break;
-    case Tsb_com::OpenFailure::TimedOut:
+    case SerialLine::OpenFailure::TimedOut:
         k = QStringLiteral("keine Antwort");
         text = dm.tr(QStringLiteral("Keine Verbindung zu %1: das Gerät antwortet nicht.")).arg(shown);
         break;
-    case Tsb_com::OpenFailure::NoAdapter:
+    case SerialLine::OpenFailure::NoAdapter:
         k = QStringLiteral("kein Bluetooth");
         text = dm.tr(QStringLiteral("Kein Bluetooth-Adapter oder kein Bluetooth-Dienst gefunden."));
         break;
-    case Tsb_com::OpenFailure::Missing:
+    case SerialLine::OpenFailure::Missing:
         if (a.address.isNetwork()) {
             k = QStringLiteral("nicht gefunden");
             text = dm.tr(QStringLiteral("Das Gerät wurde nicht gefunden: %1")).arg(shown);
@@ -497,7 +497,7 @@ QString ReadoutSession::portProblemText(Tdm& dm, const ScaleLink::PortAttempt& a
         }
         text = dm.tr(QStringLiteral("Die Schnittstelle kann nicht geöffnet werden: %1")).arg(shown);
         break;
-    case Tsb_com::OpenFailure::NoRights:
+    case SerialLine::OpenFailure::NoRights:
         k = QStringLiteral("keine Rechte");
         text = dm.tr(QStringLiteral("Keine Berechtigung für die Schnittstelle: %1.")).arg(shown) +
                QLatin1Char('\n') +

@@ -20,7 +20,7 @@
 #include <memory>
 #include <optional>
 
-class Tdm;
+class AppContext;
 class FlokaError;
 class Dialogs;
 
@@ -86,7 +86,7 @@ public:
         QString portOverride;
     };
 
-    ReadoutSession(Tdm& dm, Dialogs& dialogs, ScaleLink& link, QObject* parent = nullptr);
+    ReadoutSession(AppContext& dm, Dialogs& dialogs, ScaleLink& link, QObject* parent = nullptr);
     ~ReadoutSession() override;
 
     // Who answers the session's questions; nullptr: message boxes through the session's
@@ -119,7 +119,7 @@ public:
     static void setVersionWarning(bool on);
     static void splittstall(quint32 nr, int& farm, int& house);
     // Why a listed port did not open, for the farmer; kind gets a word for the log.
-    static QString portProblemText(Tdm& dm, const ScaleLink::PortAttempt& a, const QString& shown,
+    static QString portProblemText(AppContext& dm, const ScaleLink::PortAttempt& a, const QString& shown,
                                    QString* kind = nullptr);
 
     // State.
@@ -254,7 +254,7 @@ private:
     QString tr(const QString& s) const;
     void log(const QString& s);
 
-    Tdm& m_dm;
+    AppContext& m_dm;
     Dialogs& m_dialogs;
     ScaleLink& m_link;
     std::unique_ptr<ReadoutQuestions> m_boxes; // the questions as message boxes

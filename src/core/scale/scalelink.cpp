@@ -1,7 +1,7 @@
 #include "core/scale/scalelink.h"
 
 #include "core/app/appinfo.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/scale/comports.h"
 
 #include <QFileInfo>
@@ -9,15 +9,15 @@
 
 using namespace Telegram;
 
-ScaleLink::ScaleLink(Tdm& dm, QObject* parent) : QObject(parent), m_dm(dm)
+ScaleLink::ScaleLink(AppContext& dm, QObject* parent) : QObject(parent), m_dm(dm)
 {
     m_com.setBaud(115200);
     m_com.setPort(1);
     m_com.setParity(QLatin1Char('n'));
     m_com.setBit(8);
     m_com.setFlags(0);
-    connect(&m_com, &Tsb_com::readyRead, this, &ScaleLink::onReadyRead);
-    connect(&m_com, &Tsb_com::lost, this, [this] {
+    connect(&m_com, &SerialLine::readyRead, this, &ScaleLink::onReadyRead);
+    connect(&m_com, &SerialLine::lost, this, [this] {
         // The device vanished (USB unplugged): nothing more can come, so say so now instead of
         // letting a countdown run out.
         m_linkStatus = {};
@@ -25,7 +25,7 @@ ScaleLink::ScaleLink(Tdm& dm, QObject* parent) : QObject(parent), m_dm(dm)
         writeLog(QStringLiteral("Verbindung zur Waage verloren: ") + why);
         Q_EMIT lost(why);
     });
-    connect(&m_com, &Tsb_com::opened, this, [this] {
+    connect(&m_com, &SerialLine::opened, this, [this] {
         m_linkStatus = LinkStatus(LinkListed | LinkOpen);
         m_portWatchCountdown = 10;
         PortAttempt a;
@@ -37,7 +37,7 @@ ScaleLink::ScaleLink(Tdm& dm, QObject* parent) : QObject(parent), m_dm(dm)
         // Whatever came with the connection is read now.
         onReadyRead();
     });
-    connect(&m_com, &Tsb_com::openFailed, this, [this] {
+    connect(&m_com, &SerialLine::openFailed, this, [this] {
         PortAttempt a;
         a.address = m_com.address();
         a.failure = m_com.lastFailure();
@@ -147,7 +147,7 @@ ScaleLink::PortAttempt ScaleLink::openPort(const PortAddress& address)
         a.failure = m_com.lastFailure();
         a.devicePath = m_com.devicePath();
         a.errorText = m_com.lastErrorText();
-        if (a.listed && a.failure == Tsb_com::OpenFailure::NoRights) a.deviceGroup = m_com.deviceGroup();
+        if (a.listed && a.failure == SerialLine::OpenFailure::NoRights) a.deviceGroup = m_com.deviceGroup();
     }
     Q_EMIT linkChanged();
     return a;

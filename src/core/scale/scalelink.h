@@ -10,7 +10,7 @@
 #include <QPointer>
 #include <QTimer>
 
-class Tdm;
+class AppContext;
 class QIODevice;
 
 // The line to a scale: the port (or any QIODevice a test gives it), the frame state machine
@@ -35,13 +35,13 @@ public:
         // A network or Bluetooth connection is being made: portOpened() tells how it went.
         bool pending = false;
         PortAddress address;
-        Tsb_com::OpenFailure failure = Tsb_com::OpenFailure::None;
+        SerialLine::OpenFailure failure = SerialLine::OpenFailure::None;
         QString devicePath;
         QString errorText;
         QString deviceGroup;
     };
 
-    explicit ScaleLink(Tdm& dm, QObject* parent = nullptr);
+    explicit ScaleLink(AppContext& dm, QObject* parent = nullptr);
     ~ScaleLink() override;
 
     // Tests: talk to this device instead of the serial port (nullptr: the port again).
@@ -129,8 +129,8 @@ private:
     void writeLog(const QString& text);
     QIODevice* io();
 
-    Tdm& m_dm;
-    Tsb_com m_com;
+    AppContext& m_dm;
+    SerialLine m_com;
     QPointer<QIODevice> m_testDevice;
     QTimer m_timer;
     Telegram::FrameReceiver m_parser;

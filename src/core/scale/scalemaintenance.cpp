@@ -3,7 +3,7 @@
 #include "core/app/clock.h"
 #include "core/app/errors.h"
 #include "core/app/settings.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/scale/readoutquestions.h"
 #include "core/scale/scalelink.h"
 #include "core/scale/telegram.h"
@@ -85,7 +85,7 @@ std::optional<ScaleParams::Range> ScaleParams::outOfRange() const
 
 // ---------------------------------------------------------------- operations
 
-ScaleMaintenance::ScaleMaintenance(Tdm& dm, ScaleLink& link, QObject* parent)
+ScaleMaintenance::ScaleMaintenance(AppContext& dm, ScaleLink& link, QObject* parent)
     : QObject(parent), m_dm(dm), m_link(link)
 {
     m_timeout.setSingleShot(true);
@@ -322,7 +322,7 @@ QString ScaleMaintenance::checkTimeZoneText(const QString& text)
     return text;
 }
 
-int ScaleMaintenance::fieldNumber(Tdm& dm, const QString& text)
+int ScaleMaintenance::fieldNumber(AppContext& dm, const QString& text)
 {
     bool ok = false;
     const int v = text.trimmed().toInt(&ok);
@@ -330,7 +330,7 @@ int ScaleMaintenance::fieldNumber(Tdm& dm, const QString& text)
     return v;
 }
 
-QString ScaleMaintenance::rangeMessage(Tdm& dm, const ScaleParams::Range& r, bool technician)
+QString ScaleMaintenance::rangeMessage(AppContext& dm, const ScaleParams::Range& r, bool technician)
 {
     return dm.tr(QStringLiteral("Der Wert für \"%1\" muss zwischen %2 und %3 liegen."))
         .arg(technician ? technicianTerm(dm, r.field) : dm.tr(r.field))
@@ -338,7 +338,7 @@ QString ScaleMaintenance::rangeMessage(Tdm& dm, const ScaleParams::Range& r, boo
         .arg(r.hi);
 }
 
-QString ScaleMaintenance::technicianTerm(Tdm& dm, const QString& german)
+QString ScaleMaintenance::technicianTerm(AppContext& dm, const QString& german)
 {
     const QString own = dm.tr(german);
     return own == german ? german : dm.tr(QStringLiteral("%1 (deutsch: %2)")).arg(own, german);

@@ -10,7 +10,7 @@
 
 #include <optional>
 
-class Tdm;
+class AppContext;
 class ScaleLink;
 class ReadoutQuestions;
 
@@ -79,7 +79,7 @@ public:
     };
     Q_ENUM(Operation)
 
-    ScaleMaintenance(Tdm& dm, ScaleLink& link, QObject* parent = nullptr);
+    ScaleMaintenance(AppContext& dm, ScaleLink& link, QObject* parent = nullptr);
     ~ScaleMaintenance() override;
 
     // Who is asked whether a clock more than five minutes off is set; nullptr: a Yes/No box.
@@ -121,13 +121,13 @@ public:
     // -12..12 loses its last character.
     static QString checkTimeZoneText(const QString& text);
     // The number of a field, or FlokaError with the conversion message when it is none.
-    static int fieldNumber(Tdm& dm, const QString& text);
+    static int fieldNumber(AppContext& dm, const QString& text);
     // "The value for <field> must lie between lo and hi", translated.
     // technician: name the field as the service settings do (technicianTerm).
-    static QString rangeMessage(Tdm& dm, const ScaleParams::Range& r, bool technician = false);
+    static QString rangeMessage(AppContext& dm, const ScaleParams::Range& r, bool technician = false);
     // A parameter's name as the service settings show it: in the user's language, with the
     // German name the scale's service documents use in brackets ("Deviation (Abweichung)").
-    static QString technicianTerm(Tdm& dm, const QString& german);
+    static QString technicianTerm(AppContext& dm, const QString& german);
 
     // True when entry is the service access code of [Debug] accesscode, compared as typed; an
     // empty setting counts as none.
@@ -160,7 +160,7 @@ private:
     // About a second: what the readout window has always given every maintenance answer.
     static constexpr int AnswerMs = 1010;
 
-    Tdm& m_dm;
+    AppContext& m_dm;
     ScaleLink& m_link;
     ReadoutQuestions* m_questions = nullptr;
     Operation m_op = Operation::None;

@@ -9,9 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-Tsb_com::Tsb_com(QObject* parent) : QObject(parent)
+SerialLine::SerialLine(QObject* parent) : QObject(parent)
 {
-    connect(&m_serial, &QSerialPort::readyRead, this, &Tsb_com::readyRead);
+    connect(&m_serial, &QSerialPort::readyRead, this, &SerialLine::readyRead);
     connect(&m_serial, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
         // A vanished device shows as a resource error, or as a read error when the line hung up
         // (readable, but nothing to read); the latter would fire again and again while the port
@@ -24,8 +24,8 @@ Tsb_com::Tsb_com(QObject* parent) : QObject(parent)
             Q_EMIT lost();
         }
     });
-    connect(&m_net, &ScalePort::readyRead, this, &Tsb_com::readyRead);
-    connect(&m_net, &ScalePort::connected, this, &Tsb_com::opened);
+    connect(&m_net, &ScalePort::readyRead, this, &SerialLine::readyRead);
+    connect(&m_net, &ScalePort::connected, this, &SerialLine::opened);
     connect(&m_net, &ScalePort::failed, this, [this] {
         using F = ScalePort::Failure;
         switch (m_net.failure()) {
@@ -54,50 +54,50 @@ Tsb_com::Tsb_com(QObject* parent) : QObject(parent)
     });
 }
 
-Tsb_com::~Tsb_com()
+SerialLine::~SerialLine()
 {
     CloseCom();
 }
 
-void Tsb_com::setBaud(int v)
+void SerialLine::setBaud(int v)
 {
     m_baud = v;
     if (isOpen()) OpenCom();
 }
 
-void Tsb_com::setPort(int v)
+void SerialLine::setPort(int v)
 {
     m_port = v;
     m_address = PortAddress::com(v);
     if (isOpen()) OpenCom();
 }
 
-void Tsb_com::setAddress(const PortAddress& a)
+void SerialLine::setAddress(const PortAddress& a)
 {
     m_address = a;
     m_port = a.kind() == PortAddress::Kind::Com ? a.comNumber() : 0;
 }
 
-QIODevice* Tsb_com::io()
+QIODevice* SerialLine::io()
 {
     if (m_serial.isOpen()) return &m_serial;
     if (m_net.isConnected()) return m_net.device();
     return nullptr;
 }
 
-void Tsb_com::setParity(QChar v)
+void SerialLine::setParity(QChar v)
 {
     m_parity = v;
     if (isOpen()) OpenCom();
 }
 
-void Tsb_com::setBit(int v)
+void SerialLine::setBit(int v)
 {
     m_bit = v;
     if (isOpen()) OpenCom();
 }
 
-QString Tsb_com::devicePath() const
+QString SerialLine::devicePath() const
 {
     switch (m_address.kind()) {
     case PortAddress::Kind::Com:
@@ -109,7 +109,7 @@ QString Tsb_com::devicePath() const
     }
 }
 
-QString Tsb_com::deviceGroup() const
+QString SerialLine::deviceGroup() const
 {
     struct stat st
     {
@@ -121,14 +121,14 @@ QString Tsb_com::deviceGroup() const
     return QString::number(st.st_gid);
 }
 
-QSerialPort::Parity Tsb_com::parityOf(QChar letter)
+QSerialPort::Parity SerialLine::parityOf(QChar letter)
 {
     if (letter == QLatin1Char('n')) return QSerialPort::NoParity;
     if (letter == QLatin1Char('e')) return QSerialPort::EvenParity;
     return QSerialPort::MarkParity;
 }
 
-bool Tsb_com::OpenCom()
+bool SerialLine::OpenCom()
 {
     if (isOpen()) return true;
     if (m_address.isNetwork()) {
@@ -174,13 +174,13 @@ bool Tsb_com::OpenCom()
     return true;
 }
 
-void Tsb_com::CloseCom()
+void SerialLine::CloseCom()
 {
     if (m_serial.isOpen()) m_serial.close();
     m_net.close();
 }
 
-bool Tsb_com::write(const QString& sData)
+bool SerialLine::write(const QString& sData)
 {
     QByteArray b;
     b.reserve(sData.size());
@@ -189,14 +189,14 @@ bool Tsb_com::write(const QString& sData)
     return writeBytes(b);
 }
 
-bool Tsb_com::writeBytes(const QByteArray& bytes)
+bool SerialLine::writeBytes(const QByteArray& bytes)
 {
     QIODevice* d = io();
     if (!d) return false;
     return d->write(bytes) == bytes.size();
 }
 
-int Tsb_com::GetInCount()
+int SerialLine::GetInCount()
 {
     QIODevice* d = io();
     if (!d) return 0;
@@ -204,7 +204,7 @@ int Tsb_com::GetInCount()
     return int(d->bytesAvailable());
 }
 
-int Tsb_com::ReadChar()
+int SerialLine::ReadChar()
 {
     QIODevice* d = io();
     if (!d || d->bytesAvailable() <= 0) return 0;
@@ -213,7 +213,7 @@ int Tsb_com::ReadChar()
     return 0;
 }
 
-void Tsb_com::discardInput()
+void SerialLine::discardInput()
 {
     QIODevice* d = io();
     if (!d) return;
@@ -221,7 +221,7 @@ void Tsb_com::discardInput()
     d->readAll();
 }
 
-void Tsb_com::flush()
+void SerialLine::flush()
 {
     if (m_serial.isOpen())
         m_serial.flush();

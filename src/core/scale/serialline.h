@@ -12,15 +12,15 @@
 // ask how many bytes wait and read them one at a time, or react to readyRead(). A network or
 // Bluetooth line connects in the background: OpenCom() starts it and answers false until it
 // is there; opened() or openFailed() tells when.
-class Tsb_com : public QObject
+class SerialLine : public QObject
 {
     Q_OBJECT
 public:
     // Why the last OpenCom failed, so that the farmer can be told what to do.
     enum class OpenFailure { None, Missing, Busy, NoRights, Refused, TimedOut, NoAdapter, Other };
 
-    explicit Tsb_com(QObject* parent = nullptr);
-    ~Tsb_com() override;
+    explicit SerialLine(QObject* parent = nullptr);
+    ~SerialLine() override;
 
     int Baud() const { return m_baud; }
     int Flags() const { return m_flags; }

@@ -5,7 +5,7 @@
 #include "core/app/clock.h"
 #include "core/app/errors.h"
 #include "core/app/settings.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/db/queryrows.h"
 #include "core/db/sqldate.h"
 #include "core/flocks/flockbook.h"
@@ -71,7 +71,7 @@ struct NewestSeries
     QString serial;
 };
 
-NewestSeries newestSeries(Tdm& dm, int house)
+NewestSeries newestSeries(AppContext& dm, int house)
 {
     QSqlQuery q(dm.connection());
     q.prepare(QStringLiteral("SELECT _id, date, dev_sn FROM testseries WHERE houses_id = :house "
@@ -89,7 +89,7 @@ NewestSeries newestSeries(Tdm& dm, int house)
 
 } // namespace
 
-WebPages::WebPages(Tdm& dm, int language) : m_dm(dm), m_language(language)
+WebPages::WebPages(AppContext& dm, int language) : m_dm(dm), m_language(language)
 {
     m_locale = UiLanguage::locale(language);
     m_locale.setNumberOptions(QLocale::OmitGroupSeparator);

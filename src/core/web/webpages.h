@@ -6,7 +6,7 @@
 #include <QDate>
 #include <QString>
 
-class Tdm;
+class AppContext;
 
 // The read-only pages for a phone or tablet in the barn: plain HTML with its style and its
 // charts (SVG) inside, nothing loaded from elsewhere, readable without scripts, made for a
@@ -25,7 +25,7 @@ public:
     // translates: its translator is set to `language` (a UiLanguage position) here, and the
     // pages speak that language only. A translator keeps texts of a language it leaves where the
     // next one has none of its own, so each language has its own pages.
-    WebPages(Tdm& dm, int language);
+    WebPages(AppContext& dm, int language);
     int language() const { return m_language; }
 
     // The houses with their newest flock and its newest weighing day, and links to their earlier
@@ -54,7 +54,7 @@ private:
     QString forecastSection(const GrowthCompare::FlockGrowth& g);
     QString histogramSvg(int house);
 
-    Tdm& m_dm;
+    AppContext& m_dm;
     int m_language = -1;
     QLocale m_locale;
 };

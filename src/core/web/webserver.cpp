@@ -4,7 +4,7 @@
 #include "core/app/dialogs.h"
 #include "core/app/errors.h"
 #include "core/app/settings.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/i18n/translator.h"
 #include "core/web/webpages.h"
 #include "core/web/websettings.h"
@@ -233,14 +233,15 @@ WebPages& WebServer::pages(int language)
     if (!l.pages) {
         if (!m_dialogs) m_dialogs = std::make_unique<SilentDialogs>();
         static QAtomicInt counter;
-        l.dm = std::make_unique<Tdm>(
-            *m_dialogs, Tdm::ReadOnlyView{QStringLiteral("floka-web-%1").arg(counter.fetchAndAddRelaxed(1))});
+        l.dm = std::make_unique<AppContext>(
+            *m_dialogs,
+            AppContext::ReadOnlyView{QStringLiteral("floka-web-%1").arg(counter.fetchAndAddRelaxed(1))});
         l.pages = std::make_unique<WebPages>(*l.dm, std::clamp(language, 0, 4));
     }
     return *l.pages;
 }
 
-Tdm& WebServer::anyData()
+AppContext& WebServer::anyData()
 {
     for (Language& l : m_languages)
         if (l.dm) return *l.dm;

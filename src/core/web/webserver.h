@@ -10,7 +10,7 @@
 
 class GuardedTcpServer;
 class SilentDialogs;
-class Tdm;
+class AppContext;
 class WebPages;
 
 // The read-only pages served to phones and tablets on the farm's network. Every request needs
@@ -68,7 +68,7 @@ private:
     };
     Answer answer(const QHttpServerRequest& request, int language);
     void send(const QHttpServerRequest& request, QTcpSocket* socket, const Answer& a, int language);
-    Tdm& anyData();
+    AppContext& anyData();
 
     Limits m_limits;
     QByteArray m_token;
@@ -80,7 +80,7 @@ private:
     std::unique_ptr<SilentDialogs> m_dialogs;
     struct Language
     {
-        std::unique_ptr<Tdm> dm;
+        std::unique_ptr<AppContext> dm;
         std::unique_ptr<WebPages> pages;
     };
     Language m_languages[5];

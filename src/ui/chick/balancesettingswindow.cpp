@@ -2,7 +2,7 @@
 
 #include "core/app/dialogs.h"
 #include "core/chick/chicksession.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/printout/branding.h"
 #include "core/scale/bluetoothdevices.h"
 #include "core/scale/comports.h"
@@ -19,7 +19,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-TfrmEinstellung::TfrmEinstellung(Tdm& dm, ChickSession& session, QWidget* parent)
+BalanceSettingsWindow::BalanceSettingsWindow(AppContext& dm, ChickSession& session, QWidget* parent)
     : QDialog(parent), m_dm(dm), m_session(session), m_config(dm, session)
 {
     setObjectName(QStringLiteral("frmEinstellung"));
@@ -43,11 +43,11 @@ TfrmEinstellung::TfrmEinstellung(Tdm& dm, ChickSession& session, QWidget* parent
     col->addLayout(row, 1);
     col->addLayout(buttons);
 
-    connect(m_save, &QPushButton::clicked, this, &TfrmEinstellung::btnspeichernClick);
+    connect(m_save, &QPushButton::clicked, this, &BalanceSettingsWindow::btnspeichernClick);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_refresh, &QPushButton::clicked, this, &TfrmEinstellung::btnRefresh1Click);
-    connect(m_ports, &QComboBox::activated, this, &TfrmEinstellung::cbPortsClick);
-    connect(m_openLogo, &QPushButton::clicked, this, &TfrmEinstellung::btnopenClick);
+    connect(m_refresh, &QPushButton::clicked, this, &BalanceSettingsWindow::btnRefresh1Click);
+    connect(m_ports, &QComboBox::activated, this, &BalanceSettingsWindow::cbPortsClick);
+    connect(m_openLogo, &QPushButton::clicked, this, &BalanceSettingsWindow::btnopenClick);
     connect(&m_config, &ChickConfig::comportLabel, m_portResult, &QLabel::setText);
     connect(&m_config, &ChickConfig::attemptsLabel, m_attempts, &QLabel::setText);
     connect(&m_config, &ChickConfig::lastGoodLabel, this, [this](const QString& t) {
@@ -67,12 +67,12 @@ TfrmEinstellung::TfrmEinstellung(Tdm& dm, ChickSession& session, QWidget* parent
     Translate();
 }
 
-QString TfrmEinstellung::tr(const QString& s) const
+QString BalanceSettingsWindow::tr(const QString& s) const
 {
     return m_dm.tr(s);
 }
 
-QWidget* TfrmEinstellung::buildStability()
+QWidget* BalanceSettingsWindow::buildStability()
 {
     m_stabilityBox = new QGroupBox(this);
     m_stabilityLabel = new QLabel(m_stabilityBox);
@@ -89,7 +89,7 @@ QWidget* TfrmEinstellung::buildStability()
     return m_stabilityBox;
 }
 
-QWidget* TfrmEinstellung::buildPorts()
+QWidget* BalanceSettingsWindow::buildPorts()
 {
     m_portBox = new QGroupBox(this);
     m_portLabel = new QLabel(m_portBox);
@@ -120,7 +120,7 @@ QWidget* TfrmEinstellung::buildPorts()
     return m_portBox;
 }
 
-QWidget* TfrmEinstellung::buildLogo()
+QWidget* BalanceSettingsWindow::buildLogo()
 {
     m_logoBox = new QGroupBox(this);
     m_logoBox->setObjectName(QStringLiteral("Logo"));
@@ -137,13 +137,13 @@ QWidget* TfrmEinstellung::buildLogo()
     return m_logoBox;
 }
 
-void TfrmEinstellung::showEvent(QShowEvent* e)
+void BalanceSettingsWindow::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     if (!e->spontaneous()) FormActivate();
 }
 
-void TfrmEinstellung::FormActivate()
+void BalanceSettingsWindow::FormActivate()
 {
     m_config.load();
     setWindowTitle(tr(QStringLiteral("Einstellung - %1")).arg(Branding::brand(Branding::Maker).company));
@@ -163,7 +163,7 @@ void TfrmEinstellung::FormActivate()
                                                         : m_config.port().toString()));
 }
 
-void TfrmEinstellung::Translate()
+void BalanceSettingsWindow::Translate()
 {
     m_stabilityLabel->setText(tr(QStringLiteral("Stabilitätskonstante")));
     m_stabilityBox->setTitle(tr(QStringLiteral("Konfiguration")));
@@ -176,7 +176,7 @@ void TfrmEinstellung::Translate()
     m_refresh->setText(tr(QStringLiteral("Aktualisieren")));
 }
 
-void TfrmEinstellung::fillPorts()
+void BalanceSettingsWindow::fillPorts()
 {
     m_ports->clear();
     QStringList names = ChickConfig::portList();
@@ -190,7 +190,7 @@ void TfrmEinstellung::fillPorts()
     if (!m_bluetooth->searching()) m_bluetooth->search();
 }
 
-void TfrmEinstellung::addPort(const QString& address, const QString& shown)
+void BalanceSettingsWindow::addPort(const QString& address, const QString& shown)
 {
     const PortAddress a = PortAddress::parse(address);
     for (int i = 0; i < m_ports->count(); ++i)
@@ -198,14 +198,14 @@ void TfrmEinstellung::addPort(const QString& address, const QString& shown)
     m_ports->addItem(shown, address);
 }
 
-void TfrmEinstellung::setTesting(bool on)
+void BalanceSettingsWindow::setTesting(bool on)
 {
     m_ports->setEnabled(!on);
     m_refresh->setEnabled(!on);
     m_save->setEnabled(!on);
 }
 
-void TfrmEinstellung::hideEvent(QHideEvent* e)
+void BalanceSettingsWindow::hideEvent(QHideEvent* e)
 {
     // A test left running would go on reopening the session's port behind the chick window.
     if (m_config.testing()) {
@@ -215,20 +215,20 @@ void TfrmEinstellung::hideEvent(QHideEvent* e)
     QDialog::hideEvent(e);
 }
 
-void TfrmEinstellung::btnRefresh1Click()
+void BalanceSettingsWindow::btnRefresh1Click()
 {
     fillPorts();
     if (m_ports->count() > 0) m_ports->setCurrentIndex(0);
 }
 
-void TfrmEinstellung::cbPortsClick(int index)
+void BalanceSettingsWindow::cbPortsClick(int index)
 {
     if (index < 0) return;
     setTesting(true);
     m_config.cbPortsClick(m_ports->itemData(index).toString());
 }
 
-void TfrmEinstellung::btnspeichernClick()
+void BalanceSettingsWindow::btnspeichernClick()
 {
     if (!m_config.btnspeichernClick(m_stabilityEdit->text(), m_ports->currentData().toString())) {
         m_stabilityEdit->setFocus();
@@ -237,7 +237,7 @@ void TfrmEinstellung::btnspeichernClick()
     accept();
 }
 
-void TfrmEinstellung::btnopenClick()
+void BalanceSettingsWindow::btnopenClick()
 {
     const QString file = m_dm.dialogs().openFileName(tr(QStringLiteral("Öffnen")), QString(),
                                                      QStringLiteral("*.png *.jpg *.jpeg *.bmp *.gif *.svg"));

@@ -10,17 +10,17 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class Tdm;
+class AppContext;
 
 // "Konfiguration" of the chick weighing: the stability constant, the balance's port with its
 // test, and a picture preview.
 class BluetoothDevices;
 
-class TfrmEinstellung : public QDialog
+class BalanceSettingsWindow : public QDialog
 {
     Q_OBJECT
 public:
-    TfrmEinstellung(Tdm& dm, ChickSession& session, QWidget* parent = nullptr);
+    BalanceSettingsWindow(AppContext& dm, ChickSession& session, QWidget* parent = nullptr);
 
     ChickConfig& config() { return m_config; }
     void FormActivate();
@@ -43,7 +43,7 @@ private:
     void addPort(const QString& address, const QString& shown);
     QString tr(const QString& s) const;
 
-    Tdm& m_dm;
+    AppContext& m_dm;
     ChickSession& m_session;
     ChickConfig m_config;
     // Paired Bluetooth devices join the list as the search finds them.

@@ -4,9 +4,9 @@
 #include "core/app/errors.h"
 #include "core/app/settings.h"
 #include "core/chick/sinebeeper.h"
-#include "core/db/datamodule.h"
-#include "ui/chick/chickpanels.h"
+#include "core/db/appcontext.h"
 #include "ui/chick/balancesettingswindow.h"
+#include "ui/chick/chickpanels.h"
 #include "ui/common/windowsize.h"
 
 #include <QAction>
@@ -17,19 +17,19 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-void openChickWeighing(Tdm& dm, QWidget* mainWindow, std::function<void()> onClosed)
+void openChickWeighing(AppContext& dm, QWidget* mainWindow, std::function<void()> onClosed)
 {
-    auto* w = mainWindow->findChild<TfrmKucken*>(QStringLiteral("frmKucken"), Qt::FindDirectChildrenOnly);
+    auto* w = mainWindow->findChild<ChickWindow*>(QStringLiteral("frmKucken"), Qt::FindDirectChildrenOnly);
     if (!w) {
-        w = new TfrmKucken(dm, nullptr, mainWindow);
-        QObject::connect(w, &TfrmKucken::closed, mainWindow, std::move(onClosed));
+        w = new ChickWindow(dm, nullptr, mainWindow);
+        QObject::connect(w, &ChickWindow::closed, mainWindow, std::move(onClosed));
     }
     w->show();
     w->raise();
     w->activateWindow();
 }
 
-TfrmKucken::TfrmKucken(Tdm& dm, Beeper* beeper, QWidget* parent) : QMainWindow(parent), m_dm(dm)
+ChickWindow::ChickWindow(AppContext& dm, Beeper* beeper, QWidget* parent) : QMainWindow(parent), m_dm(dm)
 {
     setObjectName(QStringLiteral("frmKucken"));
     setWindowFlag(Qt::Window);
@@ -69,12 +69,12 @@ TfrmKucken::TfrmKucken(Tdm& dm, Beeper* beeper, QWidget* parent) : QMainWindow(p
     WindowSize::restore(this, Keys::WindowChick, QSize(1100, 680));
 }
 
-TfrmKucken::~TfrmKucken()
+ChickWindow::~ChickWindow()
 {
     m_session->FormClose();
 }
 
-template <typename F> void TfrmKucken::guarded(F&& fn)
+template <typename F> void ChickWindow::guarded(F&& fn)
 {
     try {
         fn();
@@ -83,13 +83,13 @@ template <typename F> void TfrmKucken::guarded(F&& fn)
     }
 }
 
-TfrmEinstellung& TfrmKucken::configuration()
+BalanceSettingsWindow& ChickWindow::configuration()
 {
-    if (!m_config) m_config = new TfrmEinstellung(m_dm, *m_session, this);
+    if (!m_config) m_config = new BalanceSettingsWindow(m_dm, *m_session, this);
     return *m_config;
 }
 
-void TfrmKucken::buildMenus()
+void ChickWindow::buildMenus()
 {
     m_settingsMenu = menuBar()->addMenu(QString());
     m_settingsMenu->setObjectName(QStringLiteral("Einstellungen1"));
@@ -111,7 +111,7 @@ void TfrmKucken::buildMenus()
     connect(debugKey, &QAction::triggered, this, [this] { toggleDebugTools(); });
 }
 
-void TfrmKucken::connectSession()
+void ChickWindow::connectSession()
 {
     ChickSession* s = m_session.get();
     connect(s, &ChickSession::statusChanged, m_live, &ChickLivePanel::showStatus);
@@ -127,7 +127,7 @@ void TfrmKucken::connectSession()
     connect(s, &ChickSession::seriesListChanged, this, [this] { guarded([this] { showdb(); }); });
 }
 
-void TfrmKucken::connectControls()
+void ChickWindow::connectControls()
 {
     ChickControlPanel* c = m_control;
     connect(c, &ChickControlPanel::tareTextChanged, this,
@@ -150,7 +150,7 @@ void TfrmKucken::connectControls()
             [this] { guarded([this] { showSelectedSeries(); }); });
 }
 
-void TfrmKucken::showEvent(QShowEvent* e)
+void ChickWindow::showEvent(QShowEvent* e)
 {
     QMainWindow::showEvent(e);
     if (m_shown || e->spontaneous()) return;
@@ -158,7 +158,7 @@ void TfrmKucken::showEvent(QShowEvent* e)
     guarded([this] { m_session->FormActivate(); });
 }
 
-void TfrmKucken::closeEvent(QCloseEvent* e)
+void ChickWindow::closeEvent(QCloseEvent* e)
 {
     if (!settleCurrentSeries()) {
         e->ignore();
@@ -170,13 +170,13 @@ void TfrmKucken::closeEvent(QCloseEvent* e)
     Q_EMIT closed();
 }
 
-void TfrmKucken::hideEvent(QHideEvent* e)
+void ChickWindow::hideEvent(QHideEvent* e)
 {
     if (!e->spontaneous()) WindowSize::remember(this, Keys::WindowChick);
     QMainWindow::hideEvent(e);
 }
 
-bool TfrmKucken::settleCurrentSeries()
+bool ChickWindow::settleCurrentSeries()
 {
     if (!m_session->hasUnstoredWeighings()) return true;
     // Storing comes first and is the default; "stay" is the escape; discarding must be chosen.
@@ -199,14 +199,14 @@ bool TfrmKucken::settleCurrentSeries()
     return false;
 }
 
-void TfrmKucken::showdb()
+void ChickWindow::showdb()
 {
     m_dm.showdbkern();
     m_series->setModel(m_dm.chickSeriesModel(), [this](const QString& s) { return m_dm.tr(s); });
     translate();
 }
 
-void TfrmKucken::showSelectedSeries()
+void ChickWindow::showSelectedSeries()
 {
     const int row = m_series->currentRow();
     if (row < 0) return;
@@ -221,7 +221,7 @@ void TfrmKucken::showSelectedSeries()
                                  m_session->weightText(sum.average, ChickSession::kWeightDecimals)));
 }
 
-void TfrmKucken::translate()
+void ChickWindow::translate()
 {
     const ChickTr tr = [this](const QString& s) { return m_dm.tr(s); };
     setWindowTitle(m_dm.tr(QStringLiteral("Kükenwiegung")));
@@ -239,7 +239,7 @@ void TfrmKucken::translate()
     m_dm.tr(QStringLiteral("Comport nicht gefunden"));
 }
 
-void TfrmKucken::askToTare()
+void ChickWindow::askToTare()
 {
     const int r =
         m_dm.dialogs().MyMessageDlg(m_dm.tr(QStringLiteral("Wollen Sie die Waage tarieren?")),
@@ -248,7 +248,7 @@ void TfrmKucken::askToTare()
     if (r == Dialogs::mrYes) m_session->send_command_tara();
 }
 
-void TfrmKucken::askToEnd()
+void ChickWindow::askToEnd()
 {
     // Weighed chicks make closing a question about them, asked as the window closes.
     if (m_session->hasUnstoredWeighings()) {
@@ -262,12 +262,12 @@ void TfrmKucken::askToEnd()
     if (r == Dialogs::mrYes) close();
 }
 
-void TfrmKucken::switchMode()
+void ChickWindow::switchMode()
 {
     m_session->SetMode(m_session->mode());
 }
 
-void TfrmKucken::writeTestData()
+void ChickWindow::writeTestData()
 {
     QString answer;
     if (!m_dm.dialogs().InputQuery(QStringLiteral("Anzahl Daten einlesen"), QStringLiteral("los"), answer,
@@ -280,12 +280,12 @@ void TfrmKucken::writeTestData()
     m_session->TestData(count);
 }
 
-void TfrmKucken::showTimeZone()
+void ChickWindow::showTimeZone()
 {
     m_dm.dialogs().showMessage(m_session->GetTimeZone());
 }
 
-void TfrmKucken::toggleDebugTools()
+void ChickWindow::toggleDebugTools()
 {
     const bool on = !m_debugEntry->isVisible();
     m_debugEntry->setVisible(on);

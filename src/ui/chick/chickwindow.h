@@ -14,24 +14,24 @@ class ChickStatsPanel;
 class QAction;
 class QLabel;
 class QMenu;
-class Tdm;
-class TfrmEinstellung;
+class AppContext;
+class BalanceSettingsWindow;
 
 // Opens the chick weighing beside the main window (one window per main window); onClosed runs
 // each time it is closed, so that the main window lists the new series.
-void openChickWeighing(Tdm& dm, QWidget* mainWindow, std::function<void()> onClosed);
+void openChickWeighing(AppContext& dm, QWidget* mainWindow, std::function<void()> onClosed);
 
 // The live chick weighing window: binds the session to the panels.
-class TfrmKucken : public QMainWindow
+class ChickWindow : public QMainWindow
 {
     Q_OBJECT
 public:
     // Without a beeper the window plays its tones through the sound card.
-    TfrmKucken(Tdm& dm, Beeper* beeper = nullptr, QWidget* parent = nullptr);
-    ~TfrmKucken() override;
+    ChickWindow(AppContext& dm, Beeper* beeper = nullptr, QWidget* parent = nullptr);
+    ~ChickWindow() override;
 
     ChickSession& session() { return *m_session; }
-    TfrmEinstellung& configuration();
+    BalanceSettingsWindow& configuration();
 
     void showdb();
     void translate();
@@ -59,10 +59,10 @@ private:
     void showSelectedSeries();
     template <typename F> void guarded(F&& fn);
 
-    Tdm& m_dm;
+    AppContext& m_dm;
     std::unique_ptr<Beeper> m_ownBeeper;
     std::unique_ptr<ChickSession> m_session;
-    TfrmEinstellung* m_config = nullptr;
+    BalanceSettingsWindow* m_config = nullptr;
     bool m_shown = false;
 
     ChickControlPanel* m_control = nullptr;

@@ -1,7 +1,7 @@
 #include "ui/exchange/centralsettingspanel.h"
 
 #include "core/app/dialogs.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -11,7 +11,7 @@
 #include <QLineEdit>
 #include <QToolButton>
 
-CentralSettingsPanel::CentralSettingsPanel(Tdm& dm, Dialogs& dialogs, QWidget* parent)
+CentralSettingsPanel::CentralSettingsPanel(AppContext& dm, Dialogs& dialogs, QWidget* parent)
     : QWidget(parent), m_dm(dm), m_dialogs(dialogs)
 {
     auto edit = [this](const char* name) {

@@ -9,7 +9,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QToolButton;
-class Tdm;
+class AppContext;
 
 // The [Central] settings as a form: where the central server is, how this PC logs in and under
 // which site name its series arrive. It holds no password: that stays in the password file.
@@ -17,7 +17,7 @@ class CentralSettingsPanel : public QWidget
 {
     Q_OBJECT
 public:
-    CentralSettingsPanel(Tdm& dm, Dialogs& dialogs, QWidget* parent = nullptr);
+    CentralSettingsPanel(AppContext& dm, Dialogs& dialogs, QWidget* parent = nullptr);
 
     void translate();
     void load(const CentralConfig& c);
@@ -27,7 +27,7 @@ private:
     void choosePassfile();
     void chooseRootCert();
 
-    Tdm& m_dm;
+    AppContext& m_dm;
     Dialogs& m_dialogs;
     QLineEdit* m_host = nullptr;
     QLineEdit* m_port = nullptr;

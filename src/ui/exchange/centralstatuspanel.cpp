@@ -2,13 +2,13 @@
 
 #include "core/app/waitcursor.h"
 #include "core/central/centralcheck.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 
 #include <QCoreApplication>
 #include <QLabel>
 #include <QVBoxLayout>
 
-CentralStatusPanel::CentralStatusPanel(Tdm& dm, QWidget* parent) : QWidget(parent), m_dm(dm)
+CentralStatusPanel::CentralStatusPanel(AppContext& dm, QWidget* parent) : QWidget(parent), m_dm(dm)
 {
     m_text = new QLabel(this);
     m_text->setObjectName(QStringLiteral("lblStatus"));

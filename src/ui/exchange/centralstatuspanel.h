@@ -3,7 +3,7 @@
 #include <QWidget>
 
 class QLabel;
-class Tdm;
+class AppContext;
 struct CentralConfig;
 
 // The status line of the windows that reach the own database: what was saved, what a check
@@ -13,7 +13,7 @@ class CentralStatusPanel : public QWidget
 {
     Q_OBJECT
 public:
-    CentralStatusPanel(Tdm& dm, QWidget* parent);
+    CentralStatusPanel(AppContext& dm, QWidget* parent);
 
     void setStatus(const QString& text, bool good = true);
     QString text() const;
@@ -22,6 +22,6 @@ public:
     bool checkConnection(const CentralConfig& config);
 
 private:
-    Tdm& m_dm;
+    AppContext& m_dm;
     QLabel* m_text = nullptr;
 };

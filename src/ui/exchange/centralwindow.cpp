@@ -2,7 +2,7 @@
 
 #include "core/app/dialogs.h"
 #include "core/app/settings.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "ui/exchange/centralsettingspanel.h"
 #include "ui/exchange/centralstatuspanel.h"
 
@@ -14,7 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CentralWindow::CentralWindow(Tdm& dm, Dialogs& dialogs, QWidget* parent)
+CentralWindow::CentralWindow(AppContext& dm, Dialogs& dialogs, QWidget* parent)
     : QDialog(parent), m_dm(dm), m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("frmCentral"));

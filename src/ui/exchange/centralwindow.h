@@ -10,7 +10,7 @@ class Dialogs;
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class Tdm;
+class AppContext;
 
 // Upload mode "2": the central server's settings, a connection check and the push, with its
 // progress. Opened from "Upload" -> "Cloud" once the own database was chosen as destination.
@@ -18,7 +18,7 @@ class CentralWindow : public QDialog, private CentralProgress
 {
     Q_OBJECT
 public:
-    CentralWindow(Tdm& dm, Dialogs& dialogs, QWidget* parent = nullptr);
+    CentralWindow(AppContext& dm, Dialogs& dialogs, QWidget* parent = nullptr);
 
     void translate();
     // The buttons' work, callable by tests as a click would call it.
@@ -48,7 +48,7 @@ private:
     void setStatus(const QString& text);
     QString summary(const CentralPush::Result& r);
 
-    Tdm& m_dm;
+    AppContext& m_dm;
     Dialogs& m_dialogs;
     CentralSettingsPanel* m_settings = nullptr;
     QProgressBar* m_bar = nullptr;

@@ -2,7 +2,7 @@
 
 #include "core/app/dialogs.h"
 #include "core/app/errors.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/exchange/cloudupload.h"
 #include "ui/common/titlepanel.h"
 
@@ -15,7 +15,7 @@
 #include <QRandomGenerator>
 #include <QVBoxLayout>
 
-TfrmCloudGeraet::TfrmCloudGeraet(Tdm& dm, Dialogs& dialogs, QWidget* parent)
+CloudDeviceWindow::CloudDeviceWindow(AppContext& dm, Dialogs& dialogs, QWidget* parent)
     : QDialog(parent), m_dm(dm), m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("frmCloudGeraet"));
@@ -71,12 +71,12 @@ TfrmCloudGeraet::TfrmCloudGeraet(Tdm& dm, Dialogs& dialogs, QWidget* parent)
 
     // the proposed device password is the serial number
     connect(eseriennummer, &QLineEdit::textChanged, epasswort, &QLineEdit::setText);
-    connect(btnpwgen, &QPushButton::clicked, this, &TfrmCloudGeraet::btnpwgenClick);
-    connect(btnput, &QPushButton::clicked, this, &TfrmCloudGeraet::btnputClick);
+    connect(btnpwgen, &QPushButton::clicked, this, &CloudDeviceWindow::btnpwgenClick);
+    connect(btnput, &QPushButton::clicked, this, &CloudDeviceWindow::btnputClick);
     connect(btncancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TfrmCloudGeraet::showEvent(QShowEvent* e)
+void CloudDeviceWindow::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     try {
@@ -86,14 +86,14 @@ void TfrmCloudGeraet::showEvent(QShowEvent* e)
     }
 }
 
-void TfrmCloudGeraet::btnpwgenClick()
+void CloudDeviceWindow::btnpwgenClick()
 {
     QString len = epwlang->text();
     epasswort->setText(CloudUpload::generatePassword(len, *QRandomGenerator::system()));
     epwlang->setText(len);
 }
 
-void TfrmCloudGeraet::btnputClick()
+void CloudDeviceWindow::btnputClick()
 {
     lblstatus->hide();
     if (eseriennummer->text().isEmpty() || epasswort->text().isEmpty()) {

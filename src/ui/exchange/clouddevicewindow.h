@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-class Tdm;
+class AppContext;
 class Dialogs;
 class QLabel;
 class QLineEdit;
@@ -10,11 +10,11 @@ class QPushButton;
 
 // Administrator window: registers a scale (device) with the cloud service; it is only reachable
 // from the administrator menu.
-class TfrmCloudGeraet : public QDialog
+class CloudDeviceWindow : public QDialog
 {
     Q_OBJECT
 public:
-    TfrmCloudGeraet(Tdm& dm, Dialogs& dialogs, QWidget* parent = nullptr);
+    CloudDeviceWindow(AppContext& dm, Dialogs& dialogs, QWidget* parent = nullptr);
 
 public Q_SLOTS:
     void btnpwgenClick();
@@ -24,7 +24,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    Tdm& m_dm;
+    AppContext& m_dm;
     Dialogs& m_dialogs;
     QLineEdit* eseriennummer = nullptr;
     QLineEdit* epasswort = nullptr;

@@ -1,6 +1,6 @@
 #include "ui/exchange/resetscale.h"
 
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/exchange/cloudupload.h"
 #include "ui/common/titlepanel.h"
 
@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TfrmResetScale::TfrmResetScale(Tdm& dm, Dialogs& dialogs, QWidget* parent)
+ResetScaleWindow::ResetScaleWindow(AppContext& dm, Dialogs& dialogs, QWidget* parent)
     : QDialog(parent), m_dm(dm), m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("frmResetScale"));
@@ -48,11 +48,11 @@ TfrmResetScale::TfrmResetScale(Tdm& dm, Dialogs& dialogs, QWidget* parent)
     box->addWidget(Memo1, 1);
     box->addLayout(bottom);
 
-    connect(btnput, &QPushButton::clicked, this, &TfrmResetScale::btnputClick);
+    connect(btnput, &QPushButton::clicked, this, &ResetScaleWindow::btnputClick);
     connect(btncancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TfrmResetScale::btnputClick()
+void ResetScaleWindow::btnputClick()
 {
     if (lb_sn->text().isEmpty()) {
         Memo1->appendPlainText(m_dm.tr(QStringLiteral("Bitte das Feld ausfüllen!")));

@@ -2,24 +2,24 @@
 
 #include <QDialog>
 
-class Tdm;
+class AppContext;
 class Dialogs;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
 // Administrator window: asks the cloud service to reset a scale.
-class TfrmResetScale : public QDialog
+class ResetScaleWindow : public QDialog
 {
     Q_OBJECT
 public:
-    TfrmResetScale(Tdm& dm, Dialogs& dialogs, QWidget* parent = nullptr);
+    ResetScaleWindow(AppContext& dm, Dialogs& dialogs, QWidget* parent = nullptr);
 
 public Q_SLOTS:
     void btnputClick();
 
 private:
-    Tdm& m_dm;
+    AppContext& m_dm;
     Dialogs& m_dialogs;
     QLineEdit* lb_sn = nullptr;
     QPlainTextEdit* Memo1 = nullptr;

@@ -1,6 +1,6 @@
 #include "ui/exchange/uploadprogresspanel.h"
 
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,7 +50,7 @@ UploadProgressPanel::UploadProgressPanel(QWidget* parent) : QFrame(parent)
     hide();
 }
 
-void UploadProgressPanel::retranslate(Tdm& dm)
+void UploadProgressPanel::retranslate(AppContext& dm)
 {
     m_loading->setText(dm.tr(QStringLiteral("Wird hochgeladen …")));
 }

@@ -8,7 +8,7 @@
 class QLabel;
 class QProgressBar;
 class QToolButton;
-class Tdm;
+class AppContext;
 
 // The upload's progress panel: "Wird hochgeladen …", a waiting animation and the progress bar. The main
 // window embeds it (hidden) over its content; it can be dragged within its parent, and its
@@ -18,7 +18,7 @@ class UploadProgressPanel : public QFrame, public UploadProgress
     Q_OBJECT
 public:
     explicit UploadProgressPanel(QWidget* parent = nullptr);
-    void retranslate(Tdm& dm);
+    void retranslate(AppContext& dm);
 
     void showPanel() override;
     void hidePanel() override;

@@ -4,7 +4,7 @@
 #include "core/app/settings.h"
 #include "core/app/waitcursor.h"
 #include "core/central/centralconfig.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "ui/exchange/centralstatuspanel.h"
 #include "ui/exchange/centralwindow.h"
 
@@ -18,7 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-UploadSettingsWindow::UploadSettingsWindow(Tdm& dm, Dialogs& dialogs, QWidget* parent)
+UploadSettingsWindow::UploadSettingsWindow(AppContext& dm, Dialogs& dialogs, QWidget* parent)
     : QDialog(parent), m_dm(dm), m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("frmUploadSettings"));

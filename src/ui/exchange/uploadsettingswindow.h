@@ -12,7 +12,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
-class Tdm;
+class AppContext;
 
 // Where "Upload" sends the series and how: the destination (ask at the next upload, the cloud
 // service or the own database), the cloud service's address, portal and password, a way to the
@@ -21,7 +21,7 @@ class UploadSettingsWindow : public QDialog
 {
     Q_OBJECT
 public:
-    UploadSettingsWindow(Tdm& dm, Dialogs& dialogs, QWidget* parent = nullptr);
+    UploadSettingsWindow(AppContext& dm, Dialogs& dialogs, QWidget* parent = nullptr);
 
     void translate();
     // The buttons' work, callable by tests as a click would call it.
@@ -40,7 +40,7 @@ private:
     void setStatus(const QString& text, bool good);
     void testCentral();
 
-    Tdm& m_dm;
+    AppContext& m_dm;
     Dialogs& m_dialogs;
     bool m_allowInsecure = false;
     QLabel* m_title = nullptr;

@@ -1,6 +1,6 @@
 #include "ui/flocks/checkinpanels.h"
 
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -86,7 +86,7 @@ FlockFieldsPanel::FlockFieldsPanel(QWidget* parent) : QWidget(parent)
     connect(m_checkOutTicked, &QCheckBox::clicked, this, &FlockFieldsPanel::checkoutaktivClick);
 }
 
-void FlockFieldsPanel::translate(Tdm& dm)
+void FlockFieldsPanel::translate(AppContext& dm)
 {
     const QStringList texts = {dm.tr(QStringLiteral("Bezeichnung")), dm.tr(QStringLiteral("Herkunft")),
                                dm.tr(QStringLiteral("Check-In")), dm.tr(QStringLiteral("Schlupfdatum")),
@@ -176,7 +176,7 @@ CheckInButtonsPanel::CheckInButtonsPanel(QWidget* parent) : QWidget(parent)
     connect(m_overview, &QPushButton::clicked, this, &CheckInButtonsPanel::overviewClicked);
 }
 
-void CheckInButtonsPanel::translate(Tdm& dm)
+void CheckInButtonsPanel::translate(AppContext& dm)
 {
     m_save->setText(dm.tr(QStringLiteral("Speichern")));
     m_cancel->setText(dm.tr(QStringLiteral("Abbrechen")));

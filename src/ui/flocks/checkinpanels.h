@@ -10,7 +10,7 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class Tdm;
+class AppContext;
 
 // The heading of the check-in window with the brand logo beside it.
 class CheckInHeaderPanel : public QFrame
@@ -34,7 +34,7 @@ class FlockFieldsPanel : public QWidget
 public:
     explicit FlockFieldsPanel(QWidget* parent);
 
-    void translate(Tdm& dm);
+    void translate(AppContext& dm);
     // The dates as a new activation sets them.
     void resetDates(const QDate& today);
     // The house's flock as stored, to be read or corrected.
@@ -67,7 +67,7 @@ class CheckInButtonsPanel : public QWidget
     Q_OBJECT
 public:
     explicit CheckInButtonsPanel(QWidget* parent);
-    void translate(Tdm& dm);
+    void translate(AppContext& dm);
 
 Q_SIGNALS:
     void saveClicked();

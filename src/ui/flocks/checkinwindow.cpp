@@ -4,7 +4,7 @@
 #include "core/app/dialogs.h"
 #include "core/app/errors.h"
 #include "core/app/settings.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/i18n/translator.h"
 #include "core/printout/branding.h"
 #include "ui/flocks/checkinpanels.h"
@@ -15,7 +15,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-Tfrmhordecheckin::Tfrmhordecheckin(Tdm& dm, const TDatenbankData& selection, QWidget* parent)
+CheckInWindow::CheckInWindow(AppContext& dm, const SelectionIdentity& selection, QWidget* parent)
     : QDialog(parent), m_dm(dm), m_selection(selection), m_questions(dm.dialogs())
 {
     setObjectName(QStringLiteral("frmhordecheckin"));
@@ -28,19 +28,19 @@ Tfrmhordecheckin::Tfrmhordecheckin(Tdm& dm, const TDatenbankData& selection, QWi
     box->addWidget(m_fields);
     box->addStretch(1);
     box->addWidget(m_buttons);
-    connect(m_buttons, &CheckInButtonsPanel::saveClicked, this, &Tfrmhordecheckin::btn_SpeichernClick);
+    connect(m_buttons, &CheckInButtonsPanel::saveClicked, this, &CheckInWindow::btn_SpeichernClick);
     connect(m_buttons, &CheckInButtonsPanel::cancelClicked, this, &QDialog::reject);
-    connect(m_buttons, &CheckInButtonsPanel::overviewClicked, this, &Tfrmhordecheckin::btnformularClick);
+    connect(m_buttons, &CheckInButtonsPanel::overviewClicked, this, &CheckInWindow::btnformularClick);
     translate();
 }
 
-void Tfrmhordecheckin::showEvent(QShowEvent* e)
+void CheckInWindow::showEvent(QShowEvent* e)
 {
     FormActivate();
     QDialog::showEvent(e);
 }
 
-void Tfrmhordecheckin::FormActivate()
+void CheckInWindow::FormActivate()
 {
     const QString product =
         Printout::InfoDistributor(this, Branding::CheckDistributor(Branding::distributorValue()),
@@ -68,7 +68,7 @@ void Tfrmhordecheckin::FormActivate()
     m_fields->focusName();
 }
 
-void Tfrmhordecheckin::translate()
+void CheckInWindow::translate()
 {
     m_header->setHeading(m_dm.tr(QStringLiteral("Stammdaten")));
     m_fields->translate(m_dm);
@@ -84,7 +84,7 @@ void Tfrmhordecheckin::translate()
     m_fields->setLabelPointSize(size);
 }
 
-void Tfrmhordecheckin::btn_SpeichernClick()
+void CheckInWindow::btn_SpeichernClick()
 {
     try {
         FlockBook book(m_dm);
@@ -95,7 +95,7 @@ void Tfrmhordecheckin::btn_SpeichernClick()
     }
 }
 
-void Tfrmhordecheckin::btnformularClick()
+void CheckInWindow::btnformularClick()
 {
     done(OpenOverview);
 }

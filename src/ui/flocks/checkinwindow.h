@@ -8,18 +8,18 @@
 class CheckInButtonsPanel;
 class CheckInHeaderPanel;
 class FlockFieldsPanel;
-class Tdm;
+class AppContext;
 
 // "Stammdaten": checks a flock into the house of the main window's selection, or updates the
 // house's flock, and writes the house's daily statistics.
-class Tfrmhordecheckin : public QDialog
+class CheckInWindow : public QDialog
 {
     Q_OBJECT
 public:
     // The result when the window was left through "Formular".
     static constexpr int OpenOverview = 2;
 
-    Tfrmhordecheckin(Tdm& dm, const TDatenbankData& selection, QWidget* parent = nullptr);
+    CheckInWindow(AppContext& dm, const SelectionIdentity& selection, QWidget* parent = nullptr);
 
     void FormActivate();
     void translate();
@@ -35,8 +35,8 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    Tdm& m_dm;
-    TDatenbankData m_selection;
+    AppContext& m_dm;
+    SelectionIdentity m_selection;
     DialogFlockQuestions m_questions;
     CheckInHeaderPanel* m_header = nullptr;
     FlockFieldsPanel* m_fields = nullptr;

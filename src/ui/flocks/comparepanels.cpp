@@ -1,7 +1,7 @@
 #include "ui/flocks/comparepanels.h"
 
 #include "core/app/settings.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/flocks/flockoverview.h"
 
 #include <QDateEdit>
@@ -62,7 +62,7 @@ ForecastPanel::ForecastPanel(QWidget* parent) : QWidget(parent)
     });
 }
 
-void ForecastPanel::translate(Tdm& dm)
+void ForecastPanel::translate(AppContext& dm)
 {
     m_weightLabel->setText(dm.tr(QStringLiteral("Vorhersage für:")));
 }
@@ -145,7 +145,7 @@ HouseComparePanel::HouseComparePanel(QWidget* parent) : QWidget(parent)
     connect(m_scaleDiff, &QDoubleSpinBox::valueChanged, this, limitChanged);
 }
 
-void HouseComparePanel::translate(Tdm& dm)
+void HouseComparePanel::translate(AppContext& dm)
 {
     m_dateLabel->setText(dm.tr(QStringLiteral("Vergleich am:")));
     m_lagLabel->setText(dm.tr(QStringLiteral("Markieren ab Punkten unter dem Median:")));

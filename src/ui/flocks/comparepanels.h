@@ -11,7 +11,7 @@ class QDoubleSpinBox;
 class QLabel;
 class QSpinBox;
 class QTableWidget;
-class Tdm;
+class AppContext;
 
 // The line under the growth chart: the weight asked for and when the flock will reach it.
 class ForecastPanel : public QWidget
@@ -19,7 +19,7 @@ class ForecastPanel : public QWidget
     Q_OBJECT
 public:
     explicit ForecastPanel(QWidget* parent);
-    void translate(Tdm& dm);
+    void translate(AppContext& dm);
     // The weight last asked for, from the settings.
     void load();
     void show(const GrowthForecast::Forecast& f, const TranslateFn& tr, const QLocale& locale);
@@ -43,7 +43,7 @@ class HouseComparePanel : public QWidget
     Q_OBJECT
 public:
     explicit HouseComparePanel(QWidget* parent);
-    void translate(Tdm& dm);
+    void translate(AppContext& dm);
     // The limits from the settings.
     void load();
     void show(const QList<HouseRow>& houses, const QList<ScalePair>& scales, const QLocale& locale);

@@ -5,7 +5,7 @@
 #include "core/app/dialogs.h"
 #include "core/app/errors.h"
 #include "core/app/settings.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/flocks/flockoverview.h"
 #include "core/flocks/flockreport.h"
 #include "core/flocks/growthcompare.h"
@@ -34,7 +34,8 @@ int uiLanguage()
 }
 } // namespace
 
-TfrmHorde::TfrmHorde(Tdm& dm, QWidget* parent) : QDialog(parent), m_dm(dm), m_questions(dm.dialogs())
+FlockOverviewWindow::FlockOverviewWindow(AppContext& dm, QWidget* parent)
+    : QDialog(parent), m_dm(dm), m_questions(dm.dialogs())
 {
     setObjectName(QStringLiteral("frmHorde"));
     resize(1200, 760);
@@ -78,7 +79,7 @@ TfrmHorde::TfrmHorde(Tdm& dm, QWidget* parent) : QDialog(parent), m_dm(dm), m_qu
             m_dm.dialogs().showError(e.text());
         }
     });
-    connect(m_list, &FlockListPanel::checkOutRequested, this, &TfrmHorde::CheckoutClick);
+    connect(m_list, &FlockListPanel::checkOutRequested, this, &FlockOverviewWindow::CheckoutClick);
     connect(m_target, &GrowthTargetPanel::choiceChanged, this,
             [this](const TargetBook::Choice& c) { guarded([this, c] { chooseTarget(c); }); });
     connect(m_target, &GrowthTargetPanel::curvesRequested, this,
@@ -95,7 +96,7 @@ TfrmHorde::TfrmHorde(Tdm& dm, QWidget* parent) : QDialog(parent), m_dm(dm), m_qu
     translate();
 }
 
-void TfrmHorde::showEvent(QShowEvent* e)
+void FlockOverviewWindow::showEvent(QShowEvent* e)
 {
     try {
         FormActivate();
@@ -105,7 +106,7 @@ void TfrmHorde::showEvent(QShowEvent* e)
     QDialog::showEvent(e);
 }
 
-void TfrmHorde::FormActivate()
+void FlockOverviewWindow::FormActivate()
 {
     m_product = Printout::InfoDistributor(this, Branding::CheckDistributor(Branding::distributorValue()));
     if (m_product.isEmpty()) {
@@ -122,7 +123,7 @@ void TfrmHorde::FormActivate()
     translate();
 }
 
-void TfrmHorde::showComparison()
+void FlockOverviewWindow::showComparison()
 {
     const GrowthSettings gs = GrowthSettings::load();
     const QDate d = m_compare->date();
@@ -130,7 +131,7 @@ void TfrmHorde::showComparison()
                     UiLanguage::locale(uiLanguage()));
 }
 
-void TfrmHorde::translate()
+void FlockOverviewWindow::translate()
 {
     m_list->translate(m_dm);
     m_target->translate(m_dm);
@@ -143,7 +144,7 @@ void TfrmHorde::translate()
     m_stats->setHeading(m_dm.tr(QStringLiteral("%1 - Statistik der letzten Messreihe")).arg(m_product));
 }
 
-void TfrmHorde::dbhordeCellClick()
+void FlockOverviewWindow::dbhordeCellClick()
 {
     const int house = m_list->currentHouse();
     const int flockId = m_list->currentFlockId();
@@ -175,7 +176,7 @@ void TfrmHorde::dbhordeCellClick()
     m_days->show(g.days, locale);
 }
 
-void TfrmHorde::guarded(const std::function<void()>& f)
+void FlockOverviewWindow::guarded(const std::function<void()>& f)
 {
     try {
         f();
@@ -184,7 +185,7 @@ void TfrmHorde::guarded(const std::function<void()>& f)
     }
 }
 
-void TfrmHorde::chooseTarget(const TargetBook::Choice& choice)
+void FlockOverviewWindow::chooseTarget(const TargetBook::Choice& choice)
 {
     const int id = m_list->currentFlockId();
     if (id == 0) return;
@@ -192,14 +193,14 @@ void TfrmHorde::chooseTarget(const TargetBook::Choice& choice)
     dbhordeCellClick();
 }
 
-void TfrmHorde::curvesClick()
+void FlockOverviewWindow::curvesClick()
 {
     TargetCurvesWindow w(m_dm, this);
     w.exec();
     dbhordeCellClick();
 }
 
-void TfrmHorde::exportClick()
+void FlockOverviewWindow::exportClick()
 {
     const int id = m_list->currentFlockId();
     if (id == 0) return;
@@ -219,7 +220,7 @@ void TfrmHorde::exportClick()
         m_dm.dialogs().showError(file + QStringLiteral(": ") + f.errorString());
 }
 
-void TfrmHorde::CheckoutClick()
+void FlockOverviewWindow::CheckoutClick()
 {
     const int id = m_list->currentFlockId();
     if (id == 0) return;
@@ -245,7 +246,7 @@ void TfrmHorde::CheckoutClick()
     }
 }
 
-int TfrmHorde::buildReport(TDruckVorschau& preview)
+int FlockOverviewWindow::buildReport(PrintPreview& preview)
 {
     const int id = m_list->currentFlockId();
     if (id == 0) return 0;
@@ -266,9 +267,9 @@ int TfrmHorde::buildReport(TDruckVorschau& preview)
     return pages;
 }
 
-void TfrmHorde::printClick()
+void FlockOverviewWindow::printClick()
 {
-    TDruckVorschau preview(m_dm.dialogs(), this);
+    PrintPreview preview(m_dm.dialogs(), this);
     preview.setObjectName(QStringLiteral("DruckVorschau"));
     if (buildReport(preview) > 0) preview.zeigen();
 }

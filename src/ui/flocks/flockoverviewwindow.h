@@ -15,16 +15,16 @@ class GrowthChartView;
 class GrowthDaysPanel;
 class GrowthTargetPanel;
 class QTabWidget;
-class TDruckVorschau;
-class Tdm;
+class PrintPreview;
+class AppContext;
 
 // The flock overview: all flocks, the newest daily statistics of the current flock's house and
 // its growth chart; a flock is checked out from the list's pop-up menu.
-class TfrmHorde : public QDialog
+class FlockOverviewWindow : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmHorde(Tdm& dm, QWidget* parent = nullptr);
+    explicit FlockOverviewWindow(AppContext& dm, QWidget* parent = nullptr);
 
     void FormActivate();
     void translate();
@@ -39,7 +39,7 @@ public:
     // The current flock's chart and days as report pages in the print preview.
     void printClick();
     // Fills the preview with those pages; their number, 0 without a flock.
-    int buildReport(TDruckVorschau& preview);
+    int buildReport(PrintPreview& preview);
     // The houses side by side on the date of the compare tab.
     void showComparison();
 
@@ -56,7 +56,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    Tdm& m_dm;
+    AppContext& m_dm;
     DialogFlockQuestions m_questions;
     QString m_product;
     FlockListPanel* m_list = nullptr;

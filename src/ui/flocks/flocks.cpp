@@ -3,14 +3,14 @@
 #include "ui/flocks/flockoverviewwindow.h"
 #include "ui/flocks/checkinwindow.h"
 
-void Flocks::runCheckIn(Tdm& dm, const TDatenbankData& selection, QWidget* parent)
+void Flocks::runCheckIn(AppContext& dm, const SelectionIdentity& selection, QWidget* parent)
 {
-    Tfrmhordecheckin w(dm, selection, parent);
-    if (w.exec() == Tfrmhordecheckin::OpenOverview) runOverview(dm, parent);
+    CheckInWindow w(dm, selection, parent);
+    if (w.exec() == CheckInWindow::OpenOverview) runOverview(dm, parent);
 }
 
-void Flocks::runOverview(Tdm& dm, QWidget* parent)
+void Flocks::runOverview(AppContext& dm, QWidget* parent)
 {
-    TfrmHorde w(dm, parent);
+    FlockOverviewWindow w(dm, parent);
     w.exec();
 }

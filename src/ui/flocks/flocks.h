@@ -1,16 +1,16 @@
 #pragma once
 
 class QWidget;
-class Tdm;
-struct TDatenbankData;
+class AppContext;
+struct SelectionIdentity;
 
 namespace Flocks {
 
 // "Gewichtsanalyse": the check-in window for the selection's house and, when it is left through
 // "Formular", the flock overview. Both are modal; the caller reloads afterwards.
-void runCheckIn(Tdm& dm, const TDatenbankData& selection, QWidget* parent);
+void runCheckIn(AppContext& dm, const SelectionIdentity& selection, QWidget* parent);
 
 // The flock overview alone, modal.
-void runOverview(Tdm& dm, QWidget* parent);
+void runOverview(AppContext& dm, QWidget* parent);
 
 } // namespace Flocks

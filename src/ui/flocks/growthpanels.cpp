@@ -1,6 +1,6 @@
 #include "ui/flocks/growthpanels.h"
 
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/flocks/flockoverview.h"
 
 #include <QComboBox>
@@ -70,7 +70,7 @@ GrowthTargetPanel::GrowthTargetPanel(QWidget* parent) : QWidget(parent)
     });
 }
 
-void GrowthTargetPanel::translate(Tdm& dm)
+void GrowthTargetPanel::translate(AppContext& dm)
 {
     m_caption->setText(dm.tr(QStringLiteral("Sollgewicht nach:")));
     m_curvesButton->setText(dm.tr(QStringLiteral("Sollkurven...")));
@@ -82,7 +82,7 @@ void GrowthTargetPanel::translate(Tdm& dm)
     }
 }
 
-void GrowthTargetPanel::load(Tdm& dm, int flockId)
+void GrowthTargetPanel::load(AppContext& dm, int flockId)
 {
     const QSignalBlocker block(m_choice);
     m_choice->clear();
@@ -115,7 +115,7 @@ GrowthDaysPanel::GrowthDaysPanel(QWidget* parent) : QWidget(parent)
     l->addWidget(m_grid);
 }
 
-void GrowthDaysPanel::translate(Tdm& dm)
+void GrowthDaysPanel::translate(AppContext& dm)
 {
     const QStringList titles = {
         dm.tr(QStringLiteral("Datum")),          dm.tr(QStringLiteral("Alter")),

@@ -10,7 +10,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableWidget;
-class Tdm;
+class AppContext;
 
 // Which target curve the current flock is compared with, and the way to the curves and to the
 // export of the day table.
@@ -19,9 +19,9 @@ class GrowthTargetPanel : public QWidget
     Q_OBJECT
 public:
     explicit GrowthTargetPanel(QWidget* parent);
-    void translate(Tdm& dm);
+    void translate(AppContext& dm);
     // Lists the curves and shows the flock's choice.
-    void load(Tdm& dm, int flockId);
+    void load(AppContext& dm, int flockId);
 
 Q_SIGNALS:
     // The user chose another curve (or "by breed" or none).
@@ -44,7 +44,7 @@ class GrowthDaysPanel : public QWidget
     Q_OBJECT
 public:
     explicit GrowthDaysPanel(QWidget* parent);
-    void translate(Tdm& dm);
+    void translate(AppContext& dm);
     void show(const QList<GrowthDay>& days, const QLocale& locale);
 
     static QColor alertColor() { return QColor(255, 205, 205); }

@@ -1,6 +1,6 @@
 #include "ui/flocks/overviewpanels.h"
 
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/db/sqldate.h"
 #include "core/flocks/flockoverview.h"
 #include "core/flocks/growthcompare.h"
@@ -60,7 +60,7 @@ FlockListPanel::FlockListPanel(QWidget* parent) : QWidget(parent)
     });
 }
 
-void FlockListPanel::load(Tdm& dm)
+void FlockListPanel::load(AppContext& dm)
 {
     const int keep = currentFlockId();
     dm.ShowFlocks();
@@ -90,7 +90,7 @@ void FlockListPanel::load(Tdm& dm)
     m_grid->setColumnHidden(0, true);
 }
 
-void FlockListPanel::translate(Tdm& dm)
+void FlockListPanel::translate(AppContext& dm)
 {
     const QStringList titles = {QString(),
                                 dm.tr(QStringLiteral("Bezeichnung")),

@@ -12,7 +12,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QTableWidget;
-class Tdm;
+class AppContext;
 
 // The list of all flocks with its pop-up menu.
 class FlockListPanel : public QWidget
@@ -23,8 +23,8 @@ public:
 
     // Lists the flocks through the data module's flock query; keeps the current flock when it
     // is still listed.
-    void load(Tdm& dm);
-    void translate(Tdm& dm);
+    void load(AppContext& dm);
+    void translate(AppContext& dm);
     // The current flock's id and house; 0 when none.
     int currentFlockId() const;
     int currentHouse() const;

@@ -3,7 +3,7 @@
 #include "core/app/dialogs.h"
 #include "core/app/errors.h"
 #include "core/app/settings.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/flocks/growthcompare.h"
 #include "core/flocks/targetbook.h"
 
@@ -71,7 +71,7 @@ bool TargetListPanel::eventFilter(QObject* o, QEvent* e)
     return QWidget::eventFilter(o, e);
 }
 
-void TargetListPanel::translate(Tdm& dm)
+void TargetListPanel::translate(AppContext& dm)
 {
     const QStringList titles = {dm.tr(QStringLiteral("Bezeichnung")), dm.tr(QStringLiteral("Tage")),
                                 dm.tr(QStringLiteral("Erster Tag")), dm.tr(QStringLiteral("Letzter Tag"))};
@@ -89,7 +89,7 @@ void TargetListPanel::translate(Tdm& dm)
     m_grid->resizeColumnsToContents();
 }
 
-void TargetListPanel::load(Tdm& dm)
+void TargetListPanel::load(AppContext& dm)
 {
     const int keep = currentCurveId();
     TargetBook book(dm);
@@ -154,7 +154,7 @@ GrowthLimitsPanel::GrowthLimitsPanel(QWidget* parent) : QGroupBox(parent)
     connect(m_uniformity15, &QCheckBox::toggled, this, &GrowthLimitsPanel::changed);
 }
 
-void GrowthLimitsPanel::translate(Tdm& dm)
+void GrowthLimitsPanel::translate(AppContext& dm)
 {
     setTitle(dm.tr(QStringLiteral("Grenzen")));
     m_labels[0]->setText(dm.tr(QStringLiteral("Band um das Sollgewicht ±")));
@@ -186,7 +186,7 @@ void GrowthLimitsPanel::save() const
                 m_uniformity15->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-TargetCurvesWindow::TargetCurvesWindow(Tdm& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
+TargetCurvesWindow::TargetCurvesWindow(AppContext& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
 {
     setObjectName(QStringLiteral("frmTargetCurves"));
     m_list = new TargetListPanel(this);

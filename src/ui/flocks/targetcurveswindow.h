@@ -9,7 +9,7 @@ class QLabel;
 class QPushButton;
 class QSpinBox;
 class QTableWidget;
-class Tdm;
+class AppContext;
 
 // The stored target curves: import from a CSV file, rename, delete.
 class TargetListPanel : public QWidget
@@ -17,8 +17,8 @@ class TargetListPanel : public QWidget
     Q_OBJECT
 public:
     explicit TargetListPanel(QWidget* parent);
-    void translate(Tdm& dm);
-    void load(Tdm& dm);
+    void translate(AppContext& dm);
+    void load(AppContext& dm);
     int currentCurveId() const;
     bool eventFilter(QObject* o, QEvent* e) override;
     // Makes the curve with this id the current row.
@@ -44,7 +44,7 @@ class GrowthLimitsPanel : public QGroupBox
     Q_OBJECT
 public:
     explicit GrowthLimitsPanel(QWidget* parent);
-    void translate(Tdm& dm);
+    void translate(AppContext& dm);
     // Shows the stored limits without reporting them as changed.
     void load();
     void save() const;
@@ -67,7 +67,7 @@ class TargetCurvesWindow : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TargetCurvesWindow(Tdm& dm, QWidget* parent = nullptr);
+    explicit TargetCurvesWindow(AppContext& dm, QWidget* parent = nullptr);
 
     void importClick();
     void renameClick();
@@ -79,7 +79,7 @@ public:
 private:
     void translate();
     QPushButton* m_close = nullptr;
-    Tdm& m_dm;
+    AppContext& m_dm;
     TargetListPanel* m_list = nullptr;
     GrowthLimitsPanel* m_limits = nullptr;
 };

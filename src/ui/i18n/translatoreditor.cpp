@@ -116,7 +116,7 @@ QIcon glyph(Glyph g)
 
 } // namespace
 
-TranslationEditor::TranslationEditor(TTranslator& translator, Dialogs& dialogs, QWidget* parent)
+TranslationEditor::TranslationEditor(Translator& translator, Dialogs& dialogs, QWidget* parent)
     : QDialog(parent), m_tr(translator), m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("TransForm"));
@@ -278,7 +278,7 @@ void TranslationEditor::fillGrid()
     for (int c = 0; c < 5; ++c)
         m_grid->setItem(0, c, cell(QString()));
     for (int i = 0; i < n; ++i) {
-        const TSprache* e = m_tr.entry(i);
+        const TranslationEntry* e = m_tr.entry(i);
         m_grid->setItem(i, 0, cell(QString()));
         m_grid->setItem(i, 1, cell(e->Original));
         m_grid->setItem(i, 2, cell(e->Translation));
@@ -374,7 +374,7 @@ void TranslationEditor::FindNext()
             const QTableWidgetItem* it = m_grid->item(r, 2);
             texts << (it ? it->text() : QString());
         }
-        const TTranslator::Fund f = m_tr.Weitersuchen(texts, text, currentRow());
+        const Translator::Fund f = m_tr.Weitersuchen(texts, text, currentRow());
         if (!f.found)
             m_dialogs.showMessage(QStringLiteral("End of file!"));
         if (f.row > 0)
@@ -397,7 +397,7 @@ void TranslationEditor::AutoTrans()
     const QTableWidgetItem* keyItem = m_grid->item(currentRow() - 1, 4);
     if (!keyItem)
         return;
-    if (TSprache* e = m_tr.find(keyItem->text())) {
+    if (TranslationEntry* e = m_tr.find(keyItem->text())) {
         const int row = currentRow();
         e->Translation = m_tr.AutoTranslate(keyItem->text(), QStringLiteral("de|en"));
         fillGrid();
@@ -416,7 +416,7 @@ void TranslationEditor::done(int r)
     QDialog::done(r);
 }
 
-void FormularAnzeigen(TTranslator& translator, Dialogs& dialogs, QWidget* parent)
+void FormularAnzeigen(Translator& translator, Dialogs& dialogs, QWidget* parent)
 {
     TranslationEditor form(translator, dialogs, parent);
     form.exec();

@@ -9,7 +9,7 @@ class QMenu;
 class QPushButton;
 class QTableWidget;
 class QToolButton;
-class TTranslator;
+class Translator;
 
 // The translation editor: every entry of the translator in a grid, edited one at a time,
 // searched in the Translation column. Closing it writes the texts met since start-up that the
@@ -18,7 +18,7 @@ class TranslationEditor : public QDialog
 {
     Q_OBJECT
 public:
-    TranslationEditor(TTranslator& translator, Dialogs& dialogs, QWidget* parent = nullptr);
+    TranslationEditor(Translator& translator, Dialogs& dialogs, QWidget* parent = nullptr);
 
     // Rows are counted from 1, as the grid shows them; 0 when none is selected.
     int currentRow() const;
@@ -46,7 +46,7 @@ private:
     void layoutColumns();
     QToolButton* navButton(QWidget* panel, const QString& name, int left, const QString& hint, const QIcon& glyph);
 
-    TTranslator& m_tr;
+    Translator& m_tr;
     Dialogs& m_dialogs;
     QTableWidget* m_grid = nullptr;
     QToolButton* m_btnEdit = nullptr;
@@ -57,4 +57,4 @@ private:
 };
 
 // Shows the translation editor modally.
-void FormularAnzeigen(TTranslator& translator, Dialogs& dialogs, QWidget* parent = nullptr);
+void FormularAnzeigen(Translator& translator, Dialogs& dialogs, QWidget* parent = nullptr);

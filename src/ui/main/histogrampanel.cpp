@@ -1,6 +1,6 @@
 #include "ui/main/histogrampanel.h"
 
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "ui/main/histogramview.h"
 
 #include <QComboBox>
@@ -50,7 +50,7 @@ void HistogramPanel::setCurrentInterval(int index)
     m_interval->setCurrentIndex(index);
 }
 
-void HistogramPanel::retranslate(Tdm& dm)
+void HistogramPanel::retranslate(AppContext& dm)
 {
     m_label->setText(dm.tr(QStringLiteral("Intervall")));
 }

@@ -2,7 +2,7 @@
 
 #include <QFrame>
 
-class Tdm;
+class AppContext;
 class HistogramView;
 class QComboBox;
 class QLabel;
@@ -19,7 +19,7 @@ public:
     // Refills the interval box, keeping the chosen entry where it still exists.
     void setIntervalCaptions(const QStringList& captions, int fallback);
     void setCurrentInterval(int index);
-    void retranslate(Tdm& dm);
+    void retranslate(AppContext& dm);
     void setCaptionPointSize(int points);
 
 Q_SIGNALS:

@@ -1,6 +1,6 @@
 #include "ui/main/mainmenubar.h"
 
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "ui/common/flags.h"
 
 #include <QAction>
@@ -116,7 +116,7 @@ void MainMenuBar::setAdminVisible(bool visible)
     m_actTranslator->setVisible(visible);
 }
 
-void MainMenuBar::retranslate(Tdm& dm)
+void MainMenuBar::retranslate(AppContext& dm)
 {
     m_settings->setTitle(dm.tr(QStringLiteral("Einstellungen")));
     m_language->setTitle(dm.tr(QStringLiteral("Sprache")));

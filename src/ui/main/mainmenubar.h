@@ -2,7 +2,7 @@
 
 #include <QMenuBar>
 
-class Tdm;
+class AppContext;
 class QAction;
 class QMenu;
 
@@ -40,7 +40,7 @@ public:
     void setUnitChecks(bool gram, bool pounds);
     bool adminVisible() const;
     void setAdminVisible(bool visible);
-    void retranslate(Tdm& dm);
+    void retranslate(AppContext& dm);
 
 Q_SIGNALS:
     void languageChosen(QAction* entry);

@@ -1,6 +1,6 @@
 #include "ui/main/maintoolbar.h"
 
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/i18n/uilocale.h"
 #include "ui/common/flags.h"
 #include "ui/main/columntitles.h"
@@ -140,7 +140,7 @@ void MainToolBar::setFastEnglishVisible(bool visible)
     m_fastEnglishAction->setVisible(visible);
 }
 
-void MainToolBar::retranslate(Tdm& dm)
+void MainToolBar::retranslate(AppContext& dm)
 {
     m_actScale->setText(dm.tr(QStringLiteral("Waage einlesen")));
     m_actPrint->setText(dm.tr(QStringLiteral("Drucken")));

@@ -4,7 +4,7 @@
 #include "core/db/gender.h"
 #include <QToolBar>
 
-class Tdm;
+class AppContext;
 class QAction;
 class QComboBox;
 class QGroupBox;
@@ -36,7 +36,7 @@ public:
     QLabel* logo() const { return m_logo; }
     void setFastEnglishVisible(bool visible);
 
-    void retranslate(Tdm& dm);
+    void retranslate(AppContext& dm);
     // Button and filter captions in the given point size.
     void setCaptionPointSize(int points);
     // Makes the entries fit the tool bar's width: the button texts go under their icons, the

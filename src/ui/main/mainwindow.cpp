@@ -4,7 +4,7 @@
 #include "core/app/dialogs.h"
 #include "core/app/errors.h"
 #include "core/app/settings.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/db/sqldate.h"
 #include "core/exchange/cloudupload.h"
 #include "core/exchange/csvexport.h"
@@ -16,9 +16,9 @@
 #include "ui/common/flags.h"
 #include "ui/exchange/centralwindow.h"
 #include "ui/exchange/clouddevicewindow.h"
-#include "ui/exchange/uploadsettingswindow.h"
 #include "ui/exchange/resetscale.h"
 #include "ui/exchange/uploadprogresspanel.h"
+#include "ui/exchange/uploadsettingswindow.h"
 #include "ui/flocks/flocks.h"
 #include "ui/i18n/translatoreditor.h"
 #include "ui/main/histogrampanel.h"
@@ -61,7 +61,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-struct TfrmMain::Place
+struct MainWindow::Place
 {
     SeriesList::Place series;
     std::pair<int, int> weighing;
@@ -73,7 +73,7 @@ const QString kSeparatorLine = QStringLiteral("---------------------------------
 
 } // namespace
 
-TfrmMain::TfrmMain(Tdm& dm, QWidget* parent)
+MainWindow::MainWindow(AppContext& dm, QWidget* parent)
     : QMainWindow(parent), m_dm(dm), m_dialogs(dm.dialogs()), m_eval(dm), m_maint(dm, dm.dialogs()),
       m_gen(dm, dm.dialogs())
 {
@@ -83,12 +83,12 @@ TfrmMain::TfrmMain(Tdm& dm, QWidget* parent)
     resize(1280, 800);
     buildUi();
     m_activated = false;
-    connect(qApp, &QGuiApplication::focusWindowChanged, this, &TfrmMain::onFocusWindowChanged);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, &MainWindow::onFocusWindowChanged);
 }
 
-TfrmMain::~TfrmMain() = default;
+MainWindow::~MainWindow() = default;
 
-template <typename F> void TfrmMain::guarded(F&& fn)
+template <typename F> void MainWindow::guarded(F&& fn)
 {
     try {
         fn();
@@ -102,7 +102,7 @@ template <typename F> void TfrmMain::guarded(F&& fn)
 // ---------------------------------------------------------------------------------------------
 // Layout
 
-void TfrmMain::buildUi()
+void MainWindow::buildUi()
 {
     m_toolBar = new MainToolBar(this);
     addToolBar(Qt::TopToolBarArea, m_toolBar);
@@ -152,7 +152,7 @@ void TfrmMain::buildUi()
     buildKeyboardActions();
 }
 
-void TfrmMain::buildKeyboardActions()
+void MainWindow::buildKeyboardActions()
 {
     // The window-wide keys: the tool bar's buttons may be folded away, the window is not.
     actPrint->setShortcut(QKeySequence::Print);
@@ -167,7 +167,7 @@ void TfrmMain::buildKeyboardActions()
         addAction(a);
 }
 
-void TfrmMain::buildDebugPanel()
+void MainWindow::buildDebugPanel()
 {
     // Shown in debug mode; its button and the hidden entry "Hello World" (reachable
     // by its short-cut only) toggle debug mode.
@@ -198,7 +198,7 @@ void TfrmMain::buildDebugPanel()
     connect(ctrlB, &QAction::triggered, actHelloWorld, &QAction::trigger);
 }
 
-void TfrmMain::arrangePanels()
+void MainWindow::arrangePanels()
 {
     // The two rows: list and statistics above, weighings and histogram below.
     auto* upper = new QSplitter(Qt::Horizontal);
@@ -229,7 +229,7 @@ void TfrmMain::arrangePanels()
     setTabOrder(m_weighings->view(), m_histoPanel->intervalBox());
 }
 
-void TfrmMain::buildStatusBar()
+void MainWindow::buildStatusBar()
 {
     m_status0 = new QLabel(this);
     m_status0->setObjectName(QStringLiteral("statusVersion"));
@@ -252,7 +252,7 @@ void TfrmMain::buildStatusBar()
     m_undoButton->hide();
 }
 
-void TfrmMain::connectPanels()
+void MainWindow::connectPanels()
 {
     connect(m_toolBar, &MainToolBar::serialFilterActivated, this,
             [this] { guarded([this] { cbfilterboxClick(); }); });
@@ -266,7 +266,7 @@ void TfrmMain::connectPanels()
 
     connect(m_series, &SeriesList::rowClicked, this,
             [this] { guarded([this] { dbtestseriesCellClick(); }); });
-    connect(m_series, &SeriesList::menuRequested, this, &TfrmMain::seriesPopup);
+    connect(m_series, &SeriesList::menuRequested, this, &MainWindow::seriesPopup);
     // Keyboard moves, Shift+arrows and right-clicks change the selection without a click: the
     // evaluation follows shortly after (a held arrow key does not recompute every row), and
     // every action catches up at once before it runs.
@@ -276,7 +276,7 @@ void TfrmMain::connectPanels()
     connect(m_followTimer, &QTimer::timeout, this, [this] { guarded([this] { followSelection(); }); });
     connect(m_series, &SeriesList::selectionMoved, m_followTimer, qOverload<>(&QTimer::start));
 
-    connect(m_weighings, &WeighingListPanel::menuRequested, this, &TfrmMain::measurementPopup);
+    connect(m_weighings, &WeighingListPanel::menuRequested, this, &MainWindow::measurementPopup);
 
     connect(m_histoPanel, &HistogramPanel::intervalActivated, this,
             [this](int i) { guarded([this, i] { tenkgClick(i); }); });
@@ -289,7 +289,7 @@ void TfrmMain::connectPanels()
     });
 }
 
-void TfrmMain::connectReadingActions()
+void MainWindow::connectReadingActions()
 {
     connect(actScale, &QAction::triggered, this, [this] {
         guarded([this] {
@@ -321,9 +321,9 @@ void TfrmMain::connectReadingActions()
     });
 }
 
-void TfrmMain::connectSettingsActions()
+void MainWindow::connectSettingsActions()
 {
-    connect(m_menus, &MainMenuBar::languageChosen, this, &TfrmMain::languageChosen);
+    connect(m_menus, &MainMenuBar::languageChosen, this, &MainWindow::languageChosen);
     connect(actLogo, &QAction::triggered, this,
             [this] { guarded([this] { Printout::showLogoWindow(m_dm, this); }); });
     connect(m_menus->portAction(), &QAction::triggered, this, [this] {
@@ -393,7 +393,7 @@ void TfrmMain::connectSettingsActions()
             [this] { guarded([this] { Printout::openManual(&m_dm, m_langPos, this); }); });
 }
 
-void TfrmMain::connectAdminActions()
+void MainWindow::connectAdminActions()
 {
     connect(actTestdaten, &QAction::triggered, this, [this] {
         guarded([this] {
@@ -415,19 +415,19 @@ void TfrmMain::connectAdminActions()
     });
     connect(actUploadDevice, &QAction::triggered, this, [this] {
         guarded([this] {
-            TfrmCloudGeraet w(m_dm, m_dialogs, this);
+            CloudDeviceWindow w(m_dm, m_dialogs, this);
             w.exec();
         });
     });
     connect(actResetScale, &QAction::triggered, this, [this] {
         guarded([this] {
-            TfrmResetScale w(m_dm, m_dialogs, this);
+            ResetScaleWindow w(m_dm, m_dialogs, this);
             w.exec();
         });
     });
 }
 
-void TfrmMain::connectListMenus()
+void MainWindow::connectListMenus()
 {
     connect(m_series->deleteSelectionAction(), &QAction::triggered, this, [this] {
         guarded([this] {
@@ -473,12 +473,12 @@ void TfrmMain::connectListMenus()
     });
 }
 
-TfrmMain::Place TfrmMain::place() const
+MainWindow::Place MainWindow::place() const
 {
     return {m_series->place(), m_weighings->place()};
 }
 
-void TfrmMain::reloadKeepingPlace(const Place& p)
+void MainWindow::reloadKeepingPlace(const Place& p)
 {
     reload();
     m_series->restorePlace(p.series);
@@ -487,7 +487,7 @@ void TfrmMain::reloadKeepingPlace(const Place& p)
     if (currentSeriesId() == p.series.currentId) m_weighings->restorePlace(p.weighing);
 }
 
-void TfrmMain::updateUndo()
+void MainWindow::updateUndo()
 {
     const bool can = m_maint.canUndo();
     actUndo->setEnabled(can);
@@ -495,14 +495,14 @@ void TfrmMain::updateUndo()
     m_undoButton->setVisible(can);
 }
 
-void TfrmMain::dataChangesElsewhere()
+void MainWindow::dataChangesElsewhere()
 {
     // Rows put back after other changes could clash with them: the undo ends here.
     m_maint.forgetUndo();
     updateUndo();
 }
 
-bool TfrmMain::explainNothingToDo(const QString& action)
+bool MainWindow::explainNothingToDo(const QString& action)
 {
     if (!m_dm.isOpen() || evaluation().hasData()) return false;
     const QString why = m_series->databaseEmpty && m_series->databaseEmpty()
@@ -517,7 +517,7 @@ bool TfrmMain::explainNothingToDo(const QString& action)
 // ---------------------------------------------------------------------------------------------
 // Activation, reload, close
 
-void TfrmMain::onFocusWindowChanged(QWindow* w)
+void MainWindow::onFocusWindowChanged(QWindow* w)
 {
     // Activation as the user sees it: the window comes back after another window of this
     // program (a modal window) had the focus, not after a message box, a menu or another
@@ -539,7 +539,7 @@ void TfrmMain::onFocusWindowChanged(QWindow* w)
     if (!(w->flags() & Qt::Popup)) m_lastFocusWindow = w;
 }
 
-void TfrmMain::FormActivate()
+void MainWindow::FormActivate()
 {
     if (m_inActivation) return;
     m_inActivation = true;
@@ -595,7 +595,7 @@ void TfrmMain::FormActivate()
     m_inActivation = false;
 }
 
-bool TfrmMain::databaseAvailable()
+bool MainWindow::databaseAvailable()
 {
     if (m_dm.isOpen() && m_dm.isReadOnly()) {
         // A file of a newer version, or one where nothing can be written, is only read: what
@@ -624,7 +624,7 @@ bool TfrmMain::databaseAvailable()
     return false;
 }
 
-void TfrmMain::reload()
+void MainWindow::reload()
 {
     if (!databaseAvailable()) {
         translate();
@@ -644,7 +644,7 @@ void TfrmMain::reload()
     updateStatusBar();
 }
 
-void TfrmMain::closeEvent(QCloseEvent* e)
+void MainWindow::closeEvent(QCloseEvent* e)
 {
     // The chick window closes first, with its own question about weighed chicks that are not
     // stored yet; "keep weighing" keeps the program open.
@@ -661,7 +661,7 @@ void TfrmMain::closeEvent(QCloseEvent* e)
     e->accept();
 }
 
-void TfrmMain::resizeEvent(QResizeEvent* e)
+void MainWindow::resizeEvent(QResizeEvent* e)
 {
     if (e) QMainWindow::resizeEvent(e);
     // Two status-bar panels of equal width.
@@ -672,7 +672,7 @@ void TfrmMain::resizeEvent(QResizeEvent* e)
     QTimer::singleShot(0, this, [this] { fitListsIntoRows(); });
 }
 
-void TfrmMain::fitListsIntoRows()
+void MainWindow::fitListsIntoRows()
 {
     // Each list gets the width its columns need, as far as the panel beside it can spare it, so
     // that on a common screen no column hides behind a sideways scroll bar.
@@ -706,7 +706,7 @@ void TfrmMain::fitListsIntoRows()
         guarded([this] { showHistogram(); });
 }
 
-void TfrmMain::showEvent(QShowEvent* e)
+void MainWindow::showEvent(QShowEvent* e)
 {
     QMainWindow::showEvent(e);
     // The first activation follows the first showing, once the window has its size.
@@ -716,16 +716,16 @@ void TfrmMain::showEvent(QShowEvent* e)
     }
 }
 
-void TfrmMain::openReportFile(const QString& path)
+void MainWindow::openReportFile(const QString& path)
 {
     guarded([this, &path] {
-        TDruckVorschau preview(m_dialogs, this);
+        PrintPreview preview(m_dialogs, this);
         preview.setStartFile(path);
         preview.exec();
     });
 }
 
-void TfrmMain::updateStatusBar()
+void MainWindow::updateStatusBar()
 {
     // The file date as the lists write dates: the UI language's short form with four-digit years.
     m_status0->setText(m_dm.tr(QStringLiteral("Version %1 - vom %2"))
@@ -735,39 +735,39 @@ void TfrmMain::updateStatusBar()
 // ---------------------------------------------------------------------------------------------
 // Listing and selection
 
-int TfrmMain::currentSeriesId() const
+int MainWindow::currentSeriesId() const
 {
     return m_series->currentId();
 }
 
-int TfrmMain::currentMeasurementId() const
+int MainWindow::currentMeasurementId() const
 {
     return m_weighings->currentId();
 }
 
-QList<int> TfrmMain::get_testseriesIDs() const
+QList<int> MainWindow::get_testseriesIDs() const
 {
     return m_series->selectionOrder();
 }
 
-QStringList TfrmMain::get_houses() const
+QStringList MainWindow::get_houses() const
 {
     return m_series->selectedHouses();
 }
 
-void TfrmMain::selectFirstRowOnly()
+void MainWindow::selectFirstRowOnly()
 {
     m_series->selectFirstRowOnly();
 }
 
-void TfrmMain::Filterauswahl()
+void MainWindow::Filterauswahl()
 {
     m_dm.Showtestseries();
     selectFirstRowOnly();
     dbtestseriesCellClick();
 }
 
-void TfrmMain::cbfilterboxClick()
+void MainWindow::cbfilterboxClick()
 {
     const QComboBox* box = m_toolBar->serialFilter();
     m_dm.ShowtestseriesBySn(box->currentIndex() > 0 ? box->currentText() : QString());
@@ -775,7 +775,7 @@ void TfrmMain::cbfilterboxClick()
     dbtestseriesCellClick();
 }
 
-void TfrmMain::cbfilterboxstallClick()
+void MainWindow::cbfilterboxstallClick()
 {
     std::optional<int> house;
     const QComboBox* box = m_toolBar->houseFilter();
@@ -785,7 +785,7 @@ void TfrmMain::cbfilterboxstallClick()
     dbtestseriesCellClick();
 }
 
-void TfrmMain::cbfilterfarmClick()
+void MainWindow::cbfilterfarmClick()
 {
     std::optional<int> farm;
     const QComboBox* box = m_toolBar->farmFilter();
@@ -795,7 +795,7 @@ void TfrmMain::cbfilterfarmClick()
     dbtestseriesCellClick();
 }
 
-void TfrmMain::Filterauswahl2()
+void MainWindow::Filterauswahl2()
 {
     const QString alle = m_dm.tr(QStringLiteral("Alle"));
     if (!databaseAvailable()) {
@@ -806,10 +806,10 @@ void TfrmMain::Filterauswahl2()
         }
         return;
     }
-    const std::pair<QComboBox*, Tdm::FilterColumn> boxes[] = {
-        {m_toolBar->serialFilter(), Tdm::FilterColumn::SerialNumber},
-        {m_toolBar->houseFilter(), Tdm::FilterColumn::House},
-        {m_toolBar->farmFilter(), Tdm::FilterColumn::Farm}};
+    const std::pair<QComboBox*, AppContext::FilterColumn> boxes[] = {
+        {m_toolBar->serialFilter(), AppContext::FilterColumn::SerialNumber},
+        {m_toolBar->houseFilter(), AppContext::FilterColumn::House},
+        {m_toolBar->farmFilter(), AppContext::FilterColumn::Farm}};
     for (const auto& [box, column] : boxes) {
         box->clear();
         box->addItem(alle);
@@ -822,23 +822,23 @@ void TfrmMain::Filterauswahl2()
     }
 }
 
-void TfrmMain::filterauswahl3()
+void MainWindow::filterauswahl3()
 {
     m_histoPanel->setIntervalCaptions(m_eval.intervalCaptions(), m_eval.histo.lastChosenItem);
 }
 
-GenderFilter TfrmMain::CheckGender() const
+GenderFilter MainWindow::CheckGender() const
 {
     return m_toolBar->gender();
 }
 
-void TfrmMain::einheitladen()
+void MainWindow::einheitladen()
 {
     m_unit = WeightUnit::load();
     applyUnitChecks();
 }
 
-void TfrmMain::applyUnitChecks()
+void MainWindow::applyUnitChecks()
 {
     if (m_unit.isPounds())
         m_menus->setUnitChecks(false, true);
@@ -846,7 +846,7 @@ void TfrmMain::applyUnitChecks()
         m_menus->setUnitChecks(true, false);
 }
 
-void TfrmMain::einheitspeichern(const QString& unitget)
+void MainWindow::einheitspeichern(const QString& unitget)
 {
     if ((unitget == QLatin1String("g") && m_unit.isPounds()) ||
         (unitget == QLatin1String("lbs") && !m_unit.isPounds()))
@@ -855,7 +855,7 @@ void TfrmMain::einheitspeichern(const QString& unitget)
     if (m_eval.hasData()) m_eval.refreshFigures(currentSelection());
 }
 
-Selection TfrmMain::currentSelection() const
+Selection MainWindow::currentSelection() const
 {
     Selection s;
     s.selectedIds = m_series->selectedIds();
@@ -865,19 +865,19 @@ Selection TfrmMain::currentSelection() const
     return s;
 }
 
-const Evaluation& TfrmMain::evaluation()
+const Evaluation& MainWindow::evaluation()
 {
     followSelection();
     return m_eval;
 }
 
-void TfrmMain::followSelection()
+void MainWindow::followSelection()
 {
     m_followTimer->stop();
     if (!(currentSelection() == m_eval.sel)) dbtestseriesCellClick();
 }
 
-void TfrmMain::dbtestseriesCellClick()
+void MainWindow::dbtestseriesCellClick()
 {
     m_followTimer->stop();
     einheitladen();
@@ -889,7 +889,7 @@ void TfrmMain::dbtestseriesCellClick()
     updatePanels();
 }
 
-void TfrmMain::updatePanels()
+void MainWindow::updatePanels()
 {
     const bool on = m_eval.hasData();
     m_stats->setVisible(on);
@@ -901,13 +901,13 @@ void TfrmMain::updatePanels()
     QTimer::singleShot(0, this, [this] { fitListsIntoRows(); });
 }
 
-void TfrmMain::applyWeighingGridLayout()
+void MainWindow::applyWeighingGridLayout()
 {
     const bool multi = m_eval.sel.currentId > 0 && !m_eval.CheckMulti(m_eval.sel.currentId);
     m_weighings->applyColumnLayout(m_langPos == UiLanguage::German, multi, m_eval.sel.unit.isPounds());
 }
 
-void TfrmMain::showHistogram()
+void MainWindow::showHistogram()
 {
     HistogramView* chart = m_histoPanel->chart();
     if (m_eval.I_Histo.width() != chart->chartWidth())
@@ -917,7 +917,7 @@ void TfrmMain::showHistogram()
     chart->setRightArrowsVisible(m_eval.histo.rightOverflow);
 }
 
-void TfrmMain::tenkgClick(int index)
+void MainWindow::tenkgClick(int index)
 {
     m_eval.checkBorderHisto(9, index);
     m_eval.histo.keepChosenItem();
@@ -925,7 +925,7 @@ void TfrmMain::tenkgClick(int index)
     showHistogram();
 }
 
-void TfrmMain::stepInterval(bool left)
+void MainWindow::stepInterval(bool left)
 {
     const bool moved = left ? m_eval.histo.stepLeft() : m_eval.histo.stepRight();
     if (moved) {
@@ -942,7 +942,7 @@ void TfrmMain::stepInterval(bool left)
 // ---------------------------------------------------------------------------------------------
 // Language, fonts, captions
 
-void TfrmMain::updateLanguageMarks()
+void MainWindow::updateLanguageMarks()
 {
     // Dates and numbers everywhere the user reads them follow the UI language.
     QLocale::setDefault(UiLanguage::locale(m_langPos));
@@ -950,7 +950,7 @@ void TfrmMain::updateLanguageMarks()
     m_toolBar->setFastEnglishVisible(m_langPos != UiLanguage::English);
 }
 
-void TfrmMain::SprachItems()
+void MainWindow::SprachItems()
 {
     LanguageList* list = m_dm.translator().Sprache();
     if (list) {
@@ -965,7 +965,7 @@ void TfrmMain::SprachItems()
     updateStatusBar();
 }
 
-void TfrmMain::languageChosen(QAction* entry)
+void MainWindow::languageChosen(QAction* entry)
 {
     guarded([this, entry] {
         QString caption = entry->text();
@@ -976,13 +976,13 @@ void TfrmMain::languageChosen(QAction* entry)
     });
 }
 
-void TfrmMain::SpracheSetzen(int position)
+void MainWindow::SpracheSetzen(int position)
 {
     m_langPos = position;
     applyLanguage();
 }
 
-void TfrmMain::FastEnglishClick()
+void MainWindow::FastEnglishClick()
 {
     if (m_langPos == UiLanguage::English) return;
     m_langPos = UiLanguage::English;
@@ -990,13 +990,13 @@ void TfrmMain::FastEnglishClick()
     m_toolBar->setFastEnglishVisible(false);
 }
 
-void TfrmMain::SpracheSetzen2()
+void MainWindow::SpracheSetzen2()
 {
     m_menus->uncheckLanguages();
     applyLanguage();
 }
 
-void TfrmMain::applyLanguage()
+void MainWindow::applyLanguage()
 {
     m_dm.translator().Sprache()->setCurrentIndex(m_langPos);
     m_dm.log(QStringLiteral("Sprache: ") + QString::number(m_langPos));
@@ -1020,7 +1020,7 @@ void TfrmMain::applyLanguage()
     m_weighings->view()->viewport()->update();
 }
 
-void TfrmMain::updateWindowTitle()
+void MainWindow::updateWindowTitle()
 {
     // A brand's caption carries the program's date in the UI language's form.
     const QString branded =
@@ -1031,7 +1031,7 @@ void TfrmMain::updateWindowTitle()
         setWindowTitle(m_scalename.isEmpty() ? QStringLiteral("Floka") : m_scalename);
 }
 
-void TfrmMain::schriftgr_anpassen()
+void MainWindow::schriftgr_anpassen()
 {
     const bool ruEs = m_langPos == UiLanguage::Russian || m_langPos == UiLanguage::Spanish;
     const bool enLbs = m_langPos == UiLanguage::English && m_unit.isPounds();
@@ -1057,7 +1057,7 @@ void TfrmMain::schriftgr_anpassen()
     fitListsIntoRows();
 }
 
-void TfrmMain::translate()
+void MainWindow::translate()
 {
     m_toolBar->retranslate(m_dm);
     m_histoPanel->retranslate(m_dm);
@@ -1073,7 +1073,7 @@ void TfrmMain::translate()
 // ---------------------------------------------------------------------------------------------
 // Debug mode, pop-up menus, dragging
 
-void TfrmMain::HelloWorld1Click()
+void MainWindow::HelloWorld1Click()
 {
     const bool wasHidden = !m_menus->adminVisible();
     m_menus->setAdminVisible(wasHidden);
@@ -1083,7 +1083,7 @@ void TfrmMain::HelloWorld1Click()
     m_dm.log(wasHidden ? QStringLiteral("Debugmodus aktiviert") : QStringLiteral("Debugmodus Deaktiviert"));
 }
 
-void TfrmMain::Parameterndern1Click()
+void MainWindow::Parameterndern1Click()
 {
     const int r =
         m_dialogs.MyMessageDlg(m_dm.tr(QStringLiteral("Wollen Sie die Parameter der Waage ändern?")),
@@ -1094,19 +1094,19 @@ void TfrmMain::Parameterndern1Click()
     runParameterMode(m_dm, this);
 }
 
-void TfrmMain::seriesPopup(const QPoint& pos)
+void MainWindow::seriesPopup(const QPoint& pos)
 {
     // The list has made the row under the mouse current; the evaluation catches up first.
     guarded([this] { followSelection(); });
     if (currentSeriesId() > 0) m_series->popupMenu(pos);
 }
 
-void TfrmMain::measurementPopup(const QPoint& pos)
+void MainWindow::measurementPopup(const QPoint& pos)
 {
     if (currentSeriesId() > 0) m_weighings->popupMenu(pos);
 }
 
-bool TfrmMain::eventFilter(QObject* o, QEvent* e)
+bool MainWindow::eventFilter(QObject* o, QEvent* e)
 {
     // The upload progress panel can be dragged with the mouse.
     auto* w = qobject_cast<QWidget*>(o);

@@ -8,7 +8,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
-class Tdm;
+class AppContext;
 class Dialogs;
 class HistogramPanel;
 class MainMenuBar;
@@ -26,12 +26,12 @@ class UploadProgressPanel;
 
 // The main window: the list of stored test series with its filters, the statistics of the
 // selection, the weighing list and the histogram, and the menus that lead to every other window.
-class TfrmMain : public QMainWindow
+class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit TfrmMain(Tdm& dm, QWidget* parent = nullptr);
-    ~TfrmMain() override;
+    explicit MainWindow(AppContext& dm, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // Runs on every activation: the first one reads settings.ini and sets up language, repair,
     // gender filter; every one logs the start line and reloads the window.
@@ -157,7 +157,7 @@ private:
     QAction* actUndo = nullptr;   // takes the last deletion back
     QAction* actReload = nullptr; // F5
 
-    Tdm& m_dm;
+    AppContext& m_dm;
     Dialogs& m_dialogs;
     Evaluation m_eval;
     Maintenance m_maint;

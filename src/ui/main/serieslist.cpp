@@ -1,6 +1,6 @@
 #include "ui/main/serieslist.h"
 
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/db/seriescolumns.h"
 #include "ui/main/columntitles.h"
 #include "ui/main/fieldtablemodel.h"
@@ -268,7 +268,7 @@ void SeriesList::measureColumns()
     }
 }
 
-void SeriesList::retranslate(Tdm& dm)
+void SeriesList::retranslate(AppContext& dm)
 {
     m_titles.clear();
     for (const SeriesColumns::Column& c : SeriesColumns::all())

@@ -3,7 +3,7 @@
 #include <QTableView>
 #include <functional>
 
-class Tdm;
+class AppContext;
 class FieldTableModel;
 class QMenu;
 class QLabel;
@@ -47,7 +47,7 @@ public:
     void applyColumnLayout();
     // The width the columns take as laid out, before the last one stretches.
     int columnsWidth() const { return m_columnsWidth; }
-    void retranslate(Tdm& dm);
+    void retranslate(AppContext& dm);
     void popupMenu(const QPoint& pos);
 
     // Answers whether the database holds no series at all (an empty list with filters set is no

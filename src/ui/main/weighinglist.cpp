@@ -1,6 +1,6 @@
 #include "ui/main/weighinglist.h"
 
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "ui/main/columntitles.h"
 #include "ui/main/fieldtablemodel.h"
 #include "ui/main/listdates.h"
@@ -142,7 +142,7 @@ void WeighingListPanel::applyColumnLayout(bool german, bool multi, bool pounds)
     });
 }
 
-void WeighingListPanel::retranslate(Tdm& dm)
+void WeighingListPanel::retranslate(AppContext& dm)
 {
     m_titles = {dm.tr(QStringLiteral("Nr.")), dm.tr(QStringLiteral("Zeitstempel")),
                 dm.tr(QStringLiteral("Gewicht")), dm.tr(QStringLiteral("Multitier")),

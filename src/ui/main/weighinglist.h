@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <optional>
 
-class Tdm;
+class AppContext;
 class FieldTableModel;
 class QAbstractItemModel;
 class QMenu;
@@ -29,7 +29,7 @@ public:
     void applyColumnLayout(bool german, bool multi, bool pounds);
     // The width the shown columns take as laid out, before the last one stretches.
     int columnsWidth() const { return m_columnsWidth; }
-    void retranslate(Tdm& dm);
+    void retranslate(AppContext& dm);
     void popupMenu(const QPoint& pos);
     // The current row and the scroll position, kept across a re-listing of the same series.
     std::pair<int, int> place() const;

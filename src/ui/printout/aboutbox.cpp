@@ -2,7 +2,7 @@
 
 #include "core/app/appinfo.h"
 #include "core/app/shell.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/printout/branding.h"
 #include "core/printout/builtinpictures.h"
 #include "core/printout/datamatrix.h"
@@ -70,7 +70,7 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* e)
     QLabel::mouseReleaseEvent(e);
 }
 
-TfrmAbout::TfrmAbout(Tdm& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
+AboutBox::AboutBox(AppContext& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(m_dm.tr(QStringLiteral("Über das Programm")));
@@ -126,17 +126,17 @@ TfrmAbout::TfrmAbout(Tdm& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
         l->setFont(program);
     top->addStretch(1);
 
-    connect(m_mail, &LinkLabel::clicked, this, &TfrmAbout::mailClick);
-    connect(m_web, &LinkLabel::clicked, this, &TfrmAbout::webClick);
+    connect(m_mail, &LinkLabel::clicked, this, &AboutBox::mailClick);
+    connect(m_web, &LinkLabel::clicked, this, &AboutBox::webClick);
     builtInLines();
 }
 
-QString TfrmAbout::sqliteVersion()
+QString AboutBox::sqliteVersion()
 {
-    return Tdm::sqliteVersion();
+    return AppContext::sqliteVersion();
 }
 
-void TfrmAbout::builtInLines()
+void AboutBox::builtInLines()
 {
     // The maker's lines and the program lines; a brand replaces the contact lines on activation.
     const BrandInfo& b = Branding::brand(Branding::Maker);
@@ -160,13 +160,13 @@ void TfrmAbout::builtInLines()
     m_closing->setText(QStringLiteral("\u00a9 ") + b.closingLine);
 }
 
-void TfrmAbout::showEvent(QShowEvent* e)
+void AboutBox::showEvent(QShowEvent* e)
 {
     FormActivate();
     QDialog::showEvent(e);
 }
 
-void TfrmAbout::FormActivate()
+void AboutBox::FormActivate()
 {
     const QString distributor = Branding::distributorValue();
     Printout::InfoDistributor(this, Branding::CheckDistributor(distributor), Printout::LogoWindow::About,
@@ -183,12 +183,12 @@ void TfrmAbout::FormActivate()
     if (!a.closingCompany.isEmpty()) m_closing->setText(QStringLiteral("\u00a9 ") + a.closingCompany);
 }
 
-void TfrmAbout::mailClick(const QString& text)
+void AboutBox::mailClick(const QString& text)
 {
     openWithShell(QStringLiteral("mailto:") + text);
 }
 
-void TfrmAbout::webClick(const QString& text)
+void AboutBox::webClick(const QString& text)
 {
     openWithShell(text);
 }

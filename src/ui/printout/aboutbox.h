@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QLabel>
 
-class Tdm;
+class AppContext;
 class QFrame;
 
 // A label that behaves as a link: pointing hand and bold while the mouse is over it, a click
@@ -28,11 +28,11 @@ private:
 
 // The About box: brand logo, the brand's contact lines with mail and web links, and the
 // program lines (version, the Qt and SQLite versions in use, the DataMatrix library).
-class TfrmAbout : public QDialog
+class AboutBox : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmAbout(Tdm& dm, QWidget* parent = nullptr);
+    explicit AboutBox(AppContext& dm, QWidget* parent = nullptr);
 
     void FormActivate();
 
@@ -49,7 +49,7 @@ protected:
 private:
     void builtInLines();
 
-    Tdm& m_dm;
+    AppContext& m_dm;
     QLabel* m_logo = nullptr;
     QLabel* m_company = nullptr;
     QLabel* m_street = nullptr;

@@ -4,7 +4,7 @@
 #include "core/app/dialogs.h"
 #include "core/app/errors.h"
 #include "core/app/settings.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/printout/branding.h"
 #include "ui/printout/printout.h"
 
@@ -27,7 +27,7 @@ QString& remembered()
 }
 } // namespace
 
-TfrmLogo::TfrmLogo(Tdm& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
+LogoSettingsWindow::LogoSettingsWindow(AppContext& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
 {
     setObjectName(QStringLiteral("frmLogo"));
     auto* top = new QVBoxLayout(this);
@@ -81,34 +81,34 @@ TfrmLogo::TfrmLogo(Tdm& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
     buttons->addWidget(m_cancelButton);
     top->addLayout(buttons);
 
-    connect(m_openButton, &QPushButton::clicked, this, &TfrmLogo::btnoeffnenpicClick);
-    connect(m_saveButton, &QPushButton::clicked, this, &TfrmLogo::btn_SpeichernClick);
-    connect(m_cancelButton, &QPushButton::clicked, this, &TfrmLogo::bnt_cancelClick);
+    connect(m_openButton, &QPushButton::clicked, this, &LogoSettingsWindow::btnoeffnenpicClick);
+    connect(m_saveButton, &QPushButton::clicked, this, &LogoSettingsWindow::btn_SpeichernClick);
+    connect(m_cancelButton, &QPushButton::clicked, this, &LogoSettingsWindow::bnt_cancelClick);
     translate();
 }
 
-QString TfrmLogo::tr(const QString& german) const
+QString LogoSettingsWindow::tr(const QString& german) const
 {
     return m_dm.tr(german);
 }
 
-QString TfrmLogo::rememberedLogo()
+QString LogoSettingsWindow::rememberedLogo()
 {
     return remembered();
 }
 
-void TfrmLogo::forgetLogo()
+void LogoSettingsWindow::forgetLogo()
 {
     remembered().clear();
 }
 
-void TfrmLogo::showEvent(QShowEvent* e)
+void LogoSettingsWindow::showEvent(QShowEvent* e)
 {
     FormActivate();
     QDialog::showEvent(e);
 }
 
-void TfrmLogo::FormActivate()
+void LogoSettingsWindow::FormActivate()
 {
     Printout::InfoDistributor(this, Branding::CheckDistributor(Branding::distributorValue()),
                               Printout::LogoWindow::PrintHeader, m_brandLogo);
@@ -129,7 +129,7 @@ void TfrmLogo::FormActivate()
     layout()->activate(); // the logo's size depends on the brand
 }
 
-void TfrmLogo::translate()
+void LogoSettingsWindow::translate()
 {
     m_heading->setText(tr(QStringLiteral("Kopfzeile Ausdruck")));
     m_companyLabel->setText(tr(QStringLiteral("Firmenbezeichnung")));
@@ -141,7 +141,7 @@ void TfrmLogo::translate()
     m_cancelButton->setText(tr(QStringLiteral("Abbrechen")));
 }
 
-void TfrmLogo::btnoeffnenpicClick()
+void LogoSettingsWindow::btnoeffnenpicClick()
 {
     const QString chosen =
         m_dm.dialogs().openFileName(tr(QStringLiteral("Öffnen")), QString(),
@@ -163,7 +163,7 @@ void TfrmLogo::btnoeffnenpicClick()
     m_dm.logIfPossible(QStringLiteral("OPD: Done"));
 }
 
-void TfrmLogo::btn_SpeichernClick()
+void LogoSettingsWindow::btn_SpeichernClick()
 {
     const Settings s;
     try {
@@ -182,7 +182,7 @@ void TfrmLogo::btn_SpeichernClick()
     accept();
 }
 
-void TfrmLogo::bnt_cancelClick()
+void LogoSettingsWindow::bnt_cancelClick()
 {
     reject();
 }

@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-class Tdm;
+class AppContext;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -10,11 +10,11 @@ class QPushButton;
 // The print header window: the company lines and the logo the report header shows. A chosen
 // picture is copied into Logos/ of the data folder (an existing file of that name is kept, not
 // overwritten) and that copy is what settings.ini names.
-class TfrmLogo : public QDialog
+class LogoSettingsWindow : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmLogo(Tdm& dm, QWidget* parent = nullptr);
+    explicit LogoSettingsWindow(AppContext& dm, QWidget* parent = nullptr);
 
     void FormActivate();
     void translate();
@@ -34,7 +34,7 @@ protected:
 private:
     QString tr(const QString& german) const;
 
-    Tdm& m_dm;
+    AppContext& m_dm;
     // Widgets; tests find them by their object names (Label5, Edit1 … Edit4, Image1 …).
     QLabel* m_heading = nullptr;
     QLabel* m_brandLogo = nullptr; // the distributor's logo

@@ -1,6 +1,6 @@
 #include "ui/printout/manualwindow.h"
 
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 
 #include <QAction>
 #include <QFile>
@@ -16,7 +16,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-ManualWindow::ManualWindow(Tdm* dm, QWidget* parent)
+ManualWindow::ManualWindow(AppContext* dm, QWidget* parent)
     : QWidget(parent, Qt::Window), m_dm(dm), m_browser(new QTextBrowser(this)), m_search(new QLineEdit(this)),
       m_notFound(new QLabel(this))
 {

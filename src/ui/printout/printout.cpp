@@ -6,7 +6,8 @@
 #include "core/app/dialogs.h"
 #include "core/app/errors.h"
 #include "core/app/waitcursor.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
+#include "core/i18n/translator.h"
 #include "core/printout/branding.h"
 #include "core/printout/builtinpictures.h"
 #include "core/printout/datamatrix.h"
@@ -14,7 +15,6 @@
 #include "ui/printout/aboutbox.h"
 #include "ui/printout/logowindow.h"
 #include "ui/printout/manualwindow.h"
-#include "core/i18n/translator.h"
 #include "ui/report/printpreview.h"
 
 #include <QApplication>
@@ -70,7 +70,7 @@ LogoSize logoSize(LogoWindow kind, int index)
 
 } // namespace
 
-bool buildEvaluationReport(Tdm& dm, const Evaluation& eval, int language, TDruckVorschau& preview)
+bool buildEvaluationReport(AppContext& dm, const Evaluation& eval, int language, PrintPreview& preview)
 {
     if (!eval.hasData()) return false;
     preview.disablePageNavigation();
@@ -84,11 +84,11 @@ bool buildEvaluationReport(Tdm& dm, const Evaluation& eval, int language, TDruck
     return true;
 }
 
-bool printEvaluation(Tdm& dm, const Evaluation& eval, int language, QWidget* parent)
+bool printEvaluation(AppContext& dm, const Evaluation& eval, int language, QWidget* parent)
 {
     if (!eval.hasData()) return false;
     offerPrintHeader(dm, parent);
-    TDruckVorschau preview(dm.dialogs(), parent);
+    PrintPreview preview(dm.dialogs(), parent);
     preview.setObjectName(QStringLiteral("DruckVorschau"));
     {
         WaitCursor busy;
@@ -103,13 +103,13 @@ bool printEvaluation(Tdm& dm, const Evaluation& eval, int language, QWidget* par
     return true;
 }
 
-void showLogoWindow(Tdm& dm, QWidget* parent)
+void showLogoWindow(AppContext& dm, QWidget* parent)
 {
-    TfrmLogo w(dm, parent);
+    LogoSettingsWindow w(dm, parent);
     w.exec();
 }
 
-bool offerPrintHeader(Tdm& dm, QWidget* parent)
+bool offerPrintHeader(AppContext& dm, QWidget* parent)
 {
     if (!Branding::headerIsDefault()) return false;
     try {
@@ -129,9 +129,9 @@ bool offerPrintHeader(Tdm& dm, QWidget* parent)
     return true;
 }
 
-void showAbout(Tdm& dm, QWidget* parent)
+void showAbout(AppContext& dm, QWidget* parent)
 {
-    TfrmAbout w(dm, parent);
+    AboutBox w(dm, parent);
     w.exec();
 }
 
@@ -148,7 +148,7 @@ QString manualPath(int language)
     return QString();
 }
 
-ManualWindow* openManual(Tdm* dm, int language, QWidget* parent)
+ManualWindow* openManual(AppContext* dm, int language, QWidget* parent)
 {
     const QString path = manualPath(language);
     auto* window = parent ? parent->findChild<ManualWindow*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;

@@ -4,10 +4,10 @@
 
 class QLabel;
 class QWidget;
-class TDruckVorschau;
+class PrintPreview;
 class Evaluation;
 class ManualWindow;
-class Tdm;
+class AppContext;
 
 // What the main window calls for printing, branding, the print header window, the About box
 // and the manual.
@@ -18,27 +18,27 @@ namespace Printout {
 // language position (0 Chinese, 1 German, 2 English, 3 Russian, 4 Spanish). Returns false,
 // showing nothing, when there is no current series or no bird. Database errors are shown in
 // the error box.
-bool printEvaluation(Tdm& dm, const Evaluation& eval, int language, QWidget* parent);
+bool printEvaluation(AppContext& dm, const Evaluation& eval, int language, QWidget* parent);
 
 // The same report written into a given preview without showing it (tests, or a caller that
 // keeps its preview). Returns false when there is nothing to print; errors reach the caller.
-bool buildEvaluationReport(Tdm& dm, const Evaluation& eval, int language, TDruckVorschau& preview);
+bool buildEvaluationReport(AppContext& dm, const Evaluation& eval, int language, PrintPreview& preview);
 
 // "Einstellungen" -> "Druckoptionen" -> "Logo": the print header window, modal.
-void showLogoWindow(Tdm& dm, QWidget* parent);
+void showLogoWindow(AppContext& dm, QWidget* parent);
 
 // Before the first printout while the header still shows the maker's lines: asks once whether
 // the farmer wants to enter his own, and opens the print header window when he does. True
 // when the window was shown.
-bool offerPrintHeader(Tdm& dm, QWidget* parent);
+bool offerPrintHeader(AppContext& dm, QWidget* parent);
 
 // "?" -> "About": the About box, modal.
-void showAbout(Tdm& dm, QWidget* parent);
+void showAbout(AppContext& dm, QWidget* parent);
 
 // "?" -> "Manual" and F1: shows the manual in its own window (one per parent, raised again when
 // open), in the UI language `language` where a translation is shipped, else in English. Null
 // when no manual was found; with dm the user is told so.
-ManualWindow* openManual(Tdm* dm, int language, QWidget* parent);
+ManualWindow* openManual(AppContext* dm, int language, QWidget* parent);
 // Where openManual looks: manual.<code>.md, else manual.md, beside the program, in its docs/
 // folder, or in ../share/doc/floka; first match wins. Empty when there is none.
 QString manualPath(int language);

@@ -37,7 +37,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-TDruckVorschau::TDruckVorschau(Dialogs& dialogs, QWidget* parent) : QDialog(parent), m_dialogs(dialogs)
+PrintPreview::PrintPreview(Dialogs& dialogs, QWidget* parent) : QDialog(parent), m_dialogs(dialogs)
 {
     setObjectName(QStringLiteral("DruckVorschau"));
     setWindowTitle(tr(QStringLiteral("Druckvorschau")));
@@ -58,25 +58,25 @@ TDruckVorschau::TDruckVorschau(Dialogs& dialogs, QWidget* parent) : QDialog(pare
     WindowSize::restore(this, Keys::WindowPreview, QSize(1200, 900), true);
 }
 
-TDruckVorschau::~TDruckVorschau()
+PrintPreview::~PrintPreview()
 {
     // The dialog hides itself once this part is gone, which takes the focus out of a position
     // field: nothing of it may reach this object any more.
     disconnect(m_designerPanel, nullptr, this, nullptr);
 }
 
-QString TDruckVorschau::tr(const QString& german) const
+QString PrintPreview::tr(const QString& german) const
 {
     return m_dialogs.tr(german);
 }
 
-double TDruckVorschau::screenPpi() const
+double PrintPreview::screenPpi() const
 {
     const QScreen* s = QGuiApplication::primaryScreen();
     return s ? s->logicalDotsPerInchY() : 96.0;
 }
 
-void TDruckVorschau::buildUi()
+void PrintPreview::buildUi()
 {
     auto* top = new QVBoxLayout(this);
     top->setContentsMargins(0, 0, 0, 0);
@@ -104,19 +104,19 @@ void TDruckVorschau::buildUi()
     top->addWidget(m_statusBar);
 }
 
-QWidget* TDruckVorschau::buildToolBar()
+QWidget* PrintPreview::buildToolBar()
 {
     m_toolBar = new PreviewToolBar(m_dialogs, this);
     m_toolBar->setPaper(pdfPaper());
-    connect(m_toolBar, &PreviewToolBar::paperChosen, this, &TDruckVorschau::choosePaper);
-    connect(m_toolBar, &PreviewToolBar::previousClicked, this, &TDruckVorschau::vorherigeSeite);
-    connect(m_toolBar, &PreviewToolBar::nextClicked, this, &TDruckVorschau::naechsteSeite);
-    connect(m_toolBar, &PreviewToolBar::printClicked, this, &TDruckVorschau::drucken);
-    connect(m_toolBar, &PreviewToolBar::pdfClicked, this, &TDruckVorschau::alsPdfSpeichern);
-    connect(m_toolBar, &PreviewToolBar::saveClicked, this, &TDruckVorschau::berichtSpeichern);
-    connect(m_toolBar, &PreviewToolBar::loadClicked, this, &TDruckVorschau::berichtLaden);
-    connect(m_toolBar, &PreviewToolBar::mailClicked, this, &TDruckVorschau::berichtMailen);
-    connect(m_toolBar, &PreviewToolBar::designerClicked, this, &TDruckVorschau::berichtvorlageErstellen);
+    connect(m_toolBar, &PreviewToolBar::paperChosen, this, &PrintPreview::choosePaper);
+    connect(m_toolBar, &PreviewToolBar::previousClicked, this, &PrintPreview::vorherigeSeite);
+    connect(m_toolBar, &PreviewToolBar::nextClicked, this, &PrintPreview::naechsteSeite);
+    connect(m_toolBar, &PreviewToolBar::printClicked, this, &PrintPreview::drucken);
+    connect(m_toolBar, &PreviewToolBar::pdfClicked, this, &PrintPreview::alsPdfSpeichern);
+    connect(m_toolBar, &PreviewToolBar::saveClicked, this, &PrintPreview::berichtSpeichern);
+    connect(m_toolBar, &PreviewToolBar::loadClicked, this, &PrintPreview::berichtLaden);
+    connect(m_toolBar, &PreviewToolBar::mailClicked, this, &PrintPreview::berichtMailen);
+    connect(m_toolBar, &PreviewToolBar::designerClicked, this, &PrintPreview::berichtvorlageErstellen);
 
     // Page Up / Page Down, as the hidden menu entries "Vor" and "zurück".
     auto* vor = new QAction(QStringLiteral("Vor"), this);
@@ -136,7 +136,7 @@ QWidget* TDruckVorschau::buildToolBar()
     return m_toolBar;
 }
 
-void TDruckVorschau::choosePaper(QPageSize::PageSizeId paper)
+void PrintPreview::choosePaper(QPageSize::PageSizeId paper)
 {
     try {
         Settings().setValue(Keys::PdfPaper, PaperSize::settingName(paper));
@@ -145,12 +145,12 @@ void TDruckVorschau::choosePaper(QPageSize::PageSizeId paper)
     }
 }
 
-void TDruckVorschau::showFileName(const QString& path)
+void PrintPreview::showFileName(const QString& path)
 {
     m_toolBar->setFileName(path.isEmpty() ? QString() : QFileInfo(path).fileName());
 }
 
-QWidget* TDruckVorschau::buildPageArea()
+QWidget* PrintPreview::buildPageArea()
 {
     // The page with its two rulers and the unit box in their corner, on a grey ground.
     m_pageArea = new QScrollArea(this);
@@ -193,16 +193,16 @@ QWidget* TDruckVorschau::buildPageArea()
         if (b == Qt::LeftButton || b == Qt::RightButton)
             pageMouseDown(p);
     });
-    connect(m_pageView, &PageView::mouseMoved, this, &TDruckVorschau::pageMouseMove);
+    connect(m_pageView, &PageView::mouseMoved, this, &PrintPreview::pageMouseMove);
     connect(m_pageView, &PageView::mouseUp, this, [this](Qt::MouseButton, QPoint p) { pageMouseUp(p); });
     return m_pageArea;
 }
 
 // --- engine operations ----------------------------------------------------------------------
 
-void TDruckVorschau::Printtext(bool Speichern, QPainter* Canvas, int seite, int x, int y, int groesse, int FontStyle,
-                               const QString& FontName, const QString& Text, const QString& Richtung,
-                               const QColor& Farbe)
+void PrintPreview::Printtext(bool Speichern, QPainter* Canvas, int seite, int x, int y, int groesse,
+                             int FontStyle, const QString& FontName, const QString& Text,
+                             const QString& Richtung, const QColor& Farbe)
 {
     const QString rec = ReportCodec::textRecord(x, y, groesse, FontStyle, FontName, Text, Richtung, Farbe);
     if (Speichern) {
@@ -213,7 +213,8 @@ void TDruckVorschau::Printtext(bool Speichern, QPainter* Canvas, int seite, int 
     }
 }
 
-void TDruckVorschau::PrintLine(bool Speichern, QPainter* Canvas, int seite, int x1, int y1, int x2, int y2, int pen)
+void PrintPreview::PrintLine(bool Speichern, QPainter* Canvas, int seite, int x1, int y1, int x2, int y2,
+                             int pen)
 {
     const QString rec = ReportCodec::lineRecord(x1, y1, x2, y2, pen);
     if (Speichern) {
@@ -224,8 +225,8 @@ void TDruckVorschau::PrintLine(bool Speichern, QPainter* Canvas, int seite, int 
     }
 }
 
-void TDruckVorschau::PrintRectangle(bool Speichern, QPainter* Canvas, int seite, int x1, int y1, int x2, int y2,
-                                    const QColor& HFarbe, const QColor& VFarbe, int Style)
+void PrintPreview::PrintRectangle(bool Speichern, QPainter* Canvas, int seite, int x1, int y1, int x2, int y2,
+                                  const QColor& HFarbe, const QColor& VFarbe, int Style)
 {
     const QString rec = ReportCodec::rectangleRecord(x1, y1, x2, y2, HFarbe, VFarbe, Style);
     if (Speichern) {
@@ -236,12 +237,12 @@ void TDruckVorschau::PrintRectangle(bool Speichern, QPainter* Canvas, int seite,
     }
 }
 
-void TDruckVorschau::Logo(int seite, int bild, int x1, int y1, int x2, int y2)
+void PrintPreview::Logo(int seite, int bild, int x1, int y1, int x2, int y2)
 {
     m_store.Logo(seite, bild, x1, y1, x2, y2);
 }
 
-const QImage* TDruckVorschau::visibleImage() const
+const QImage* PrintPreview::visibleImage() const
 {
     if (m_querVisible)
         return &QuerDrucken;
@@ -250,12 +251,12 @@ const QImage* TDruckVorschau::visibleImage() const
     return nullptr;
 }
 
-bool TDruckVorschau::designerOffen() const
+bool PrintPreview::designerOffen() const
 {
     return !m_designerPanel->isHidden();
 }
 
-void TDruckVorschau::SpeicherLesen(int seite, const QString& Modus, bool BerichtLaden)
+void PrintPreview::SpeicherLesen(int seite, const QString& Modus, bool BerichtLaden)
 {
     if (Modus != QLatin1String("Bildschirm"))
         return; // printing goes through drucken(), which draws every page with the printer's factors
@@ -282,7 +283,7 @@ void TDruckVorschau::SpeicherLesen(int seite, const QString& Modus, bool Bericht
     m_pageView->setImage(&img);
 }
 
-void TDruckVorschau::Initialisieren(const QString& s, bool init)
+void PrintPreview::Initialisieren(const QString& s, bool init)
 {
     m_initialisiert = true;
     m_store.ausrichtung = s;
@@ -297,7 +298,7 @@ void TDruckVorschau::Initialisieren(const QString& s, bool init)
     PixelsPerInch = screenPpi();
 }
 
-void TDruckVorschau::Lineal(const QString& ausrichtung, const QString& einheit)
+void PrintPreview::Lineal(const QString& ausrichtung, const QString& einheit)
 {
     const bool quer = ausrichtung == QLatin1String("Quer");
     const bool cm = einheit == QLatin1String("cm");
@@ -318,7 +319,7 @@ void TDruckVorschau::Lineal(const QString& ausrichtung, const QString& einheit)
     m_leftRuler->zeichnen(height, cm, spacing, leftTicks);
 }
 
-void TDruckVorschau::LinealZeichnen(int x, int y)
+void PrintPreview::LinealZeichnen(int x, int y)
 {
     if (m_markerBusy)
         return;
@@ -329,7 +330,7 @@ void TDruckVorschau::LinealZeichnen(int x, int y)
     m_markerBusy = false;
 }
 
-void TDruckVorschau::updateStatus(int x, int y)
+void PrintPreview::updateStatus(int x, int y)
 {
     const QLocale loc;
     if (m_unitButton->text() != QLatin1String("cm")) {
@@ -349,14 +350,14 @@ void TDruckVorschau::updateStatus(int x, int y)
     m_statusPanels[1]->setText(tr(QStringLiteral("Y: %1 cm")).arg(loc.toString(cy, 'f', 2)));
 }
 
-QString TDruckVorschau::WinBenutzername()
+QString PrintPreview::WinBenutzername()
 {
     return currentUserName();
 }
 
-int TDruckVorschau::SendMailMAPI(const QString& Subject, const QString& Body, const QString& FileName,
-                                 const QString& /*SenderName*/, const QString& /*SenderEMail*/,
-                                 const QString& /*RecepientName*/, const QString& RecepientEMail)
+int PrintPreview::SendMailMAPI(const QString& Subject, const QString& Body, const QString& FileName,
+                               const QString& /*SenderName*/, const QString& /*SenderEMail*/,
+                               const QString& /*RecepientName*/, const QString& RecepientEMail)
 {
     // The desktop's mail program takes the sender from its own account settings.
     const int result = ReportMail::send(Subject, Body, FileName, RecepientEMail);
@@ -366,53 +367,53 @@ int TDruckVorschau::SendMailMAPI(const QString& Subject, const QString& Body, co
     return result;
 }
 
-void TDruckVorschau::setPageCountBox(int n)
+void PrintPreview::setPageCountBox(int n)
 {
     m_toolBar->setPageCount(n);
     m_store.pageCount = n;
 }
 
-int TDruckVorschau::pageCountBox() const
+int PrintPreview::pageCountBox() const
 {
     return m_toolBar->pageCount();
 }
 
-int TDruckVorschau::currentPageBox() const
+int PrintPreview::currentPageBox() const
 {
     return m_toolBar->currentPage();
 }
 
-void TDruckVorschau::disablePageNavigation()
+void PrintPreview::disablePageNavigation()
 {
     m_toolBar->setNavigation(false, false);
 }
 
-void TDruckVorschau::setButtons(int pages)
+void PrintPreview::setButtons(int pages)
 {
     m_toolBar->setNavigation(false, pages > 1);
     m_toolBar->setReportActionsEnabled(pages != 0);
 }
 
-void TDruckVorschau::ersteSeiteZeigen()
+void PrintPreview::ersteSeiteZeigen()
 {
     m_toolBar->setCurrentPage(1);
     setButtons(pageCountBox());
     SpeicherLesen(1, QStringLiteral("Bildschirm"), false);
 }
 
-int TDruckVorschau::zeigen()
+int PrintPreview::zeigen()
 {
     ersteSeiteZeigen();
     return exec();
 }
 
-void TDruckVorschau::showPage(int n)
+void PrintPreview::showPage(int n)
 {
     m_toolBar->setCurrentPage(n);
     SpeicherLesen(n, QStringLiteral("Bildschirm"), false);
 }
 
-void TDruckVorschau::naechsteSeite()
+void PrintPreview::naechsteSeite()
 {
     m_toolBar->setPreviousEnabled(true);
     int page = qMin(currentPageBox() + 1, PageStore::MaxPages);
@@ -423,7 +424,7 @@ void TDruckVorschau::naechsteSeite()
     showPage(page);
 }
 
-void TDruckVorschau::vorherigeSeite()
+void PrintPreview::vorherigeSeite()
 {
     m_toolBar->setNextEnabled(true);
     int page = currentPageBox() - 1;
@@ -436,7 +437,7 @@ void TDruckVorschau::vorherigeSeite()
 
 // --- printing ----------------------------------------------------------------------------
 
-bool TDruckVorschau::PrintFormat(QPrinter& printer)
+bool PrintPreview::PrintFormat(QPrinter& printer)
 {
     const int count = pageCountBox();
     printer.setFromTo(1, qMax(1, count));
@@ -450,7 +451,7 @@ bool TDruckVorschau::PrintFormat(QPrinter& printer)
     return dlg.exec() == QDialog::Accepted;
 }
 
-int TDruckVorschau::printPages(QPrinter& printer, int from, int to)
+int PrintPreview::printPages(QPrinter& printer, int from, int to)
 {
     m_store.pageCount = pageCountBox();
     const int sheets = ReportRenderer::print(printer, m_store, from, to).pages;
@@ -460,13 +461,13 @@ int TDruckVorschau::printPages(QPrinter& printer, int from, int to)
     return sheets;
 }
 
-void TDruckVorschau::logLine(const QString& text)
+void PrintPreview::logLine(const QString& text)
 {
     // The box the user sees says what happened; the log is a second record.
     m_log.writeIfPossible(text);
 }
 
-void TDruckVorschau::offerPdfInstead()
+void PrintPreview::offerPdfInstead()
 {
     logLine(QStringLiteral("Drucken fehlgeschlagen: kein Drucker eingerichtet"));
     if (m_dialogs.MyMessageDlgYN(
@@ -475,7 +476,7 @@ void TDruckVorschau::offerPdfInstead()
         alsPdfSpeichern();
 }
 
-void TDruckVorschau::drucken()
+void PrintPreview::drucken()
 {
     BerichtvorlageSpeichern();
     // Without a printer the print dialog would list nothing and printing would do nothing.
@@ -506,7 +507,7 @@ void TDruckVorschau::drucken()
     logLine(QStringLiteral("Drucken: %1 Seiten an %2 übergeben").arg(sheets).arg(where));
 }
 
-QPageSize::PageSizeId TDruckVorschau::pdfPaper() const
+QPageSize::PageSizeId PrintPreview::pdfPaper() const
 {
     QString kept;
     try {
@@ -517,7 +518,7 @@ QPageSize::PageSizeId TDruckVorschau::pdfPaper() const
     return PaperSize::forSetting(kept);
 }
 
-QString TDruckVorschau::proposedPdfName() const
+QString PrintPreview::proposedPdfName() const
 {
     const QString base = dateiname.isEmpty()
                              ? tr(QStringLiteral("Bericht %1"))
@@ -526,7 +527,7 @@ QString TDruckVorschau::proposedPdfName() const
     return base + QStringLiteral(".pdf");
 }
 
-int TDruckVorschau::writePdf(const QString& path)
+int PrintPreview::writePdf(const QString& path)
 {
     m_store.pageCount = pageCountBox();
     QPdfWriter pdf(path);
@@ -537,7 +538,7 @@ int TDruckVorschau::writePdf(const QString& path)
     return ReportRenderer::print(pdf, m_store, 1, pageCountBox()).pages;
 }
 
-void TDruckVorschau::alsPdfSpeichern()
+void PrintPreview::alsPdfSpeichern()
 {
     BerichtvorlageSpeichern();
     // A PDF is for the user to keep and send: his documents folder, not the program's data.
@@ -570,7 +571,7 @@ void TDruckVorschau::alsPdfSpeichern()
 
 // --- layout files -------------------------------------------------------------------------
 
-QString TDruckVorschau::userFolder(const QString& user)
+QString PrintPreview::userFolder(const QString& user)
 {
     try {
         return LayoutFile::ensureUserFolder(user);
@@ -580,12 +581,12 @@ QString TDruckVorschau::userFolder(const QString& user)
     }
 }
 
-QString TDruckVorschau::layoutFilter() const
+QString PrintPreview::layoutFilter() const
 {
     return tr(QStringLiteral("QDx Berichte (*.qdx)"));
 }
 
-void TDruckVorschau::berichtSpeichern()
+void PrintPreview::berichtSpeichern()
 {
     BerichtvorlageSpeichern();
     const QString dir = userFolder(Benutzer);
@@ -607,7 +608,7 @@ void TDruckVorschau::berichtSpeichern()
     }
 }
 
-int TDruckVorschau::ladeBerichtdatei(const QString& path)
+int PrintPreview::ladeBerichtdatei(const QString& path)
 {
     WaitCursor busy;
     int pages = 0;
@@ -631,7 +632,7 @@ int TDruckVorschau::ladeBerichtdatei(const QString& path)
     return pages;
 }
 
-void TDruckVorschau::berichtLaden()
+void PrintPreview::berichtLaden()
 {
     const QString dir = userFolder(Benutzer);
     if (dir.isEmpty())
@@ -647,7 +648,7 @@ void TDruckVorschau::berichtLaden()
     ladeBerichtdatei(path);
 }
 
-void TDruckVorschau::berichtMailen()
+void PrintPreview::berichtMailen()
 {
     const QString dir = userFolder(Benutzer);
     if (dir.isEmpty())
@@ -660,7 +661,7 @@ void TDruckVorschau::berichtMailen()
                  QString(), QString(), QString());
 }
 
-QString TDruckVorschau::startFileFromArguments(const QStringList& args)
+QString PrintPreview::startFileFromArguments(const QStringList& args)
 {
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args.at(i);
@@ -677,7 +678,7 @@ QString TDruckVorschau::startFileFromArguments(const QStringList& args)
 
 // --- window lifecycle ---------------------------------------------------------------------
 
-void TDruckVorschau::showEvent(QShowEvent* e)
+void PrintPreview::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     if (!m_initialisiert) {
@@ -700,18 +701,18 @@ void TDruckVorschau::showEvent(QShowEvent* e)
     m_toolBar->setPaper(pdfPaper());
 }
 
-void TDruckVorschau::setLayoutMailShown(bool on)
+void PrintPreview::setLayoutMailShown(bool on)
 {
     m_toolBar->setMailShown(on);
 }
 
-void TDruckVorschau::hideEvent(QHideEvent* e)
+void PrintPreview::hideEvent(QHideEvent* e)
 {
     if (!e->spontaneous()) WindowSize::remember(this, Keys::WindowPreview);
     QDialog::hideEvent(e);
 }
 
-void TDruckVorschau::closeEvent(QCloseEvent* e)
+void PrintPreview::closeEvent(QCloseEvent* e)
 {
     if (m_mussdrucken) {
         e->ignore();
@@ -720,14 +721,14 @@ void TDruckVorschau::closeEvent(QCloseEvent* e)
     QDialog::closeEvent(e);
 }
 
-void TDruckVorschau::reject()
+void PrintPreview::reject()
 {
     if (m_mussdrucken)
         return;
     QDialog::reject();
 }
 
-bool TDruckVorschau::eventFilter(QObject* o, QEvent* e)
+bool PrintPreview::eventFilter(QObject* o, QEvent* e)
 {
     if (o == m_pageArea->viewport() && e->type() == QEvent::Wheel) {
         auto* w = static_cast<QWheelEvent*>(e);

@@ -33,12 +33,12 @@ class PageView;
 //   s.Printtext(s.seite, ...); s.PrintLine(...); ...
 //   ++s.seite; s.clearPage(s.seite); preview.setPageCountBox(s.seite); ...
 //   preview.zeigen();   // page 1 on screen, window modal
-class TDruckVorschau : public QDialog
+class PrintPreview : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TDruckVorschau(Dialogs& dialogs, QWidget* parent = nullptr);
-    ~TDruckVorschau() override;
+    explicit PrintPreview(Dialogs& dialogs, QWidget* parent = nullptr);
+    ~PrintPreview() override;
 
     PageStore& store() { return m_store; }
     Designer& designer() { return m_designer; }
@@ -195,7 +195,7 @@ private:
     bool m_mussdrucken = false;
     bool m_startLoaded = false;
     QString m_startFile;
-    TProtokoll m_log;
+    EventLog m_log;
     // The report on screen when the designer opened: shown again when it closes.
     std::optional<PageStore> m_reportBeforeDesigner;
     QString m_dateinameBeforeDesigner;

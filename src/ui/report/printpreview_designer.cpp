@@ -14,35 +14,35 @@
 #include <QStatusBar>
 #include <QToolButton>
 
-QWidget* TDruckVorschau::buildDesignerPanel()
+QWidget* PrintPreview::buildDesignerPanel()
 {
     m_designerPanel = new DesignerPanel(m_dialogs, this);
     DesignerPanel* panel = m_designerPanel;
-    connect(panel, &DesignerPanel::newText, this, &TDruckVorschau::neuerText);
-    connect(panel, &DesignerPanel::newLine, this, &TDruckVorschau::neueLinie);
-    connect(panel, &DesignerPanel::newRectangle, this, &TDruckVorschau::neuesRechteck);
-    connect(panel, &DesignerPanel::portrait, this, &TDruckVorschau::hochformat);
-    connect(panel, &DesignerPanel::landscape, this, &TDruckVorschau::querformat);
-    connect(panel, &DesignerPanel::closeRequested, this, &TDruckVorschau::designerSchliessen);
-    connect(panel, &DesignerPanel::deleteRequested, this, &TDruckVorschau::objektLoeschen);
+    connect(panel, &DesignerPanel::newText, this, &PrintPreview::neuerText);
+    connect(panel, &DesignerPanel::newLine, this, &PrintPreview::neueLinie);
+    connect(panel, &DesignerPanel::newRectangle, this, &PrintPreview::neuesRechteck);
+    connect(panel, &DesignerPanel::portrait, this, &PrintPreview::hochformat);
+    connect(panel, &DesignerPanel::landscape, this, &PrintPreview::querformat);
+    connect(panel, &DesignerPanel::closeRequested, this, &PrintPreview::designerSchliessen);
+    connect(panel, &DesignerPanel::deleteRequested, this, &PrintPreview::objektLoeschen);
     connect(panel, &DesignerPanel::objectClicked, this, [this](int n) {
         showGroups(n);
         m_designer.MausDown(m_anfang.x(), m_anfang.y(), n);
         redraw();
         EingabefelderAktualisieren(n);
     });
-    connect(panel, &DesignerPanel::fieldLeft, this, &TDruckVorschau::applyField);
-    connect(panel, &DesignerPanel::chooseFont, this, &TDruckVorschau::schriftart);
-    connect(panel, &DesignerPanel::chooseFontColour, this, &TDruckVorschau::schriftfarbe);
-    connect(panel, &DesignerPanel::chooseFrameColour, this, &TDruckVorschau::rahmenfarbe);
-    connect(panel, &DesignerPanel::chooseFillColour, this, &TDruckVorschau::fuellfarbe);
-    connect(panel, &DesignerPanel::saveRequested, this, &TDruckVorschau::speichernButton);
+    connect(panel, &DesignerPanel::fieldLeft, this, &PrintPreview::applyField);
+    connect(panel, &DesignerPanel::chooseFont, this, &PrintPreview::schriftart);
+    connect(panel, &DesignerPanel::chooseFontColour, this, &PrintPreview::schriftfarbe);
+    connect(panel, &DesignerPanel::chooseFrameColour, this, &PrintPreview::rahmenfarbe);
+    connect(panel, &DesignerPanel::chooseFillColour, this, &PrintPreview::fuellfarbe);
+    connect(panel, &DesignerPanel::saveRequested, this, &PrintPreview::speichernButton);
     setSample(m_designer.normalFontName, m_designer.normalFontSize, 0, Qt::black);
     showGroups(-1);
     return panel;
 }
 
-void TDruckVorschau::setSample(const QString& name, int size, int style, const QColor& colour)
+void PrintPreview::setSample(const QString& name, int size, int style, const QColor& colour)
 {
     m_sampleName = name;
     m_sampleSize = size;
@@ -54,7 +54,7 @@ void TDruckVorschau::setSample(const QString& name, int size, int style, const Q
     m_designerPanel->setFontSample(f, name, colour);
 }
 
-void TDruckVorschau::showGroups(int n)
+void PrintPreview::showGroups(int n)
 {
     if (n < 0 || n >= m_designer.Objekte.size()) {
         m_designerPanel->showNoObject();
@@ -63,7 +63,7 @@ void TDruckVorschau::showGroups(int n)
     m_designerPanel->showObjectFields(m_designer.Objekte.at(n).ObjektTyp == QLatin1String("T"));
 }
 
-void TDruckVorschau::refreshList()
+void PrintPreview::refreshList()
 {
     QStringList lines;
     for (const tObjekte& o : m_designer.Objekte) {
@@ -79,7 +79,7 @@ void TDruckVorschau::refreshList()
     m_designerPanel->setObjects(lines, m_designer.objektnummer);
 }
 
-void TDruckVorschau::redraw()
+void PrintPreview::redraw()
 {
     QImage* img = m_querVisible ? &QuerDrucken : (m_hochVisible ? &HochDrucken : nullptr);
     if (!img)
@@ -91,7 +91,7 @@ void TDruckVorschau::redraw()
     m_pageView->update();
 }
 
-void TDruckVorschau::EingabefelderAktualisieren(int n)
+void PrintPreview::EingabefelderAktualisieren(int n)
 {
     if (n < 0 || n >= m_designer.Objekte.size())
         return;
@@ -103,7 +103,7 @@ void TDruckVorschau::EingabefelderAktualisieren(int n)
     m_designerPanel->setFillColour(o.BrushColor);
 }
 
-bool TDruckVorschau::fieldValue(DesignerPanel::Field which, int& v)
+bool PrintPreview::fieldValue(DesignerPanel::Field which, int& v)
 {
     const QString text = m_designerPanel->fieldText(which);
     bool ok = false;
@@ -112,7 +112,7 @@ bool TDruckVorschau::fieldValue(DesignerPanel::Field which, int& v)
     return ok;
 }
 
-void TDruckVorschau::applyField(DesignerPanel::Field which)
+void PrintPreview::applyField(DesignerPanel::Field which)
 {
     if (m_designerPanel->fieldText(which).isEmpty()) return;
     int v = 0;
@@ -143,7 +143,7 @@ void TDruckVorschau::applyField(DesignerPanel::Field which)
 
 // --- tool bar of the designer ----------------------------------------------------------------
 
-void TDruckVorschau::berichtvorlageErstellen()
+void PrintPreview::berichtvorlageErstellen()
 {
     // The report on screen is kept aside and comes back when the designer closes.
     if (!designerOffen() && pageCountBox() > 0) {
@@ -165,17 +165,17 @@ void TDruckVorschau::berichtvorlageErstellen()
     m_toolBar->setNextEnabled(false);
 }
 
-void TDruckVorschau::hochformat()
+void PrintPreview::hochformat()
 {
     newLayout(true);
 }
 
-void TDruckVorschau::querformat()
+void PrintPreview::querformat()
 {
     newLayout(false);
 }
 
-void TDruckVorschau::newLayout(bool portrait)
+void PrintPreview::newLayout(bool portrait)
 {
     m_designer.clear();
     m_designerPanel->clearObjects();
@@ -189,7 +189,7 @@ void TDruckVorschau::newLayout(bool portrait)
     Initialisieren(portrait ? QStringLiteral("Hoch") : QStringLiteral("Quer"), false);
 }
 
-void TDruckVorschau::designerSchliessen()
+void PrintPreview::designerSchliessen()
 {
     // Without a report to go back to, the drawn layout stays on screen as a page to print.
     if (!m_reportBeforeDesigner) BerichtvorlageSpeichern();
@@ -211,7 +211,7 @@ void TDruckVorschau::designerSchliessen()
     ersteSeiteZeigen();
 }
 
-void TDruckVorschau::neuerText()
+void PrintPreview::neuerText()
 {
     const QImage* img = visibleImage();
     if (!img)
@@ -231,7 +231,7 @@ void TDruckVorschau::neuerText()
     EingabefelderAktualisieren(n);
 }
 
-void TDruckVorschau::neueLinie()
+void PrintPreview::neueLinie()
 {
     const QImage* img = visibleImage();
     if (!img)
@@ -244,7 +244,7 @@ void TDruckVorschau::neueLinie()
     EingabefelderAktualisieren(n);
 }
 
-void TDruckVorschau::neuesRechteck()
+void PrintPreview::neuesRechteck()
 {
     const QImage* img = visibleImage();
     if (!img)
@@ -262,7 +262,7 @@ void TDruckVorschau::neuesRechteck()
     EingabefelderAktualisieren(n);
 }
 
-void TDruckVorschau::objektLoeschen()
+void PrintPreview::objektLoeschen()
 {
     const int row = m_designerPanel->currentObject();
     if (row < 0 || row >= m_designer.Objekte.size())
@@ -275,7 +275,7 @@ void TDruckVorschau::objektLoeschen()
     redraw();
 }
 
-void TDruckVorschau::speichernButton()
+void PrintPreview::speichernButton()
 {
     int applied = 0;
     for (tObjekte& o : m_designer.Objekte) {
@@ -305,7 +305,7 @@ void TDruckVorschau::speichernButton()
         8000);
 }
 
-void TDruckVorschau::schriftart()
+void PrintPreview::schriftart()
 {
     QFont f(m_sampleName);
     f.setPointSize(qMax(1, m_sampleSize));
@@ -341,7 +341,7 @@ void TDruckVorschau::schriftart()
     redraw();
 }
 
-void TDruckVorschau::schriftfarbe()
+void PrintPreview::schriftfarbe()
 {
     // The platform's font dialog has no colour, so text colour has a button of its own.
     const QColor c = chooseColour(m_sampleColour);
@@ -354,12 +354,12 @@ void TDruckVorschau::schriftfarbe()
     redraw();
 }
 
-QColor TDruckVorschau::chooseColour(const QColor& start)
+QColor PrintPreview::chooseColour(const QColor& start)
 {
     return colourDialog ? colourDialog(start) : QColorDialog::getColor(start, this);
 }
 
-QColor TDruckVorschau::chooseObjectColour(const QColor& shown, QColor tObjekte::*member)
+QColor PrintPreview::chooseObjectColour(const QColor& shown, QColor tObjekte::*member)
 {
     const int n = m_designer.objektnummer;
     if (n < 0 || n >= m_designer.Objekte.size()) return QColor();
@@ -369,19 +369,19 @@ QColor TDruckVorschau::chooseObjectColour(const QColor& shown, QColor tObjekte::
     return c;
 }
 
-void TDruckVorschau::rahmenfarbe()
+void PrintPreview::rahmenfarbe()
 {
     const QColor c = chooseObjectColour(m_designerPanel->frameColour(), &tObjekte::PenColor);
     if (c.isValid()) m_designerPanel->setFrameColour(c);
 }
 
-void TDruckVorschau::fuellfarbe()
+void PrintPreview::fuellfarbe()
 {
     const QColor c = chooseObjectColour(m_designerPanel->fillColour(), &tObjekte::BrushColor);
     if (c.isValid()) m_designerPanel->setFillColour(c);
 }
 
-void TDruckVorschau::BerichtvorlageSpeichern()
+void PrintPreview::BerichtvorlageSpeichern()
 {
     if (!designerOffen())
         return;
@@ -391,7 +391,7 @@ void TDruckVorschau::BerichtvorlageSpeichern()
 
 // --- mouse on the page ------------------------------------------------------------------------
 
-void TDruckVorschau::pageMouseDown(QPoint p)
+void PrintPreview::pageMouseDown(QPoint p)
 {
     if (!designerOffen())
         return;
@@ -410,7 +410,7 @@ void TDruckVorschau::pageMouseDown(QPoint p)
     EingabefelderAktualisieren(n);
 }
 
-void TDruckVorschau::pageMouseMove(Qt::MouseButtons b, QPoint p)
+void PrintPreview::pageMouseMove(Qt::MouseButtons b, QPoint p)
 {
     LinealZeichnen(p.x(), p.y());
     if (!designerOffen() || Zeichnenoch || b != Qt::LeftButton)
@@ -433,7 +433,7 @@ void TDruckVorschau::pageMouseMove(Qt::MouseButtons b, QPoint p)
     Zeichnenoch = false;
 }
 
-void TDruckVorschau::pageMouseUp(QPoint)
+void PrintPreview::pageMouseUp(QPoint)
 {
     if (!designerOffen())
         return;

@@ -2,7 +2,7 @@
 
 #include "core/app/dialogs.h"
 #include "core/app/errors.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/scale/scalemaintenance.h"
 #include "core/scale/telegram.h"
 
@@ -13,7 +13,8 @@
 #include <QLocale>
 #include <QPushButton>
 
-ClockPanel::ClockPanel(Tdm& dm, ScaleMaintenance& maintenance, std::optional<int> timeZone, QWidget* parent)
+ClockPanel::ClockPanel(AppContext& dm, ScaleMaintenance& maintenance, std::optional<int> timeZone,
+                       QWidget* parent)
     : QGroupBox(parent), m_dm(dm), m_maintenance(maintenance)
 {
     setObjectName(QStringLiteral("grpUhrzeit"));

@@ -8,7 +8,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class ScaleMaintenance;
-class Tdm;
+class AppContext;
 
 // The scale's clock in both maintenance windows: the time-zone field, "Uhrzeit setzen" and
 // "Uhrzeit auslesen". The field takes the scale's time zone whenever the scale reports its clock,
@@ -18,7 +18,7 @@ class ClockPanel : public QGroupBox
     Q_OBJECT
 public:
     // timeZone: the scale's time zone when the readout has read it already.
-    ClockPanel(Tdm& dm, ScaleMaintenance& maintenance, std::optional<int> timeZone,
+    ClockPanel(AppContext& dm, ScaleMaintenance& maintenance, std::optional<int> timeZone,
                QWidget* parent = nullptr);
 
     // Captions through tr (the settings window passes its German texts unchanged).
@@ -34,7 +34,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    Tdm& m_dm;
+    AppContext& m_dm;
     ScaleMaintenance& m_maintenance;
     QLabel* m_lblZeitzone = nullptr;
     QLineEdit* m_edTimezone = nullptr;

@@ -1,13 +1,13 @@
 #include "ui/scale/downloadprogress.h"
 
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/scale/readoutsession.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 
-DownloadProgressPanel::DownloadProgressPanel(Tdm& dm, ReadoutSession& session, QWidget* parent)
+DownloadProgressPanel::DownloadProgressPanel(AppContext& dm, ReadoutSession& session, QWidget* parent)
     : QFrame(parent), m_dm(dm)
 {
     setObjectName(QStringLiteral("pnlProgress"));

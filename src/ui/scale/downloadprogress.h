@@ -5,19 +5,19 @@
 class QLabel;
 class QProgressBar;
 class ReadoutSession;
-class Tdm;
+class AppContext;
 
 // Progress of a download: series k of n, weighings and blocks of the current series.
 class DownloadProgressPanel : public QFrame
 {
     Q_OBJECT
 public:
-    DownloadProgressPanel(Tdm& dm, ReadoutSession& session, QWidget* parent = nullptr);
+    DownloadProgressPanel(AppContext& dm, ReadoutSession& session, QWidget* parent = nullptr);
 
     void showProgress(int k, int n, int parsed, int expected, int blocks);
 
 private:
-    Tdm& m_dm;
+    AppContext& m_dm;
     QLabel* m_lblProgress = nullptr;
     QProgressBar* m_pbBlocks = nullptr;
 };

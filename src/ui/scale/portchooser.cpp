@@ -1,7 +1,7 @@
 #include "ui/scale/portchooser.h"
 
 #include "core/app/settings.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/scale/bluetoothdevices.h"
 #include "core/scale/comports.h"
 #include "core/scale/portaddress.h"
@@ -24,7 +24,7 @@ constexpr int KindRole = Qt::UserRole + 1;
 
 } // namespace
 
-PortChooser::PortChooser(Tdm& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
+PortChooser::PortChooser(AppContext& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
 {
     setObjectName(QStringLiteral("PortChooser"));
     m_bluetooth = new BluetoothDevices(this);

@@ -9,7 +9,7 @@ class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-class Tdm;
+class AppContext;
 
 // Where the scale is reached: the serial ports of this PC, the saved network serial servers
 // and the paired Bluetooth devices, with a test that asks the selected one for the scale's
@@ -19,7 +19,7 @@ class PortChooser : public QDialog
 {
     Q_OBJECT
 public:
-    explicit PortChooser(Tdm& dm, QWidget* parent = nullptr);
+    explicit PortChooser(AppContext& dm, QWidget* parent = nullptr);
     ~PortChooser() override;
 
     // Lists the ports again (and looks for paired Bluetooth devices again).
@@ -37,7 +37,7 @@ private:
     void showCurrent();
     QString tr(const QString& german) const;
 
-    Tdm& m_dm;
+    AppContext& m_dm;
     BluetoothDevices* m_bluetooth = nullptr;
     PortTest* m_test = nullptr;
     QLabel* m_current = nullptr;

@@ -1,6 +1,6 @@
 #include "ui/scale/scaleparameterswindow.h"
 
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/printout/branding.h"
 #include "core/scale/scalelink.h"
 #include "ui/printout/printout.h"
@@ -15,7 +15,8 @@
 #include <QVBoxLayout>
 #include <utility>
 
-TfrmSN::TfrmSN(Tdm& dm, ScaleLink& link, std::optional<int> timeZone, QWidget* parent)
+ScaleParametersWindow::ScaleParametersWindow(AppContext& dm, ScaleLink& link, std::optional<int> timeZone,
+                                             QWidget* parent)
     : QDialog(parent), m_dm(dm), m_maintenance(dm, link), m_scaleTz(timeZone)
 {
     setObjectName(QStringLiteral("frmSN"));
@@ -68,11 +69,13 @@ TfrmSN::TfrmSN(Tdm& dm, ScaleLink& link, std::optional<int> timeZone, QWidget* p
     box->addStretch(1);
     box->addLayout(bottom);
 
-    connect(HelloWorld1, &QAction::triggered, this, &TfrmSN::HelloWorld1Click);
-    connect(btnSN, &QToolButton::clicked, this, &TfrmSN::HelloWorld1Click);
-    connect(btnBluetoothAktivieren, &QPushButton::clicked, this, &TfrmSN::btnBluetoothAktivierenClick);
-    connect(btnBluetoothDeaktivieren, &QPushButton::clicked, this, &TfrmSN::btnBluetoothDeaktivierenClick);
-    connect(btnSpeichern, &QPushButton::clicked, this, &TfrmSN::btnSpeichernClick);
+    connect(HelloWorld1, &QAction::triggered, this, &ScaleParametersWindow::HelloWorld1Click);
+    connect(btnSN, &QToolButton::clicked, this, &ScaleParametersWindow::HelloWorld1Click);
+    connect(btnBluetoothAktivieren, &QPushButton::clicked, this,
+            &ScaleParametersWindow::btnBluetoothAktivierenClick);
+    connect(btnBluetoothDeaktivieren, &QPushButton::clicked, this,
+            &ScaleParametersWindow::btnBluetoothDeaktivierenClick);
+    connect(btnSpeichern, &QPushButton::clicked, this, &ScaleParametersWindow::btnSpeichernClick);
     connect(&m_maintenance, &ScaleMaintenance::clockRead, this,
             [this](int tz, qint64, qint64) { m_scaleTz = tz; });
     connect(&m_maintenance, &ScaleMaintenance::clockSet, this, [this](int tz, qint64) {
@@ -93,18 +96,18 @@ TfrmSN::TfrmSN(Tdm& dm, ScaleLink& link, std::optional<int> timeZone, QWidget* p
     applyHeight();
 }
 
-bool TfrmSN::serialPanelShown() const
+bool ScaleParametersWindow::serialPanelShown() const
 {
     return !pnlSN->isHidden();
 }
 
-void TfrmSN::showEvent(QShowEvent* e)
+void ScaleParametersWindow::showEvent(QShowEvent* e)
 {
     FormActivate();
     QDialog::showEvent(e);
 }
 
-void TfrmSN::FormActivate()
+void ScaleParametersWindow::FormActivate()
 {
     Printout::InfoDistributor(this, Branding::CheckDistributor(Branding::distributorValue()),
                               Printout::LogoWindow::Parameter, ImageLogo);
@@ -113,7 +116,7 @@ void TfrmSN::FormActivate()
     applyHeight();
 }
 
-void TfrmSN::translate()
+void ScaleParametersWindow::translate()
 {
     const auto tr = [this](const QString& s) { return m_dm.tr(s); };
     setWindowTitle(tr(QStringLiteral("Parameter ändern")));
@@ -125,7 +128,7 @@ void TfrmSN::translate()
     btnAbbrechen->setText(tr(QStringLiteral("Abbrechen")));
 }
 
-void TfrmSN::applyHeight()
+void ScaleParametersWindow::applyHeight()
 {
     // The client height follows the serial panel; a language whose texts need more room still
     // gets all of them.
@@ -134,13 +137,13 @@ void TfrmSN::applyHeight()
     setFixedHeight(qMax(wanted, layout()->minimumSize().height()));
 }
 
-void TfrmSN::HelloWorld1Click()
+void ScaleParametersWindow::HelloWorld1Click()
 {
     pnlSN->setVisible(!serialPanelShown());
     applyHeight();
 }
 
-void TfrmSN::btnSpeichernClick()
+void ScaleParametersWindow::btnSpeichernClick()
 {
     // Saves what the window shows: a time zone other than the scale's goes to the scale with
     // the PC's clock, and the window closes once the scale confirmed it. Everything else went
@@ -160,12 +163,12 @@ void TfrmSN::btnSpeichernClick()
     if (m_maintenance.running() != ScaleMaintenance::Operation::SetClock) m_closeWhenSet = false;
 }
 
-void TfrmSN::btnBluetoothAktivierenClick()
+void ScaleParametersWindow::btnBluetoothAktivierenClick()
 {
     m_maintenance.switchBluetooth(true);
 }
 
-void TfrmSN::btnBluetoothDeaktivierenClick()
+void ScaleParametersWindow::btnBluetoothDeaktivierenClick()
 {
     m_maintenance.switchBluetooth(false);
 }

@@ -14,18 +14,19 @@ class QPushButton;
 class QToolButton;
 class ScaleLink;
 class SerialNumberPanel;
-class Tdm;
+class AppContext;
 
 // The "Parameter" window: the farmer sets the scale's clock and time zone; on a panel kept
 // hidden from him, the technician reads and writes the serial number and switches the
 // Bluetooth module. It exists only while a parameter-mode readout holds the scale's port:
 // every button sends at once, and closing the window in any way ends that readout.
-class TfrmSN : public QDialog
+class ScaleParametersWindow : public QDialog
 {
     Q_OBJECT
 public:
     // timeZone: the scale's time zone when the readout read its clock.
-    TfrmSN(Tdm& dm, ScaleLink& link, std::optional<int> timeZone, QWidget* parent = nullptr);
+    ScaleParametersWindow(AppContext& dm, ScaleLink& link, std::optional<int> timeZone,
+                          QWidget* parent = nullptr);
 
     // Client heights with and without the serial-number panel.
     static constexpr int HeightWithSerial = 430;
@@ -49,7 +50,7 @@ private:
     void translate();
     void applyHeight();
 
-    Tdm& m_dm;
+    AppContext& m_dm;
     ScaleMaintenance m_maintenance;
     std::optional<int> m_scaleTz; // the scale's time zone as it last reported it
     bool m_closeWhenSet = false;

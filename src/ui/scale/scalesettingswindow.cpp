@@ -2,7 +2,7 @@
 
 #include "core/app/dialogs.h"
 #include "core/app/errors.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/scale/scalelink.h"
 #include "ui/scale/clockpanel.h"
 #include "ui/scale/serialnumberpanel.h"
@@ -66,7 +66,8 @@ void setNumber(QLineEdit* e, int value, int max)
 
 } // namespace
 
-TfrmSettings::TfrmSettings(Tdm& dm, ScaleLink& link, std::optional<int> timeZone, QWidget* parent)
+ScaleSettingsWindow::ScaleSettingsWindow(AppContext& dm, ScaleLink& link, std::optional<int> timeZone,
+                                         QWidget* parent)
     : QDialog(parent), m_dm(dm), m_maintenance(dm, link)
 {
     Q_INIT_RESOURCE(scale);
@@ -109,7 +110,7 @@ TfrmSettings::TfrmSettings(Tdm& dm, ScaleLink& link, std::optional<int> timeZone
         b->setAutoDefault(false);
 }
 
-QWidget* TfrmSettings::buildParameters()
+QWidget* ScaleSettingsWindow::buildParameters()
 {
     auto* box = new QGroupBox(term(QStringLiteral("Parameter")), this);
     box->setObjectName(QStringLiteral("grpParameter"));
@@ -144,11 +145,11 @@ QWidget* TfrmSettings::buildParameters()
     form->addRow(term(QStringLiteral("Zwangstara")), cbZwangstara);
     form->addRow(QString(), btnDatenAendern);
 
-    connect(btnDatenAendern, &QPushButton::clicked, this, &TfrmSettings::btnDatenAendernClick);
+    connect(btnDatenAendern, &QPushButton::clicked, this, &ScaleSettingsWindow::btnDatenAendernClick);
     return box;
 }
 
-QWidget* TfrmSettings::buildCalibration()
+QWidget* ScaleSettingsWindow::buildCalibration()
 {
     auto* box = new QGroupBox(term(QStringLiteral("Kalibrierung")), this);
     box->setObjectName(QStringLiteral("grpKalibrierung"));
@@ -166,7 +167,7 @@ QWidget* TfrmSettings::buildCalibration()
     return box;
 }
 
-QWidget* TfrmSettings::buildSerial(const QString& serial)
+QWidget* ScaleSettingsWindow::buildSerial(const QString& serial)
 {
     auto* box = new QGroupBox(tr(QStringLiteral("Seriennummer")), this);
     box->setObjectName(QStringLiteral("grpSeriennummer"));
@@ -187,29 +188,30 @@ QWidget* TfrmSettings::buildSerial(const QString& serial)
     col->addWidget(btnBluetooth, 0, Qt::AlignLeft);
     col->addWidget(m_serial);
 
-    connect(btnBluetooth, &QToolButton::clicked, this, &TfrmSettings::btnBluetoothClick);
-    connect(btnSNSchreibenBTInit, &QPushButton::clicked, this, &TfrmSettings::btnSNSchreibenBTInitClick);
+    connect(btnBluetooth, &QToolButton::clicked, this, &ScaleSettingsWindow::btnBluetoothClick);
+    connect(btnSNSchreibenBTInit, &QPushButton::clicked, this,
+            &ScaleSettingsWindow::btnSNSchreibenBTInitClick);
     return box;
 }
 
-QString TfrmSettings::tr(const QString& german) const
+QString ScaleSettingsWindow::tr(const QString& german) const
 {
     return m_dm.tr(german);
 }
 
-QString TfrmSettings::term(const QString& german) const
+QString ScaleSettingsWindow::term(const QString& german) const
 {
     return ScaleMaintenance::technicianTerm(m_dm, german);
 }
 
-void TfrmSettings::readAndShow()
+void ScaleSettingsWindow::readAndShow()
 {
     m_dm.log(QStringLiteral("Debugmodus Einstellung"));
     m_opening = true;
     m_maintenance.readParams();
 }
 
-void TfrmSettings::fill(const ScaleParams& p)
+void ScaleSettingsWindow::fill(const ScaleParams& p)
 {
     m_read = p;
     lblAD1kg->setText(QStringLiteral("AD 1 kg: %1").arg(p.ad1kg));
@@ -229,7 +231,7 @@ void TfrmSettings::fill(const ScaleParams& p)
     selectIndex(cbZwangstara, p.tare);
 }
 
-ScaleParams TfrmSettings::fields() const
+ScaleParams ScaleSettingsWindow::fields() const
 {
     ScaleParams p = m_read;
     const QVariant dev = cbAbweichung->currentData();
@@ -243,7 +245,7 @@ ScaleParams TfrmSettings::fields() const
     return p;
 }
 
-void TfrmSettings::btnDatenAendernClick()
+void ScaleSettingsWindow::btnDatenAendernClick()
 {
     try {
         // The scale's acknowledgement shows "Parameter übermittelt".
@@ -254,13 +256,13 @@ void TfrmSettings::btnDatenAendernClick()
     }
 }
 
-void TfrmSettings::btnSNSchreibenBTInitClick()
+void ScaleSettingsWindow::btnSNSchreibenBTInitClick()
 {
     // The module is initialised only once the scale has taken the serial number.
     m_maintenance.writeSerialAndInitBluetooth(m_serial->serialNumber());
 }
 
-void TfrmSettings::btnBluetoothClick()
+void ScaleSettingsWindow::btnBluetoothClick()
 {
     m_maintenance.initBluetooth();
 }

@@ -15,17 +15,18 @@ class QPushButton;
 class QToolButton;
 class ScaleLink;
 class SerialNumberPanel;
-class Tdm;
+class AppContext;
 
 // The service technician's settings of a connected scale: the weighing parameters, the
 // calibration values, the clock, the serial number and the Bluetooth module. Reached from the
 // readout window in debug mode behind the access code. Its texts are in the user's language; the
 // parameters' names carry the German name the scale's service documents use in brackets.
-class TfrmSettings : public QDialog
+class ScaleSettingsWindow : public QDialog
 {
     Q_OBJECT
 public:
-    TfrmSettings(Tdm& dm, ScaleLink& link, std::optional<int> timeZone, QWidget* parent = nullptr);
+    ScaleSettingsWindow(AppContext& dm, ScaleLink& link, std::optional<int> timeZone,
+                        QWidget* parent = nullptr);
 
     // Asks the scale for its parameters; once they come, fills the window and shows it
     // modally. When the scale does not answer, says so in the error box and shows nothing.
@@ -49,7 +50,7 @@ private:
     QWidget* buildCalibration();
     QWidget* buildSerial(const QString& serial);
 
-    Tdm& m_dm;
+    AppContext& m_dm;
     ScaleMaintenance m_maintenance;
     ScaleParams m_read;     // the last record read, for what the window does not edit
     bool m_opening = false; // the parameters are asked for; the window opens with them

@@ -3,19 +3,19 @@
 #include "core/app/appinfo.h"
 #include "core/app/dialogs.h"
 #include "core/app/errors.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/printout/branding.h"
 #include "core/scale/accesscode.h"
 #include "ui/common/widgetdialogs.h"
 #include "ui/i18n/translatoreditor.h"
 #include "ui/printout/printout.h"
 #include "ui/scale/downloadprogress.h"
-#include "ui/scale/scalesettingswindow.h"
-#include "ui/scale/scaleparameterswindow.h"
 #include "ui/scale/linemonitor.h"
 #include "ui/scale/readoutdebugbar.h"
 #include "ui/scale/readoutlists.h"
 #include "ui/scale/readouttopbar.h"
+#include "ui/scale/scaleparameterswindow.h"
+#include "ui/scale/scalesettingswindow.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -25,23 +25,23 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-bool runScaleReadout(Tdm& dm, QWidget* parent)
+bool runScaleReadout(AppContext& dm, QWidget* parent)
 {
-    TfrmScale w(dm, parent);
+    ScaleWindow w(dm, parent);
     w.exec();
     return w.stored();
 }
 
-void runParameterMode(Tdm& dm, QWidget* parent)
+void runParameterMode(AppContext& dm, QWidget* parent)
 {
-    TfrmScale w(dm, parent);
+    ScaleWindow w(dm, parent);
     ReadoutSession::Options o;
     o.parameterMode = true;
     w.session().setOptions(o);
     w.exec();
 }
 
-TfrmScale::TfrmScale(Tdm& dm, QWidget* parent)
+ScaleWindow::ScaleWindow(AppContext& dm, QWidget* parent)
     : QDialog(parent), m_dm(dm), m_link(dm), m_maintenance(dm, m_link), m_questions(dm, dm.dialogs()),
       m_session(dm, dm.dialogs(), m_link)
 {
@@ -60,13 +60,13 @@ TfrmScale::TfrmScale(Tdm& dm, QWidget* parent)
     updateState();
 }
 
-TfrmScale::~TfrmScale()
+ScaleWindow::~ScaleWindow()
 {
     if (QApplication::overrideCursor() && m_view.busy) QApplication::restoreOverrideCursor();
     m_dm.dialogs().setReference(Dialogs::Reference::Scale, nullptr);
 }
 
-void TfrmScale::buildPanels(bool debug)
+void ScaleWindow::buildPanels(bool debug)
 {
     m_top = new ReadoutTopBar(m_session, this);
     m_debugBar = new ReadoutDebugBar(m_session, this);
@@ -101,16 +101,16 @@ void TfrmScale::buildPanels(bool debug)
     menu->setVisible(debug);
     box->setMenuBar(menu);
 
-    connect(actEinstellungen, &QAction::triggered, this, &TfrmScale::EinstellungenClick);
-    connect(m_lists, &ReadoutLists::headerDoubleClicked, this, &TfrmScale::grdIDsDblClick);
-    connect(m_debugBar, &ReadoutDebugBar::storeClicked, this, &TfrmScale::btnSpeichernClick);
-    connect(m_debugBar, &ReadoutDebugBar::storeAllMissingClicked, this, &TfrmScale::btnAlleSpeichernClick);
-    connect(m_debugBar, &ReadoutDebugBar::translateClicked, this, &TfrmScale::btnTranslateClick);
-    connect(m_debugBar, &ReadoutDebugBar::closeClicked, this, &TfrmScale::reject);
-    connect(btnAbbrechen, &QPushButton::clicked, this, &TfrmScale::reject);
+    connect(actEinstellungen, &QAction::triggered, this, &ScaleWindow::EinstellungenClick);
+    connect(m_lists, &ReadoutLists::headerDoubleClicked, this, &ScaleWindow::grdIDsDblClick);
+    connect(m_debugBar, &ReadoutDebugBar::storeClicked, this, &ScaleWindow::btnSpeichernClick);
+    connect(m_debugBar, &ReadoutDebugBar::storeAllMissingClicked, this, &ScaleWindow::btnAlleSpeichernClick);
+    connect(m_debugBar, &ReadoutDebugBar::translateClicked, this, &ScaleWindow::btnTranslateClick);
+    connect(m_debugBar, &ReadoutDebugBar::closeClicked, this, &ScaleWindow::reject);
+    connect(btnAbbrechen, &QPushButton::clicked, this, &ScaleWindow::reject);
 }
 
-void TfrmScale::connectSession()
+void ScaleWindow::connectSession()
 {
     // What spans the panels: the version goes to the debug bar or the top bar, the debug
     // state shows the technician's panels, and a new session resets them all.
@@ -120,10 +120,10 @@ void TfrmScale::connectSession()
                 l->setText(t);
                 if (makeVisible) l->show();
             });
-    connect(&m_session, &ReadoutSession::viewReset, this, &TfrmScale::resetView);
-    connect(&m_session, &ReadoutSession::stateChanged, this, &TfrmScale::updateState);
+    connect(&m_session, &ReadoutSession::viewReset, this, &ScaleWindow::resetView);
+    connect(&m_session, &ReadoutSession::stateChanged, this, &ScaleWindow::updateState);
     connect(&m_session, &ReadoutSession::parameterWindowRequested, this,
-            [this] { QTimer::singleShot(0, this, &TfrmScale::showParameterWindow); });
+            [this] { QTimer::singleShot(0, this, &ScaleWindow::showParameterWindow); });
     connect(&m_session, &ReadoutSession::showTestPanel, this, [this] {
         m_debugBar->show();
         m_monitor->show();
@@ -137,7 +137,7 @@ void TfrmScale::connectSession()
     });
 }
 
-ReadoutView TfrmScale::viewFor(ReadoutState s)
+ReadoutView ScaleWindow::viewFor(ReadoutState s)
 {
     using S = ReadoutState;
     ReadoutView v;
@@ -168,7 +168,7 @@ ReadoutView TfrmScale::viewFor(ReadoutState s)
     return v;
 }
 
-void TfrmScale::updateState()
+void ScaleWindow::updateState()
 {
     const ReadoutView v = viewFor(m_session.state());
     if (v.busy != m_view.busy) {
@@ -183,7 +183,7 @@ void TfrmScale::updateState()
     m_debugBar->setJobsEnabled(v.debugJobsEnabled);
 }
 
-void TfrmScale::retranslate()
+void ScaleWindow::retranslate()
 {
     setWindowTitle(m_dm.tr(QStringLiteral("Waage einlesen")));
     m_debugBar->retranslate();
@@ -200,30 +200,30 @@ void TfrmScale::retranslate()
     m_session.setListTitles(ht, wt);
 }
 
-void TfrmScale::resetView()
+void ScaleWindow::resetView()
 {
     m_lists->reset();
     m_top->reset();
     m_progress->hide();
 }
 
-void TfrmScale::showEvent(QShowEvent* e)
+void ScaleWindow::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     if (m_started) return;
     m_started = true;
     // The session starts once the window is on screen, so that its boxes have a window to sit on.
-    QTimer::singleShot(0, this, &TfrmScale::startSession);
+    QTimer::singleShot(0, this, &ScaleWindow::startSession);
 }
 
-void TfrmScale::startSession()
+void ScaleWindow::startSession()
 {
     // The distributor's caption, as every branded window shows it.
     Printout::InfoDistributor(this, Branding::CheckDistributor(Branding::distributorValue()));
     m_session.start();
 }
 
-void TfrmScale::reject()
+void ScaleWindow::reject()
 {
     if (m_session.running()) {
         // Cancel stops the session now; it ends in Close, which closes the window.
@@ -233,14 +233,14 @@ void TfrmScale::reject()
     QDialog::reject();
 }
 
-void TfrmScale::done(int r)
+void ScaleWindow::done(int r)
 {
     m_session.sessionClosed();
     updateState();
     QDialog::done(r);
 }
 
-void TfrmScale::grdIDsDblClick()
+void ScaleWindow::grdIDsDblClick()
 {
     if (m_session.running()) return;
     // Shown only, not stored: the blocks arrive while the window waits for the next click.
@@ -248,35 +248,35 @@ void TfrmScale::grdIDsDblClick()
         m_dm.dialogs().showError(m_dm.tr(QStringLiteral("Fehler: es sind keine Messreihen vorhanden")));
 }
 
-void TfrmScale::btnSpeichernClick()
+void ScaleWindow::btnSpeichernClick()
 {
     m_session.storeListed();
 }
 
-void TfrmScale::btnAlleSpeichernClick()
+void ScaleWindow::btnAlleSpeichernClick()
 {
     m_session.storeAllMissing();
 }
 
-void TfrmScale::btnTranslateClick()
+void ScaleWindow::btnTranslateClick()
 {
     TranslationEditor editor(m_dm.translator(), m_dm.dialogs(), this);
     editor.exec();
     retranslate();
 }
 
-void TfrmScale::showParameterWindow()
+void ScaleWindow::showParameterWindow()
 {
     // The session has connected and listed the headers; the port stays open for the window's
     // commands, and the session closes this window once it is gone.
-    TfrmSN sn(m_dm, m_link, m_session.scaleTimeZone(), this);
+    ScaleParametersWindow sn(m_dm, m_link, m_session.scaleTimeZone(), this);
     sn.exec();
     m_session.parameterWindowClosed();
 }
 
-void TfrmScale::EinstellungenClick()
+void ScaleWindow::EinstellungenClick()
 {
     if (!m_view.settingsEnabled || !AccessCode::ask(m_dm)) return;
-    if (!m_settings) m_settings = new TfrmSettings(m_dm, m_link, m_session.scaleTimeZone(), this);
+    if (!m_settings) m_settings = new ScaleSettingsWindow(m_dm, m_link, m_session.scaleTimeZone(), this);
     m_settings->readAndShow();
 }

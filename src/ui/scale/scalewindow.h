@@ -7,7 +7,7 @@
 
 #include <QDialog>
 
-class Tdm;
+class AppContext;
 class DownloadProgressPanel;
 class LineMonitorPanel;
 class ReadoutDebugBar;
@@ -15,14 +15,14 @@ class ReadoutLists;
 class ReadoutTopBar;
 class QAction;
 class QPushButton;
-class TfrmSettings;
+class ScaleSettingsWindow;
 
 // Reads the scale: opens modally, runs the readout session and closes when it is done. Returns
 // true when series were stored (the caller then reloads its list).
-bool runScaleReadout(Tdm& dm, QWidget* parent);
+bool runScaleReadout(AppContext& dm, QWidget* parent);
 // "Parameter ändern": connects to the scale like a readout, then shows the "Parameter" window
 // instead of storing; the readout window closes with it. Nothing is stored.
-void runParameterMode(Tdm& dm, QWidget* parent);
+void runParameterMode(AppContext& dm, QWidget* parent);
 
 // What the readout window offers in a state of the session, decided in one place.
 struct ReadoutView
@@ -39,12 +39,12 @@ struct ReadoutView
 // the progress of the download, and in debug mode the debug bar and the line monitors. Each
 // part is a panel that owns its widgets and wiring; the window starts the session, follows its
 // state in updateState() and closes when it ends.
-class TfrmScale : public QDialog
+class ScaleWindow : public QDialog
 {
     Q_OBJECT
 public:
-    TfrmScale(Tdm& dm, QWidget* parent = nullptr);
-    ~TfrmScale() override;
+    ScaleWindow(AppContext& dm, QWidget* parent = nullptr);
+    ~ScaleWindow() override;
 
     ReadoutSession& session() { return m_session; }
     ScaleLink& link() { return m_link; }
@@ -77,7 +77,7 @@ private:
     void resetView();
     void showParameterWindow();
 
-    Tdm& m_dm;
+    AppContext& m_dm;
     ScaleLink m_link;
     ScaleMaintenance m_maintenance; // the debug panel's module commands
     DialogReadoutQuestions m_questions;
@@ -93,5 +93,5 @@ private:
     LineMonitorPanel* m_monitor = nullptr;
     QPushButton* btnAbbrechen = nullptr;
     QAction* actEinstellungen = nullptr;
-    TfrmSettings* m_settings = nullptr; // made at its first opening, keeps its fields until the next
+    ScaleSettingsWindow* m_settings = nullptr; // made at its first opening, keeps its fields until the next
 };

@@ -1,6 +1,6 @@
 #include "ui/web/phoneviewwindow.h"
 
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/web/qrcode.h"
 #include "core/web/webservice.h"
 #include "core/web/websettings.h"
@@ -15,7 +15,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-PhoneViewWindow::PhoneViewWindow(Tdm& dm, WebService& service, QWidget* parent)
+PhoneViewWindow::PhoneViewWindow(AppContext& dm, WebService& service, QWidget* parent)
     : QDialog(parent), m_dm(dm), m_service(service)
 {
     setObjectName(QStringLiteral("frmPhoneView"));

@@ -7,7 +7,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QSpinBox;
-class Tdm;
+class AppContext;
 class WebService;
 
 // The settings of the view for the phone: on or off, the address and port it is served on, and
@@ -17,7 +17,7 @@ class PhoneViewWindow : public QDialog
 {
     Q_OBJECT
 public:
-    PhoneViewWindow(Tdm& dm, WebService& service, QWidget* parent = nullptr);
+    PhoneViewWindow(AppContext& dm, WebService& service, QWidget* parent = nullptr);
 
 private:
     void retranslate();
@@ -26,7 +26,7 @@ private:
     void renew();
     void showState();
 
-    Tdm& m_dm;
+    AppContext& m_dm;
     WebService& m_service;
     QCheckBox* m_enabled = nullptr;
     QLabel* m_addressLabel = nullptr;

@@ -1,5 +1,5 @@
 #include "core/app/errors.h"
-#include "core/db/datamodule.h"
+#include "core/db/appcontext.h"
 #include "core/db/gender.h"
 #include "core/db/intactstamp.h"
 #include "core/db/queryrows.h"
@@ -28,14 +28,17 @@ private:
         return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256)
                                            : QByteArray();
     }
-    static QDateTime dt(const char* s) { return QDateTime::fromString(QString::fromLatin1(s), QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
+    static QDateTime dt(const char* s)
+    {
+        return QDateTime::fromString(QString::fromLatin1(s), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
 
 private Q_SLOTS:
     void missingFileIsCreated()
     {
         TempDataDir dir;
         FakeDialogs dlg;
-        Tdm dm(dlg);
+        AppContext dm(dlg);
         QVERIFY(dm.isOpen());
         QCOMPARE(dm.databasePath(), dir.file(QStringLiteral("floka.db")));
         QCOMPARE(Schema::GetDatabaseVersion(dm.connection()), Schema::CurrentVersion);
@@ -53,21 +56,24 @@ private Q_SLOTS:
             db.setDatabaseName(dir.file(QStringLiteral("floka.db")));
             QVERIFY(db.open());
             QSqlQuery q(db);
-            QVERIFY(q.exec(QStringLiteral("CREATE TABLE testseries (_id INTEGER PRIMARY KEY, testseries_id INTEGER, "
-                                          "dev_sn TEXT, houses_id INTEGER, farms_id INTEGER, date DATETIME, utc INTEGER, "
-                                          "timezone INTEGER, flocks_id INTEGER, send INTEGER DEFAULT 0, "
-                                          "archiv_zaehler INTEGER, comment TEXT)")));
-            QVERIFY(q.exec(QStringLiteral("CREATE TABLE measurements (_id INTEGER PRIMARY KEY, testseries_id INTEGER, "
-                                          "value INTEGER, mt INTEGER DEFAULT 1, timestamp DATETIME, number INTEGER, "
-                                          "gender1 Integer(1) DEFAULT 3, gender CHAR(1) DEFAULT 'f')")));
-            QVERIFY(q.exec(QStringLiteral("INSERT INTO testseries (testseries_id, dev_sn, send) VALUES (8, 'A-1', 1)")));
+            QVERIFY(q.exec(QStringLiteral(
+                "CREATE TABLE testseries (_id INTEGER PRIMARY KEY, testseries_id INTEGER, "
+                "dev_sn TEXT, houses_id INTEGER, farms_id INTEGER, date DATETIME, utc INTEGER, "
+                "timezone INTEGER, flocks_id INTEGER, send INTEGER DEFAULT 0, "
+                "archiv_zaehler INTEGER, comment TEXT)")));
+            QVERIFY(q.exec(
+                QStringLiteral("CREATE TABLE measurements (_id INTEGER PRIMARY KEY, testseries_id INTEGER, "
+                               "value INTEGER, mt INTEGER DEFAULT 1, timestamp DATETIME, number INTEGER, "
+                               "gender1 Integer(1) DEFAULT 3, gender CHAR(1) DEFAULT 'f')")));
+            QVERIFY(q.exec(
+                QStringLiteral("INSERT INTO testseries (testseries_id, dev_sn, send) VALUES (8, 'A-1', 1)")));
             QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = 4")));
             q.finish();
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("v4"));
         FakeDialogs dlg;
-        Tdm dm(dlg);
+        AppContext dm(dlg);
         QVERIFY(dm.isOpen());
         QVERIFY(!dm.isReadOnly());
         QVERIFY(dm.upgradeError().isEmpty());
@@ -89,9 +95,9 @@ private Q_SLOTS:
     // into it until then. A missing file is still made without a word.
     void emptyFileIsNotTakenForANewOne_data()
     {
-        QTest::addColumn<QString>("file");   // zero: 0 bytes; tableless: a database without a table
-        QTest::addColumn<bool>("ask");       // the window asks, floka-cli refuses
-        QTest::addColumn<int>("answer");     // to the question, when asked
+        QTest::addColumn<QString>("file"); // zero: 0 bytes; tableless: a database without a table
+        QTest::addColumn<bool>("ask");     // the window asks, floka-cli refuses
+        QTest::addColumn<int>("answer");   // to the question, when asked
         QTest::addColumn<bool>("opens");
         for (const char* file : {"zero", "tableless"}) {
             QTest::addRow("%s, asked, Yes", file) << file << true << int(Dialogs::mrYes) << true;
@@ -112,7 +118,8 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
         } else {
             {
-                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
+                QSqlDatabase db =
+                    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("fixture"));
                 db.setDatabaseName(path);
                 QVERIFY(db.open());
                 QSqlQuery q(db);
@@ -126,17 +133,18 @@ private Q_SLOTS:
         const QByteArray before = digest(path);
         struct Handling
         {
-            explicit Handling(Tdm::EmptyFile h) { Tdm::setEmptyFileHandling(h); }
-            ~Handling() { Tdm::setEmptyFileHandling(Tdm::EmptyFile::Ask); }
-        } handling(ask ? Tdm::EmptyFile::Ask : Tdm::EmptyFile::Refuse);
+            explicit Handling(AppContext::EmptyFile h) { AppContext::setEmptyFileHandling(h); }
+            ~Handling() { AppContext::setEmptyFileHandling(AppContext::EmptyFile::Ask); }
+        } handling(ask ? AppContext::EmptyFile::Ask : AppContext::EmptyFile::Refuse);
         FakeDialogs dlg;
         if (ask) dlg.answer(answer);
         {
-            Tdm dm(dlg);
+            AppContext dm(dlg);
             QCOMPARE(dm.isOpen(), opens);
             QCOMPARE(dlg.asked.size(), 1);
             const FakeDialogs::Asked& said = dlg.asked.first();
-            QVERIFY2(said.text.contains(path) && said.text.contains(QLatin1String("ist leer")), qPrintable(said.text));
+            QVERIFY2(said.text.contains(path) && said.text.contains(QLatin1String("ist leer")),
+                     qPrintable(said.text));
             if (ask) {
                 // A question whose hasty Yes would hide a backup that was not restored.
                 QCOMPARE(said.kind, QStringLiteral("message"));
@@ -147,7 +155,8 @@ private Q_SLOTS:
             }
             if (opens) {
                 QCOMPARE(Schema::GetDatabaseVersion(dm.connection()), Schema::CurrentVersion);
-                QVERIFY(dm.insert_testseries(1, 1, dt("2024-03-05 10:00:00"), QStringLiteral("SN"), 1, 1, 0) > 0);
+                QVERIFY(dm.insert_testseries(1, 1, dt("2024-03-05 10:00:00"), QStringLiteral("SN"), 1, 1, 0) >
+                        0);
             } else {
                 QVERIFY2(dm.openError().contains(QLatin1String("ist leer")), qPrintable(dm.openError()));
                 QVERIFY(!dm.whyNothingCanBeStored().isEmpty());
@@ -166,7 +175,7 @@ private Q_SLOTS:
         TempDataDir dir;
         FakeDialogs dlg;
         {
-            Tdm dm(dlg);
+            AppContext dm(dlg);
             QVERIFY(dm.isOpen());
             QVERIFY(dm.whyNothingCanBeStored().isEmpty());
         }
@@ -176,7 +185,7 @@ private Q_SLOTS:
         // A folder that is not there takes no new file: one message, and no folder made.
         dir.writeSettings(QStringLiteral("[DB]\npath=missing/floka.db\n"));
         FakeDialogs dlg2;
-        Tdm dm(dlg2);
+        AppContext dm(dlg2);
         QVERIFY(!dm.isOpen());
         QCOMPARE(dlg2.errors().size(), 1);
         QVERIFY(!QDir(dir.file(QStringLiteral("missing"))).exists());
@@ -188,23 +197,26 @@ private Q_SLOTS:
         // a list that holds no read transaction open once it is shown.
         TempDataDir dir;
         FakeDialogs dlg;
-        Tdm dm(dlg);
+        AppContext dm(dlg);
         QCOMPARE(dm.journalMode(), QStringLiteral("wal"));
         dm.beginTransaction();
         for (int i = 0; i < 400; ++i)
-            QVERIFY(dm.insert_testseries(i + 1, 1, dt("2024-03-01 08:00:00").addDays(i % 50), QStringLiteral("SN"), 1, 1, 0) > 0);
+            QVERIFY(dm.insert_testseries(i + 1, 1, dt("2024-03-01 08:00:00").addDays(i % 50),
+                                         QStringLiteral("SN"), 1, 1, 0) > 0);
         dm.commit();
         dm.Showtestseries();
         QCOMPARE(dm.seriesModel()->rowCount(), 400);
 
         {
-            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            QSqlDatabase other =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
             other.setDatabaseName(dm.databasePath());
             other.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
             QVERIFY(other.open());
             QSqlQuery q(other);
-            QVERIFY2(q.exec(QStringLiteral("INSERT INTO testseries (testseries_id, dev_sn) VALUES (401, 'SN')")),
-                     qPrintable(q.lastError().text()));
+            QVERIFY2(
+                q.exec(QStringLiteral("INSERT INTO testseries (testseries_id, dev_sn) VALUES (401, 'SN')")),
+                qPrintable(q.lastError().text()));
             // Folding the log back into the file needs every reader gone: a list that kept its
             // statement open would hold it up (busy = 1).
             QVERIFY(q.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
@@ -240,7 +252,7 @@ private Q_SLOTS:
         }
         dir.writeSettings(QStringLiteral("[DB]\npath=") + path + QLatin1Char('\n'));
         FakeDialogs dlg;
-        Tdm dm(dlg);
+        AppContext dm(dlg);
         QVERIFY(!dm.isOpen());
         QCOMPARE(dlg.errors().size(), 1);
         QVERIFY(!dm.openError().isEmpty());
@@ -328,7 +340,7 @@ private Q_SLOTS:
         dir.writeSettings(QStringLiteral("[DB]\npath=") + path + QLatin1Char('\n'));
         FakeDialogs dlg;
         {
-            Tdm dm(dlg);
+            AppContext dm(dlg);
             QCOMPARE(dm.isOpen(), opens);
             QCOMPARE(dm.isReadOnly(), readOnly);
             QCOMPARE(dm.isDamaged(), kind == QLatin1String("damaged"));
@@ -384,7 +396,7 @@ private Q_SLOTS:
         const QString path = dir.file(QStringLiteral("floka.db"));
         {
             FakeDialogs dlg;
-            Tdm dm(dlg);
+            AppContext dm(dlg);
             QVERIFY(dm.fullCheckRan());
             QVERIFY(dm.insert_testseries(1, 1, dt("2025-06-01 06:00:00"), QStringLiteral("SN"), 1, 1, 0) > 0);
             QSqlQuery q(dm.connection());
@@ -397,7 +409,7 @@ private Q_SLOTS:
         {
             // A second session that changes nothing still finds the file as it was left.
             FakeDialogs dlg;
-            Tdm dm(dlg);
+            AppContext dm(dlg);
             QVERIFY(!dm.fullCheckRan());
             QVERIFY(dlg.asked.isEmpty());
         }
@@ -431,7 +443,7 @@ private Q_SLOTS:
             // Another program overwrites pages while a session that trusted the file has it open
             // and meets none of them; the session must not vouch for the file when it closes.
             FakeDialogs dlg;
-            Tdm dm(dlg);
+            AppContext dm(dlg);
             QVERIFY(!dm.fullCheckRan());
             struct stat before
             {
@@ -458,7 +470,7 @@ private Q_SLOTS:
             // The file is damaged while a session that trusted it is open; the statement that
             // meets the damage keeps that session from vouching for the file when it closes.
             FakeDialogs dlg;
-            Tdm dm(dlg);
+            AppContext dm(dlg);
             QVERIFY(!dm.fullCheckRan());
             QVERIFY(damageDatabasePages(path));
             const QString sql = QStringLiteral("SELECT sum(value) FROM measurements");
@@ -473,7 +485,7 @@ private Q_SLOTS:
         }
         {
             FakeDialogs dlg;
-            Tdm dm(dlg);
+            AppContext dm(dlg);
             QCOMPARE(dm.fullCheckRan(), fullCheck);
             QCOMPARE(dm.isDamaged(), damaged);
             QCOMPARE(dm.isOpen(), !damaged);
@@ -497,7 +509,7 @@ private Q_SLOTS:
         const QString path = dir.file(QStringLiteral("floka.db"));
         {
             FakeDialogs dlg;
-            Tdm dm(dlg);
+            AppContext dm(dlg);
             QSqlQuery q(dm.connection());
             QVERIFY(q.exec(QStringLiteral(
                 "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 20000) "
@@ -526,7 +538,7 @@ private Q_SLOTS:
         TempDataDir dir;
         dir.writeSettings(QStringLiteral("[db]\nPATH=sub.db\n"));
         FakeDialogs dlg;
-        Tdm dm(dlg);
+        AppContext dm(dlg);
         QVERIFY(dm.isOpen());
         QVERIFY(QFile::exists(dir.file(QStringLiteral("sub.db"))));
     }
@@ -536,13 +548,14 @@ private Q_SLOTS:
         TempDataDir dir;
         FakeDialogs dlg;
         FakeClock clock(dt("2024-03-05 12:00:00"));
-        Tdm dm(dlg);
+        AppContext dm(dlg);
         const QString sn = QStringLiteral("1234-5678");
         // The highest testseries_id is the last series, whatever its date or _id.
         QVERIFY(dm.insert_testseries(7, 1, dt("2024-03-01 08:00:00"), sn, 1709280000, 1, 0) > 0);
         QVERIFY(dm.insert_testseries(9, 1, dt("2024-02-01 08:00:00"), sn, 1706774400, 1, 0) > 0);
         QVERIFY(dm.insert_testseries(8, 1, dt("2024-03-04 08:00:00"), sn, 1709539200, 1, 0) > 0);
-        QVERIFY(dm.insert_testseries(50, 1, dt("2024-03-04 09:00:00"), QStringLiteral("9999-0000"), 0, -3, 0) > 0);
+        QVERIFY(dm.insert_testseries(50, 1, dt("2024-03-04 09:00:00"), QStringLiteral("9999-0000"), 0, -3,
+                                     0) > 0);
 
         QCOMPARE(dm.get_UNIXT(sn), qint64(1706774400));
         QVERIFY(!dm.isNewScale());
@@ -575,15 +588,21 @@ private Q_SLOTS:
     {
         TempDataDir dir;
         FakeDialogs dlg;
-        Tdm dm(dlg);
-        const int id = dm.insert_testseries(1, 3, dt("2024-03-05 10:00:00"), QStringLiteral("1234-5678"), 1, 1, 0);
-        const int other = dm.insert_testseries(2, 3, dt("2024-03-05 11:00:00"), QStringLiteral("1234-5678"), 2, 1, 0);
+        AppContext dm(dlg);
+        const int id =
+            dm.insert_testseries(1, 3, dt("2024-03-05 10:00:00"), QStringLiteral("1234-5678"), 1, 1, 0);
+        const int other =
+            dm.insert_testseries(2, 3, dt("2024-03-05 11:00:00"), QStringLiteral("1234-5678"), 2, 1, 0);
         QVERIFY(id > 0 && other > 0);
-        struct W { int value, gender, mt; };
+        struct W
+        {
+            int value, gender, mt;
+        };
         const QList<W> ws{{1000, 1, 1}, {2500, 2, 2}, {3001, 3, 3}, {1200, 9, 1}};
         int n = 0;
         for (const W& w : ws) {
-            QVERIFY(dm.insert_measure(id, w.value, genderOfCode(w.gender), n + 1, w.mt, dt("2024-03-05 10:00:00").addSecs(n)));
+            QVERIFY(dm.insert_measure(id, w.value, genderOfCode(w.gender), n + 1, w.mt,
+                                      dt("2024-03-05 10:00:00").addSecs(n)));
             ++n;
         }
         QVERIFY(dm.insert_measure(other, 5000, Gender::Female, 1, 1, dt("2024-03-05 11:00:00")));
@@ -609,9 +628,10 @@ private Q_SLOTS:
     {
         TempDataDir dir;
         FakeDialogs dlg;
-        Tdm dm(dlg);
+        AppContext dm(dlg);
         QSqlQuery q(dm.connection());
-        QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER nope BEFORE INSERT ON testseries BEGIN SELECT RAISE(ABORT, 'disk says no'); END")));
+        QVERIFY(q.exec(QStringLiteral("CREATE TRIGGER nope BEFORE INSERT ON testseries BEGIN SELECT "
+                                      "RAISE(ABORT, 'disk says no'); END")));
         QCOMPARE(dm.insert_testseries(1, 1, dt("2024-03-05 10:00:00"), QStringLiteral("x"), 1, 1, 0), 0);
         QCOMPARE(dlg.errors().size(), 1);
         QVERIFY(dlg.errors().first().contains(QStringLiteral("disk says no")));
@@ -627,13 +647,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QDateTime>("stamp");
         QTest::addColumn<QVariant>("text");
-        QTest::newRow("ordinary") << dt("2024-03-05 07:08:09") << QVariant(QStringLiteral("2024-03-05 07:08:09"));
-        QTest::newRow("end of year") << dt("1999-12-31 23:59:59") << QVariant(QStringLiteral("1999-12-31 23:59:59"));
-        QTest::newRow("midnight") << dt("2030-01-01 00:00:00") << QVariant(QStringLiteral("2030-01-01 00:00:00"));
+        QTest::newRow("ordinary") << dt("2024-03-05 07:08:09")
+                                  << QVariant(QStringLiteral("2024-03-05 07:08:09"));
+        QTest::newRow("end of year") << dt("1999-12-31 23:59:59")
+                                     << QVariant(QStringLiteral("1999-12-31 23:59:59"));
+        QTest::newRow("midnight") << dt("2030-01-01 00:00:00")
+                                  << QVariant(QStringLiteral("2030-01-01 00:00:00"));
         const QDateTime early(QDate(999, 2, 3), QTime(4, 5, 6));
-        QTest::newRow("three-digit year") << early << QVariant(early.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        QTest::newRow("three-digit year")
+            << early << QVariant(early.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         const QDateTime late(QDate(12345, 6, 7), QTime(8, 9, 10));
-        QTest::newRow("five-digit year") << late << QVariant(late.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        QTest::newRow("five-digit year")
+            << late << QVariant(late.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         QTest::newRow("no time") << QDateTime() << QVariant();
     }
     void storedWeighingRows()
@@ -642,12 +667,14 @@ private Q_SLOTS:
         QFETCH(QVariant, text);
         TempDataDir dir;
         FakeDialogs dlg;
-        Tdm dm(dlg);
-        const int id = dm.insert_testseries(1, 3, dt("2024-03-05 10:00:00"), QStringLiteral("1234-5678"), 1, 1, 0);
+        AppContext dm(dlg);
+        const int id =
+            dm.insert_testseries(1, 3, dt("2024-03-05 10:00:00"), QStringLiteral("1234-5678"), 1, 1, 0);
         QVERIFY(id > 0);
         QVERIFY(dm.insert_measure(id, 2147483647, Gender::Male, 65535, 7, stamp));
         QSqlQuery q(dm.connection());
-        QVERIFY(q.exec(QStringLiteral("SELECT testseries_id, value, gender1, number, mt, timestamp FROM measurements")));
+        QVERIFY(q.exec(
+            QStringLiteral("SELECT testseries_id, value, gender1, number, mt, timestamp FROM measurements")));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), id);
         QCOMPARE(q.value(1).toLongLong(), 2147483647LL);
@@ -677,9 +704,10 @@ private Q_SLOTS:
     {
         TempDataDir dir;
         FakeDialogs dlg;
-        Tdm dm(dlg);
+        AppContext dm(dlg);
         QSqlQuery q(dm.connection());
-        QVERIFY(q.exec(QStringLiteral("INSERT INTO flocks (_id, number, description) VALUES (4, 3, 'Herde A')")));
+        QVERIFY(
+            q.exec(QStringLiteral("INSERT INTO flocks (_id, number, description) VALUES (4, 3, 'Herde A')")));
         const int a = dm.insert_testseries(1, 3, dt("2024-03-01 10:00:00"), QStringLiteral("S1"), 1, 1, 0);
         const int b = dm.insert_testseries(2, 3, dt("2024-03-05 10:00:00"), QStringLiteral("S1"), 2, 1, 0);
         QVERIFY(q.exec(QStringLiteral("UPDATE testseries SET flocks_id = 4 WHERE _id = %1").arg(b)));
@@ -705,4 +733,4 @@ private Q_SLOTS:
 };
 
 QTEST_GUILESS_MAIN(TestDataModule)
-#include "tst_datamodule.moc"
+#include "tst_database.moc"

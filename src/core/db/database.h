@@ -1,27 +1,23 @@
 #pragma once
 
-#include "core/app/eventlog.h"
 #include "core/db/gender.h"
 #include "core/db/intactstamp.h"
 #include "core/db/rowscan.h"
-#include "core/db/storedweighingsmodel.h"
-#include "core/i18n/translator.h"
 
 #include <QDateTime>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QSqlQueryModel>
+#include <functional>
 #include <memory>
 #include <optional>
 
 class Dialogs;
 
-// The data module: the one object through which every window reaches the measurement database.
-// It owns the connection, the data sets behind the grids, the translator and the event log.
-// Operations throw DbError when a statement fails, except the inserts, which show the error
-// and report failure by their result.
-class Tdm : public QObject
+// The measurement database: the connection, its opening and checks, transactions and the
+// lookups and inserts of a readout. Operations throw DbError when a statement fails, except the
+// inserts, which show the error and report failure by their result.
+class Database : public QObject
 {
     Q_OBJECT
 public:
@@ -30,7 +26,7 @@ public:
     // Opens the database named by [DB] path (empty: floka.db in the data folder). A missing file
     // is created with the current schema. A failure is shown through dialogs.showError and the
     // module stays usable with the connection closed.
-    explicit Tdm(Dialogs& dialogs, QObject* parent = nullptr);
+    explicit Database(Dialogs& dialogs, QObject* parent = nullptr);
     // What opening does with a database file that is there but holds no table (a copy that never
     // finished, a backup that was not restored): a file that is there was meant to hold data, so
     // it is never silently made a new database. The window asks; floka-cli, with nobody to
@@ -44,8 +40,8 @@ public:
     {
         QString connectionName;
     };
-    Tdm(Dialogs& dialogs, const ReadOnlyView& view, QObject* parent = nullptr);
-    ~Tdm() override;
+    Database(Dialogs& dialogs, const ReadOnlyView& view, QObject* parent = nullptr);
+    ~Database() override;
 
     // The file the connection was opened on (also when opening failed).
     QString databasePath() const { return m_path; }
@@ -73,16 +69,6 @@ public:
     // How long a statement waits for another program's write before it fails.
     static constexpr int BusyTimeoutMs = 15000;
 
-    Dialogs& dialogs() { return m_dialogs; }
-
-    // The translate call every caption and message goes through.
-    QString tr(const QString& german) { return m_translator.Uebersetzen(german); }
-    // One log line; errors reach the caller.
-    void log(const QString& text) { m_log.Schreiben(text); }
-    // One log line for work that an unwritable log must not interrupt (an upload, a download,
-    // a tone): the line is dropped when it cannot be written.
-    void logIfPossible(const QString& text);
-
     // --- lookups of the readout ---
     QDateTime get_datum(const QString& sn);
     qint64 get_UNIXT(const QString& sn);
@@ -100,18 +86,6 @@ public:
     // --- the one-time repair (see Schema::UpdateDatabase) ---
     void UpdateDatabase();
 
-    // --- named data sets ---
-    void Showtestseries();
-    // whereClause: the complete WHERE clause of the selection (Selection::whereClause).
-    void Measurements(const QString& whereClause, double faktor);
-    // The same with the keys of the listed weighings already read, in the pass over the same
-    // rows that computed the figures: a large selection is not read twice.
-    void Measurements(const QString& whereClause, double faktor, RowKeys keys);
-    // The main window's filtered listings (the boxes "Seriennummer", "Stall-Nr", "Farm-Nr");
-    // an empty value or nullopt lists every series in that listing's order.
-    void ShowtestseriesBySn(const QString& sn);
-    void ShowtestseriesByHouse(std::optional<int> house);
-    void ShowtestseriesByFarm(std::optional<int> farm);
     // Whether the file holds any series at all; nullopt when it cannot be read.
     std::optional<bool> hasSeries();
     // Whether a series with this _id is stored.
@@ -135,10 +109,6 @@ public:
     enum class FilterColumn { SerialNumber, House, Farm };
     QStringList filterValues(FilterColumn column);
 
-    void ShowFlocks();
-    void showdbkern();
-    void showdbkernmeasure(int t, double faktor);
-
     // Transactions on the connection, for operations that must store all or nothing.
     void beginTransaction();
     void commit();
@@ -148,25 +118,21 @@ public:
     // queries. Windows and commands never use it: they ask those classes or this module.
     QSqlDatabase& connection() { return m_con; }
 
-    // The data sets behind the grids, filled by the Show… calls above.
-    QAbstractItemModel* seriesModel() { return &m_series; }
-    // The weighing list: keys of the whole selection, rows read as they are shown.
-    StoredWeighingsModel& weighingsModel() { return m_weighings; }
-    QSqlQueryModel& flocksModel() { return m_flocks; }
-    // The chick weighing's series and weighings (showdbkern, showdbkernmeasure).
-    QAbstractItemModel* chickSeriesModel() { return &m_chickSeries; }
-    QAbstractItemModel* chickWeighingsModel() { return &m_chickWeighings; }
-
-    TTranslator& translator() { return m_translator; }
-    TProtokoll& eventLog() { return m_log; }
     // True when the last lookup of a scale's newest series found none stored (a scale read for
     // the first time); a readout that stored its series clears it.
     bool isNewScale() const { return m_newScale; }
     void forgetNewScale() { m_newScale = false; }
 
+protected:
+    // For a holder that must set up what messages need before the file is opened.
+    struct DeferOpening
+    {
+    };
+    Database(Dialogs& dialogs, DeferOpening, QObject* parent);
+    // Opens the configured file; `beforeMessages` runs before the first message is shown.
+    void openConfigured(std::function<void()> beforeMessages);
+
 private:
-    // Lists the series (the columns of SeriesColumns) under an optional WHERE with one value.
-    void showSeries(const QString& where, const QString& order, const QVariant& value);
     void open();
     void openView();
     QString configuredPath() const;
@@ -174,19 +140,12 @@ private:
     // Whether an existing file without tables may become a new database (see EmptyFile).
     bool mayFillEmptyFile(const QString& path, bool readOnlyPlace);
     void loadLanguageForMessages();
-    void setModelQuery(QSqlQueryModel& model, QSqlQuery&& q);
     void enableWal();
 
     Dialogs& m_dialogs;
+    std::function<void()> m_beforeMessages;
     QString m_connectionName = ConnectionName;
     QSqlDatabase m_con;
-    QSqlQueryModel m_series;
-    StoredWeighingsModel m_weighings{m_con};
-    QSqlQueryModel m_flocks;
-    QSqlQueryModel m_chickSeries;
-    QSqlQueryModel m_chickWeighings;
-    TTranslator m_translator;
-    TProtokoll m_log;
     bool m_newScale = false;
     std::unique_ptr<RowWrite> m_insertMeasure;
     QString m_path;

@@ -1,4 +1,4 @@
-#include "core/db/datamodule.h"
+#include "core/db/database.h"
 
 #include "core/app/clock.h"
 #include "core/app/datadir.h"
@@ -26,11 +26,6 @@
 #include <cstring>
 #include <unistd.h>
 
-void Tdm::logIfPossible(const QString& text)
-{
-    m_log.writeIfPossible(text);
-}
-
 namespace {
 
 sqlite3* sqliteHandle(const QSqlDriver* driver)
@@ -51,50 +46,29 @@ void execOrThrow(QSqlQuery& q)
     throw DbError(q.lastError().text());
 }
 
-Tdm::Tdm(Dialogs& dialogs, const ReadOnlyView& view, QObject* parent)
+Database::Database(Dialogs& dialogs, const ReadOnlyView& view, QObject* parent)
     : QObject(parent), m_dialogs(dialogs), m_connectionName(view.connectionName)
 {
-    m_log.JedenTagNeueDatei = true;
     openView();
 }
 
-Tdm::Tdm(Dialogs& dialogs, QObject* parent) : QObject(parent), m_dialogs(dialogs)
+Database::Database(Dialogs& dialogs, QObject* parent) : QObject(parent), m_dialogs(dialogs)
 {
-    m_log.JedenTagNeueDatei = true;
-    m_dialogs.setTranslate([this](const QString& s) { return m_translator.Uebersetzen(s); });
-    connect(&m_translator, &TTranslator::fileDamaged, this,
-            [this](const QString& path, const QString& reason, const QString& keptAs, bool shipped) {
-                const QString file = QDir::toNativeSeparators(path);
-                // The message below tells the user; the log is a second record.
-                logIfPossible(QStringLiteral("Übersetzungsdatei beschädigt: %1 (%2); aufbewahrt als %3; %4")
-                                  .arg(file, reason,
-                                       keptAs.isEmpty() ? QStringLiteral("-") : QDir::toNativeSeparators(keptAs),
-                                       shipped ? QStringLiteral("mitgelieferte Übersetzungen geladen")
-                                               : QStringLiteral("keine Übersetzungen geladen")));
-                QString text = m_dialogs.tr(QStringLiteral("Die Übersetzungsdatei %1 ist beschädigt: %2"))
-                                   .arg(file, reason) +
-                               QLatin1Char('\n');
-                if (!keptAs.isEmpty())
-                    text += m_dialogs.tr(QStringLiteral("Sie wurde als %1 aufbewahrt."))
-                                .arg(QDir::toNativeSeparators(keptAs)) +
-                            QLatin1Char('\n');
-                text +=
-                    shipped
-                        ? m_dialogs.tr(QStringLiteral("Die mitgelieferten Übersetzungen werden verwendet."))
-                        : m_dialogs.tr(QStringLiteral("Die Texte werden auf Deutsch angezeigt."));
-                m_dialogs.MyMessageDlgOK(text, Dialogs::mtWarning);
-            });
     open();
     m_newScale = false;
 }
 
-Tdm::~Tdm()
+Database::Database(Dialogs& dialogs, DeferOpening, QObject* parent) : QObject(parent), m_dialogs(dialogs) {}
+
+void Database::openConfigured(std::function<void()> beforeMessages)
 {
-    m_series.clear();
-    m_weighings.clear();
-    m_flocks.clear();
-    m_chickSeries.clear();
-    m_chickWeighings.clear();
+    m_beforeMessages = std::move(beforeMessages);
+    open();
+    m_newScale = false;
+}
+
+Database::~Database()
+{
     m_insertMeasure.reset();
     // The stamp vouches for the file only when every change since its check was this
     // connection's own: damage written from outside while it was open is not blessed.
@@ -126,7 +100,7 @@ bool onReadOnlyPlace(const QString& path)
 
 // Makes a new database with the current schema under a name of its own beside `path` and puts it
 // in place in one step. No other program ever sees the file half made, so a file without tables
-// is never one of ours in the making (see Tdm::EmptyFile); of two programs starting at once on a
+// is never one of ours in the making (see Database::EmptyFile); of two programs starting at once on a
 // new folder, the second opens the first one's file. Throws DbError when it cannot.
 void createDatabaseFile(const QString& path)
 {
@@ -175,16 +149,16 @@ QStringList damageOf(QSqlDatabase& db)
     return found.isEmpty() ? QStringList{q.lastError().text()} : found;
 }
 
-Tdm::EmptyFile g_emptyFile = Tdm::EmptyFile::Ask;
+Database::EmptyFile g_emptyFile = Database::EmptyFile::Ask;
 
 } // namespace
 
-void Tdm::setEmptyFileHandling(EmptyFile handling)
+void Database::setEmptyFileHandling(EmptyFile handling)
 {
     g_emptyFile = handling;
 }
 
-QString Tdm::configuredPath() const
+QString Database::configuredPath() const
 {
     const QString path = Settings().value(Keys::DbPath);
     if (path.isEmpty()) return DataDir::file(QStringLiteral("floka.db"));
@@ -192,7 +166,7 @@ QString Tdm::configuredPath() const
     return path;
 }
 
-void Tdm::openView()
+void Database::openView()
 {
     m_path = configuredPath();
     m_readOnly = true;
@@ -227,7 +201,7 @@ void Tdm::openView()
     }
 }
 
-void Tdm::open()
+void Database::open()
 {
     const QString path = configuredPath();
     m_path = path;
@@ -332,7 +306,7 @@ void Tdm::open()
     }
 }
 
-bool Tdm::mayFillEmptyFile(const QString& path, bool readOnlyPlace)
+bool Database::mayFillEmptyFile(const QString& path, bool readOnlyPlace)
 {
     loadLanguageForMessages();
     const QString file = QDir::toNativeSeparators(path);
@@ -358,38 +332,41 @@ bool Tdm::mayFillEmptyFile(const QString& path, bool readOnlyPlace)
     return false;
 }
 
-QString Tdm::whyNothingCanBeStored()
+QString Database::whyNothingCanBeStored()
 {
     const QString file = QDir::toNativeSeparators(m_path);
     if (!isOpen())
-        return m_openError.isEmpty() ? tr(QStringLiteral("Die Datenbank %1 ist nicht geöffnet.")).arg(file)
-                                     : m_openError;
+        return m_openError.isEmpty()
+                   ? m_dialogs.tr(QStringLiteral("Die Datenbank %1 ist nicht geöffnet.")).arg(file)
+                   : m_openError;
     if (m_readOnly)
-        return tr(QStringLiteral(
-                      "Die Datenbank %1 ist nur zum Lesen geöffnet; es kann nichts darin gespeichert "
-                      "werden."))
+        return m_dialogs
+            .tr(QStringLiteral(
+                "Die Datenbank %1 ist nur zum Lesen geöffnet; es kann nichts darin gespeichert "
+                "werden."))
             .arg(file);
     const QByteArray folder = QFile::encodeName(DataDir::path());
     if (::access(folder.constData(), W_OK) != 0) {
         const QString why = QString::fromLocal8Bit(std::strerror(errno));
-        return tr(QStringLiteral("In den Datenordner %1 kann nicht geschrieben werden: %2"))
+        return m_dialogs.tr(QStringLiteral("In den Datenordner %1 kann nicht geschrieben werden: %2"))
             .arg(QDir::toNativeSeparators(DataDir::path()), why);
     }
     // The file itself is asked: SQLite opens a file it may not write for reading without a word,
     // and says so only at the first write.
     QSqlQuery q(m_con);
     if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        return tr(QStringLiteral("In die Datenbank %1 kann nicht geschrieben werden: %2"))
+        return m_dialogs.tr(QStringLiteral("In die Datenbank %1 kann nicht geschrieben werden: %2"))
             .arg(file, q.lastError().text());
     q.exec(QStringLiteral("ROLLBACK"));
     return {};
 }
 
-void Tdm::openReadOnly(const QString& path)
+void Database::openReadOnly(const QString& path)
 {
     // First as an ordinary reader, which sees a write-ahead log left beside the file; where even
     // that cannot be (no shared-memory file can be made there), as a file nobody changes.
-    m_con.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
+    m_con.setConnectOptions(
+        QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
     if (m_con.open()) {
         QSqlQuery q(m_con);
         if (q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && q.next()) return;
@@ -403,20 +380,12 @@ void Tdm::openReadOnly(const QString& path)
     if (!m_con.open()) throw DbError(m_con.lastError().text());
 }
 
-void Tdm::loadLanguageForMessages()
+void Database::loadLanguageForMessages()
 {
-    // The main window loads the language at its first activation; a message at start-up comes
-    // before that and would otherwise always be German.
-    if (!m_translator.currentTable().isEmpty()) return;
-    const QString asked = UiLanguage::processLanguage();
-    try {
-        m_translator.SpracheStarten(asked.isEmpty() ? Settings().value(Keys::Lang) : asked);
-    } catch (const FlokaError&) {
-        // Untranslated is still readable.
-    }
+    if (m_beforeMessages) m_beforeMessages();
 }
 
-void Tdm::enableWal()
+void Database::enableWal()
 {
     // In WAL mode readers never block the writer and the writer never blocks readers, so a
     // window browsing the list does not stop a readout storing beside it. A file that cannot
@@ -429,26 +398,26 @@ void Tdm::enableWal()
     m_journalMode = q.value(0).toString().toLower();
 }
 
-void Tdm::beginTransaction()
+void Database::beginTransaction()
 {
     if (!m_con.transaction()) throw DbError(m_con.lastError().text());
 }
 
-void Tdm::commit()
+void Database::commit()
 {
     if (!m_con.commit()) throw DbError(m_con.lastError().text());
 }
 
-void Tdm::rollback()
+void Database::rollback()
 {
     m_con.rollback();
 }
 
-QDateTime Tdm::get_datum(const QString& sn)
+QDateTime Database::get_datum(const QString& sn)
 {
     QSqlQuery q(m_con);
-    q.prepare(SqlText::lines({"SELECT t.testseries_id ,t.date, t.dev_sn, t.timezone from testseries t", "where dev_sn = :sn",
-                     "ORDER by t.testseries_id", "DESC LIMIT 1"}));
+    q.prepare(SqlText::lines({"SELECT t.testseries_id ,t.date, t.dev_sn, t.timezone from testseries t",
+                              "where dev_sn = :sn", "ORDER by t.testseries_id", "DESC LIMIT 1"}));
     q.bindValue(QStringLiteral(":sn"), sn);
     execOrThrow(q);
     QDateTime result;
@@ -467,11 +436,11 @@ QDateTime Tdm::get_datum(const QString& sn)
     return result;
 }
 
-qint64 Tdm::get_UNIXT(const QString& sn)
+qint64 Database::get_UNIXT(const QString& sn)
 {
     QSqlQuery q(m_con);
     q.prepare(SqlText::lines({"SELECT t.testseries_id ,t.date, t.dev_sn, t.timezone, t.UTC from testseries t",
-                     "where dev_sn = :sn", "ORDER by t.testseries_id", "DESC LIMIT 1"}));
+                              "where dev_sn = :sn", "ORDER by t.testseries_id", "DESC LIMIT 1"}));
     q.bindValue(QStringLiteral(":sn"), sn);
     execOrThrow(q);
     if (!QueryRows::next(q)) {
@@ -483,22 +452,24 @@ qint64 Tdm::get_UNIXT(const QString& sn)
     return utc > 0 ? utc : 0;
 }
 
-bool Tdm::TestseriesExists(qint64 id, const QString& sn)
+bool Database::TestseriesExists(qint64 id, const QString& sn)
 {
     QSqlQuery q(m_con);
-    q.prepare(SqlText::lines({"SELECT count(*) as cnt from testseries", "WHERE testseries_id=:id and dev_sn=:sn"}));
+    q.prepare(
+        SqlText::lines({"SELECT count(*) as cnt from testseries", "WHERE testseries_id=:id and dev_sn=:sn"}));
     q.bindValue(QStringLiteral(":id"), id);
     q.bindValue(QStringLiteral(":sn"), sn);
     execOrThrow(q);
     return QueryRows::next(q) && q.value(QStringLiteral("cnt")).toInt() > 0;
 }
 
-int Tdm::insert_testseries(qint64 testseries_id, int houses_id, const QDateTime& date, const QString& dev_sn,
-                           qint64 utc, int timezone, int farm_nr)
+int Database::insert_testseries(qint64 testseries_id, int houses_id, const QDateTime& date,
+                                const QString& dev_sn, qint64 utc, int timezone, int farm_nr)
 {
     QSqlQuery q(m_con);
-    q.prepare(SqlText::lines({"INSERT INTO testseries (testseries_id, houses_id, date, dev_sn, utc, timezone, farms_id) VALUES ",
-                     "(:testseries_id, :houses_id, :date, :dev_sn, :utc, :timezone, :farms_id)"}));
+    q.prepare(SqlText::lines(
+        {"INSERT INTO testseries (testseries_id, houses_id, date, dev_sn, utc, timezone, farms_id) VALUES ",
+         "(:testseries_id, :houses_id, :date, :dev_sn, :utc, :timezone, :farms_id)"}));
     q.bindValue(QStringLiteral(":testseries_id"), testseries_id);
     q.bindValue(QStringLiteral(":houses_id"), houses_id);
     q.bindValue(QStringLiteral(":date"), SqlDate::toText(date));
@@ -518,14 +489,17 @@ int Tdm::insert_testseries(qint64 testseries_id, int houses_id, const QDateTime&
     return q.value(0).toInt();
 }
 
-bool Tdm::insert_measure(int id_, int value, Gender gender, int number, int mt, const QDateTime& timestamp)
+bool Database::insert_measure(int id_, int value, Gender gender, int number, int mt,
+                              const QDateTime& timestamp)
 {
     // Prepared once and bound again for every row: a readout stores thousands per series.
     if (!m_insertMeasure) {
         try {
             m_insertMeasure = std::make_unique<RowWrite>(
-                m_con, SqlText::lines({"INSERT INTO measurements (testseries_id, value, timestamp, number,mt, gender1) VALUES ",
-                                     "(?, ?, ?, ?, ?, ?)"}));
+                m_con,
+                SqlText::lines(
+                    {"INSERT INTO measurements (testseries_id, value, timestamp, number,mt, gender1) VALUES ",
+                     "(?, ?, ?, ?, ?, ?)"}));
         } catch (const DbError& e) {
             m_dialogs.showMessage(e.text());
             return false;
@@ -543,7 +517,7 @@ bool Tdm::insert_measure(int id_, int value, Gender gender, int number, int mt, 
     return ok;
 }
 
-void Tdm::SendCheck(int lastid)
+void Database::SendCheck(int lastid)
 {
     QSqlQuery q(m_con);
     q.prepare(SqlText::lines({"UPDATE testseries", "SET send = 1", "WHERE _id = :t"}));
@@ -551,7 +525,7 @@ void Tdm::SendCheck(int lastid)
     execOrThrow(q);
 }
 
-void Tdm::UpdateCheckOut(int _id, const QDate& CheckOutDate)
+void Database::UpdateCheckOut(int _id, const QDate& CheckOutDate)
 {
     QSqlQuery q(m_con);
     q.prepare(SqlText::lines({"UPDATE flocks", "SET check_out = :k", "WHERE _id = :t"}));
@@ -560,69 +534,13 @@ void Tdm::UpdateCheckOut(int _id, const QDate& CheckOutDate)
     execOrThrow(q);
 }
 
-void Tdm::UpdateDatabase()
+void Database::UpdateDatabase()
 {
     if (m_readOnly) return;
     Schema::UpdateDatabase(m_con);
 }
 
-void Tdm::setModelQuery(QSqlQueryModel& model, QSqlQuery&& q)
-{
-    model.clear();
-    execOrThrow(q);
-    model.setQuery(std::move(q));
-    if (model.lastError().isValid()) throw DbError(model.lastError().text());
-    // Every row at once: a half-read statement keeps a read transaction open for as long as
-    // the window shows the list, and with it the file's write-ahead log from being folded back.
-    while (model.canFetchMore())
-        model.fetchMore();
-    if (model.lastError().isValid()) throw DbError(model.lastError().text());
-}
-
-void Tdm::showSeries(const QString& where, const QString& order, const QVariant& value)
-{
-    QSqlQuery q(m_con);
-    QString sql = SeriesColumns::selectFrom();
-    if (!where.isEmpty()) sql += QLatin1Char('\n') + where;
-    q.prepare(sql + QLatin1Char('\n') + order);
-    if (!where.isEmpty()) q.bindValue(0, value);
-    setModelQuery(m_series, std::move(q));
-}
-
-void Tdm::Showtestseries()
-{
-    showSeries({}, QStringLiteral("ORDER BY t.date DESC"), {});
-}
-
-void Tdm::Measurements(const QString& whereClause, double faktor)
-{
-    m_weighings.load(whereClause, faktor);
-}
-
-void Tdm::Measurements(const QString& whereClause, double faktor, RowKeys keys)
-{
-    m_weighings.show(whereClause, faktor, std::move(keys));
-}
-
-void Tdm::ShowtestseriesBySn(const QString& sn)
-{
-    showSeries(sn.isEmpty() ? QString() : QStringLiteral("WHERE t.dev_sn = ?"),
-               QStringLiteral("ORDER BY t.dev_sn DESC"), sn);
-}
-
-void Tdm::ShowtestseriesByHouse(std::optional<int> house)
-{
-    showSeries(house ? QStringLiteral("WHERE t.houses_id = ?") : QString(),
-               QStringLiteral("ORDER BY date(t.date) DESC"), house ? QVariant(*house) : QVariant());
-}
-
-void Tdm::ShowtestseriesByFarm(std::optional<int> farm)
-{
-    showSeries(farm ? QStringLiteral("WHERE t.farms_id = ?") : QString(),
-               QStringLiteral("ORDER BY date(t.date) DESC"), farm ? QVariant(*farm) : QVariant());
-}
-
-std::optional<bool> Tdm::hasSeries()
+std::optional<bool> Database::hasSeries()
 {
     QSqlQuery q(m_con);
     if (!m_con.isOpen() || !q.exec(QStringLiteral("SELECT EXISTS(SELECT 1 FROM testseries)")) || !q.next())
@@ -630,7 +548,7 @@ std::optional<bool> Tdm::hasSeries()
     return q.value(0).toBool();
 }
 
-bool Tdm::seriesExists(int id)
+bool Database::seriesExists(int id)
 {
     QSqlQuery q(m_con);
     q.prepare(QStringLiteral("SELECT 1 FROM testseries WHERE _id = :id"));
@@ -639,10 +557,11 @@ bool Tdm::seriesExists(int id)
     return QueryRows::next(q);
 }
 
-std::optional<Tdm::Counts> Tdm::counts(QString* error)
+std::optional<Database::Counts> Database::counts(QString* error)
 {
     QSqlQuery q(m_con);
-    if (!q.exec(QStringLiteral("SELECT (SELECT count(*) FROM testseries), (SELECT count(*) FROM measurements)")) ||
+    if (!q.exec(QStringLiteral(
+            "SELECT (SELECT count(*) FROM testseries), (SELECT count(*) FROM measurements)")) ||
         !q.next()) {
         if (error) *error = q.lastError().text();
         return std::nullopt;
@@ -650,12 +569,12 @@ std::optional<Tdm::Counts> Tdm::counts(QString* error)
     return Counts{q.value(0).toLongLong(), q.value(1).toLongLong()};
 }
 
-int Tdm::databaseVersion()
+int Database::databaseVersion()
 {
     return Schema::GetDatabaseVersion(m_con);
 }
 
-int Tdm::unsentSeriesWithWeighings()
+int Database::unsentSeriesWithWeighings()
 {
     QSqlQuery q(m_con);
     q.prepare(QStringLiteral("SELECT count(*) FROM testseries t WHERE t.send = 0 AND EXISTS "
@@ -664,9 +583,10 @@ int Tdm::unsentSeriesWithWeighings()
     return QueryRows::next(q) ? q.value(0).toInt() : 0;
 }
 
-QString Tdm::sqliteVersion()
+QString Database::sqliteVersion()
 {
-    const QString name = QStringLiteral("floka-version-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString name =
+        QStringLiteral("floka-version-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     QString v;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -681,7 +601,7 @@ QString Tdm::sqliteVersion()
     return v;
 }
 
-QStringList Tdm::filterValues(FilterColumn column)
+QStringList Database::filterValues(FilterColumn column)
 {
     const char* sql =
         column == FilterColumn::SerialNumber ? "SELECT dev_sn from testseries\nORDER BY dev_sn asc"
@@ -697,35 +617,4 @@ QStringList Tdm::filterValues(FilterColumn column)
         if (!v.isEmpty() && (r.isEmpty() || r.last() != v)) r << v;
     }
     return r;
-}
-
-void Tdm::ShowFlocks()
-{
-    QSqlQuery q(m_con);
-    q.prepare(QStringLiteral(
-        "SELECT _id ,description as name, number , hatchdate as Schlupfdatum, origin as Herrkunft, "
-        "race as Tierart, check_in as Checkin , check_out Checkout from flocks"));
-    setModelQuery(m_flocks, std::move(q));
-}
-
-void Tdm::showdbkern()
-{
-    QSqlQuery q(m_con);
-    q.prepare(SqlText::lines({"SELECT t._id, date(t.date) as date, t.dev_sn , t.houses_id,f.description as description, "
-                     "t.testseries_id from testseries t",
-                     "left join flocks f on  t.flocks_id  = f._id", "where t.dev_sn = :t", "order by date desc"}));
-    q.bindValue(QStringLiteral(":t"), QStringLiteral("Dari440"));
-    setModelQuery(m_chickSeries, std::move(q));
-}
-
-void Tdm::showdbkernmeasure(int t, double faktor)
-{
-    QSqlQuery q(m_con);
-    q.prepare(SqlText::lines({"SELECT m._id, m.timestamp as Zeitstempel, m.value/m.mt * :f as Gewicht, m.testseries_id, "
-                     "m.number ,m.mt  from measurements m",
-                     "left join testseries t on t._id = m.testseries_id", "WHERE m.testseries_id = :t",
-                     "order by m._id asc"}));
-    q.bindValue(QStringLiteral(":f"), faktor);
-    q.bindValue(QStringLiteral(":t"), t);
-    setModelQuery(m_chickWeighings, std::move(q));
 }
