@@ -143,7 +143,7 @@ int main(int argc, char** argv)
     AppContext dm(dialogs);
     // Qt's own dialogs and buttons speak the language each table load selects.
     QObject::connect(&dm.translator(), &Translator::loaded, &app, [&dm] {
-        const LanguageList* list = dm.translator().Sprache();
+        const LanguageList* list = dm.translator().languageList();
         UiLanguage::installQtTranslations(list ? list->currentIndex() : -1);
     });
 

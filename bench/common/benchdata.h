@@ -42,13 +42,13 @@ inline QString dataFolder(const QStringList& args, const QString& name)
 class QuietDialogs : public Dialogs
 {
 public:
-    int MyMessageDlg(const QString& msg, DlgType, Buttons, const QStringList&) override
+    int messageBox(const QString& msg, MessageKind, Buttons, const QStringList&) override
     {
         std::fprintf(stderr, "%s\n", qPrintable(msg));
-        return mrNo;
+        return AnsweredNo;
     }
-    bool InputQuery(const QString&, const QString&, QString&, Reference) override { return false; }
-    bool PasswordQuery(const QString&, const QString&, QString&, Reference) override { return false; }
+    bool askText(const QString&, const QString&, QString&, Reference) override { return false; }
+    bool askPassword(const QString&, const QString&, QString&, Reference) override { return false; }
     QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
     QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
     void showError(const QString& text) override { std::fprintf(stderr, "error: %s\n", qPrintable(text)); }

@@ -34,14 +34,14 @@ namespace {
 class BenchDialogs : public Dialogs
 {
 public:
-    int MyMessageDlg(const QString& msg, DlgType, Buttons buttons, const QStringList&) override
+    int messageBox(const QString& msg, MessageKind, Buttons buttons, const QStringList&) override
     {
-        if (buttons & mbAll) return mrAll;
+        if (buttons & AllButton) return AnsweredAll;
         std::fprintf(stderr, "  box: %s\n", qPrintable(msg));
-        return (buttons & mbYes) ? mrYes : mrOk;
+        return (buttons & YesButton) ? AnsweredYes : AnsweredOk;
     }
-    bool InputQuery(const QString&, const QString&, QString&, Reference) override { return false; }
-    bool PasswordQuery(const QString&, const QString&, QString&, Reference) override { return false; }
+    bool askText(const QString&, const QString&, QString&, Reference) override { return false; }
+    bool askPassword(const QString&, const QString&, QString&, Reference) override { return false; }
     QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
     QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
     void showError(const QString& text) override { std::fprintf(stderr, "  error: %s\n", qPrintable(text)); }

@@ -38,9 +38,9 @@ void composeDensePage(PageStore& s, int n)
 // Nobody answers: the benchmark asks nothing.
 struct SilentDialogs : Dialogs
 {
-    int MyMessageDlg(const QString&, DlgType, Buttons, const QStringList&) override { return mrCancel; }
-    bool InputQuery(const QString&, const QString&, QString&, Reference) override { return false; }
-    bool PasswordQuery(const QString&, const QString&, QString&, Reference) override { return false; }
+    int messageBox(const QString&, MessageKind, Buttons, const QStringList&) override { return AnsweredCancel; }
+    bool askText(const QString&, const QString&, QString&, Reference) override { return false; }
+    bool askPassword(const QString&, const QString&, QString&, Reference) override { return false; }
     QString openFileName(const QString&, const QString&, const QString&) override { return QString(); }
     QString saveFileName(const QString&, const QString&, const QString&) override { return QString(); }
     void showError(const QString&) override {}

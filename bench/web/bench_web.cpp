@@ -29,9 +29,9 @@ namespace {
 class QuietDialogs : public Dialogs
 {
 public:
-    int MyMessageDlg(const QString&, DlgType, Buttons, const QStringList&) override { return mrOk; }
-    bool InputQuery(const QString&, const QString&, QString&, Reference) override { return false; }
-    bool PasswordQuery(const QString&, const QString&, QString&, Reference) override { return false; }
+    int messageBox(const QString&, MessageKind, Buttons, const QStringList&) override { return AnsweredOk; }
+    bool askText(const QString&, const QString&, QString&, Reference) override { return false; }
+    bool askPassword(const QString&, const QString&, QString&, Reference) override { return false; }
     QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
     QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
     void showError(const QString& t) override { std::fprintf(stderr, "%s\n", qPrintable(t)); }

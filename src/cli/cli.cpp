@@ -139,7 +139,7 @@ QString Cli::languageCode()
 int Cli::speak(AppContext& dm)
 {
     try {
-        return dm.translator().SpracheStarten(languageCode());
+        return dm.translator().startLanguage(languageCode());
     } catch (const FlokaError&) {
         // Without a readable translation file the texts stay German, all of them.
         return -1;
@@ -179,37 +179,37 @@ QString Cli::tr(const QString& german)
         if (!DataDir::path().isEmpty() && QFileInfo::exists(TranslatorFile::path())) {
             auto* t = new Translator;
             try {
-                t->SpracheStarten(languageCode());
+                t->startLanguage(languageCode());
                 translator = t;
             } catch (const FlokaError&) {
                 delete t; // the texts stay German, all of them, as speak() leaves the core's
             }
         }
     }
-    return translator ? translator->Uebersetzen(german) : german;
+    return translator ? translator->translate(german) : german;
 }
 
-int CliDialogs::MyMessageDlg(const QString& msg, DlgType type, Buttons buttons, const QStringList&)
+int CliDialogs::messageBox(const QString& msg, MessageKind type, Buttons buttons, const QStringList&)
 {
     if (answer) return answer(msg, type, buttons);
     const QString caption = typeCaption(type);
     Cli::err() << (caption.isEmpty() ? msg : Cli::tr(QStringLiteral("%1: %2")).arg(caption, msg)) << Qt::endl;
-    if (buttons.testFlag(mbOK) && !buttons.testFlag(mbCancel)) return mrOk;
-    if (buttons.testFlag(mbCancel)) return mrCancel;
-    if (buttons.testFlag(mbNo)) return mrNo;
-    return mrNone;
+    if (buttons.testFlag(OkButton) && !buttons.testFlag(CancelButton)) return AnsweredOk;
+    if (buttons.testFlag(CancelButton)) return AnsweredCancel;
+    if (buttons.testFlag(NoButton)) return AnsweredNo;
+    return NoAnswer;
 }
 
-bool CliDialogs::InputQuery(const QString& caption, const QString& prompt, QString& value, Reference)
+bool CliDialogs::askText(const QString& caption, const QString& prompt, QString& value, Reference)
 {
     if (input) return input(caption, prompt, value);
     Cli::err() << Cli::tr(QStringLiteral("%1: %2 (keine Antwort gegeben)")).arg(caption, prompt) << Qt::endl;
     return false;
 }
 
-bool CliDialogs::PasswordQuery(const QString& caption, const QString& prompt, QString& value, Reference ref)
+bool CliDialogs::askPassword(const QString& caption, const QString& prompt, QString& value, Reference ref)
 {
-    return InputQuery(caption, prompt, value, ref);
+    return askText(caption, prompt, value, ref);
 }
 
 QString CliDialogs::openFileName(const QString&, const QString&, const QString&)

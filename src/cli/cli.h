@@ -85,13 +85,13 @@ public:
     // Captions in the command's language also where no data module takes over the translation.
     CliDialogs() { setTranslate(&Cli::tr); }
 
-    // Answer for the next message dialogs with these buttons (e.g. mbYes|mbNo -> mrYes).
-    std::function<int(const QString& msg, DlgType, Buttons)> answer;
+    // Answer for the next message dialogs with these buttons (e.g. YesButton|NoButton -> AnsweredYes).
+    std::function<int(const QString& msg, MessageKind, Buttons)> answer;
     std::function<bool(const QString& caption, const QString& prompt, QString& value)> input;
 
-    int MyMessageDlg(const QString& msg, DlgType type, Buttons buttons, const QStringList& captions) override;
-    bool InputQuery(const QString& caption, const QString& prompt, QString& value, Reference ref) override;
-    bool PasswordQuery(const QString& caption, const QString& prompt, QString& value, Reference ref) override;
+    int messageBox(const QString& msg, MessageKind type, Buttons buttons, const QStringList& captions) override;
+    bool askText(const QString& caption, const QString& prompt, QString& value, Reference ref) override;
+    bool askPassword(const QString& caption, const QString& prompt, QString& value, Reference ref) override;
     QString openFileName(const QString& caption, const QString& dir, const QString& filter) override;
     QString saveFileName(const QString& caption, const QString& proposedPath, const QString& filter) override;
     void showError(const QString& text) override;

@@ -139,8 +139,8 @@ int runExport(const QStringList& args)
         return ExitNothing;
     }
 
-    dialogs.answer = [&](const QString&, Dialogs::DlgType, Dialogs::Buttons) {
-        return together ? Dialogs::mrYes : Dialogs::mrNo; // "Zusammen" / "Einzeln"
+    dialogs.answer = [&](const QString&, Dialogs::MessageKind, Dialogs::Buttons) {
+        return together ? Dialogs::AnsweredYes : Dialogs::AnsweredNo; // "Zusammen" / "Einzeln"
     };
     CsvExport exporter(dm, eval, dialogs);
     exporter.remembersFolder = false;

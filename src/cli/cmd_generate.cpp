@@ -31,8 +31,8 @@ int runGenerate(const QStringList& args)
         answers.enqueue(Cli::option(args, n));
 
     CliDialogs dialogs;
-    dialogs.answer = [random](const QString&, Dialogs::DlgType, Dialogs::Buttons) {
-        return random ? int(Dialogs::mrYes) : int(Dialogs::mrNo);
+    dialogs.answer = [random](const QString&, Dialogs::MessageKind, Dialogs::Buttons) {
+        return random ? int(Dialogs::AnsweredYes) : int(Dialogs::AnsweredNo);
     };
     dialogs.input = [&answers](const QString&, const QString&, QString& value) {
         const QString a = answers.isEmpty() ? QString() : answers.dequeue();

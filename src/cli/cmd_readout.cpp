@@ -27,9 +27,9 @@ QString idText(const QList<qint64>& ids)
 }
 
 // What went wrong goes where a schedule collects errors; questions and news stay on stdout.
-void printMessage(const QString& msg, Dialogs::DlgType type)
+void printMessage(const QString& msg, Dialogs::MessageKind type)
 {
-    (type == Dialogs::mtWarning || type == Dialogs::mtError ? Cli::err() : Cli::out()) << msg << Qt::endl;
+    (type == Dialogs::WarningMessage || type == Dialogs::ErrorMessage ? Cli::err() : Cli::out()) << msg << Qt::endl;
 }
 
 // The session's questions answered from the command's options; each question is printed as
@@ -53,33 +53,33 @@ public:
 
     bool retryNotFound(const QString& portProblem, const QStringList& triedPorts) override
     {
-        printMessage(ReadoutTexts::notFound(m_dm, portProblem, triedPorts), Dialogs::mtWarning);
+        printMessage(ReadoutTexts::notFound(m_dm, portProblem, triedPorts), Dialogs::WarningMessage);
         // One more try: the same port when one was given, else after a search.
         return m_notFound++ < 1;
     }
     bool searchPorts() override
     {
-        printMessage(ReadoutTexts::searchPorts(m_dm), Dialogs::mtInformation);
+        printMessage(ReadoutTexts::searchPorts(m_dm), Dialogs::InformationMessage);
         return true;
     }
     bool retryWithoutSerial() override
     {
-        printMessage(ReadoutTexts::noSerial(m_dm), Dialogs::mtWarning);
+        printMessage(ReadoutTexts::noSerial(m_dm), Dialogs::WarningMessage);
         return m_notFound++ < 1;
     }
     bool retryLineFault(LineFault what) override
     {
-        printMessage(ReadoutTexts::lineFault(m_dm, what), Dialogs::mtWarning);
+        printMessage(ReadoutTexts::lineFault(m_dm, what), Dialogs::WarningMessage);
         return m_retries++ < m_o.retries;
     }
     bool readOldScale() override
     {
-        printMessage(ReadoutTexts::oldScale(m_dm), Dialogs::mtWarning);
+        printMessage(ReadoutTexts::oldScale(m_dm), Dialogs::WarningMessage);
         return true;
     }
     bool storeNewSeries() override
     {
-        printMessage(ReadoutTexts::storeNew(m_dm), Dialogs::mtConfirmation);
+        printMessage(ReadoutTexts::storeNew(m_dm), Dialogs::ConfirmationMessage);
         // After an interrupted download the scale is known by its first stored series; the
         // retry stores the rest of what --all or --since asked for.
         const bool store = m_o.yes || m_o.all || !m_o.since.isEmpty();
@@ -88,7 +88,7 @@ public:
     }
     NewScaleChoice storeFromNewScale() override
     {
-        printMessage(ReadoutTexts::newScale(m_dm), Dialogs::mtConfirmation);
+        printMessage(ReadoutTexts::newScale(m_dm), Dialogs::ConfirmationMessage);
         if (m_o.all) return NewScaleChoice::All;
         if (!m_o.since.isEmpty()) return NewScaleChoice::FromDate;
         neededChoice = true;
@@ -104,18 +104,18 @@ public:
     }
     bool setScaleClock(qint64) override
     {
-        printMessage(ReadoutTexts::setClock(m_dm), Dialogs::mtConfirmation);
+        printMessage(ReadoutTexts::setClock(m_dm), Dialogs::ConfirmationMessage);
         return m_o.setClock;
     }
     bool retryAfterInterruption() override
     {
-        printMessage(ReadoutTexts::interrupted(m_dm), Dialogs::mtWarning);
+        printMessage(ReadoutTexts::interrupted(m_dm), Dialogs::WarningMessage);
         return m_retries++ < m_o.retries;
     }
     bool keepBoth(const QString& ids) override
     {
         printMessage(ReadoutTexts::keepBoth(m_dm, ids),
-                     m_o.keepBoth ? Dialogs::mtConfirmation : Dialogs::mtWarning);
+                     m_o.keepBoth ? Dialogs::ConfirmationMessage : Dialogs::WarningMessage);
         return m_o.keepBoth;
     }
 
@@ -217,10 +217,10 @@ int runReadout(const QStringList& args)
                                   p.isSet(QStringLiteral("set-clock")), retries,
                                   p.isSet(QStringLiteral("keep-both"))});
     // News without a question (success, nothing new, errors) are printed.
-    dialogs.answer = [&](const QString& msg, Dialogs::DlgType type, Dialogs::Buttons buttons) -> int {
+    dialogs.answer = [&](const QString& msg, Dialogs::MessageKind type, Dialogs::Buttons buttons) -> int {
         printMessage(msg, type);
-        if (buttons.testFlag(Dialogs::mbOK) && !buttons.testFlag(Dialogs::mbCancel)) return Dialogs::mrOk;
-        return buttons.testFlag(Dialogs::mbNo) ? Dialogs::mrNo : Dialogs::mrCancel;
+        if (buttons.testFlag(Dialogs::OkButton) && !buttons.testFlag(Dialogs::CancelButton)) return Dialogs::AnsweredOk;
+        return buttons.testFlag(Dialogs::NoButton) ? Dialogs::AnsweredNo : Dialogs::AnsweredCancel;
     };
 
     ScaleLink link(dm);

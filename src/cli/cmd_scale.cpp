@@ -51,11 +51,11 @@ struct Connection
     Connection()
     {
         // The scale's answers (taken over, refused, module answers) are printed as they come.
-        dialogs.answer = [](const QString& msg, Dialogs::DlgType type, Dialogs::Buttons buttons) -> int {
-            (type == Dialogs::mtError || type == Dialogs::mtWarning ? Cli::err() : Cli::out())
+        dialogs.answer = [](const QString& msg, Dialogs::MessageKind type, Dialogs::Buttons buttons) -> int {
+            (type == Dialogs::ErrorMessage || type == Dialogs::WarningMessage ? Cli::err() : Cli::out())
                 << msg << Qt::endl;
-            if (buttons.testFlag(Dialogs::mbOK) && !buttons.testFlag(Dialogs::mbCancel)) return Dialogs::mrOk;
-            return buttons.testFlag(Dialogs::mbNo) ? Dialogs::mrNo : Dialogs::mrCancel;
+            if (buttons.testFlag(Dialogs::OkButton) && !buttons.testFlag(Dialogs::CancelButton)) return Dialogs::AnsweredOk;
+            return buttons.testFlag(Dialogs::NoButton) ? Dialogs::AnsweredNo : Dialogs::AnsweredCancel;
         };
         mt.setQuestions(&questions);
         QObject::connect(&mt, &ScaleMaintenance::serialRead, [this](const QString& sn) { serial = sn; });

@@ -207,10 +207,10 @@ int runUpload(const QStringList& args)
     answers.destination = destination == QLatin1String("cloud") ? UploadQuestions::Destination::Cloud
                                                                 : UploadQuestions::Destination::Database;
     answers.yes = yes;
-    dialogs.answer = [&](const QString& msg, Dialogs::DlgType type, Dialogs::Buttons buttons) -> int {
-        (type == Dialogs::mtWarning || type == Dialogs::mtError ? err : out) << msg << Qt::endl;
-        if (buttons.testFlag(Dialogs::mbOK) && !buttons.testFlag(Dialogs::mbCancel)) return Dialogs::mrOk;
-        return buttons.testFlag(Dialogs::mbNo) ? Dialogs::mrNo : Dialogs::mrCancel;
+    dialogs.answer = [&](const QString& msg, Dialogs::MessageKind type, Dialogs::Buttons buttons) -> int {
+        (type == Dialogs::WarningMessage || type == Dialogs::ErrorMessage ? err : out) << msg << Qt::endl;
+        if (buttons.testFlag(Dialogs::OkButton) && !buttons.testFlag(Dialogs::CancelButton)) return Dialogs::AnsweredOk;
+        return buttons.testFlag(Dialogs::NoButton) ? Dialogs::AnsweredNo : Dialogs::AnsweredCancel;
     };
 
     LineProgress progress;

@@ -30,7 +30,7 @@ private Q_SLOTS:
     {
         AnalysisDb db;
         FakeClock clock;
-        db.dialogs.answer(Dialogs::mrNo);
+        db.dialogs.answer(Dialogs::AnsweredNo);
         for (const char* a : {"100", "17", "120034", "2313-9999", "1000", "3", "2"})
             db.dialogs.answerText(QString::fromLatin1(a));
         Generators g(*db.dm, db.dialogs);
@@ -38,7 +38,7 @@ private Q_SLOTS:
         QVERIFY(g.testdaten());
         const auto& first = db.dialogs.asked.at(0);
         QCOMPARE(first.text, QStringLiteral("Zufallsdaten oder eigene Eingabe?"));
-        QCOMPARE(first.type, int(Dialogs::mtWarning));
+        QCOMPARE(first.type, int(Dialogs::WarningMessage));
         QCOMPARE(first.captions, (QStringList{"Random", "Eingabe"}));
         QCOMPARE(db.dialogs.asked.at(1).text, QStringLiteral("Daten|Anzahl ID Eingeben"));
         QCOMPARE(db.dialogs.asked.at(7).text, QStringLiteral("Daten|Multitier"));
@@ -85,7 +85,7 @@ private Q_SLOTS:
         QFETCH(int, highest);
         AnalysisDb db;
         FakeClock clock;
-        db.dialogs.answer(Dialogs::mrYes);
+        db.dialogs.answer(Dialogs::AnsweredYes);
         db.dialogs.answerText(QStringLiteral("400"));
         db.dialogs.answerText(start);
         Generators g(*db.dm, db.dialogs);
@@ -125,7 +125,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, cancelCount);
         AnalysisDb db;
-        db.dialogs.answer(Dialogs::mrYes);
+        db.dialogs.answer(Dialogs::AnsweredYes);
         if (cancelCount) {
             db.dialogs.cancelInput();
         } else {
@@ -153,7 +153,7 @@ private Q_SLOTS:
         QFETCH(QStringList, answers);
         QFETCH(QString, bad);
         AnalysisDb db;
-        db.dialogs.answer(Dialogs::mrNo);
+        db.dialogs.answer(Dialogs::AnsweredNo);
         for (const QString& a : answers)
             db.dialogs.answerText(a);
         Generators g(*db.dm, db.dialogs);
@@ -169,7 +169,7 @@ private Q_SLOTS:
         QList<int> runs[2];
         for (auto& run : runs) {
             AnalysisDb db;
-            db.dialogs.answer(Dialogs::mrYes);
+            db.dialogs.answer(Dialogs::AnsweredYes);
             db.dialogs.answerText(QStringLiteral("50"));
             db.dialogs.answerText(QStringLiteral("1000"));
             Generators g(*db.dm, db.dialogs);

@@ -37,11 +37,11 @@ private Q_SLOTS:
         QTest::addColumn<int>("expected");
         QTest::addColumn<int>("questions");
         QTest::addColumn<bool>("changed");
-        QTest::newRow("male") << QList<int>{Dialogs::mrYes, Dialogs::mrYes} << 2 << 2 << true;
-        QTest::newRow("female") << QList<int>{Dialogs::mrYes, Dialogs::mrNo} << 1 << 2 << true;
-        QTest::newRow("undetermined") << QList<int>{Dialogs::mrYes, Dialogs::mrAll} << 3 << 2 << true;
-        QTest::newRow("choice closed") << QList<int>{Dialogs::mrYes, Dialogs::mrCancel} << 2 << 2 << false;
-        QTest::newRow("not confirmed") << QList<int>{Dialogs::mrNo} << 2 << 1 << false;
+        QTest::newRow("male") << QList<int>{Dialogs::AnsweredYes, Dialogs::AnsweredYes} << 2 << 2 << true;
+        QTest::newRow("female") << QList<int>{Dialogs::AnsweredYes, Dialogs::AnsweredNo} << 1 << 2 << true;
+        QTest::newRow("undetermined") << QList<int>{Dialogs::AnsweredYes, Dialogs::AnsweredAll} << 3 << 2 << true;
+        QTest::newRow("choice closed") << QList<int>{Dialogs::AnsweredYes, Dialogs::AnsweredCancel} << 2 << 2 << false;
+        QTest::newRow("not confirmed") << QList<int>{Dialogs::AnsweredNo} << 2 << 1 << false;
     }
     void changeGender()
     {
@@ -63,7 +63,7 @@ private Q_SLOTS:
         if (questions > 1) {
             const auto& q = db.dialogs.asked.at(1);
             QCOMPARE(q.text, QStringLiteral("Wählen Sie das gewünschte Geschlecht aus"));
-            QCOMPARE(q.buttons, Dialogs::Buttons(Dialogs::mbYes) | Dialogs::mbNo | Dialogs::mbAll);
+            QCOMPARE(q.buttons, Dialogs::Buttons(Dialogs::YesButton) | Dialogs::NoButton | Dialogs::AllButton);
             QCOMPARE(q.captions, (QStringList{"Männlich", "Weiblich", "Undefiniert"}));
         }
     }
@@ -85,10 +85,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QList<int>>("answers");
         QTest::addColumn<bool>("deleted");
-        QTest::newRow("yes, yes") << QList<int>{Dialogs::mrYes, Dialogs::mrYes} << true;
-        QTest::newRow("yes, no") << QList<int>{Dialogs::mrYes, Dialogs::mrNo} << false;
-        QTest::newRow("no") << QList<int>{Dialogs::mrNo} << false;
-        QTest::newRow("cancel") << QList<int>{Dialogs::mrCancel} << false;
+        QTest::newRow("yes, yes") << QList<int>{Dialogs::AnsweredYes, Dialogs::AnsweredYes} << true;
+        QTest::newRow("yes, no") << QList<int>{Dialogs::AnsweredYes, Dialogs::AnsweredNo} << false;
+        QTest::newRow("no") << QList<int>{Dialogs::AnsweredNo} << false;
+        QTest::newRow("cancel") << QList<int>{Dialogs::AnsweredCancel} << false;
     }
     void deleteWeighing()
     {
@@ -104,7 +104,7 @@ private Q_SLOTS:
         QCOMPARE(db.count("SELECT count(*) FROM measurements WHERE _id = 2"), qint64(deleted ? 0 : 1));
         QCOMPARE(db.count("SELECT count(*) FROM measurements"), qint64(deleted ? 2 : 3));
         QCOMPARE(db.dialogs.asked.at(0).text, QStringLiteral("Wollen Sie die ausgewählte Messung wirklich löschen?"));
-        QCOMPARE(db.dialogs.asked.at(0).type, int(Dialogs::mtWarning));
+        QCOMPARE(db.dialogs.asked.at(0).type, int(Dialogs::WarningMessage));
         QCOMPARE(db.dialogs.asked.at(0).captions, (QStringList{"Ja", "Nein", "Abbrechen"}));
         if (answers.size() > 1)
             QCOMPARE(db.dialogs.asked.at(1).text,
@@ -122,7 +122,7 @@ private Q_SLOTS:
         for (int i = 0; i < 12; ++i)
             sel.selectedIds << db.addSeries(i, 1, QStringLiteral("S%1").arg(i));
         sel.currentId = sel.selectedIds.first();
-        db.dialogs.answer(Dialogs::mrNo);
+        db.dialogs.answer(Dialogs::AnsweredNo);
         Maintenance m(*db.dm, db.dialogs);
         QVERIFY(!m.loeschen1Click(sel));
         const QStringList lines = db.dialogs.asked.at(0).text.split(QLatin1Char('\n'));
@@ -139,10 +139,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("currentIdx");
         QTest::addColumn<int>("answer");
         QTest::addColumn<QList<int>>("remainingIdx");
-        QTest::newRow("three selected") << QList<int>{0, 2, 3} << 2 << int(Dialogs::mrYes) << QList<int>{1, 4};
-        QTest::newRow("none selected: the current row") << QList<int>{} << 4 << int(Dialogs::mrYes)
+        QTest::newRow("three selected") << QList<int>{0, 2, 3} << 2 << int(Dialogs::AnsweredYes) << QList<int>{1, 4};
+        QTest::newRow("none selected: the current row") << QList<int>{} << 4 << int(Dialogs::AnsweredYes)
                                                         << QList<int>{0, 1, 2, 3};
-        QTest::newRow("not confirmed") << QList<int>{0, 1} << 0 << int(Dialogs::mrNo) << QList<int>{0, 1, 2, 3, 4};
+        QTest::newRow("not confirmed") << QList<int>{0, 1} << 0 << int(Dialogs::AnsweredNo) << QList<int>{0, 1, 2, 3, 4};
     }
     void deleteSeries()
     {
@@ -164,7 +164,7 @@ private Q_SLOTS:
         sel.currentId = ids.at(currentIdx);
         db.dialogs.answer(answer);
         Maintenance m(*db.dm, db.dialogs);
-        QCOMPARE(m.loeschen1Click(sel), answer == Dialogs::mrYes);
+        QCOMPARE(m.loeschen1Click(sel), answer == Dialogs::AnsweredYes);
         QStringList remaining;
         QSqlQuery q = db.exec(QStringLiteral("SELECT _id FROM testseries ORDER BY _id"));
         while (q.next())
@@ -199,9 +199,9 @@ private Q_SLOTS:
         // The log names the series that went, and never claims that all of them went.
         QCOMPARE(logText().contains(QStringLiteral("Löschen der Messreihen ") +
                                     askedIds.join(QStringLiteral(", "))),
-                 answer == Dialogs::mrYes);
+                 answer == Dialogs::AnsweredYes);
         QVERIFY(!logText().contains(QStringLiteral("Löschen aller Messreihen")));
-        QCOMPARE(m.canUndo(), answer == Dialogs::mrYes);
+        QCOMPARE(m.canUndo(), answer == Dialogs::AnsweredYes);
     }
 
     // A failure in the middle of deleting several series leaves all of them in place.
@@ -217,7 +217,7 @@ private Q_SLOTS:
         Selection sel;
         sel.selectedIds = {a, b};
         sel.currentId = a;
-        db.dialogs.answer(Dialogs::mrYes);
+        db.dialogs.answer(Dialogs::AnsweredYes);
         Maintenance m(*db.dm, db.dialogs);
         QVERIFY_THROWS_EXCEPTION(DbError, m.loeschen1Click(sel));
         QCOMPARE(db.count("SELECT count(*) FROM testseries"), qint64(2));
@@ -230,8 +230,8 @@ private Q_SLOTS:
     void deleteAll_data()
     {
         QTest::addColumn<int>("answer");
-        QTest::newRow("yes") << int(Dialogs::mrYes);
-        QTest::newRow("no") << int(Dialogs::mrNo);
+        QTest::newRow("yes") << int(Dialogs::AnsweredYes);
+        QTest::newRow("no") << int(Dialogs::AnsweredNo);
     }
     void deleteAll()
     {
@@ -242,7 +242,7 @@ private Q_SLOTS:
         db.addWeighings(db.addSeries(), {{1200}});
         db.dialogs.answer(answer);
         Maintenance m(*db.dm, db.dialogs);
-        const bool yes = answer == Dialogs::mrYes;
+        const bool yes = answer == Dialogs::AnsweredYes;
         QCOMPARE(m.AlleLschen1Click(), yes);
         QCOMPARE(db.count("SELECT count(*) FROM testseries"), qint64(yes ? 0 : 2));
         QCOMPARE(db.count("SELECT count(*) FROM measurements"), qint64(yes ? 0 : 3));
@@ -299,15 +299,15 @@ private Q_SLOTS:
         Selection sel;
         sel.currentId = ids.at(1);
         if (kind == QLatin1String("weighing")) {
-            db.dialogs.answer(Dialogs::mrYes);
-            db.dialogs.answer(Dialogs::mrYes);
+            db.dialogs.answer(Dialogs::AnsweredYes);
+            db.dialogs.answer(Dialogs::AnsweredYes);
             QVERIFY(m.loeschenClick(ids.at(1), 3));
         } else if (kind == QLatin1String("all")) {
-            db.dialogs.answer(Dialogs::mrYes);
+            db.dialogs.answer(Dialogs::AnsweredYes);
             QVERIFY(m.AlleLschen1Click());
         } else {
             if (kind == QLatin1String("two")) sel.selectedIds = {ids.at(0), ids.at(2)};
-            db.dialogs.answer(Dialogs::mrYes);
+            db.dialogs.answer(Dialogs::AnsweredYes);
             QVERIFY(m.loeschen1Click(sel));
         }
         QVERIFY(dump(db) != before);
@@ -334,10 +334,10 @@ private Q_SLOTS:
         Maintenance m(*db.dm, db.dialogs);
         Selection sel;
         sel.currentId = a;
-        db.dialogs.answer(Dialogs::mrYes);
+        db.dialogs.answer(Dialogs::AnsweredYes);
         QVERIFY(m.loeschen1Click(sel));
         sel.currentId = b;
-        db.dialogs.answer(Dialogs::mrYes);
+        db.dialogs.answer(Dialogs::AnsweredYes);
         QVERIFY(m.loeschen1Click(sel));
         m.undoLastDelete();
         QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM testseries WHERE _id = %1").arg(b)),
@@ -346,7 +346,7 @@ private Q_SLOTS:
                  qint64(0));
 
         sel.currentId = b;
-        db.dialogs.answer(Dialogs::mrYes);
+        db.dialogs.answer(Dialogs::AnsweredYes);
         QVERIFY(m.loeschen1Click(sel));
         m.forgetUndo();
         QVERIFY(!m.canUndo());
@@ -356,7 +356,7 @@ private Q_SLOTS:
         const int c = db.addSeries(9, 1, QStringLiteral("C"));
         db.addWeighings(c, {{1200}});
         sel.currentId = c;
-        db.dialogs.answer(Dialogs::mrYes);
+        db.dialogs.answer(Dialogs::AnsweredYes);
         QVERIFY(m.loeschen1Click(sel));
         // Something else takes the id meanwhile.
         db.exec(

@@ -44,9 +44,9 @@ private Q_SLOTS:
         TempDataDir dir;
         FakeClock clock;
         EventLog log;
-        log.JedenTagNeueDatei = daily;
-        log.Dateiname = name;
-        log.Schreiben(QStringLiteral("Start des Programms"));
+        log.newFileEachDay = daily;
+        log.fixedFileName = name;
+        log.write(QStringLiteral("Start des Programms"));
         QVERIFY2(QFile::exists(dir.file(QStringLiteral("Protokoll/") + expected)), qPrintable(expected));
     }
 
@@ -55,9 +55,9 @@ private Q_SLOTS:
         TempDataDir dir;
         FakeClock clock;
         EventLog log;
-        log.JedenTagNeueDatei = true;
-        log.Schreiben(QStringLiteral("Start des Programms"));
-        log.Schreiben(QStringLiteral("zwei\nZeilen"));
+        log.newFileEachDay = true;
+        log.write(QStringLiteral("Start des Programms"));
+        log.write(QStringLiteral("zwei\nZeilen"));
         QCOMPARE(read(dir.file(QStringLiteral("Protokoll/P20240305.txt"))),
                  QByteArray("05.03.2024 14:07:31 service: Start des Programms\r\n"
                             "05.03.2024 14:07:31 service: zwei\nZeilen\r\n"));
@@ -68,10 +68,10 @@ private Q_SLOTS:
         TempDataDir dir;
         FakeClock clock(QDateTime(QDate(2024, 12, 31), QTime(23, 59, 59)));
         EventLog log;
-        log.JedenTagNeueDatei = true;
-        log.Schreiben(QStringLiteral("vorher"));
+        log.newFileEachDay = true;
+        log.write(QStringLiteral("vorher"));
         clock.t = clock.t.addSecs(2);
-        log.Schreiben(QStringLiteral("nachher"));
+        log.write(QStringLiteral("nachher"));
         QCOMPARE(read(dir.file(QStringLiteral("Protokoll/P20241231.txt"))),
                  QByteArray("31.12.2024 23:59:59 service: vorher\r\n"));
         QCOMPARE(read(dir.file(QStringLiteral("Protokoll/P20250101.txt"))),
@@ -83,13 +83,13 @@ private Q_SLOTS:
         TempDataDir dir;
         FakeClock clock;
         EventLog log;
-        log.Schreiben(QStringLiteral("eins"));
+        log.write(QStringLiteral("eins"));
         QVERIFY(QDir(dir.file(QStringLiteral("Protokoll"))).removeRecursively());
-        log.Schreiben(QStringLiteral("zwei"));
+        log.write(QStringLiteral("zwei"));
         QCOMPARE(read(dir.file(QStringLiteral("Protokoll/Protokoll.txt"))),
                  QByteArray("05.03.2024 14:07:31 service: zwei\r\n"));
         // An explicit base folder without a trailing slash, with missing parents.
-        log.Schreiben(QStringLiteral("drei"), dir.file(QStringLiteral("a/b")));
+        log.write(QStringLiteral("drei"), dir.file(QStringLiteral("a/b")));
         QVERIFY(QFile::exists(dir.file(QStringLiteral("a/b/Protokoll/Protokoll.txt"))));
     }
 
@@ -101,12 +101,12 @@ private Q_SLOTS:
         FakeClock clock;
         EventLog log;
         const QString file = dir.file(QStringLiteral("Protokoll/Protokoll.txt"));
-        log.Schreiben(QStringLiteral("eins"));
+        log.write(QStringLiteral("eins"));
         QCOMPARE(read(file), QByteArray("05.03.2024 14:07:31 service: eins\r\n"));
         try {
             EventLog::Operation op(log);
-            log.Schreiben(QStringLiteral("zwei"));
-            log.Schreiben(QStringLiteral("drei"));
+            log.write(QStringLiteral("zwei"));
+            log.write(QStringLiteral("drei"));
             throw IoError(QStringLiteral("mid-way"));
         } catch (const IoError&) {
         }
@@ -115,8 +115,8 @@ private Q_SLOTS:
                             "05.03.2024 14:07:31 service: drei\r\n"));
         {
             EventLog::Operation op(log);
-            log.Schreiben(QStringLiteral("vier"));
-            log.Schreiben(QStringLiteral("fuenf"), dir.file(QStringLiteral("other")));
+            log.write(QStringLiteral("vier"));
+            log.write(QStringLiteral("fuenf"), dir.file(QStringLiteral("other")));
             QCOMPARE(read(dir.file(QStringLiteral("Protokoll/Protokoll.txt"))).count("\r\n"), 4);
             log.flush();
             QCOMPARE(read(dir.file(QStringLiteral("other/Protokoll/Protokoll.txt"))),
@@ -130,7 +130,7 @@ private Q_SLOTS:
         TempDataDir dir;
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
         EventLog log;
-        QVERIFY_THROWS_EXCEPTION(IoError, log.Schreiben(QStringLiteral("x")));
+        QVERIFY_THROWS_EXCEPTION(IoError, log.write(QStringLiteral("x")));
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 
@@ -143,7 +143,7 @@ private Q_SLOTS:
         f.close();
         EventLog log;
         try {
-            log.Schreiben(QStringLiteral("x"));
+            log.write(QStringLiteral("x"));
             QFAIL("no error");
         } catch (const IoError& e) {
             QVERIFY2(e.text().contains(QStringLiteral("Protokoll")), qPrintable(e.text()));

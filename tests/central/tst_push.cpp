@@ -508,7 +508,7 @@ private Q_SLOTS:
         Farm farm(m_server, db, QStringLiteral("Hof S"));
         QVERIFY(TranslatorFile::installShipped(farm.dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
         Settings().setValue(Keys::Lang, lang);
-        farm.dm->translator().SpracheStarten(lang);
+        farm.dm->translator().startLanguage(lang);
         CentralConfig cfg = farm.config();
         QTcpServer silent; // takes the connection and never answers
         if (fault == QLatin1String("wrong-password")) {

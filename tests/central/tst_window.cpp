@@ -224,7 +224,7 @@ private Q_SLOTS:
         const QString db = m_server.freshDatabase();
         Farm farm(m_server, db, QStringLiteral("Hof M"));
         Settings().setValue(Keys::CloudMode, mode);
-        if (mode == QLatin1String("0")) farm.dialogs.answer(Dialogs::mrNo); // "Datenbank"
+        if (mode == QLatin1String("0")) farm.dialogs.answer(Dialogs::AnsweredNo); // "Datenbank"
         MainWindow main(*farm.dm);
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
@@ -256,7 +256,7 @@ private Q_SLOTS:
         Farm farm(m_server, db, QStringLiteral("Hof L"));
         QVERIFY(TranslatorFile::installShipped(farm.dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
         Settings().setValue(Keys::Lang, lang);
-        farm.dm->translator().SpracheStarten(lang);
+        farm.dm->translator().startLanguage(lang);
         farm.addSeries(QStringLiteral("3401-0001"), 1, 1, T0, 200);
         CentralWindow w(*farm.dm, farm.dialogs);
         w.show();

@@ -165,9 +165,9 @@ private Q_SLOTS:
         QLabel* live = child<QLabel>(&w, "lbllivegewicht");
         // The reading in the window's language, as every weight the window shows.
         QTRY_COMPARE_WITH_TIMEOUT(live->text(), QStringLiteral("80,00 g"), 5000);
-        f.dialogs.answer(Dialogs::mrCancel);
+        f.dialogs.answer(Dialogs::AnsweredCancel);
         QTest::mouseClick(child<QPushButton>(&w, "bntTara"), Qt::LeftButton);
-        f.dialogs.answer(Dialogs::mrYes);
+        f.dialogs.answer(Dialogs::AnsweredYes);
         QTest::mouseClick(child<QPushButton>(&w, "bntTara"), Qt::LeftButton);
         QCOMPARE(f.dialogs.messages().size(), 2);
         QCOMPARE(f.dialogs.messages().first(), QStringLiteral("Wollen Sie die Waage tarieren?"));
@@ -185,7 +185,7 @@ private Q_SLOTS:
         QSignalSpy closed(&w, &ChickWindow::closed);
         w.show();
         QTRY_COMPARE_WITH_TIMEOUT(w.session().state(), ChickState::PlaceAnimals, 5000);
-        f.dialogs.answer(Dialogs::mrYes);
+        f.dialogs.answer(Dialogs::AnsweredYes);
         QTest::mouseClick(child<QPushButton>(&w, "btnend"), Qt::LeftButton);
         QVERIFY(!w.isVisible());
         QCOMPARE(closed.size(), 1);
@@ -206,10 +206,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("closes");
         QTest::addColumn<int>("stored");
-        QTest::newRow("Beenden, store") << true << int(Dialogs::mrYes) << true << 1;
-        QTest::newRow("Beenden, stay") << true << int(Dialogs::mrCancel) << false << 0;
-        QTest::newRow("window closed, discard") << false << int(Dialogs::mrAbort) << true << 0;
-        QTest::newRow("window closed, stay") << false << int(Dialogs::mrCancel) << false << 0;
+        QTest::newRow("Beenden, store") << true << int(Dialogs::AnsweredYes) << true << 1;
+        QTest::newRow("Beenden, stay") << true << int(Dialogs::AnsweredCancel) << false << 0;
+        QTest::newRow("window closed, discard") << false << int(Dialogs::AnsweredAbort) << true << 0;
+        QTest::newRow("window closed, stay") << false << int(Dialogs::AnsweredCancel) << false << 0;
     }
     void closingAsksAboutWeighedChicks()
     {
@@ -235,7 +235,7 @@ private Q_SLOTS:
         QCOMPARE(f.dialogs.asked.size(), 1);
         const FakeDialogs::Asked& q = f.dialogs.asked.first();
         QVERIFY2(q.text.contains(QStringLiteral("1 gewogene Küken")), qPrintable(q.text));
-        QCOMPARE(q.buttons, Dialogs::mbYes | Dialogs::mbCancel | Dialogs::mbAbort);
+        QCOMPARE(q.buttons, Dialogs::YesButton | Dialogs::CancelButton | Dialogs::AbortButton);
         QCOMPARE(q.captions, (QStringList{QStringLiteral("Speichern"), QStringLiteral("Weiter wiegen"),
                                           QStringLiteral("Verwerfen")}));
         QCOMPARE(w.isVisible(), !closes);
@@ -254,9 +254,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("answer");
         QTest::addColumn<bool>("closes");
         QTest::addColumn<int>("stored");
-        QTest::newRow("store") << int(Dialogs::mrYes) << true << 1;
-        QTest::newRow("keep weighing") << int(Dialogs::mrCancel) << false << 0;
-        QTest::newRow("discard") << int(Dialogs::mrAbort) << true << 0;
+        QTest::newRow("store") << int(Dialogs::AnsweredYes) << true << 1;
+        QTest::newRow("keep weighing") << int(Dialogs::AnsweredCancel) << false << 0;
+        QTest::newRow("discard") << int(Dialogs::AnsweredAbort) << true << 0;
     }
     // Ending the program from the main window asks the chick window's question; keeping on
     // weighing keeps both windows open.
@@ -305,7 +305,7 @@ private Q_SLOTS:
         w.show();
         enterTareAndHouse(w);
         weighOneChick(f, w);
-        f.dialogs.answer(Dialogs::mrYes);
+        f.dialogs.answer(Dialogs::AnsweredYes);
         QTest::mouseClick(child<QPushButton>(&w, "btnend"), Qt::LeftButton);
         QVERIFY(!w.isVisible());
 

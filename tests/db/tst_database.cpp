@@ -100,8 +100,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("answer");   // to the question, when asked
         QTest::addColumn<bool>("opens");
         for (const char* file : {"zero", "tableless"}) {
-            QTest::addRow("%s, asked, Yes", file) << file << true << int(Dialogs::mrYes) << true;
-            QTest::addRow("%s, asked, No", file) << file << true << int(Dialogs::mrNo) << false;
+            QTest::addRow("%s, asked, Yes", file) << file << true << int(Dialogs::AnsweredYes) << true;
+            QTest::addRow("%s, asked, No", file) << file << true << int(Dialogs::AnsweredNo) << false;
             QTest::addRow("%s, refused", file) << file << false << -1 << false;
         }
     }
@@ -149,7 +149,7 @@ private Q_SLOTS:
                 // A question whose hasty Yes would hide a backup that was not restored.
                 QCOMPARE(said.kind, QStringLiteral("message"));
                 QVERIFY(said.safeDefault);
-                QCOMPARE(said.buttons, Dialogs::Buttons(Dialogs::mbYes) | Dialogs::mbNo);
+                QCOMPARE(said.buttons, Dialogs::Buttons(Dialogs::YesButton) | Dialogs::NoButton);
             } else {
                 QCOMPARE(said.kind, QStringLiteral("error"));
             }

@@ -114,10 +114,10 @@ struct World
         ref.removeRecursively();
         QDir().mkpath(ref.path());
         // In the data folder's language, as floka-cli speaks it.
-        dm->translator().SpracheStarten(Settings().value(Keys::Lang));
+        dm->translator().startLanguage(Settings().value(Keys::Lang));
         for (int i = 0; i < files; ++i)
             dialogs.answerText(ref.filePath(QStringLiteral("ref%1.csv").arg(i)));
-        if (modeAnswer == Dialogs::mrNo) {
+        if (modeAnswer == Dialogs::AnsweredNo) {
             // One file per series, as "Einzeln" writes them, also for a single series.
             Evaluation eval(*dm);
             eval.computeFigures(sel);
@@ -231,7 +231,7 @@ private Q_SLOTS:
         QVERIFY(!Settings().contains(Keys::ExportDir));
 
         const QList<QByteArray> expected =
-            w.coreExport(ids, gender, unit, perSeries ? Dialogs::mrNo : Dialogs::mrYes, files);
+            w.coreExport(ids, gender, unit, perSeries ? Dialogs::AnsweredNo : Dialogs::AnsweredYes, files);
         for (int i = 0; i < files; ++i) {
             const QByteArray got = World::readAll(written.at(i));
             QVERIFY(expected.at(i).startsWith(QByteArray("\xFF\xFE", 2)));

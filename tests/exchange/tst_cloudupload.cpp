@@ -264,7 +264,7 @@ void TestCloudUpload::nothingUnsent()
     const int id = w.addSeries(3);
     w.exec(QStringLiteral("UPDATE testseries SET send = 1 WHERE _id = %1").arg(id));
     CloudUpload up(*w.dm, w.dialogs, &w.progress);
-    w.dialogs.answer(Dialogs::mrYes); // upload?
+    w.dialogs.answer(Dialogs::AnsweredYes); // upload?
     QCOMPARE(up.uploadcloudClick(), CloudUpload::Outcome::UpToDate);
     QVERIFY(w.sim.requests().isEmpty());
     QVERIFY(!w.progress.shown);
@@ -353,7 +353,7 @@ void TestCloudUpload::seriesWithoutWeighingsIsSkipped()
     const int empty = w.addSeries(0, 1);
     const int full = w.addSeries(5, 2);
     CloudUpload up(*w.dm, w.dialogs, &w.progress);
-    w.dialogs.answer(Dialogs::mrYes);
+    w.dialogs.answer(Dialogs::AnsweredYes);
     QCOMPARE(up.uploadcloudClick(), CloudUpload::Outcome::Uploaded);
     QVERIFY(!w.sent(empty));
     QVERIFY(w.sent(full));
@@ -365,7 +365,7 @@ void TestCloudUpload::seriesWithoutWeighingsIsSkipped()
 
     w.dialogs.asked.clear();
     CloudUpload again(*w.dm, w.dialogs, &w.progress);
-    w.dialogs.answer(Dialogs::mrYes);
+    w.dialogs.answer(Dialogs::AnsweredYes);
     QCOMPARE(again.uploadcloudClick(), CloudUpload::Outcome::UpToDate);
     QCOMPARE(w.dialogs.messages().last(),
              QStringLiteral("Ihre Datenbank ist auf dem aktuellsten Stand!\n"
@@ -405,7 +405,7 @@ void TestCloudUpload::readErrorPartWay()
     w.failWeighingReadsFrom(w.firstWeighingOf(damaged) + readable);
 
     CloudUpload up(*w.dm, w.dialogs, &w.progress);
-    w.dialogs.answer(Dialogs::mrYes);
+    w.dialogs.answer(Dialogs::AnsweredYes);
     QCOMPARE(up.uploadcloudClick(), CloudUpload::Outcome::Failed);
     QVERIFY(w.sent(before));
     QVERIFY(!w.sent(damaged));
@@ -463,7 +463,7 @@ void TestCloudUpload::partialSeriesIsNamed()
     w.sim.script(QStringLiteral("insert_measurements_array"), script);
 
     CloudUpload up(*w.dm, w.dialogs, &w.progress);
-    w.dialogs.answer(Dialogs::mrYes);
+    w.dialogs.answer(Dialogs::AnsweredYes);
     QCOMPARE(up.uploadcloudClick(), CloudUpload::Outcome::Failed);
     QVERIFY(!w.sent(id));
     QCOMPARE(w.chunkSizes().size(), chunkAnswers.size()); // nothing after the first failed chunk
@@ -489,11 +489,11 @@ void TestCloudUpload::unreadableAnswerIsSaidInTheUsersLanguage()
 {
     World w(QStringLiteral("[General]\nlang=en\n"));
     QVERIFY(TranslatorFile::installShipped(w.dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
-    w.dm->translator().SpracheStarten(QStringLiteral("en"));
+    w.dm->translator().startLanguage(QStringLiteral("en"));
     const int id = w.addSeries(3);
     w.sim.setAnswer(QStringLiteral("insert_measurements_array"), answer(QStringLiteral("missing:success")));
     CloudUpload up(*w.dm, w.dialogs, &w.progress);
-    w.dialogs.answer(Dialogs::mrYes);
+    w.dialogs.answer(Dialogs::AnsweredYes);
     QCOMPARE(up.uploadcloudClick(), CloudUpload::Outcome::Failed);
     QVERIFY(!w.sent(id));
     const QStringList errs = w.dialogs.errors();
@@ -582,7 +582,7 @@ void TestCloudUpload::refusedHeader()
     const int accepted = w.addSeries(2, 2);
     w.sim.script(QStringLiteral("insert_testseries"), {answer(headerAnswer)});
     CloudUpload up(*w.dm, w.dialogs, &w.progress);
-    w.dialogs.answer(Dialogs::mrYes);
+    w.dialogs.answer(Dialogs::AnsweredYes);
     QCOMPARE(up.uploadcloudClick(), CloudUpload::Outcome::Failed);
     QCOMPARE(w.dialogs.errors(), QStringList{message});
     // no weighings for the refused one; the next series still goes
@@ -668,7 +668,7 @@ void TestCloudUpload::brokenAnswers()
     // the hanging service is given up on quickly here; every other answer has the normal limit,
     // so that a slow machine does not turn it into a timeout
     if (behaviour == QLatin1String("hang")) up.client().setTimeoutMs(300);
-    w.dialogs.answer(Dialogs::mrYes);
+    w.dialogs.answer(Dialogs::AnsweredYes);
     QCOMPARE(up.uploadcloudClick(), CloudUpload::Outcome::Failed);
     // the run stopped: the second series was not offered and nothing is marked sent
     QVERIFY(!w.sent(id));
@@ -753,7 +753,7 @@ void TestCloudUpload::marksThatCannotBeWritten()
     }
     w.dialogs.asked.clear();
     CloudUpload up(*w.dm, w.dialogs, &w.progress);
-    w.dialogs.answer(Dialogs::mrYes);
+    w.dialogs.answer(Dialogs::AnsweredYes);
     QCOMPARE(up.uploadcloudClick(), CloudUpload::Outcome::Failed);
     QVERIFY(w.sim.requests().isEmpty());
     QCOMPARE(up.sentSeries(), 0);
@@ -875,7 +875,7 @@ void TestCloudUpload::farmNumbers()
     const int normal = w.addSeries(3, 2);
     w.exec(QStringLiteral("UPDATE testseries SET farms_id = %1 WHERE _id = %2").arg(farm).arg(odd));
     CloudUpload up(*w.dm, w.dialogs, &w.progress);
-    w.dialogs.answer(Dialogs::mrYes);
+    w.dialogs.answer(Dialogs::AnsweredYes);
     const CloudUpload::Outcome outcome = up.uploadcloudClick();
     QVERIFY(w.sent(normal));
     QCOMPARE(w.sent(odd), sentFarm >= 0);
@@ -908,7 +908,7 @@ void TestCloudUpload::insecureEndpoint()
     Settings().setValue(Keys::CloudAllowInsecure, QStringLiteral("0"));
     const int id = w.addSeries(3);
     CloudUpload up(*w.dm, w.dialogs, &w.progress);
-    w.dialogs.answer(Dialogs::mrYes);
+    w.dialogs.answer(Dialogs::AnsweredYes);
     QCOMPARE(up.uploadcloudClick(), CloudUpload::Outcome::Failed);
     QVERIFY(w.sim.requests().isEmpty());
     QVERIFY(!w.sent(id));
@@ -970,7 +970,7 @@ void TestCloudUpload::answersThenCleanRun()
 
     {
         CloudUpload up(*w.dm, w.dialogs, &w.progress);
-        w.dialogs.answer(Dialogs::mrYes);
+        w.dialogs.answer(Dialogs::AnsweredYes);
         const CloudUpload::Outcome outcome = up.uploadcloudClick();
         QVERIFY2(outcome == (notSent == 0 ? CloudUpload::Outcome::Uploaded : CloudUpload::Outcome::Failed),
                  qPrintable(w.dialogs.errors().join(QLatin1Char('|'))));
@@ -999,7 +999,7 @@ void TestCloudUpload::answersThenCleanRun()
     w.sim.setCloseAfterReply(false);
     w.dialogs.asked.clear();
     CloudUpload clean(*w.dm, w.dialogs, &w.progress);
-    w.dialogs.answer(Dialogs::mrYes);
+    w.dialogs.answer(Dialogs::AnsweredYes);
     QCOMPARE(clean.uploadcloudClick(),
              sent == 3 ? CloudUpload::Outcome::UpToDate : CloudUpload::Outcome::Uploaded);
     QVERIFY(w.dialogs.errors().isEmpty());
@@ -1093,7 +1093,7 @@ void TestCloudUpload::typedQuestions()
 
     World w(QString(), QStringLiteral("0"));
     const int id = w.addSeries(2);
-    w.dialogs.answer(Dialogs::mrOk); // the success message
+    w.dialogs.answer(Dialogs::AnsweredOk); // the success message
     ScriptedUploadQuestions q;
     q.destination = UploadQuestions::Destination(destination);
     q.upload = upload;
@@ -1114,17 +1114,17 @@ void TestCloudUpload::destinationQuestion_data()
     QTest::addColumn<QString>("storedMode");
     QTest::addColumn<int>("headers");
 
-    QTest::newRow("0: Ja, then upload") << "0" << QList<int>{Dialogs::mrYes, Dialogs::mrYes}
+    QTest::newRow("0: Ja, then upload") << "0" << QList<int>{Dialogs::AnsweredYes, Dialogs::AnsweredYes}
                                         << int(CloudUpload::Outcome::Uploaded) << "1" << 1;
-    QTest::newRow("0: Ja, then Nein") << "0" << QList<int>{Dialogs::mrYes, Dialogs::mrNo}
+    QTest::newRow("0: Ja, then Nein") << "0" << QList<int>{Dialogs::AnsweredYes, Dialogs::AnsweredNo}
                                       << int(CloudUpload::Outcome::Cancelled) << "1" << 0;
-    QTest::newRow("0: Datenbank") << "0" << QList<int>{Dialogs::mrNo}
+    QTest::newRow("0: Datenbank") << "0" << QList<int>{Dialogs::AnsweredNo}
                                   << int(CloudUpload::Outcome::OwnDatabase) << "2" << 0;
-    QTest::newRow("0: Abbrechen") << "0" << QList<int>{Dialogs::mrCancel}
+    QTest::newRow("0: Abbrechen") << "0" << QList<int>{Dialogs::AnsweredCancel}
                                   << int(CloudUpload::Outcome::Cancelled) << "0" << 0;
     QTest::newRow("2: the own database")
         << "2" << QList<int>{} << int(CloudUpload::Outcome::OwnDatabase) << "2" << 0;
-    QTest::newRow("1: Nein") << "1" << QList<int>{Dialogs::mrNo} << int(CloudUpload::Outcome::Cancelled)
+    QTest::newRow("1: Nein") << "1" << QList<int>{Dialogs::AnsweredNo} << int(CloudUpload::Outcome::Cancelled)
                              << "1" << 0;
 }
 
@@ -1152,7 +1152,7 @@ void TestCloudUpload::destinationQuestion()
                  QStringLiteral(
                      "Wollen Sie unseren Clouddienst nutzen oder die Daten in Ihrer Datenbank speichern?"));
         QCOMPARE(q.captions, QStringList({"In die Cloud hochladen", "Eigene Datenbank", "Abbrechen"}));
-        QCOMPARE(q.buttons, Dialogs::Buttons(Dialogs::mbYes) | Dialogs::mbNo | Dialogs::mbCancel);
+        QCOMPARE(q.buttons, Dialogs::Buttons(Dialogs::YesButton) | Dialogs::NoButton | Dialogs::CancelButton);
     }
     if (outcome == int(CloudUpload::Outcome::Uploaded)) {
         QCOMPARE(w.dialogs.messages().last(),

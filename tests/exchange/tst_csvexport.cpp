@@ -239,7 +239,7 @@ private Q_SLOTS:
         const int b = w.addSeries(4, QStringLiteral("B2"), {{1500, 2}});
         w.select(a, {a, b}, 2);
         const QString viaWindow = w.dir.file(QStringLiteral("fenster.csv"));
-        w.dialogs.answer(Dialogs::mrYes);
+        w.dialogs.answer(Dialogs::AnsweredYes);
         w.dialogs.answerText(viaWindow);
         exportSelection(*w.dm, *w.eval, w.dialogs);
 
@@ -249,7 +249,7 @@ private Q_SLOTS:
         sel.gender = GenderFilter::Male;
         sel.unit = WeightUnit::fromName(QStringLiteral("g"));
         const QString direct = w.dir.file(QStringLiteral("direkt.csv"));
-        w.dialogs.answer(Dialogs::mrYes);
+        w.dialogs.answer(Dialogs::AnsweredYes);
         w.dialogs.answerText(direct);
         exportSelection(*w.dm, sel, w.dialogs);
         const QByteArray bytes = readAll(direct);
@@ -386,7 +386,7 @@ private Q_SLOTS:
         const int b = w.addSeries(4, QStringLiteral("B2"), {{2000, 3}}, QStringLiteral("zweite"));
         const int c = w.addSeries(7, QStringLiteral("C3"), {{850, 0}, {1150, 2}, {1000, 2}});
         w.select(b, {a, b, c}, 3);
-        w.dialogs.answer(Dialogs::mrNo); // "Einzeln"
+        w.dialogs.answer(Dialogs::AnsweredNo); // "Einzeln"
         const QString pa = w.dir.file(QStringLiteral("a")), pb = w.dir.file(QStringLiteral("b.csv")),
                       pc = w.dir.file(QStringLiteral("c"));
         w.dialogs.answerText(pa);
@@ -442,7 +442,7 @@ private Q_SLOTS:
         const int b = w.addSeries(4, QStringLiteral("B2"), {{2000, 2}});
         const int c = w.addSeries(5, QStringLiteral("C3"), {{800, 1}});
         w.select(a, {a, b, c}, 1);
-        w.dialogs.answer(Dialogs::mrNo);
+        w.dialogs.answer(Dialogs::AnsweredNo);
         const QString pa = w.dir.file(QStringLiteral("a.csv")), pc = w.dir.file(QStringLiteral("c.csv"));
         w.dialogs.answerText(pa);
         w.dialogs.cancelInput();
@@ -475,7 +475,7 @@ private Q_SLOTS:
         Q_UNUSED(other);
         w.select(a, {a, c}, 3);
         QCOMPARE(w.eval->DatenbankData.Anzahl, 4);
-        w.dialogs.answer(Dialogs::mrYes); // "Zusammen"
+        w.dialogs.answer(Dialogs::AnsweredYes); // "Zusammen"
         const QString path = w.dir.file(QStringLiteral("zusammen"));
         w.dialogs.answerText(path);
         exportSelection(*w.dm, *w.eval, w.dialogs);
@@ -499,7 +499,7 @@ private Q_SLOTS:
         const int a = w.addSeries(3, QStringLiteral("A1"), {{1000, 1}, {1200, 2}});
         const int c = w.addSeries(7, QStringLiteral("C3"), {{900, 3}, {1100, 2}});
         w.select(a, {a, c}, 2);
-        w.dialogs.answer(Dialogs::mrYes);
+        w.dialogs.answer(Dialogs::AnsweredYes);
         const QString path = w.dir.file(QStringLiteral("m.csv"));
         w.dialogs.answerText(path);
         exportSelection(*w.dm, *w.eval, w.dialogs);
@@ -517,8 +517,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("rows");
         QTest::addColumn<int>("answer"); // the question's answer, when there is one
         QTest::newRow("one series, dialog cancelled") << 1 << -1;
-        QTest::newRow("two series, question cancelled") << 2 << int(Dialogs::mrCancel);
-        QTest::newRow("two series together, dialog cancelled") << 2 << int(Dialogs::mrYes);
+        QTest::newRow("two series, question cancelled") << 2 << int(Dialogs::AnsweredCancel);
+        QTest::newRow("two series together, dialog cancelled") << 2 << int(Dialogs::AnsweredYes);
     }
     void cancelledQuestionOrDialogWritesNothing()
     {
@@ -532,7 +532,7 @@ private Q_SLOTS:
             w.dialogs.answer(answer);
         w.dialogs.cancelInput();
         exportSelection(*w.dm, *w.eval, w.dialogs);
-        QCOMPARE(w.proposals().size(), answer == int(Dialogs::mrCancel) ? 0 : 1);
+        QCOMPARE(w.proposals().size(), answer == int(Dialogs::AnsweredCancel) ? 0 : 1);
         QVERIFY(QDir(w.dir.path()).entryList({QStringLiteral("*.csv")}, QDir::Files).isEmpty());
         QVERIFY(w.dialogs.errors().isEmpty());
     }

@@ -231,7 +231,7 @@ void TestExchangeWindows::uploadSettingsTest()
     }
     FakeDialogs dlg;
     AppContext dm(dlg);
-    dm.translator().SpracheStarten(lang);
+    dm.translator().startLanguage(lang);
     UploadSettingsWindow w(dm, dlg);
     w.show();
     QVERIFY(child<QRadioButton>(w, "rbCloud")->isChecked());
@@ -337,7 +337,7 @@ void TestExchangeWindows::ownDatabaseLine()
     dir.writeSettings(QStringLiteral("[Cloud]\nmode=2\n[Central]\n") + central);
     FakeDialogs dlg;
     AppContext dm(dlg);
-    dm.translator().SpracheStarten(lang);
+    dm.translator().startLanguage(lang);
     UploadSettingsWindow w(dm, dlg);
     w.show();
     QCOMPARE(child<QLabel>(w, "lblCentralTarget")->text(), line);
@@ -381,7 +381,7 @@ void TestExchangeWindows::panelGoneAfterFailure()
     main.show();
     bool shownWhileSending = false;
     connect(&sim, &CloudSim::received, &panel, [&] { shownWhileSending = shownWhileSending || panel.isVisible(); });
-    dlg.answer(Dialogs::mrYes); // upload now
+    dlg.answer(Dialogs::AnsweredYes); // upload now
     CloudUpload up(dm, dlg, &panel);
     QCOMPARE(up.uploadcloudClick(), CloudUpload::Outcome::Failed);
     QVERIFY(shownWhileSending);
@@ -409,7 +409,7 @@ void TestExchangeWindows::looks()
     dir.writeSettings(QStringLiteral("[Cloud]\nallow_insecure=1\nendpoint=") + sim.endpoint() + QStringLiteral("\nurl=https://www.example.com/cloud/floka/public\n"));
     FakeDialogs dlg;
     AppContext dm(dlg);
-    dm.translator().SpracheStarten(lang);
+    dm.translator().startLanguage(lang);
     QSqlQuery q(dm.connection());
     QVERIFY(q.exec(QStringLiteral("INSERT INTO houseslist (number, dev_sn) VALUES (1, '3001-0042')")));
 

@@ -251,17 +251,17 @@ private Q_SLOTS:
         FlockBook book(*db->dm);
         DialogFlockQuestions q(db->dialogs);
         QCOMPARE(book.save(input(), q), FlockBook::SaveResult::CheckedIn);
-        db->dialogs.answer(Dialogs::mrOk);
+        db->dialogs.answer(Dialogs::AnsweredOk);
         QCOMPARE(book.save(input(), q), FlockBook::SaveResult::Updated);
         const FakeDialogs::Asked asked = db->dialogs.asked.at(1);
         QCOMPARE(
             asked.text,
             QStringLiteral("Es besteht schon ein Eintrag mit der Herde bei der Stallnummer. Wollen Sie die "
                            "Daten wirklich aktualisieren?"));
-        QCOMPARE(asked.type, int(Dialogs::mtConfirmation));
-        QCOMPARE(asked.buttons, Dialogs::Buttons(Dialogs::mbOK));
+        QCOMPARE(asked.type, int(Dialogs::ConfirmationMessage));
+        QCOMPARE(asked.buttons, Dialogs::Buttons(Dialogs::OkButton));
         // Closing the box without OK declines.
-        db->dialogs.answer(Dialogs::mrCancel);
+        db->dialogs.answer(Dialogs::AnsweredCancel);
         QCOMPARE(book.save(input(), q), FlockBook::SaveResult::Declined);
     }
 

@@ -102,7 +102,7 @@ private Q_SLOTS:
         QCOMPARE(r.exitCode, 0);
         QImage got(png);
         QCOMPARE(got.size(), QSize(900, 450));
-        const int de = dm.translator().SpracheStarten(QStringLiteral("de"));
+        const int de = dm.translator().startLanguage(QStringLiteral("de"));
         QImage want(900, 450, QImage::Format_RGB32);
         // The house's flock: its x axis counts the birds' age, as its table of days does.
         const GrowthSettings gs = GrowthSettings::load();
@@ -220,7 +220,7 @@ private Q_SLOTS:
                  0);
         FakeDialogs dialogs;
         AppContext dm(dialogs);
-        const int de = dm.translator().SpracheStarten(QStringLiteral("de"));
+        const int de = dm.translator().startLanguage(QStringLiteral("de"));
         const GrowthSettings gs = GrowthSettings::load();
         const GrowthChart chart = GrowthCompare::chartForFlock(dm, GrowthCompare::forFlock(dm, 1, gs), gs);
         QCOMPARE(chart.rowCount, 2);
@@ -524,7 +524,7 @@ private Q_SLOTS:
             const GrowthChart chart = GrowthCompare::chartForFlock(dm, g, gs);
             QVERIFY(chart.hasTarget());
             drawGrowthChart(want, chart,
-                            FlockOverview::texts(dm, dm.translator().SpracheStarten(QStringLiteral("de"))));
+                            FlockOverview::texts(dm, dm.translator().startLanguage(QStringLiteral("de"))));
             QCOMPARE(QImage(png).convertToFormat(QImage::Format_RGB32), want);
             // The printed pages: the chart and the 20 days fit on one, the houses side by side
             // take the second.

@@ -338,7 +338,7 @@ private Q_SLOTS:
         in.hide();
         in.show();
         QCOMPARE(name->text(), QStringLiteral("Durchgang 13"));
-        db->dialogs.answer(Dialogs::mrOk);
+        db->dialogs.answer(Dialogs::AnsweredOk);
         QTest::mouseClick(WindowFind::child<QPushButton>(in.buttons(), "btn_Speichern"), Qt::LeftButton);
         QCOMPARE(in.lastResult(), FlockBook::SaveResult::Updated);
 
@@ -531,10 +531,10 @@ private Q_SLOTS:
         QVERIFY(TargetBook(*db->dm).curveNamed(QStringLiteral("beispiel")));
 
         // Deleting asks first; "No" keeps the curve.
-        db->dialogs.answer(Dialogs::mrNo);
+        db->dialogs.answer(Dialogs::AnsweredNo);
         WindowFind::child<QPushButton>(w.curves(), "btnDelete")->click();
         QCOMPARE(grid->rowCount(), 1);
-        db->dialogs.answer(Dialogs::mrYes);
+        db->dialogs.answer(Dialogs::AnsweredYes);
         WindowFind::child<QPushButton>(w.curves(), "btnDelete")->click();
         QCOMPARE(grid->rowCount(), 0);
         QVERIFY(TargetBook(*db->dm).list().isEmpty());
@@ -688,7 +688,7 @@ private Q_SLOTS:
         QFETCH(QString, lang);
         QVERIFY(TranslatorFile::installShipped(db->dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
         Settings().setValue(Keys::Lang, lang);
-        db->dm->translator().SpracheStarten(lang);
+        db->dm->translator().startLanguage(lang);
         twoFlocks();
         const QString out =
             qEnvironmentVariable("FLOKA_BINARY_DIR", QStringLiteral(".")) + QStringLiteral("/flocks-");

@@ -31,12 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     Translator t;
     try {
-        t.SpracheStarten(QStringLiteral("de"));
+        t.startLanguage(QStringLiteral("de"));
     } catch (const std::exception& e) {
         // A file that passed the check (or was set aside) must not fail a language start.
         std::fprintf(stderr, "SpracheStarten threw: %s\n", e.what());
         FUZZ_CHECK(false);
     }
-    FUZZ_CHECK(!t.Uebersetzen(QStringLiteral("Seite")).isEmpty());
+    FUZZ_CHECK(!t.translate(QStringLiteral("Seite")).isEmpty());
     return 0;
 }

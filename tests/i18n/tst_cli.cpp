@@ -80,9 +80,9 @@ class TstCliLanguage : public QObject
     void speak(const QString& lang)
     {
         m_tr = std::make_unique<Translator>();
-        m_tr->SpracheStarten(lang);
+        m_tr->startLanguage(lang);
     }
-    QString text(const char* german) { return m_tr->Uebersetzen(QString::fromUtf8(german)); }
+    QString text(const char* german) { return m_tr->translate(QString::fromUtf8(german)); }
 
     Result run(const QStringList& args) const
     {

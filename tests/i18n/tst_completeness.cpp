@@ -100,12 +100,12 @@ QList<Found> scan(const QString& source, const QString& file)
     // One string literal, or adjacent literals that the compiler joins into one.
     static const QString seq = QStringLiteral("((?:\"(?:[^\"\\\\\\n]|\\\\.)*\"\\s*)+)");
     static const QRegularExpression piece(QStringLiteral("\"((?:[^\"\\\\\\n]|\\\\.)*)\""));
-    // tr(QStringLiteral("...")), tr("..."), Uebersetzen(QStringLiteral("...")[, info]), Uebersetzen("...")
+    // tr(QStringLiteral("...")), tr("..."), translate(QStringLiteral("...")[, info]), translate("...")
     static const QRegularExpression call(
-        QStringLiteral("\\b(?:tr|trNoop|Uebersetzen)\\(\\s*(?:QStringLiteral\\(\\s*%1\\)|%1)\\s*[,)]").arg(seq));
+        QStringLiteral("\\b(?:tr|trNoop|translate)\\(\\s*(?:QStringLiteral\\(\\s*%1\\)|%1)\\s*[,)]").arg(seq));
     // Any call whose argument begins with a literal: those the pattern above misses hold more
     // than one literal.
-    static const QRegularExpression start(QStringLiteral("\\b(?:tr|trNoop|Uebersetzen)\\(\\s*(?:QStringLiteral\\(\\s*)?\""));
+    static const QRegularExpression start(QStringLiteral("\\b(?:tr|trNoop|translate)\\(\\s*(?:QStringLiteral\\(\\s*)?\""));
     auto lineOf = [&](qsizetype pos) -> QString { return file + QLatin1Char(':') + QString::number(source.left(pos).count(QLatin1Char('\n')) + 1); };
 
     QList<Found> out;
@@ -410,8 +410,8 @@ QList<Printed> untranslatedWidgetTexts(const QString& source, const QString& fil
                                      QStringLiteral("setVerticalHeaderLabels"),
                                      QStringLiteral("showError"),
                                      QStringLiteral("showMessage"),
-                                     QStringLiteral("MyMessageDlg"),
-                                     QStringLiteral("MyMessageDlgOK"),
+                                     QStringLiteral("messageBox"),
+                                     QStringLiteral("inform"),
                                      QStringLiteral("information"),
                                      QStringLiteral("warning"),
                                      QStringLiteral("critical"),
@@ -563,7 +563,7 @@ private Q_SLOTS:
                                      << QStringList{QStringLiteral("Waage einlesen")} << 0;
         QTest::newRow("plain literal") << QStringLiteral("dialogs.tr(\"Ja\")") << QStringList{QStringLiteral("Ja")} << 0;
         QTest::newRow("translator with note")
-            << QStringLiteral("Translator1.Uebersetzen(QStringLiteral(\"Stall\"), QString())")
+            << QStringLiteral("translator.translate(QStringLiteral(\"Stall\"), QString())")
             << QStringList{QStringLiteral("Stall")} << 0;
         QTest::newRow("spread over lines") << QStringLiteral("m_dm.tr(\n    QStringLiteral(\"Gewicht\")\n)")
                                            << QStringList{QStringLiteral("Gewicht")} << 0;

@@ -30,8 +30,8 @@ struct Fixture
                                {QStringLiteral("Kirsche"), QStringLiteral("Kirsche"), QStringLiteral("Cherry")},
                                {QStringLiteral("Apfelkuchen"), QStringLiteral("Apfelkuchen"), QStringLiteral("apple pie")},
                                {QStringLiteral("Dattel"), QStringLiteral("Dattel"), QStringLiteral("Date")}}}});
-        t.SprachenLaden();
-        t.SpracheWaehlen(0);
+        t.loadLanguageNames();
+        t.selectLanguage(0);
     }
     TempDataDir dir;
     Translator t;
@@ -158,7 +158,7 @@ private Q_SLOTS:
     void opensWithTheLoadedEntries()
     {
         Fixture fx;
-        fx.t.Uebersetzen(QStringLiteral("Neu im Programm"));
+        fx.t.translate(QStringLiteral("Neu im Programm"));
         // The editor loads the table again: a text changed only in memory shows the stored one.
         fx.t.find(QStringLiteral("Birne"))->Translation = QStringLiteral("stale");
         TranslationEditor form(fx.t, fx.dialogs);
@@ -322,7 +322,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, escape);
         Fixture fx;
-        fx.t.Uebersetzen(QStringLiteral("Neuer Text"));
+        fx.t.translate(QStringLiteral("Neuer Text"));
         TranslationEditor form(fx.t, fx.dialogs);
         showActive(form);
         QVERIFY(!readStoredRow(TranslatorFile::path(), Table, QStringLiteral("NeuerText")).found);
@@ -348,7 +348,7 @@ private Q_SLOTS:
         form.selectRow(2);
         form.AutoTrans();
         QCOMPARE(cell(form, 2, 2), QString());
-        QCOMPARE(fx.t.Uebersetzen(QStringLiteral("Birne")), QStringLiteral("Birne"));
+        QCOMPARE(fx.t.translate(QStringLiteral("Birne")), QStringLiteral("Birne"));
         QCOMPARE(form.currentRow(), 2);
     }
 };

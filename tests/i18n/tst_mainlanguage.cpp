@@ -273,10 +273,10 @@ private Q_SLOTS:
         const QString file = m_dir->file(TranslatorFile::FileName);
         {
             Translator t;
-            t.SpracheStarten(QStringLiteral("en"));
-            t.Uebersetzen(QStringLiteral("Einstellungen"));
+            t.startLanguage(QStringLiteral("en"));
+            t.translate(QStringLiteral("Einstellungen"));
             t.find(BezeichnungBilden(QStringLiteral("Einstellungen")))->Translation = QStringLiteral("Options");
-            t.find(BezeichnungBilden(QStringLiteral("Einstellungen")))->Speichern(t.currentTable());
+            t.find(BezeichnungBilden(QStringLiteral("Einstellungen")))->save(t.currentTable());
         }
         const QDateTime before = QFileInfo(file).lastModified();
         // The next start copies nothing over it.

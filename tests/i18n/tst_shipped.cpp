@@ -46,10 +46,10 @@ private Q_SLOTS:
         QVERIFY(TranslatorFile::installShipped(dir.path(), binaryDir()));
         Translator t;
         // No settings.ini: the default language code.
-        QCOMPARE(t.SpracheStarten(Settings().value(Keys::Lang)), int(UiLanguage::English));
-        QCOMPARE(t.Sprache()->items(), Tables);
+        QCOMPARE(t.startLanguage(Settings().value(Keys::Lang)), int(UiLanguage::English));
+        QCOMPARE(t.languageList()->items(), Tables);
         QCOMPARE(t.currentTable(), QStringLiteral("English"));
-        QCOMPARE(t.Uebersetzen(QStringLiteral("Abbrechen")), QStringLiteral("Cancel"));
+        QCOMPARE(t.translate(QStringLiteral("Abbrechen")), QStringLiteral("Cancel"));
     }
 
     void eachLanguageShowsItsTexts_data()
@@ -72,12 +72,12 @@ private Q_SLOTS:
         QVERIFY(TranslatorFile::installShipped(dir.path(), binaryDir()));
         Translator t;
         // Start in another language first: switching must replace every shipped text.
-        t.SpracheStarten(code == QLatin1String("en") ? QStringLiteral("ru") : QStringLiteral("en"));
-        t.SpracheWaehlen(UiLanguage::positionOfCode(code));
-        QCOMPARE(t.Uebersetzen(QStringLiteral("Ja")), yes);
-        QCOMPARE(t.Uebersetzen(QStringLiteral("Abbrechen")), cancel);
+        t.startLanguage(code == QLatin1String("en") ? QStringLiteral("ru") : QStringLiteral("en"));
+        t.selectLanguage(UiLanguage::positionOfCode(code));
+        QCOMPARE(t.translate(QStringLiteral("Ja")), yes);
+        QCOMPARE(t.translate(QStringLiteral("Abbrechen")), cancel);
         // "Ok" shares the key of "OK".
-        QCOMPARE(t.Uebersetzen(QStringLiteral("Ok")), t.Uebersetzen(QStringLiteral("OK")));
+        QCOMPARE(t.translate(QStringLiteral("Ok")), t.translate(QStringLiteral("OK")));
     }
 
     // Translation files as a farm PC may hold them after a crash or a copy gone wrong. Each is
@@ -138,9 +138,9 @@ private Q_SLOTS:
         FakeDialogs dialogs;
         AppContext dm(dialogs);
         QSignalSpy damaged(&dm.translator(), &Translator::fileDamaged);
-        QCOMPARE(dm.translator().SpracheStarten(Settings().value(Keys::Lang)), int(UiLanguage::English));
+        QCOMPARE(dm.translator().startLanguage(Settings().value(Keys::Lang)), int(UiLanguage::English));
         QCOMPARE(damaged.size(), 1);
-        QCOMPARE(dm.translator().Uebersetzen(QStringLiteral("Abbrechen")), QStringLiteral("Cancel"));
+        QCOMPARE(dm.translator().translate(QStringLiteral("Abbrechen")), QStringLiteral("Cancel"));
         // Told once, in the language just loaded, naming the file and where it was kept.
         QCOMPARE(dialogs.messages().size(), 1);
         const QString text = dialogs.messages().first();
@@ -164,10 +164,10 @@ private Q_SLOTS:
         }
         QVERIFY2(log.contains(QStringLiteral("Übersetzungsdatei beschädigt")), qPrintable(log));
         // Later loads say nothing more.
-        dm.translator().SpracheWaehlen(UiLanguage::German);
-        dm.translator().SpracheStarten(QStringLiteral("ru"));
+        dm.translator().selectLanguage(UiLanguage::German);
+        dm.translator().startLanguage(QStringLiteral("ru"));
         QCOMPARE(dialogs.messages().size(), 1);
-        QCOMPARE(dm.translator().Uebersetzen(QStringLiteral("Abbrechen")), QStringLiteral("Отмена"));
+        QCOMPARE(dm.translator().translate(QStringLiteral("Abbrechen")), QStringLiteral("Отмена"));
     }
 
     // The copy in a data folder gets the rights the user's umask gives every other new file,
@@ -210,7 +210,7 @@ private Q_SLOTS:
         FakeDialogs dialogs;
         AppContext dm(dialogs);
         QSignalSpy damaged(&dm.translator(), &Translator::fileDamaged);
-        dm.translator().SpracheStarten(QStringLiteral("de"));
+        dm.translator().startLanguage(QStringLiteral("de"));
         QCOMPARE(damaged.size(), 0);
         QVERIFY(dialogs.asked.isEmpty());
         QVERIFY(!QFileInfo::exists(TranslatorFile::path() + QStringLiteral(".damaged")));

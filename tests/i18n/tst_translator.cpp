@@ -60,7 +60,7 @@ private:
 
     static int indexOf(const Translator& t, const QString& table)
     {
-        return int(t.Sprache()->items().indexOf(table));
+        return int(t.languageList()->items().indexOf(table));
     }
 
 private Q_SLOTS:
@@ -101,7 +101,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         TempDataDir dir;
         Translator t;
-        QCOMPARE(t.Uebersetzen(text), QString());
+        QCOMPARE(t.translate(text), QString());
         QCOMPARE(t.count(), 0);
     }
 
@@ -109,7 +109,7 @@ private Q_SLOTS:
     {
         TempDataDir dir;
         Translator t;
-        QCOMPARE(t.Uebersetzen(QStringLiteral("Datei"), QStringLiteral("note")), QStringLiteral("Datei"));
+        QCOMPARE(t.translate(QStringLiteral("Datei"), QStringLiteral("note")), QStringLiteral("Datei"));
         QCOMPARE(t.count(), 1);
         const TranslationEntry* e = t.entry(0);
         QCOMPARE(e->name(), QStringLiteral("Datei"));
@@ -117,11 +117,11 @@ private Q_SLOTS:
         QCOMPARE(e->Translation, QStringLiteral("Datei"));
         QCOMPARE(e->Information, QStringLiteral("note"));
         // Other spellings of the key show the text of the entry that exists.
-        QCOMPARE(t.Uebersetzen(QStringLiteral("Datei:")), QStringLiteral("Datei"));
-        QCOMPARE(t.Uebersetzen(QStringLiteral("DATEI")), QStringLiteral("Datei"));
+        QCOMPARE(t.translate(QStringLiteral("Datei:")), QStringLiteral("Datei"));
+        QCOMPARE(t.translate(QStringLiteral("DATEI")), QStringLiteral("Datei"));
         QCOMPARE(t.count(), 1);
         // A text whose key begins with a digit.
-        QCOMPARE(t.Uebersetzen(QStringLiteral("1 Stunde")), QStringLiteral("1 Stunde"));
+        QCOMPARE(t.translate(QStringLiteral("1 Stunde")), QStringLiteral("1 Stunde"));
         QCOMPARE(t.entry(1)->name(), QStringLiteral("T1Stunde"));
     }
 
@@ -131,16 +131,16 @@ private Q_SLOTS:
         writeTranslatorFile(TranslatorFile::path(), twoLanguages());
         Translator t;
         QSignalSpy loaded(&t, &Translator::loaded);
-        t.SprachenLaden();
-        t.SpracheWaehlen(indexOf(t, QStringLiteral("English")));
+        t.loadLanguageNames();
+        t.selectLanguage(indexOf(t, QStringLiteral("English")));
         QCOMPARE(loaded.count(), 1);
-        QCOMPARE(t.Uebersetzen(QStringLiteral("Datei")), QStringLiteral("File"));
-        QCOMPARE(t.Uebersetzen(QStringLiteral("Datei:")), QStringLiteral("File"));
-        QCOMPARE(t.Uebersetzen(QStringLiteral("DATEI")), QStringLiteral("File"));
+        QCOMPARE(t.translate(QStringLiteral("Datei")), QStringLiteral("File"));
+        QCOMPARE(t.translate(QStringLiteral("Datei:")), QStringLiteral("File"));
+        QCOMPARE(t.translate(QStringLiteral("DATEI")), QStringLiteral("File"));
         // A stored empty translation shows the text the caller passed.
-        QCOMPARE(t.Uebersetzen(QStringLiteral("Leer:")), QStringLiteral("Leer:"));
+        QCOMPARE(t.translate(QStringLiteral("Leer:")), QStringLiteral("Leer:"));
         // Texts that are not in the table are shown in German.
-        QCOMPARE(t.Uebersetzen(QStringLiteral("Neuer Text")), QStringLiteral("Neuer Text"));
+        QCOMPARE(t.translate(QStringLiteral("Neuer Text")), QStringLiteral("Neuer Text"));
     }
 
     void switchingKeepsKeysTheNewTableLacks()
@@ -148,14 +148,14 @@ private Q_SLOTS:
         TempDataDir dir;
         writeTranslatorFile(TranslatorFile::path(), twoLanguages());
         Translator t;
-        t.SprachenLaden();
-        t.SpracheWaehlen(indexOf(t, QStringLiteral("English")));
+        t.loadLanguageNames();
+        t.selectLanguage(indexOf(t, QStringLiteral("English")));
         const int entries = t.count();
-        t.SpracheWaehlen(indexOf(t, QStringLiteral("Spanish Español")));
-        QCOMPARE(t.Uebersetzen(QStringLiteral("Abbrechen")), QStringLiteral("Cancelar"));
-        QCOMPARE(t.Uebersetzen(QStringLiteral("Datei")), QStringLiteral("Archivo"));
+        t.selectLanguage(indexOf(t, QStringLiteral("Spanish Español")));
+        QCOMPARE(t.translate(QStringLiteral("Abbrechen")), QStringLiteral("Cancelar"));
+        QCOMPARE(t.translate(QStringLiteral("Datei")), QStringLiteral("Archivo"));
         // The Spanish table has no "Gewicht": it stays English until someone translates it.
-        QCOMPARE(t.Uebersetzen(QStringLiteral("Gewicht")), QStringLiteral("Weight"));
+        QCOMPARE(t.translate(QStringLiteral("Gewicht")), QStringLiteral("Weight"));
         QCOMPARE(t.count(), entries);
     }
 
@@ -165,13 +165,13 @@ private Q_SLOTS:
         const QString file = TranslatorFile::path();
         writeTranslatorFile(file, twoLanguages());
         Translator t;
-        t.SprachenLaden();
-        t.SpracheWaehlen(indexOf(t, QStringLiteral("English")));
-        t.SpracheWaehlen(indexOf(t, QStringLiteral("Spanish Español")));
-        t.Uebersetzen(QStringLiteral("Neuer Text"), QStringLiteral("from a test"));
+        t.loadLanguageNames();
+        t.selectLanguage(indexOf(t, QStringLiteral("English")));
+        t.selectLanguage(indexOf(t, QStringLiteral("Spanish Español")));
+        t.translate(QStringLiteral("Neuer Text"), QStringLiteral("from a test"));
         // In memory only: a stored row keeps its text.
         t.find(QStringLiteral("Abbrechen"))->Translation = QStringLiteral("changed in memory");
-        t.Speichern();
+        t.save();
 
         const StoredRow added = readStoredRow(file, QStringLiteral("Spanish Español"), QStringLiteral("NeuerText"));
         QVERIFY(added.found);
@@ -186,7 +186,7 @@ private Q_SLOTS:
         QVERIFY(!readStoredRow(file, QStringLiteral("English"), QStringLiteral("NeuerText")).found);
         // A second save adds nothing.
         const int rows = storedRowCount(file, QStringLiteral("Spanish Español"));
-        t.Speichern();
+        t.save();
         QCOMPARE(storedRowCount(file, QStringLiteral("Spanish Español")), rows);
     }
 
@@ -205,18 +205,18 @@ private Q_SLOTS:
         const QString file = TranslatorFile::path();
         writeTranslatorFile(file, twoLanguages());
         Translator t;
-        t.SprachenLaden();
-        t.SpracheWaehlen(indexOf(t, QStringLiteral("English")));
+        t.loadLanguageNames();
+        t.selectLanguage(indexOf(t, QStringLiteral("English")));
         FakeDialogs dialogs;
         if (cancel)
             dialogs.cancelInput();
         else
             dialogs.answerText(QStringLiteral("Cancel (button)"));
-        QVERIFY(t.Bearbeiten(QStringLiteral("Abbrechen:"), dialogs));
+        QVERIFY(t.editText(QStringLiteral("Abbrechen:"), dialogs));
         QCOMPARE(dialogs.asked.size(), 1);
         QCOMPARE(dialogs.asked.first().kind, QStringLiteral("input"));
         QCOMPARE(dialogs.asked.first().text, QStringLiteral("Translate|Abbrechen"));
-        QCOMPARE(t.Uebersetzen(QStringLiteral("Abbrechen")), expected);
+        QCOMPARE(t.translate(QStringLiteral("Abbrechen")), expected);
         QCOMPARE(readStoredRow(file, QStringLiteral("English"), QStringLiteral("Abbrechen")).translation, expected);
     }
 
@@ -226,18 +226,18 @@ private Q_SLOTS:
         const QString file = TranslatorFile::path();
         writeTranslatorFile(file, twoLanguages());
         Translator t;
-        t.SprachenLaden();
-        t.SpracheWaehlen(indexOf(t, QStringLiteral("English")));
+        t.loadLanguageNames();
+        t.selectLanguage(indexOf(t, QStringLiteral("English")));
         FakeDialogs dialogs;
-        QVERIFY(!t.Bearbeiten(QStringLiteral("Nie gesehen"), dialogs));
+        QVERIFY(!t.editText(QStringLiteral("Nie gesehen"), dialogs));
         QVERIFY(dialogs.asked.isEmpty());
 
         // A text the table does not hold yet: edited in memory, written by the next save.
-        t.Uebersetzen(QStringLiteral("Stall"));
+        t.translate(QStringLiteral("Stall"));
         dialogs.answerText(QStringLiteral("House"));
-        QVERIFY(t.Bearbeiten(QStringLiteral("Stall"), dialogs));
+        QVERIFY(t.editText(QStringLiteral("Stall"), dialogs));
         QVERIFY(!readStoredRow(file, QStringLiteral("English"), QStringLiteral("Stall")).found);
-        t.Speichern();
+        t.save();
         QCOMPARE(readStoredRow(file, QStringLiteral("English"), QStringLiteral("Stall")).translation,
                  QStringLiteral("House"));
     }
@@ -246,11 +246,11 @@ private Q_SLOTS:
     {
         TempDataDir dir;
         Translator t;
-        t.Uebersetzen(QStringLiteral("Stall"));
+        t.translate(QStringLiteral("Stall"));
         FakeDialogs dialogs;
         dialogs.answerText(QStringLiteral("House"));
-        QVERIFY(t.Bearbeiten(QStringLiteral("Stall"), dialogs));
-        QCOMPARE(t.Uebersetzen(QStringLiteral("Stall")), QStringLiteral("House"));
+        QVERIFY(t.editText(QStringLiteral("Stall"), dialogs));
+        QCOMPARE(t.translate(QStringLiteral("Stall")), QStringLiteral("House"));
         QVERIFY(!QFileInfo::exists(TranslatorFile::path()));
     }
 
@@ -264,14 +264,14 @@ private Q_SLOTS:
                                                      {QStringLiteral("Deutsch"), {}},
                                                      {QStringLiteral("Russian Русский"), {}}});
         Translator t;
-        t.Sprache()->setCurrentIndex(3);
-        QSignalSpy items(t.Sprache(), &LanguageList::itemsChanged);
-        t.SprachenLaden();
+        t.languageList()->setCurrentIndex(3);
+        QSignalSpy items(t.languageList(), &LanguageList::itemsChanged);
+        t.loadLanguageNames();
         QCOMPARE(items.count(), 1);
-        QCOMPARE(t.Sprache()->items(),
+        QCOMPARE(t.languageList()->items(),
                  QStringList({QStringLiteral("Chinese 中文"), QStringLiteral("Deutsch"), QStringLiteral("English"),
                               QStringLiteral("Russian Русский"), QStringLiteral("Spanish Español")}));
-        QCOMPARE(t.Sprache()->currentIndex(), -1);
+        QCOMPARE(t.languageList()->currentIndex(), -1);
         QCOMPARE(t.currentTable(), QString());
     }
 
@@ -285,16 +285,16 @@ private Q_SLOTS:
         writeTranslatorFile(file, {{odd, {{QStringLiteral("Datei"), QStringLiteral("Datei"), QStringLiteral("Odd")}}},
                                    {QStringLiteral("English"), {}}});
         Translator t;
-        t.SprachenLaden();
-        t.SpracheWaehlen(indexOf(t, odd));
+        t.loadLanguageNames();
+        t.selectLanguage(indexOf(t, odd));
         QCOMPARE(t.currentTable(), odd);
-        QCOMPARE(t.Uebersetzen(QStringLiteral("Datei")), QStringLiteral("Odd"));
-        t.Uebersetzen(QStringLiteral("Neu"));
-        t.Speichern();
+        QCOMPARE(t.translate(QStringLiteral("Datei")), QStringLiteral("Odd"));
+        t.translate(QStringLiteral("Neu"));
+        t.save();
         QVERIFY(readStoredRow(file, odd, QStringLiteral("Neu")).found);
         FakeDialogs dialogs;
         dialogs.answerText(QStringLiteral("Odder"));
-        QVERIFY(t.Bearbeiten(QStringLiteral("Datei"), dialogs));
+        QVERIFY(t.editText(QStringLiteral("Datei"), dialogs));
         QCOMPARE(readStoredRow(file, odd, QStringLiteral("Datei")).translation, QStringLiteral("Odder"));
         QCOMPARE(storedRowCount(file, QStringLiteral("English")), 0);
     }
@@ -303,14 +303,14 @@ private Q_SLOTS:
     {
         TempDataDir dir;
         Translator t;
-        t.SprachenLaden();
-        QCOMPARE(t.Sprache()->count(), 0);
-        QCOMPARE(t.Sprache()->currentIndex(), -1);
-        QCOMPARE(t.SpracheStarten(QStringLiteral("en")), int(UiLanguage::English));
+        t.loadLanguageNames();
+        QCOMPARE(t.languageList()->count(), 0);
+        QCOMPARE(t.languageList()->currentIndex(), -1);
+        QCOMPARE(t.startLanguage(QStringLiteral("en")), int(UiLanguage::English));
         QCOMPARE(t.currentTable(), QString());
-        t.Laden();
-        QCOMPARE(t.Uebersetzen(QStringLiteral("Abbrechen")), QStringLiteral("Abbrechen"));
-        t.Speichern();
+        t.load();
+        QCOMPARE(t.translate(QStringLiteral("Abbrechen")), QStringLiteral("Abbrechen"));
+        t.save();
         // Nothing creates an empty file that would later keep the shipped one out.
         QVERIFY(!QFileInfo::exists(TranslatorFile::path()));
     }
@@ -320,18 +320,18 @@ private Q_SLOTS:
         TempDataDir dir;
         writeTranslatorFile(TranslatorFile::path(), twoLanguages());
         Translator t;
-        LanguageList* own = t.Sprache();
-        t.setSprache(nullptr);
-        t.SprachenLaden();
-        t.Laden();
-        t.Speichern();
+        LanguageList* own = t.languageList();
+        t.setLanguageList(nullptr);
+        t.loadLanguageNames();
+        t.load();
+        t.save();
         QCOMPARE(own->count(), 0);
-        QCOMPARE(t.Uebersetzen(QStringLiteral("Datei")), QStringLiteral("Datei"));
+        QCOMPARE(t.translate(QStringLiteral("Datei")), QStringLiteral("Datei"));
         QCOMPARE(t.positionOfCaption(QStringLiteral("English")), -1);
         // Bound to a list of the caller's own.
         LanguageList mine;
-        t.setSprache(&mine);
-        t.SprachenLaden();
+        t.setLanguageList(&mine);
+        t.loadLanguageNames();
         QCOMPARE(mine.count(), 2);
     }
 
@@ -340,15 +340,15 @@ private Q_SLOTS:
         TempDataDir dir;
         writeTranslatorFile(TranslatorFile::path(), twoLanguages());
         Translator t;
-        t.SprachenLaden();
+        t.loadLanguageNames();
         // Only two tables: the position of Spanish (4) does not exist.
-        QCOMPARE(t.SpracheStarten(QStringLiteral("es")), int(UiLanguage::Spanish));
-        QCOMPARE(t.Sprache()->currentIndex(), -1);
-        QCOMPARE(t.Uebersetzen(QStringLiteral("Datei")), QStringLiteral("Datei"));
+        QCOMPARE(t.startLanguage(QStringLiteral("es")), int(UiLanguage::Spanish));
+        QCOMPARE(t.languageList()->currentIndex(), -1);
+        QCOMPARE(t.translate(QStringLiteral("Datei")), QStringLiteral("Datei"));
         // An unknown code selects the first table.
-        QCOMPARE(t.SpracheStarten(QStringLiteral("fr")), 0);
+        QCOMPARE(t.startLanguage(QStringLiteral("fr")), 0);
         QCOMPARE(t.currentTable(), QStringLiteral("English"));
-        QCOMPARE(t.Uebersetzen(QStringLiteral("Datei")), QStringLiteral("File"));
+        QCOMPARE(t.translate(QStringLiteral("Datei")), QStringLiteral("File"));
     }
 
     void unreadableFileWithoutShippedCopyLeavesGerman()
@@ -362,15 +362,15 @@ private Q_SLOTS:
         f.close();
         Translator t;
         QSignalSpy damaged(&t, &Translator::fileDamaged);
-        t.SprachenLaden();
+        t.loadLanguageNames();
         QCOMPARE(damaged.size(), 1);
         QCOMPARE(damaged.first().at(3).toBool(), false); // no shipped translations
-        QVERIFY(t.Sprache()->items().isEmpty());
-        QCOMPARE(t.Uebersetzen(QStringLiteral("Datei")), QStringLiteral("Datei"));
+        QVERIFY(t.languageList()->items().isEmpty());
+        QCOMPARE(t.translate(QStringLiteral("Datei")), QStringLiteral("Datei"));
         // Kept for the user, and no longer in the way.
         QCOMPARE(QFileInfo(TranslatorFile::path() + QStringLiteral(".damaged")).size(), 4096);
         QVERIFY(!QFileInfo::exists(TranslatorFile::path()));
-        t.SprachenLaden();
+        t.loadLanguageNames();
         QCOMPARE(damaged.size(), 1);
     }
 
@@ -425,8 +425,8 @@ private Q_SLOTS:
                                                      {QStringLiteral("English"),
                                                       {{QStringLiteral("Ja"), QStringLiteral("Ja"), QStringLiteral("Yes")}}}});
         Translator t;
-        QCOMPARE(t.SpracheStarten(Settings().value(Keys::Lang)), int(UiLanguage::English));
-        QCOMPARE(t.Uebersetzen(QStringLiteral("Ja")), QStringLiteral("Yes"));
+        QCOMPARE(t.startLanguage(Settings().value(Keys::Lang)), int(UiLanguage::English));
+        QCOMPARE(t.translate(QStringLiteral("Ja")), QStringLiteral("Yes"));
     }
 
     void menuCaptionsFindTheirPosition_data()
@@ -446,7 +446,7 @@ private Q_SLOTS:
         TempDataDir dir;
         writeTranslatorFile(TranslatorFile::path(), twoLanguages());
         Translator t;
-        t.SprachenLaden();
+        t.loadLanguageNames();
         QCOMPARE(t.positionOfCaption(caption), position);
     }
 
@@ -456,7 +456,7 @@ private Q_SLOTS:
         QCOMPARE(t.Version(), QStringLiteral("3.0 (12.02.2020)"));
         t.setVersion(QStringLiteral("9.9"));
         QCOMPARE(t.Version(), QStringLiteral("3.0 (12.02.2020)"));
-        QCOMPARE(t.AutoTranslate(QStringLiteral("Datei"), QStringLiteral("de|en")), QString());
+        QCOMPARE(t.autoTranslate(QStringLiteral("Datei"), QStringLiteral("de|en")), QString());
     }
 
     void search_data()
@@ -487,11 +487,11 @@ private Q_SLOTS:
         QFETCH(int, startRow);
         QFETCH(QList<int>, results);
         Translator t;
-        t.SucheBeginnen(startRow);
+        t.startSearch(startRow);
         int row = startRow;
         QList<int> got;
         for (qsizetype i = 0; i < results.size(); ++i) {
-            const Translator::Fund f = t.Weitersuchen(texts, needle, row);
+            const Translator::SearchHit f = t.findNextMatch(texts, needle, row);
             got << (f.found ? f.row : -f.row);
             if (f.row > 0)
                 row = f.row;

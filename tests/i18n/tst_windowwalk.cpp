@@ -193,7 +193,7 @@ private Q_SLOTS:
         QVERIFY(TranslatorFile::installShipped(m_dir->path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
         m_dialogs = std::make_unique<FakeDialogs>();
         m_dm = std::make_unique<AppContext>(*m_dialogs);
-        m_dm->translator().SpracheStarten(lang);
+        m_dm->translator().startLanguage(lang);
         {
             // Two houses with a few days of weighings, for lists, statistics and charts.
             Generators gen(*m_dm, *m_dialogs);

@@ -313,7 +313,7 @@ private Q_SLOTS:
                      int(count(QStringLiteral("SELECT count(*) FROM measurements WHERE testseries_id IN %1")
                                    .arg(Selection::idList(ids)))));
         } else if (action == QLatin1String("delete")) {
-            m_db->dialogs.answer(Dialogs::mrYes);
+            m_db->dialogs.answer(Dialogs::AnsweredYes);
             child<QAction>("loeschen1")->trigger();
             for (const QString& s : all)
                 QCOMPARE(count(QStringLiteral("SELECT count(*) FROM testseries WHERE _id = %1").arg(idOf(s))),
@@ -323,7 +323,7 @@ private Q_SLOTS:
             QCOMPARE(lines.size(), 1 + expected.size());
         } else if (action == QLatin1String("export")) {
             const QString path = m_db->dir.file(QStringLiteral("selection.csv"));
-            if (expected.size() > 1) m_db->dialogs.answer(Dialogs::mrYes); // together
+            if (expected.size() > 1) m_db->dialogs.answer(Dialogs::AnsweredYes); // together
             m_db->dialogs.answerText(path);
             child<QAction>("MTool")->trigger();
             QVERIFY(!m_db->dialogs.unansweredQuestion);
@@ -363,7 +363,7 @@ private Q_SLOTS:
         // (4200 + 4900) g in 7 birds.
         QCOMPARE(cell(1, 4), QStringLiteral("7"));
         QCOMPARE(cell(1, 1), QStringLiteral("1300.00g \u00f8"));
-        m_db->dialogs.answer(Dialogs::mrNo); // one file per series
+        m_db->dialogs.answer(Dialogs::AnsweredNo); // one file per series
         m_db->dialogs.answerText(m_db->dir.file(QStringLiteral("a.csv")));
         m_db->dialogs.answerText(m_db->dir.file(QStringLiteral("b.csv")));
         child<QAction>("MTool")->trigger();
@@ -413,8 +413,8 @@ private Q_SLOTS:
         QContextMenuEvent menu(QContextMenuEvent::Mouse, p, weighings->viewport()->mapToGlobal(p));
         QApplication::sendEvent(weighings->viewport(), &menu);
         child<QMenu>("PopupMenu2")->hide();
-        m_db->dialogs.answer(Dialogs::mrYes);
-        m_db->dialogs.answer(Dialogs::mrYes);
+        m_db->dialogs.answer(Dialogs::AnsweredYes);
+        m_db->dialogs.answer(Dialogs::AnsweredYes);
         child<QAction>("loeschen")->trigger();
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM measurements WHERE _id = %1").arg(target)), 0);
         QCOMPARE(
@@ -436,8 +436,8 @@ private Q_SLOTS:
         const int third = m->index(2, 7).data().toInt();
 
         weighings->setCurrentIndex(m->index(1, 0));
-        m_db->dialogs.answer(Dialogs::mrYes); // edit it
-        m_db->dialogs.answer(Dialogs::mrNo);  // "Weiblich"
+        m_db->dialogs.answer(Dialogs::AnsweredYes); // edit it
+        m_db->dialogs.answer(Dialogs::AnsweredNo);  // "Weiblich"
         child<QAction>("Gender1")->trigger();
         QCOMPARE(count(QStringLiteral("SELECT gender1 FROM measurements WHERE _id = %1").arg(second)), 1);
         QCOMPARE(m_w->currentSeriesId(), m_noHouse);
@@ -446,8 +446,8 @@ private Q_SLOTS:
         QCOMPARE(m->index(1, 4).data().toString(), QStringLiteral("f"));
 
         weighings->setCurrentIndex(m->index(1, 0));
-        m_db->dialogs.answer(Dialogs::mrYes);
-        m_db->dialogs.answer(Dialogs::mrYes);
+        m_db->dialogs.answer(Dialogs::AnsweredYes);
+        m_db->dialogs.answer(Dialogs::AnsweredYes);
         child<QAction>("loeschen")->trigger();
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM measurements WHERE _id = %1").arg(second)), 0);
         m = weighings->model();
@@ -614,11 +614,11 @@ private Q_SLOTS:
         clickSeries(m_four);
         clickSeries(m_multi, Qt::ControlModifier);
         // "No" leaves everything as it was.
-        m_db->dialogs.answer(Dialogs::mrNo);
+        m_db->dialogs.answer(Dialogs::AnsweredNo);
         child<QAction>("loeschen1")->trigger();
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM testseries")), 3);
 
-        m_db->dialogs.answer(Dialogs::mrYes);
+        m_db->dialogs.answer(Dialogs::AnsweredYes);
         child<QAction>("loeschen1")->trigger();
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM testseries")), 1);
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM measurements")), 3);
@@ -630,8 +630,8 @@ private Q_SLOTS:
         QTableView* weighings = child<QTableView>("dbmeasurements");
         weighings->setCurrentIndex(weighings->model()->index(1, 0));
         const int victim = weighings->model()->index(1, 7).data().toInt();
-        m_db->dialogs.answer(Dialogs::mrYes);
-        m_db->dialogs.answer(Dialogs::mrYes);
+        m_db->dialogs.answer(Dialogs::AnsweredYes);
+        m_db->dialogs.answer(Dialogs::AnsweredYes);
         child<QAction>("loeschen")->trigger();
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM measurements WHERE _id = %1").arg(victim)), 0);
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM measurements")), 2);
@@ -646,7 +646,7 @@ private Q_SLOTS:
         QAction* exportAction = child<QAction>("MTool");
         QVERIFY(exportAction->isEnabled());
         const QString path = m_db->dir.file(QStringLiteral("together"));
-        m_db->dialogs.answer(Dialogs::mrYes); // together
+        m_db->dialogs.answer(Dialogs::AnsweredYes); // together
         m_db->dialogs.answerText(path);
         exportAction->trigger();
         QVERIFY(!m_db->dialogs.unansweredQuestion);
@@ -703,13 +703,13 @@ private Q_SLOTS:
         openWindow();
         clickSeries(m_multi); // the middle row: noHouse, multi, four
         const int row = rowOf(m_multi);
-        m_db->dialogs.answer(Dialogs::mrNo);
+        m_db->dialogs.answer(Dialogs::AnsweredNo);
         child<QAction>("loeschen1")->trigger();
         QCOMPARE(count(QStringLiteral("SELECT count(*) FROM testseries")), 3);
         QVERIFY(!log().contains(QStringLiteral("Löschen")));
         QVERIFY(child<QToolButton>("btnUndo")->isHidden());
 
-        m_db->dialogs.answer(Dialogs::mrYes);
+        m_db->dialogs.answer(Dialogs::AnsweredYes);
         child<QAction>("loeschen1")->trigger();
         const auto& q = m_db->dialogs.asked.last();
         QVERIFY(q.safeDefault);
@@ -738,14 +738,14 @@ private Q_SLOTS:
 
         // A change of data in between ends the offer.
         clickSeries(m_noHouse);
-        m_db->dialogs.answer(Dialogs::mrYes);
+        m_db->dialogs.answer(Dialogs::AnsweredYes);
         child<QAction>("loeschen1")->trigger();
         QVERIFY(undo->isVisible());
         clickSeries(m_four);
         QTableView* weighings = child<QTableView>("dbmeasurements");
         weighings->setCurrentIndex(weighings->model()->index(0, 0));
-        m_db->dialogs.answer(Dialogs::mrYes);
-        m_db->dialogs.answer(Dialogs::mrNo); // "Weiblich"
+        m_db->dialogs.answer(Dialogs::AnsweredYes);
+        m_db->dialogs.answer(Dialogs::AnsweredNo); // "Weiblich"
         child<QAction>("Gender1")->trigger();
         QVERIFY(undo->isHidden());
         QVERIFY(!child<QAction>("undoDelete")->isEnabled());
@@ -759,8 +759,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("action");
         QTest::addColumn<QList<int>>("answers");
         QTest::addColumn<int>("weighingsAfter"); // rows of the two series' weighings afterwards
-        QTest::newRow("gender of a weighing") << "Gender1" << QList<int>{Dialogs::mrYes, Dialogs::mrYes} << 7;
-        QTest::newRow("deleting a weighing") << "loeschen" << QList<int>{Dialogs::mrYes, Dialogs::mrYes} << 6;
+        QTest::newRow("gender of a weighing") << "Gender1" << QList<int>{Dialogs::AnsweredYes, Dialogs::AnsweredYes} << 7;
+        QTest::newRow("deleting a weighing") << "loeschen" << QList<int>{Dialogs::AnsweredYes, Dialogs::AnsweredYes} << 6;
     }
     void correctionsKeepTheSelection()
     {
@@ -837,8 +837,8 @@ private Q_SLOTS:
         weighings->setCurrentIndex(m->index(row, 0));
         const int id = m->index(row, 7).data().toInt();
         QCOMPARE(m->index(row, 4).data().toString(), QStringLiteral("f"));
-        m_db->dialogs.answer(Dialogs::mrYes);
-        m_db->dialogs.answer(Dialogs::mrYes);
+        m_db->dialogs.answer(Dialogs::AnsweredYes);
+        m_db->dialogs.answer(Dialogs::AnsweredYes);
         child<QAction>("Gender1")->trigger();
         QVERIFY(!m_db->dialogs.unansweredQuestion);
         QCOMPARE(count(QStringLiteral("SELECT gender1 FROM measurements WHERE _id = %1").arg(id)), 2);
@@ -886,7 +886,7 @@ private Q_SLOTS:
             press();
             QVERIFY(QFile::exists(m_db->dir.file(QStringLiteral("keyed.csv"))));
         } else if (effect == QLatin1String("delete") || effect == QLatin1String("undo")) {
-            m_db->dialogs.answer(Dialogs::mrYes);
+            m_db->dialogs.answer(Dialogs::AnsweredYes);
             QTest::keySequence(seriesList(), QKeySequence(Qt::Key_Delete));
             QVERIFY(m_db->dialogs.asked.last().safeDefault);
             QCOMPARE(count(QStringLiteral("SELECT count(*) FROM testseries WHERE _id = %1").arg(m_four)), 0);
@@ -948,7 +948,7 @@ private Q_SLOTS:
         child<QAction>(qPrintable(action))->trigger();
         QCOMPARE(m_db->dialogs.messages(), QStringList{expected});
         QCOMPARE(m_db->dialogs.asked.size(), 1);
-        QCOMPARE(m_db->dialogs.asked.first().type, int(Dialogs::mtInformation));
+        QCOMPARE(m_db->dialogs.asked.first().type, int(Dialogs::InformationMessage));
         // Nothing else came up: no preview, no file, no check-in window.
         for (QWidget* t : QApplication::topLevelWidgets())
             QVERIFY2(!t->isVisible() || t == m_w.get(), qPrintable(t->objectName()));

@@ -54,7 +54,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QTRY_VERIFY(w.findChild<QTableView*>(QStringLiteral("dbtestseries"))->model()->rowCount() == 1);
 
-        dialogs.answer(Dialogs::mrYes); // store the new series
+        dialogs.answer(Dialogs::AnsweredYes); // store the new series
         QAction* read = w.findChild<QAction*>(QStringLiteral("scale_wage"));
         QVERIFY(read && read->isEnabled());
         read->trigger();

@@ -432,7 +432,7 @@ void TestReport::russianWithShippedTranslations()
 {
     ReportFixture f;
     QVERIFY(TranslatorFile::installShipped(f.dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
-    f.dm->translator().SpracheStarten(QStringLiteral("ru"));
+    f.dm->translator().startLanguage(QStringLiteral("ru"));
     QCOMPARE(f.dm->tr(QStringLiteral("g")), QStringLiteral("\u0433"));
     f.fill(261);
     PageStore store;
@@ -499,7 +499,7 @@ void TestReport::translatedLayouts()
     QFETCH(int, language);
     ReportFixture f;
     QVERIFY(TranslatorFile::installShipped(f.dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
-    f.dm->translator().SpracheStarten(code);
+    f.dm->translator().startLanguage(code);
     f.fill(261);
     PageStore store;
     EvaluationReport r(*f.dm, f.eval, store);
@@ -849,7 +849,7 @@ void TestReport::renderedPagesStayInside()
     ReportFixture f;
     f.dir.writeSettings(QStringLiteral("[General]\ndistributor=") + distributor + QLatin1Char('\n'));
     QVERIFY(TranslatorFile::installShipped(f.dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
-    f.dm->translator().SpracheStarten(code);
+    f.dm->translator().startLanguage(code);
     f.eval.sel.unit = WeightUnit::fromName(unit);
     f.fill(rows, mt);
     PageStore store;
@@ -919,7 +919,7 @@ void TestReport::savedReportReloads()
     QFETCH(int, language);
     ReportFixture f;
     QVERIFY(TranslatorFile::installShipped(f.dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
-    f.dm->translator().SpracheStarten(code);
+    f.dm->translator().startLanguage(code);
     f.fill(261);
     PageStore store;
     EvaluationReport r(*f.dm, f.eval, store);

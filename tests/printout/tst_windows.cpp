@@ -150,7 +150,7 @@ void TestWindows::printButtonShowsPreview()
         QVERIFY(QApplication::overrideCursor() == nullptr); // busy cursor gone while the preview shows
         static_cast<QDialog*>(p)->reject();
     });
-    f.dialogs.answer(Dialogs::mrNo); // not now: the maker's header lines stay
+    f.dialogs.answer(Dialogs::AnsweredNo); // not now: the maker's header lines stay
     QVERIFY(Printout::printEvaluation(*f.dm, f.eval, 2, &parent));
     QVERIFY(seen);
     QCOMPARE(f.dialogs.asked.size(), 1);
@@ -163,7 +163,7 @@ void TestWindows::printOffersTheHeaderOnce()
 {
     {
         AnalysisDb db;
-        db.dialogs.answer(Dialogs::mrYes);
+        db.dialogs.answer(Dialogs::AnsweredYes);
         bool shown = false;
         QTimer::singleShot(0, [&] {
             auto* w = qobject_cast<LogoSettingsWindow*>(QApplication::activeModalWidget());

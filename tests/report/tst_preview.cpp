@@ -404,8 +404,8 @@ private Q_SLOTS:
     void printingWithoutPrinterOffersPdf_data()
     {
         QTest::addColumn<int>("answer");
-        QTest::newRow("PDF instead") << int(Dialogs::mrYes);
-        QTest::newRow("no PDF") << int(Dialogs::mrNo);
+        QTest::newRow("PDF instead") << int(Dialogs::AnsweredYes);
+        QTest::newRow("no PDF") << int(Dialogs::AnsweredNo);
     }
     void printingWithoutPrinterOffersPdf()
     {
@@ -421,7 +421,7 @@ private Q_SLOTS:
         QTest::mouseClick(w.button("SpeedButton1"), Qt::LeftButton);
         QVERIFY(w.dialogs.messages().value(0).contains(QStringLiteral("kein Drucker eingerichtet")));
         QVERIFY(w.log().contains(QStringLiteral("Drucken fehlgeschlagen: kein Drucker eingerichtet")));
-        const bool pdfChosen = answer == Dialogs::mrYes;
+        const bool pdfChosen = answer == Dialogs::AnsweredYes;
         QCOMPARE(countPdfPages(pdf), pdfChosen ? 2 : -1);
         QCOMPARE(w.preview.MussAusgedrucktWerden(), !pdfChosen);
         QVERIFY(w.dialogs.errors().isEmpty());

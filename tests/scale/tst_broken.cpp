@@ -21,23 +21,23 @@ private Q_SLOTS:
         const QString interrupted =
             QStringLiteral("Die Waage wurde beim Einspeichern der Messreihen unterbrochen.");
         QTest::newRow("half serial number")
-            << true << 1 << QList<int>{Dialogs::mrOk, Dialogs::mrAll}
+            << true << 1 << QList<int>{Dialogs::AnsweredOk, Dialogs::AnsweredAll}
             << QStringLiteral("Seriennummer nicht gefunden!")
             << QStringLiteral("Keine Seriennummer von der Waage erhalten COM7");
         QTest::newRow("half version")
-            << true << 3 << QList<int>{Dialogs::mrOk, Dialogs::mrAll}
+            << true << 3 << QList<int>{Dialogs::AnsweredOk, Dialogs::AnsweredAll}
             << QStringLiteral("Die Waage hat geantwortet, aber ihre Versionsnummer kam nicht an.")
             << QStringLiteral("Keine Versionsnummer von der Waage erhalten");
         QTest::newRow("half header list")
-            << true << 6 << QList<int>{Dialogs::mrOk, Dialogs::mrAll}
+            << true << 6 << QList<int>{Dialogs::AnsweredOk, Dialogs::AnsweredAll}
             << QStringLiteral(
                    "Die Waage hat geantwortet, aber die Liste ihrer Messreihen kam nicht vollständig an.")
             << QStringLiteral("Liste der Messreihen nicht vollständig erhalten");
         // The second block of the first series: it is asked for again and the series goes on,
         // without a box (an empty box column) and without a row stored twice.
-        QTest::newRow("half block") << true << 9 << QList<int>{Dialogs::mrAll} << QString()
+        QTest::newRow("half block") << true << 9 << QList<int>{Dialogs::AnsweredAll} << QString()
                                     << QStringLiteral("Block 480 noch einmal angefordert");
-        QTest::newRow("block with a bad checksum") << false << 9 << QList<int>{Dialogs::mrAll} << QString()
+        QTest::newRow("block with a bad checksum") << false << 9 << QList<int>{Dialogs::AnsweredAll} << QString()
                                                    << QStringLiteral("Block 480 noch einmal angefordert");
     }
 

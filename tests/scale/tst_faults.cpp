@@ -43,9 +43,9 @@ private Q_SLOTS:
         // Series 1 takes two blocks; the third block is the first of series 2.
         sc.faults.vanishAfterBlocks = 3;
         startScale(sc);
-        m_dialogs->answer(Dialogs::mrAll); // new scale: all
-        m_dialogs->answer(Dialogs::mrOk);  // interruption: try again
-        m_dialogs->answer(Dialogs::mrYes); // now a known scale: store the new ones
+        m_dialogs->answer(Dialogs::AnsweredAll); // new scale: all
+        m_dialogs->answer(Dialogs::AnsweredOk);  // interruption: try again
+        m_dialogs->answer(Dialogs::AnsweredYes); // now a known scale: store the new ones
         QList<int> storedAtInterruption;
         m_dialogs->on(QStringLiteral("Die Waage wurde beim Einspeichern der Messreihen unterbrochen."), [&] {
             storedAtInterruption = storedIds();
@@ -87,8 +87,8 @@ private Q_SLOTS:
         sc.faults.strayBytes = 7;
         sc.faults.badChecksumAt = 1;
         startScale(sc);
-        m_dialogs->answer(Dialogs::mrOk); // "Seriennummer nicht gefunden!": Ok searches
-        m_dialogs->answer(Dialogs::mrAll);
+        m_dialogs->answer(Dialogs::AnsweredOk); // "Seriennummer nicht gefunden!": Ok searches
+        m_dialogs->answer(Dialogs::AnsweredAll);
         ReadoutSession::Outcome outcome{};
         QCOMPARE(runSession(&outcome), ReadoutState::Close);
         QCOMPARE(outcome, ReadoutSession::Outcome::Stored);
@@ -103,8 +103,8 @@ private Q_SLOTS:
         ScaleScenario sc = threeSeries();
         sc.faults.silentAfterBlocks = 4;
         startScale(sc);
-        m_dialogs->answer(Dialogs::mrAll);
-        m_dialogs->answer(Dialogs::mrCancel);
+        m_dialogs->answer(Dialogs::AnsweredAll);
+        m_dialogs->answer(Dialogs::AnsweredCancel);
         ReadoutSession::Outcome outcome{};
         QCOMPARE(runSession(&outcome), ReadoutState::Close);
         QCOMPARE(outcome, ReadoutSession::Outcome::Interrupted);
@@ -133,7 +133,7 @@ private Q_SLOTS:
         ScaleScenario sc = threeSeries();
         sc.faults.repeatAnswerAt = at;
         startScale(sc);
-        m_dialogs->answer(Dialogs::mrAll);
+        m_dialogs->answer(Dialogs::AnsweredAll);
         ReadoutSession::Outcome outcome{};
         QCOMPARE(runSession(&outcome), ReadoutState::Close);
         QCOMPARE(outcome, ReadoutSession::Outcome::Stored);
@@ -152,7 +152,7 @@ private Q_SLOTS:
             QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON testseries WHEN NEW.testseries_id = 102"
                            " BEGIN SELECT RAISE(ABORT, 'series refused'); END")));
         startScale(sc);
-        m_dialogs->answer(Dialogs::mrAll);
+        m_dialogs->answer(Dialogs::AnsweredAll);
         ReadoutSession::Outcome outcome{};
         QCOMPARE(runSession(&outcome), ReadoutState::Close);
         QCOMPARE(outcome, ReadoutSession::Outcome::Failed);
@@ -172,7 +172,7 @@ private Q_SLOTS:
         // The database takes it again: the next ordinary readout offers series 2, although it
         // started before series 3, the newest stored one.
         QVERIFY(q.exec(QStringLiteral("DROP TRIGGER refuse")));
-        m_dialogs->answer(Dialogs::mrYes);
+        m_dialogs->answer(Dialogs::AnsweredYes);
         QCOMPARE(runSession(&outcome), ReadoutState::Close);
         QCOMPARE(outcome, ReadoutSession::Outcome::Stored);
         QCOMPARE(storedIds(), (QList<int>{1, 2, 3}));
@@ -311,10 +311,10 @@ private Q_SLOTS:
                     std::this_thread::sleep_for(std::chrono::milliseconds(5));
             });
         };
-        m_dialogs->answer(Dialogs::mrAll);
+        m_dialogs->answer(Dialogs::AnsweredAll);
         if (f == Fault::OutOfOrderStarts) {
-            m_dialogs->answer(Dialogs::mrOk);     // "Fehler: Messreihen-ID des Startblocks falsch"
-            m_dialogs->answer(Dialogs::mrCancel); // interrupted: no retry now
+            m_dialogs->answer(Dialogs::AnsweredOk);     // "Fehler: Messreihen-ID des Startblocks falsch"
+            m_dialogs->answer(Dialogs::AnsweredCancel); // interrupted: no retry now
         }
         ReadoutSession::Outcome outcome{};
         QCOMPARE(runSession(&outcome, configure), ReadoutState::Close);
@@ -347,7 +347,7 @@ private Q_SLOTS:
         // An ordinary readout on a clean line: what is missing is offered and stored once.
         startScale(sc);
         m_dialogs->asked.clear();
-        if (afterFirst.size() < 4) m_dialogs->answer(Dialogs::mrYes);
+        if (afterFirst.size() < 4) m_dialogs->answer(Dialogs::AnsweredYes);
         QCOMPARE(runSession(&outcome), ReadoutState::Close);
         QCOMPARE(outcome, afterFirst.size() < 4 ? ReadoutSession::Outcome::Stored
                                                 : ReadoutSession::Outcome::NothingNew);
@@ -404,8 +404,8 @@ private Q_SLOTS:
         if (f == LineFailure::ClosesMidDownload) sc.faults.vanishAfterBlocks = 3;
         startScale(sc);
         if (f == LineFailure::NothingThere) m_sim.reset(); // the pty is gone, the TCP port closed
-        if (f == LineFailure::ClosesMidDownload) m_dialogs->answer(Dialogs::mrAll);
-        m_dialogs->answer(Dialogs::mrCancel);
+        if (f == LineFailure::ClosesMidDownload) m_dialogs->answer(Dialogs::AnsweredAll);
+        m_dialogs->answer(Dialogs::AnsweredCancel);
         ReadoutSession::Outcome o{};
         QCOMPARE(runSession(&o), ReadoutState::Close);
         QCOMPARE(int(o), outcome);
@@ -443,8 +443,8 @@ private Q_SLOTS:
         QVERIFY(m_dm->insert_testseries(kOffset + 2, 1, Telegram::localTime(sc.series[1].ut - 3 * kDay, 1),
                                         kSn, sc.series[1].ut - 3 * kDay, 1, 1) > 0);
         startScale(sc);
-        m_dialogs->answer(keepBoth ? Dialogs::mrYes : Dialogs::mrNo); // keep both?
-        m_dialogs->answer(Dialogs::mrYes);                            // store the new ones
+        m_dialogs->answer(keepBoth ? Dialogs::AnsweredYes : Dialogs::AnsweredNo); // keep both?
+        m_dialogs->answer(Dialogs::AnsweredYes);                            // store the new ones
         ReadoutSession::Outcome outcome{};
         QCOMPARE(runSession(&outcome), ReadoutState::Close);
         QVERIFY(m_dialogs->messages().at(0).startsWith(
@@ -488,11 +488,11 @@ private Q_SLOTS:
         ScaleScenario sc = threeSeries();
         sc.series[2].start = SimSeries::Start::WrongId;
         startScale(sc);
-        m_dialogs->answer(Dialogs::mrAll);
+        m_dialogs->answer(Dialogs::AnsweredAll);
         m_dialogs->on(QStringLiteral("Fehler: Messreihen-ID des Startblocks falsch"),
                       [] { QTest::qWait(6500); });
-        m_dialogs->answer(Dialogs::mrOk);     // the box
-        m_dialogs->answer(Dialogs::mrCancel); // interrupted: no retry now
+        m_dialogs->answer(Dialogs::AnsweredOk);     // the box
+        m_dialogs->answer(Dialogs::AnsweredCancel); // interrupted: no retry now
         ReadoutSession::Outcome outcome{};
         QCOMPARE(runSession(&outcome), ReadoutState::Close);
         QVERIFY(m_dialogs->allRan());
@@ -516,7 +516,7 @@ private Q_SLOTS:
         QSerialPort other;
         other.setPortName(QFileInfo(m_sim->portEntry()).canonicalFilePath());
         QVERIFY(other.open(QIODevice::ReadWrite));
-        m_dialogs->answer(Dialogs::mrCancel);
+        m_dialogs->answer(Dialogs::AnsweredCancel);
         ReadoutSession::Outcome outcome{};
         QCOMPARE(runSession(&outcome), ReadoutState::Close);
         QCOMPARE(outcome, ReadoutSession::Outcome::Cancelled);

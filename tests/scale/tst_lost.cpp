@@ -104,7 +104,7 @@ private Q_SLOTS:
 
         // The faulty readout: the farmer is told the scale answered but something did not
         // arrive whole (not that it was not found), and gives up.
-        m_dialogs->answer(Dialogs::mrCancel);
+        m_dialogs->answer(Dialogs::AnsweredCancel);
         ReadoutSession::Outcome outcome{};
         QCOMPARE(runSession(&outcome), ReadoutState::Close);
         QCOMPARE(outcome, ReadoutSession::Outcome::Cancelled);
@@ -116,7 +116,7 @@ private Q_SLOTS:
         // The clean readout stores every series once, under its number with the offset.
         m_sim->setFaults(SimFaults());
         m_dialogs->asked.clear();
-        m_dialogs->answer(known > 0 ? Dialogs::mrYes : Dialogs::mrAll);
+        m_dialogs->answer(known > 0 ? Dialogs::AnsweredYes : Dialogs::AnsweredAll);
         QCOMPARE(runSession(&outcome), ReadoutState::Close);
         QCOMPARE(outcome, ReadoutSession::Outcome::Stored);
         QCOMPARE(m_dialogs->messages().last(), QStringLiteral("Sie haben die Daten erfolgreich eingelesen!"));
@@ -136,7 +136,7 @@ private Q_SLOTS:
         ScaleScenario sc = manySeries(3);
         sc.offset = offset;
         startScale(sc);
-        m_dialogs->answer(Dialogs::mrAll);
+        m_dialogs->answer(Dialogs::AnsweredAll);
         ReadoutSession::Outcome outcome{};
         QCOMPARE(runSession(&outcome), ReadoutState::Close);
         QCOMPARE(outcome, ReadoutSession::Outcome::Stored);
@@ -156,13 +156,13 @@ private Q_SLOTS:
         const ScaleScenario sc = manySeries(4);
         storeAsKnown(sc, QList<int>{2});
         startScale(sc);
-        m_dialogs->answer(Dialogs::mrYes);
+        m_dialogs->answer(Dialogs::AnsweredYes);
         ReadoutSession::Outcome outcome{};
         QCOMPARE(runSession(&outcome), ReadoutState::Close);
         QCOMPARE(outcome, ReadoutSession::Outcome::Stored);
         QCOMPARE(storedIds(), (QList<int>{3, 4}));
 
-        m_dialogs->answer(Dialogs::mrYes);
+        m_dialogs->answer(Dialogs::AnsweredYes);
         QCOMPARE(runSession(&outcome, rescan), ReadoutState::Close);
         QCOMPARE(outcome, ReadoutSession::Outcome::Stored);
         QCOMPARE(storedIds(), upTo(4));

@@ -45,10 +45,10 @@ class MaintenanceDialogs : public FakeDialogs
 {
 public:
     QStringList presets;
-    bool PasswordQuery(const QString& caption, const QString& prompt, QString& value, Reference ref) override
+    bool askPassword(const QString& caption, const QString& prompt, QString& value, Reference ref) override
     {
         presets << value;
-        return FakeDialogs::PasswordQuery(caption, prompt, value, ref);
+        return FakeDialogs::askPassword(caption, prompt, value, ref);
     }
 };
 
@@ -257,7 +257,7 @@ private Q_SLOTS:
         // in every language with nothing cut off.
         QFETCH(QString, lang);
         QVERIFY(TranslatorFile::installShipped(m_dir->path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
-        m_dm->translator().SpracheStarten(lang);
+        m_dm->translator().startLanguage(lang);
         Settings().setValue(Keys::Distributor, QStringLiteral("zu"));
         ScaleLink link(*m_dm);
         ScaleParametersWindow w(*m_dm, link, std::nullopt);
@@ -329,8 +329,8 @@ private Q_SLOTS:
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
 
-        m_dialogs->answer(Dialogs::mrYes); // "Wollen Sie die Parameter der Waage ändern?"
-        m_dialogs->answer(Dialogs::mrNo);  // the clock is off: not now, the farmer sets it himself
+        m_dialogs->answer(Dialogs::AnsweredYes); // "Wollen Sie die Parameter der Waage ändern?"
+        m_dialogs->answer(Dialogs::AnsweredNo);  // the clock is off: not now, the farmer sets it himself
         QString tzShown;
         bool scaleChanged = false;
         bool readoutOpenMeanwhile = false;
@@ -397,7 +397,7 @@ private Q_SLOTS:
         MainWindow main(*m_dm);
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
-        m_dialogs->answer(Dialogs::mrYes); // "Wollen Sie die Parameter der Waage ändern?"
+        m_dialogs->answer(Dialogs::AnsweredYes); // "Wollen Sie die Parameter der Waage ändern?"
         QString answerShown;
         whenShown(QStringLiteral("frmSN"), [&](QWidget* w) {
             retype(child<QLineEdit>(w, "edTimezone"), QStringLiteral("-5"));
@@ -420,7 +420,7 @@ private Q_SLOTS:
         startScale(scenario());
         MainWindow main(*m_dm);
         main.show();
-        m_dialogs->answer(Dialogs::mrCancel);
+        m_dialogs->answer(Dialogs::AnsweredCancel);
         main.findChild<QAction*>(QStringLiteral("Parameterndern1"))->trigger();
         QCoreApplication::processEvents();
         QCOMPARE(m_dialogs->messages(),
@@ -631,7 +631,7 @@ private Q_SLOTS:
         QFETCH(QString, tareEntry);
         QVERIFY(TranslatorFile::installShipped(m_dir->path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
         Settings().setValue(Keys::Lang, lang);
-        m_dm->translator().SpracheStarten(lang);
+        m_dm->translator().startLanguage(lang);
         ScaleScenario sc = scenario();
         ScaleParams p = scaleParams();
         p.tare = 1;

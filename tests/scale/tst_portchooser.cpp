@@ -104,7 +104,7 @@ private Q_SLOTS:
         QVERIFY(TranslatorFile::installShipped(dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
         FakeDialogs dialogs;
         AppContext dm(dialogs);
-        dm.translator().SpracheStarten(lang);
+        dm.translator().startLanguage(lang);
         PortChooser w(dm);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));

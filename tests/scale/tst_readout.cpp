@@ -55,7 +55,7 @@ private Q_SLOTS:
         const ScaleScenario sc = threeSeries();
         storeAsKnown(sc, 1);
         startScale(sc);
-        m_dialogs->answer(Dialogs::mrYes); // "Neue Messdaten! Wollen Sie diese speichern?"
+        m_dialogs->answer(Dialogs::AnsweredYes); // "Neue Messdaten! Wollen Sie diese speichern?"
         ReadoutSession::Outcome outcome{};
         QCOMPARE(runSession(&outcome), ReadoutState::Close);
         QCOMPARE(outcome, ReadoutSession::Outcome::Stored);
@@ -100,28 +100,28 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("dates");
         QTest::addColumn<QList<int>>("expected");
         QTest::addColumn<int>("inputsAsked");
-        QTest::newRow("Ja alle") << int(Dialogs::mrAll) << QStringList() << QList<int>{1, 2, 3} << 0;
+        QTest::newRow("Ja alle") << int(Dialogs::AnsweredAll) << QStringList() << QList<int>{1, 2, 3} << 0;
         // The day of the second series, as the farmer types it.
         const QDate second =
             QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch(), QTimeZone::utc())
                 .date()
                 .addDays(-5);
-        QTest::newRow("Ja ab Datum") << int(Dialogs::mrYes)
+        QTest::newRow("Ja ab Datum") << int(Dialogs::AnsweredYes)
                                      << QStringList{second.toString(QStringLiteral("dd.MM.yyyy"))}
                                      << QList<int>{2, 3} << 1;
         QTest::newRow("Ja ab Datum, ISO date")
-            << int(Dialogs::mrYes) << QStringList{second.addDays(-1).toString(Qt::ISODate)}
+            << int(Dialogs::AnsweredYes) << QStringList{second.addDays(-1).toString(Qt::ISODate)}
             << QList<int>{2, 3} << 1;
         const QString later = second.addDays(20).toString(QStringLiteral("dd.MM.yyyy"));
         QTest::newRow("three dates after the newest")
-            << int(Dialogs::mrYes) << QStringList{later, later, later} << QList<int>{} << 3;
+            << int(Dialogs::AnsweredYes) << QStringList{later, later, later} << QList<int>{} << 3;
         QTest::newRow("one late date, then a good one")
-            << int(Dialogs::mrYes)
+            << int(Dialogs::AnsweredYes)
             << QStringList{later, second.addDays(3).toString(QStringLiteral("dd.MM.yyyy"))} << QList<int>{3}
             << 2;
         QTest::newRow("Ja ab Datum, date not given")
-            << int(Dialogs::mrYes) << QStringList{QString()} << QList<int>{} << 1;
-        QTest::newRow("Abbrechen") << int(Dialogs::mrCancel) << QStringList() << QList<int>{} << 0;
+            << int(Dialogs::AnsweredYes) << QStringList{QString()} << QList<int>{} << 1;
+        QTest::newRow("Abbrechen") << int(Dialogs::AnsweredCancel) << QStringList() << QList<int>{} << 0;
     }
 
     void newScale()
@@ -242,7 +242,7 @@ private Q_SLOTS:
         // session stops with the window open.
         const ScaleScenario sc = threeSeries();
         startScale(sc);
-        m_dialogs->answer(Dialogs::mrYes);
+        m_dialogs->answer(Dialogs::AnsweredYes);
         m_dialogs->answerText(QStringLiteral("gestern"));
         ReadoutSession::Outcome outcome{};
         QCOMPARE(runSession(&outcome), ReadoutState::WindowOpen);
@@ -257,9 +257,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("answer"); // to "Differenz größer als 5 Min, Zeit neustellen?"
         QTest::addColumn<bool>("asked");
         QTest::addColumn<bool>("set");
-        QTest::newRow("four minutes") << 240 << int(Dialogs::mrYes) << false << false;
-        QTest::newRow("an hour, Ja") << 3600 << int(Dialogs::mrYes) << true << true;
-        QTest::newRow("an hour, Nein") << 3600 << int(Dialogs::mrNo) << true << false;
+        QTest::newRow("four minutes") << 240 << int(Dialogs::AnsweredYes) << false << false;
+        QTest::newRow("an hour, Ja") << 3600 << int(Dialogs::AnsweredYes) << true << true;
+        QTest::newRow("an hour, Nein") << 3600 << int(Dialogs::AnsweredNo) << true << false;
     }
     void clockQuestion()
     {
@@ -296,8 +296,8 @@ private Q_SLOTS:
         for (SimWeighing& w : sc.series[0].weighings)
             w.at -= 10 * kDay;
         startScale(sc);
-        m_dialogs->answer(Dialogs::mrOk);  // the update warning
-        m_dialogs->answer(Dialogs::mrAll); // new scale: all
+        m_dialogs->answer(Dialogs::AnsweredOk);  // the update warning
+        m_dialogs->answer(Dialogs::AnsweredAll); // new scale: all
         QCOMPARE(runSession(), ReadoutState::Close);
         // An old scale has no number offset.
         QCOMPARE(storedIds(0), (QList<int>{2, 3}));
@@ -341,7 +341,7 @@ private Q_SLOTS:
         ScaleScenario sc = threeSeries();
         sc.faults.silent = true;
         startScale(sc, 9); // a port that answers nothing; configured: COM7
-        m_dialogs->answer(Dialogs::mrCancel);
+        m_dialogs->answer(Dialogs::AnsweredCancel);
         ReadoutSession::Outcome outcome{};
         QCOMPARE(runSession(&outcome), ReadoutState::Close);
         QCOMPARE(outcome, ReadoutSession::Outcome::Cancelled);
@@ -372,8 +372,8 @@ private Q_SLOTS:
         ScaleScenario sc = threeSeries();
         sc.series[1].start = SimSeries::Start(fault);
         startScale(sc);
-        m_dialogs->answer(Dialogs::mrAll);
-        m_dialogs->answer(Dialogs::mrCancel); // interruption box: Abbrechen
+        m_dialogs->answer(Dialogs::AnsweredAll);
+        m_dialogs->answer(Dialogs::AnsweredCancel); // interruption box: Abbrechen
         ReadoutSession::Outcome outcome{};
         QCOMPARE(runSession(&outcome), ReadoutState::Close);
         QCOMPARE(outcome, ReadoutSession::Outcome::Interrupted);
@@ -386,7 +386,7 @@ private Q_SLOTS:
     void noScale()
     {
         // Nothing on the configured port and nothing to search: the farmer is told and cancels.
-        m_dialogs->answer(Dialogs::mrCancel);
+        m_dialogs->answer(Dialogs::AnsweredCancel);
         ReadoutSession::Outcome outcome{};
         QCOMPARE(runSession(&outcome), ReadoutState::Close);
         QCOMPARE(outcome, ReadoutSession::Outcome::Cancelled);

@@ -134,7 +134,7 @@ private Q_SLOTS:
         Settings().setValue(Keys::Comport, QStringLiteral("COM3"));
         QVERIFY(PortList::addServer(QStringLiteral("tcp://127.0.0.1:1"))); // refuses
         QVERIFY(PortList::addServer(server));
-        m_dialogs->answer(Dialogs::mrAll);
+        m_dialogs->answer(Dialogs::AnsweredAll);
         QStringList status;
         ReadoutSession::Outcome outcome{};
         QCOMPARE(runSession(&outcome,
@@ -224,7 +224,7 @@ private Q_SLOTS:
     {
         // The configured port is a Bluetooth scale: the farmer reads why it cannot be reached.
         Settings().setValue(Keys::Comport, QStringLiteral("bt://00:1A:7D:DA:71:13"));
-        m_dialogs->answer(Dialogs::mrCancel);
+        m_dialogs->answer(Dialogs::AnsweredCancel);
         ReadoutSession::Outcome outcome{};
         QCOMPARE(runSession(&outcome,
                             [](ReadoutSession& s) {

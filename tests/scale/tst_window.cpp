@@ -156,7 +156,7 @@ private Q_SLOTS:
                 version = vn->isVisible() ? vn->text() : QString();
                 debugBarShown = child<QWidget>("pnlspook")->isVisible();
             }));
-        m_dialogs->answer(Dialogs::mrYes);
+        m_dialogs->answer(Dialogs::AnsweredYes);
 
         // After storing: the progress shows the last series complete, the weighing list its rows.
         QString progress;
@@ -220,7 +220,7 @@ private Q_SLOTS:
         QVERIFY(m_dm->insert_testseries(2, 3, Telegram::localTime(sc.series[0].ut, 1), kSn, sc.series[0].ut,
                                         1, 3) > 0);
         startScale(sc);
-        m_dialogs->answer(Dialogs::mrYes);
+        m_dialogs->answer(Dialogs::AnsweredYes);
         struct Seen
         {
             ReadoutState state;
@@ -286,7 +286,7 @@ private Q_SLOTS:
         // kept as pictures in the build folder; no text is cut off, and it fits a 1280x800 screen.
         QFETCH(QString, lang);
         QVERIFY(TranslatorFile::installShipped(m_dir->path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
-        m_dm->translator().SpracheStarten(lang);
+        m_dm->translator().startLanguage(lang);
         const ScaleScenario sc = scenario({20, 400, 45});
         QVERIFY(m_dm->insert_testseries(2, 3, Telegram::localTime(sc.series[0].ut, 1), kSn, sc.series[0].ut,
                                         1, 3) > 0);
@@ -325,7 +325,7 @@ private Q_SLOTS:
                                                       }
                                                   });
                                       }));
-        m_dialogs->answer(Dialogs::mrYes);
+        m_dialogs->answer(Dialogs::AnsweredYes);
         m_dialogs->on(m_dm->tr(QStringLiteral("Sie haben die Daten erfolgreich eingelesen!")),
                                       std::function<void()>([&] { look(QStringLiteral("end")); }));
         QVERIFY(runScaleReadout(*m_dm, nullptr));
@@ -344,7 +344,7 @@ private Q_SLOTS:
         QVERIFY(m_dm->insert_testseries(2, 3, Telegram::localTime(sc.series[0].ut, 1), kSn, sc.series[0].ut,
                                         1, 3) > 0);
         startScale(sc);
-        m_dialogs->answer(Dialogs::mrYes); // "Neue Messdaten!"
+        m_dialogs->answer(Dialogs::AnsweredYes); // "Neue Messdaten!"
         QString status;
         m_dialogs->on(QStringLiteral("Nicht alle Messreihen"),
                       std::function<void()>([&] { status = child<QLabel>("lblIDStatus")->text(); }));
@@ -367,9 +367,9 @@ private Q_SLOTS:
                                         1, 3) > 0);
         sc.faults.vanishAfterBlocks = 2;
         startScale(sc);
-        m_dialogs->answer(Dialogs::mrYes); // "Neue Messdaten!"
-        m_dialogs->answer(Dialogs::mrOk);  // interruption: try again
-        m_dialogs->answer(Dialogs::mrYes); // "Neue Messdaten!" again
+        m_dialogs->answer(Dialogs::AnsweredYes); // "Neue Messdaten!"
+        m_dialogs->answer(Dialogs::AnsweredOk);  // interruption: try again
+        m_dialogs->answer(Dialogs::AnsweredYes); // "Neue Messdaten!" again
         bool progressAtInterruption = false;
         bool progressAtRetry = true;
         const QString ask = QStringLiteral("Neue Messdaten!");
@@ -567,7 +567,7 @@ private Q_SLOTS:
         // of the series is stored.
         const ScaleScenario sc = scenario({4000});
         startScale(sc);
-        m_dialogs->answer(Dialogs::mrAll);
+        m_dialogs->answer(Dialogs::AnsweredAll);
         // The session's waits run this timer while it downloads.
         QTimer poll;
         bool clicked = false;

@@ -18,7 +18,7 @@ QStringList FakeDialogs::errors() const
     return r;
 }
 
-int FakeDialogs::MyMessageDlg(const QString& msg, DlgType type, Buttons buttons, const QStringList& captions)
+int FakeDialogs::messageBox(const QString& msg, MessageKind type, Buttons buttons, const QStringList& captions)
 {
     asked.append({QStringLiteral("message"), msg, int(type), buttons, captions});
     if (!m_results.isEmpty())
@@ -34,13 +34,13 @@ int FakeDialogs::MyMessageDlg(const QString& msg, DlgType type, Buttons buttons,
     unansweredQuestion = true;
     if (defaultResult >= 0)
         return defaultResult;
-    return buttons.testFlag(mbCancel) ? int(mrCancel) : int(mrNo);
+    return buttons.testFlag(CancelButton) ? int(AnsweredCancel) : int(AnsweredNo);
 }
 
-int FakeDialogs::askDestructive(const QString& msg, DlgType type, Buttons buttons,
+int FakeDialogs::askDestructive(const QString& msg, MessageKind type, Buttons buttons,
                                 const QStringList& captions)
 {
-    const int r = MyMessageDlg(msg, type, buttons, captions);
+    const int r = messageBox(msg, type, buttons, captions);
     asked.last().safeDefault = true;
     return r;
 }
@@ -58,13 +58,13 @@ bool FakeDialogs::takeText(QString& value)
     return true;
 }
 
-bool FakeDialogs::InputQuery(const QString& caption, const QString& prompt, QString& value, Reference)
+bool FakeDialogs::askText(const QString& caption, const QString& prompt, QString& value, Reference)
 {
     asked.append({QStringLiteral("input"), caption + QLatin1Char('|') + prompt, -1, {}, {}});
     return takeText(value);
 }
 
-bool FakeDialogs::PasswordQuery(const QString& caption, const QString& prompt, QString& value, Reference)
+bool FakeDialogs::askPassword(const QString& caption, const QString& prompt, QString& value, Reference)
 {
     asked.append({QStringLiteral("password"), caption + QLatin1Char('|') + prompt, -1, {}, {}});
     return takeText(value);
@@ -94,7 +94,7 @@ void FakeDialogs::showMessage(const QString& text)
     asked.append({QStringLiteral("plain"), text, -1, {}, {}});
 }
 
-int HookDialogs::MyMessageDlg(const QString& msg, DlgType type, Buttons buttons, const QStringList& captions)
+int HookDialogs::messageBox(const QString& msg, MessageKind type, Buttons buttons, const QStringList& captions)
 {
     for (int i = 0; i < m_hooks.size(); ++i)
         if (msg.startsWith(m_hooks.at(i).first)) {
@@ -102,5 +102,5 @@ int HookDialogs::MyMessageDlg(const QString& msg, DlgType type, Buttons buttons,
             action();
             break;
         }
-    return FakeDialogs::MyMessageDlg(msg, type, buttons, captions);
+    return FakeDialogs::messageBox(msg, type, buttons, captions);
 }

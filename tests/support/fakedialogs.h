@@ -33,11 +33,11 @@ public:
     QStringList errors() const;     // texts of error boxes and plain messages
     bool unansweredQuestion = false; // a question came without a queued answer
 
-    int MyMessageDlg(const QString& msg, DlgType type, Buttons buttons, const QStringList& captions) override;
-    int askDestructive(const QString& msg, DlgType type, Buttons buttons,
+    int messageBox(const QString& msg, MessageKind type, Buttons buttons, const QStringList& captions) override;
+    int askDestructive(const QString& msg, MessageKind type, Buttons buttons,
                        const QStringList& captions) override;
-    bool InputQuery(const QString& caption, const QString& prompt, QString& value, Reference ref) override;
-    bool PasswordQuery(const QString& caption, const QString& prompt, QString& value, Reference ref) override;
+    bool askText(const QString& caption, const QString& prompt, QString& value, Reference ref) override;
+    bool askPassword(const QString& caption, const QString& prompt, QString& value, Reference ref) override;
     QString openFileName(const QString& caption, const QString& dir, const QString& filter) override;
     QString saveFileName(const QString& caption, const QString& proposedPath, const QString& filter) override;
     void showError(const QString& text) override;
@@ -55,7 +55,7 @@ class HookDialogs : public FakeDialogs
 {
 public:
     void on(const QString& prefix, std::function<void()> action) { m_hooks.append({prefix, std::move(action)}); }
-    int MyMessageDlg(const QString& msg, DlgType type, Buttons buttons, const QStringList& captions) override;
+    int messageBox(const QString& msg, MessageKind type, Buttons buttons, const QStringList& captions) override;
     // Whether every action's box appeared.
     bool allRan() const { return m_hooks.isEmpty(); }
 

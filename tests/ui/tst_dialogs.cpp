@@ -44,13 +44,13 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("expectedTexts");
         QTest::addColumn<int>("click");
         QTest::addColumn<int>("expectedResult");
-        QTest::newRow("yes cancel all") << int(Dialogs::mbYes | Dialogs::mbCancel | Dialogs::mbAll)
+        QTest::newRow("yes cancel all") << int(Dialogs::YesButton | Dialogs::CancelButton | Dialogs::AllButton)
                                         << QStringList{"Ja ab Datum", "Abbrechen", "Ja alle"}
                                         << QStringList{"Ja ab Datum", "Abbrechen", "Ja alle"} << 2 << 12;
-        QTest::newRow("more captions than buttons") << int(Dialogs::mbOK | Dialogs::mbCancel)
+        QTest::newRow("more captions than buttons") << int(Dialogs::OkButton | Dialogs::CancelButton)
                                                     << QStringList{"Ok", "Abbrechen", "extra"}
                                                     << QStringList{"Ok", "Abbrechen"} << 1 << 2;
-        QTest::newRow("fewer captions keep own texts") << int(Dialogs::mbYes | Dialogs::mbNo)
+        QTest::newRow("fewer captions keep own texts") << int(Dialogs::YesButton | Dialogs::NoButton)
                                                        << QStringList{"Sí"} << QStringList{"Sí", "&No"} << 0 << 6;
     }
     void messageDialog()
@@ -70,7 +70,7 @@ private Q_SLOTS:
             std::sort(bs.begin(), bs.end(), [](QPushButton* a, QPushButton* b) { return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x(); });
             bs.at(click)->click();
         });
-        const int r = d.MyMessageDlg(QStringLiteral("Frage?"), Dialogs::mtWarning, Dialogs::Buttons(buttons), captions);
+        const int r = d.messageBox(QStringLiteral("Frage?"), Dialogs::WarningMessage, Dialogs::Buttons(buttons), captions);
         QCOMPARE(seen, expectedTexts);
         QCOMPARE(title, QStringLiteral("Warnung"));
         QCOMPARE(r, expectedResult);
@@ -88,7 +88,7 @@ private Q_SLOTS:
             seen = buttonTexts(w);
             QTest::keyClick(w, Qt::Key_Escape);
         });
-        QCOMPARE(d.MyMessageDlgYN(QStringLiteral("Löschen?")), int(Dialogs::mrNo));
+        QCOMPARE(d.askYesNo(QStringLiteral("Löschen?")), int(Dialogs::AnsweredNo));
         QCOMPARE(seen, (QStringList{"Yes", "No"}));
         QCOMPARE(title, QStringLiteral("Please confirm"));
     }
@@ -101,13 +101,13 @@ private Q_SLOTS:
         QTest::addColumn<int>("buttons");
         QTest::addColumn<int>("expectedResult");
         QTest::newRow("ordinary yes/no")
-            << false << int(Dialogs::mbYes | Dialogs::mbNo) << int(Dialogs::mrYes);
+            << false << int(Dialogs::YesButton | Dialogs::NoButton) << int(Dialogs::AnsweredYes);
         QTest::newRow("destructive yes/no")
-            << true << int(Dialogs::mbYes | Dialogs::mbNo) << int(Dialogs::mrNo);
+            << true << int(Dialogs::YesButton | Dialogs::NoButton) << int(Dialogs::AnsweredNo);
         QTest::newRow("destructive yes/no/cancel")
-            << true << int(Dialogs::mbYes | Dialogs::mbNo | Dialogs::mbCancel) << int(Dialogs::mrNo);
+            << true << int(Dialogs::YesButton | Dialogs::NoButton | Dialogs::CancelButton) << int(Dialogs::AnsweredNo);
         QTest::newRow("destructive yes/cancel")
-            << true << int(Dialogs::mbYes | Dialogs::mbCancel) << int(Dialogs::mrCancel);
+            << true << int(Dialogs::YesButton | Dialogs::CancelButton) << int(Dialogs::AnsweredCancel);
     }
     void enterAnswersWithTheDefault()
     {
@@ -116,8 +116,8 @@ private Q_SLOTS:
         WidgetDialogs d;
         onModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
         const auto b = Dialogs::Buttons(buttons);
-        const int r = destructive ? d.askDestructive(QStringLiteral("Löschen?"), Dialogs::mtWarning, b, {})
-                                  : d.MyMessageDlg(QStringLiteral("Weiter?"), Dialogs::mtWarning, b, {});
+        const int r = destructive ? d.askDestructive(QStringLiteral("Löschen?"), Dialogs::WarningMessage, b, {})
+                                  : d.messageBox(QStringLiteral("Weiter?"), Dialogs::WarningMessage, b, {});
         QTEST(r, "expectedResult");
     }
 
@@ -132,7 +132,7 @@ private Q_SLOTS:
             edit->setText(QString(400, QLatin1Char('a')));
             w->findChild<QPushButton*>(QStringLiteral("ok"))->click();
         });
-        QVERIFY(d.InputQuery(QStringLiteral("Datum"), QStringLiteral("Ab welchem Datum?"), value, Dialogs::Reference::Main));
+        QVERIFY(d.askText(QStringLiteral("Datum"), QStringLiteral("Ab welchem Datum?"), value, Dialogs::Reference::Main));
         QCOMPARE(value.size(), 300);
 
         value = QStringLiteral("keep");
@@ -142,7 +142,7 @@ private Q_SLOTS:
             edit->setText(QStringLiteral("secret"));
             w->findChild<QPushButton*>(QStringLiteral("cancel"))->click();
         });
-        QVERIFY(!d.PasswordQuery(QStringLiteral("Code"), QStringLiteral("Zugangscode"), value, Dialogs::Reference::Scale));
+        QVERIFY(!d.askPassword(QStringLiteral("Code"), QStringLiteral("Zugangscode"), value, Dialogs::Reference::Scale));
         QCOMPARE(value, QStringLiteral("keep"));
     }
 };

@@ -110,7 +110,7 @@ private Q_SLOTS:
         Settings().setValue(Keys::Lang, code);
         FakeDialogs dialogs;
         AppContext dm(dialogs);
-        dm.translator().SpracheStarten(code);
+        dm.translator().startLanguage(code);
         WebService service;
         PhoneViewWindow w(dm, service);
         w.show();

@@ -75,19 +75,19 @@ public:
     // Answers message dialogs when set.
     std::function<int(const QString& msg, Buttons)> question;
 
-    int MyMessageDlg(const QString& msg, DlgType, Buttons buttons, const QStringList&) override
+    int messageBox(const QString& msg, MessageKind, Buttons buttons, const QStringList&) override
     {
         if (question) return question(msg, buttons);
         QTextStream(stderr) << "question: " << msg << '\n';
-        return mrCancel;
+        return AnsweredCancel;
     }
-    bool InputQuery(const QString&, const QString&, QString& value, Reference) override
+    bool askText(const QString&, const QString&, QString& value, Reference) override
     {
         if (answers.isEmpty()) return false;
         value = answers.dequeue();
         return true;
     }
-    bool PasswordQuery(const QString&, const QString&, QString&, Reference) override { return false; }
+    bool askPassword(const QString&, const QString&, QString&, Reference) override { return false; }
     QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
     QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
     void showError(const QString& text) override { QTextStream(stderr) << "error: " << text << '\n'; }
@@ -139,12 +139,12 @@ bool shootReadout(ScriptedDialogs& dialogs, const QString& out)
         return false;
     }
     AppContext dm(dialogs);
-    dm.translator().SpracheStarten(QStringLiteral("en"));
+    dm.translator().startLanguage(QStringLiteral("en"));
     dialogs.question = [&dm](const QString& msg, Dialogs::Buttons buttons) {
         if (msg.startsWith(dm.tr(QStringLiteral("Differenz größer als 5 Min, Zeit neustellen?"))))
-            return int(Dialogs::mrNo);
-        if (buttons.testFlag(Dialogs::mbAll)) return int(Dialogs::mrAll);
-        return int(buttons.testFlag(Dialogs::mbYes) ? Dialogs::mrYes : Dialogs::mrOk);
+            return int(Dialogs::AnsweredNo);
+        if (buttons.testFlag(Dialogs::AllButton)) return int(Dialogs::AnsweredAll);
+        return int(buttons.testFlag(Dialogs::YesButton) ? Dialogs::AnsweredYes : Dialogs::AnsweredOk);
     };
     const QString file = QDir(out).filePath(QStringLiteral("readout-en.png"));
     bool shot = false;
@@ -179,7 +179,7 @@ bool shootReportPage(ScriptedDialogs& dialogs, const QString& out, const QString
 {
     Settings().setValue(Keys::Lang, lang);
     AppContext dm(dialogs);
-    dm.translator().SpracheStarten(lang);
+    dm.translator().startLanguage(lang);
     Evaluation eval(dm);
     QSqlQuery q(dm.connection());
     q.exec(QStringLiteral("SELECT _id FROM testseries WHERE houses_id = 3 ORDER BY date DESC LIMIT 3"));
@@ -206,7 +206,7 @@ bool eachFlockOverview(ScriptedDialogs& dialogs,
         Settings().setValue(Keys::Lang, lang);
         Settings().setValue(Keys::Unit, QStringLiteral("g"));
         AppContext dm(dialogs);
-        dm.translator().SpracheStarten(lang);
+        dm.translator().startLanguage(lang);
         FlockOverviewWindow w(dm);
         w.resize(1200, 760);
         w.show();
@@ -412,7 +412,7 @@ bool shootMaintenance(ScriptedDialogs& dialogs, const QString& out)
         const QString lang = QString::fromLatin1(code);
         Settings().setValue(Keys::Lang, lang);
         AppContext dm(dialogs);
-        dm.translator().SpracheStarten(lang);
+        dm.translator().startLanguage(lang);
         // The port as a readout holds it, with serial number and clock read.
         ScaleLink link(dm);
         link.resetProtocol();
@@ -585,7 +585,7 @@ int main(int argc, char** argv)
         Printout::startUp();
         Settings().setValue(Keys::Lang, QStringLiteral("en"));
         AppContext dm(dialogs);
-        dm.translator().SpracheStarten(QStringLiteral("en"));
+        dm.translator().startLanguage(QStringLiteral("en"));
         auto shoot = [&](QWidget& w, const char* name) {
             w.show();
             settle();
@@ -621,7 +621,7 @@ int main(int argc, char** argv)
         cloud.endpoint = QStringLiteral("https://upload.example.net/android");
         cloud.save(Settings());
         for (const char* lang : {"de", "en"}) {
-            dm.translator().SpracheStarten(QString::fromLatin1(lang));
+            dm.translator().startLanguage(QString::fromLatin1(lang));
             UploadSettingsWindow upload(dm, dialogs);
             const QByteArray name = QByteArray("upload-settings-") + lang;
             ok = shoot(upload, name.constData()) && ok;
@@ -636,7 +636,7 @@ int main(int argc, char** argv)
         WebService service;
         service.apply();
         for (const char* lang : {"de", "en"}) {
-            dm.translator().SpracheStarten(QString::fromLatin1(lang));
+            dm.translator().startLanguage(QString::fromLatin1(lang));
             PhoneViewWindow phone(dm, service);
             const QByteArray name = QByteArray("phone-view-") + lang;
             ok = shoot(phone, name.constData()) && ok;

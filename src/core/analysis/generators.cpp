@@ -95,12 +95,12 @@ bool Generators::testdaten()
     reseed();
     written.clear();
     const int answer =
-        m_dialogs.MyMessageDlg(m_dm.tr(QStringLiteral("Zufallsdaten oder eigene Eingabe?")), Dialogs::mtWarning,
-                               Dialogs::Buttons(Dialogs::mbYes) | Dialogs::mbNo,
+        m_dialogs.messageBox(m_dm.tr(QStringLiteral("Zufallsdaten oder eigene Eingabe?")), Dialogs::WarningMessage,
+                               Dialogs::Buttons(Dialogs::YesButton) | Dialogs::NoButton,
                                {m_dm.tr(QStringLiteral("Random")), m_dm.tr(QStringLiteral("Eingabe"))});
     const QString caption = m_dm.tr(QStringLiteral("Daten"));
 
-    if (answer == Dialogs::mrNo) {
+    if (answer == Dialogs::AnsweredNo) {
         const QString prompts[7] = {
             m_dm.tr(QStringLiteral("Anzahl ID Eingeben")),   m_dm.tr(QStringLiteral("Testseries ID Eingeben")),
             m_dm.tr(QStringLiteral("StallNr Eingeben")),     m_dm.tr(QStringLiteral("Seriennummer Eingeben")),
@@ -110,7 +110,7 @@ bool Generators::testdaten()
         QString a[7];
         QDateTime date;
         for (int i = 0; i < 7; ++i) {
-            m_dialogs.InputQuery(caption, prompts[i], a[i]);
+            m_dialogs.askText(caption, prompts[i], a[i]);
             if (i == 0)
                 date = Clock::instance().now();
         }
@@ -166,12 +166,12 @@ bool Generators::testdaten()
             done = {id, std::max(0, *count)};
         });
         if (done.id != 0) written.append(done);
-    } else if (answer == Dialogs::mrYes) {
+    } else if (answer == Dialogs::AnsweredYes) {
         const int nr = random(1000000);
         const int farm = nr / 10000;
         const int house = nr % 10000;
         QString countText;
-        if (!m_dialogs.InputQuery(m_dm.tr(QStringLiteral("Messdaten")), m_dm.tr(QStringLiteral("Messdaten Anzahl angeben")),
+        if (!m_dialogs.askText(m_dm.tr(QStringLiteral("Messdaten")), m_dm.tr(QStringLiteral("Messdaten Anzahl angeben")),
                                   countText))
             return true;
         const auto count = toInt(countText);
@@ -179,7 +179,7 @@ bool Generators::testdaten()
             return false;
         const QDateTime date = Clock::instance().now();
         QString startText;
-        const bool haveStart = m_dialogs.InputQuery(m_dm.tr(QStringLiteral("Startwert")),
+        const bool haveStart = m_dialogs.askText(m_dm.tr(QStringLiteral("Startwert")),
                                                     m_dm.tr(QStringLiteral("Startwert eingeben")), startText);
         std::optional<int> start;
         if (haveStart) {
@@ -243,7 +243,7 @@ bool Generators::gaustest()
     };
     QString a[6];
     for (int i = 0; i < 6; ++i)
-        m_dialogs.InputQuery(caption, prompts[i], a[i]);
+        m_dialogs.askText(caption, prompts[i], a[i]);
     const auto N = toInt(a[0]);
     if (!N)
         return false;

@@ -58,26 +58,26 @@ bool Maintenance::Gender1Click(int currentSeriesId, int measurementId)
     if (currentSeriesId <= 0 || measurementId <= 0)
         return false;
     const int answer =
-        m_dialogs.MyMessageDlg(m_dm.tr(QStringLiteral("Wollen Sie die Messung bearbeiten?")),
-                               Dialogs::mtConfirmation, Dialogs::Buttons(Dialogs::mbYes) | Dialogs::mbNo,
+        m_dialogs.messageBox(m_dm.tr(QStringLiteral("Wollen Sie die Messung bearbeiten?")),
+                               Dialogs::ConfirmationMessage, Dialogs::Buttons(Dialogs::YesButton) | Dialogs::NoButton,
                                {m_dm.tr(QStringLiteral("Ja")), m_dm.tr(QStringLiteral("Nein"))});
-    if (answer != Dialogs::mrYes)
+    if (answer != Dialogs::AnsweredYes)
         return false;
     return Genderaendern(getgender(), measurementId);
 }
 
 std::optional<Gender> Maintenance::getgender()
 {
-    const int r = m_dialogs.MyMessageDlg(
-        m_dm.tr(QStringLiteral("Wählen Sie das gewünschte Geschlecht aus")), Dialogs::mtConfirmation,
-        Dialogs::Buttons(Dialogs::mbYes) | Dialogs::mbNo | Dialogs::mbAll,
+    const int r = m_dialogs.messageBox(
+        m_dm.tr(QStringLiteral("Wählen Sie das gewünschte Geschlecht aus")), Dialogs::ConfirmationMessage,
+        Dialogs::Buttons(Dialogs::YesButton) | Dialogs::NoButton | Dialogs::AllButton,
         {m_dm.tr(QStringLiteral("Männlich")), m_dm.tr(QStringLiteral("Weiblich")), m_dm.tr(QStringLiteral("Undefiniert"))});
     switch (r) {
-    case Dialogs::mrYes:
+    case Dialogs::AnsweredYes:
         return Gender::Male;
-    case Dialogs::mrNo:
+    case Dialogs::AnsweredNo:
         return Gender::Female;
-    case Dialogs::mrAll:
+    case Dialogs::AnsweredAll:
         return Gender::Undefined;
     default:
         return std::nullopt;
@@ -101,12 +101,12 @@ bool Maintenance::loeschenClick(int currentSeriesId, int measurementId)
         return false;
     if (m_dialogs.askDestructive(
             m_dm.tr(QStringLiteral("Wollen Sie die ausgewählte Messung wirklich löschen?")),
-            Dialogs::mtWarning, Dialogs::Buttons(Dialogs::mbYes) | Dialogs::mbNo | Dialogs::mbCancel,
+            Dialogs::WarningMessage, Dialogs::Buttons(Dialogs::YesButton) | Dialogs::NoButton | Dialogs::CancelButton,
             {m_dm.tr(QStringLiteral("Ja")), m_dm.tr(QStringLiteral("Nein")),
-             m_dm.tr(QStringLiteral("Abbrechen"))}) != Dialogs::mrYes)
+             m_dm.tr(QStringLiteral("Abbrechen"))}) != Dialogs::AnsweredYes)
         return false;
     if (m_dialogs.askDestructiveYN(m_dm.tr(
-            QStringLiteral("Sind Sie sich sicher, dass Sie die Messung löschen wollen?"))) != Dialogs::mrYes)
+            QStringLiteral("Sind Sie sich sicher, dass Sie die Messung löschen wollen?"))) != Dialogs::AnsweredYes)
         return false;
     inTransaction([&] {
         keepForUndo(Undo::Weighing, QStringLiteral("0"), QStringLiteral("_id = %1").arg(measurementId), 0);
@@ -161,8 +161,8 @@ bool Maintenance::loeschen1Click(const Selection& sel)
                   .arg(ids.size());
     if (!names.isEmpty()) question += QLatin1Char('\n') + names.join(QLatin1Char('\n'));
     if (m_dialogs.askDestructive(
-            question, Dialogs::mtWarning, Dialogs::Buttons(Dialogs::mbYes) | Dialogs::mbNo,
-            {m_dm.tr(QStringLiteral("Ja")), m_dm.tr(QStringLiteral("Nein"))}) != Dialogs::mrYes)
+            question, Dialogs::WarningMessage, Dialogs::Buttons(Dialogs::YesButton) | Dialogs::NoButton,
+            {m_dm.tr(QStringLiteral("Ja")), m_dm.tr(QStringLiteral("Nein"))}) != Dialogs::AnsweredYes)
         return false;
     const QString list = Selection::idList(ids);
     inTransaction([&] {
@@ -189,7 +189,7 @@ bool Maintenance::AlleLschen1Click()
 {
     if (m_dialogs.askDestructiveYN(m_dm.tr(QStringLiteral(
             "Sind Sie sich sicher, dass Sie ALLE Messreihen aus der Datenbank löschen wollen?"))) !=
-        Dialogs::mrYes)
+        Dialogs::AnsweredYes)
         return false;
     inTransaction([&] {
         QSqlQuery q(m_dm.connection());

@@ -1,31 +1,31 @@
 #include "core/app/dialogs.h"
 
-int Dialogs::MyMessageDlgYN(const QString& msg)
+int Dialogs::askYesNo(const QString& msg)
 {
-    return MyMessageDlg(msg, mtConfirmation, Buttons(mbYes) | mbNo, {tr(QStringLiteral("Ja")), tr(QStringLiteral("Nein"))});
+    return messageBox(msg, ConfirmationMessage, Buttons(YesButton) | NoButton, {tr(QStringLiteral("Ja")), tr(QStringLiteral("Nein"))});
 }
 
 int Dialogs::askDestructiveYN(const QString& msg)
 {
-    return askDestructive(msg, mtConfirmation, Buttons(mbYes) | mbNo,
+    return askDestructive(msg, ConfirmationMessage, Buttons(YesButton) | NoButton,
                           {tr(QStringLiteral("Ja")), tr(QStringLiteral("Nein"))});
 }
 
-int Dialogs::MyMessageDlgOK(const QString& msg, DlgType type)
+int Dialogs::inform(const QString& msg, MessageKind type)
 {
-    return MyMessageDlg(msg, type, mbOK, {tr(QStringLiteral("OK"))});
+    return messageBox(msg, type, OkButton, {tr(QStringLiteral("OK"))});
 }
 
-QString Dialogs::typeCaption(DlgType type) const
+QString Dialogs::typeCaption(MessageKind type) const
 {
     switch (type) {
-    case mtWarning:
+    case WarningMessage:
         return tr(QStringLiteral("Warnung"));
-    case mtError:
+    case ErrorMessage:
         return tr(QStringLiteral("Fehler"));
-    case mtInformation:
+    case InformationMessage:
         return tr(QStringLiteral("Information"));
-    case mtConfirmation:
+    case ConfirmationMessage:
         return tr(QStringLiteral("Bestätigung"));
     default:
         return {};
@@ -34,24 +34,24 @@ QString Dialogs::typeCaption(DlgType type) const
 
 QList<Dialogs::Button> Dialogs::buttonOrder()
 {
-    return {mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp, mbClose};
+    return {YesButton, NoButton, OkButton, CancelButton, AbortButton, RetryButton, IgnoreButton, AllButton, NoToAllButton, YesToAllButton, HelpButton, CloseButton};
 }
 
 int Dialogs::resultOf(Button b)
 {
     switch (b) {
-    case mbYes: return mrYes;
-    case mbNo: return mrNo;
-    case mbOK: return mrOk;
-    case mbCancel: return mrCancel;
-    case mbAbort: return mrAbort;
-    case mbRetry: return mrRetry;
-    case mbIgnore: return mrIgnore;
-    case mbAll: return mrAll;
-    case mbNoToAll: return mrNoToAll;
-    case mbYesToAll: return mrYesToAll;
-    case mbHelp: return mrHelp;
-    case mbClose: return mrClose;
+    case YesButton: return AnsweredYes;
+    case NoButton: return AnsweredNo;
+    case OkButton: return AnsweredOk;
+    case CancelButton: return AnsweredCancel;
+    case AbortButton: return AnsweredAbort;
+    case RetryButton: return AnsweredRetry;
+    case IgnoreButton: return AnsweredIgnore;
+    case AllButton: return AnsweredAll;
+    case NoToAllButton: return AnsweredNoToAll;
+    case YesToAllButton: return AnsweredYesToAll;
+    case HelpButton: return AnsweredHelp;
+    case CloseButton: return AnsweredClose;
     }
-    return mrNone;
+    return NoAnswer;
 }

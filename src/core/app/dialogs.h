@@ -12,40 +12,40 @@
 class Dialogs
 {
 public:
-    enum DlgType { mtWarning = 0, mtError = 1, mtInformation = 2, mtConfirmation = 3, mtCustom = 4 };
+    enum MessageKind { WarningMessage = 0, ErrorMessage = 1, InformationMessage = 2, ConfirmationMessage = 3, CustomMessage = 4 };
 
     // The buttons, in the order they are laid out.
     enum Button {
-        mbYes = 0x001,
-        mbNo = 0x002,
-        mbOK = 0x004,
-        mbCancel = 0x008,
-        mbAbort = 0x010,
-        mbRetry = 0x020,
-        mbIgnore = 0x040,
-        mbAll = 0x080,
-        mbNoToAll = 0x100,
-        mbYesToAll = 0x200,
-        mbHelp = 0x400,
-        mbClose = 0x800,
+        YesButton = 0x001,
+        NoButton = 0x002,
+        OkButton = 0x004,
+        CancelButton = 0x008,
+        AbortButton = 0x010,
+        RetryButton = 0x020,
+        IgnoreButton = 0x040,
+        AllButton = 0x080,
+        NoToAllButton = 0x100,
+        YesToAllButton = 0x200,
+        HelpButton = 0x400,
+        CloseButton = 0x800,
     };
     Q_DECLARE_FLAGS(Buttons, Button)
 
     // The results a dialog returns.
     enum Result {
-        mrNone = 0,
-        mrOk = 1,
-        mrCancel = 2,
-        mrAbort = 3,
-        mrRetry = 4,
-        mrIgnore = 5,
-        mrYes = 6,
-        mrNo = 7,
-        mrClose = 8,
-        mrHelp = 9,
-        mrAll = 12,
-        mrNoToAll = 13,
-        mrYesToAll = 14,
+        NoAnswer = 0,
+        AnsweredOk = 1,
+        AnsweredCancel = 2,
+        AnsweredAbort = 3,
+        AnsweredRetry = 4,
+        AnsweredIgnore = 5,
+        AnsweredYes = 6,
+        AnsweredNo = 7,
+        AnsweredClose = 8,
+        AnsweredHelp = 9,
+        AnsweredAll = 12,
+        AnsweredNoToAll = 13,
+        AnsweredYesToAll = 14,
     };
 
     // Which window an input dialog is centred on.
@@ -63,12 +63,12 @@ public:
 
     // The message dialog: caption from the type, the chosen buttons in layout order captioned
     // captions[0], captions[1], ... (missing captions keep the button's own text).
-    virtual int MyMessageDlg(const QString& msg, DlgType type, Buttons buttons, const QStringList& captions) = 0;
+    virtual int messageBox(const QString& msg, MessageKind type, Buttons buttons, const QStringList& captions) = 0;
 
     // Text input; returns true and sets value on OK, leaves value as it was on cancel.
-    virtual bool InputQuery(const QString& caption, const QString& prompt, QString& value,
+    virtual bool askText(const QString& caption, const QString& prompt, QString& value,
                             Reference ref = Reference::Main) = 0;
-    virtual bool PasswordQuery(const QString& caption, const QString& prompt, QString& value,
+    virtual bool askPassword(const QString& caption, const QString& prompt, QString& value,
                                Reference ref = Reference::Main) = 0;
 
     // File choice; an empty result means cancelled.
@@ -82,19 +82,19 @@ public:
 
     // A question whose "yes" destroys data: the button that keeps it ("No", else "Cancel") is
     // the default, so that Enter or a hasty click loses nothing. Dialogs without a default button
-    // ask as MyMessageDlg does.
-    virtual int askDestructive(const QString& msg, DlgType type, Buttons buttons, const QStringList& captions)
+    // ask as messageBox does.
+    virtual int askDestructive(const QString& msg, MessageKind type, Buttons buttons, const QStringList& captions)
     {
-        return MyMessageDlg(msg, type, buttons, captions);
+        return messageBox(msg, type, buttons, captions);
     }
 
     // Short forms with translated captions.
-    int MyMessageDlgYN(const QString& msg);                  // 6 "Ja", 7 "Nein"
+    int askYesNo(const QString& msg);                  // 6 "Ja", 7 "Nein"
     int askDestructiveYN(const QString& msg);                // 6 "Ja", 7 "Nein" (the default)
-    int MyMessageDlgOK(const QString& msg, DlgType type);    // 1
+    int inform(const QString& msg, MessageKind type);    // 1
 
     // The caption of a dialog type, translated ("Warnung", "Fehler", ...); empty for others.
-    QString typeCaption(DlgType type) const;
+    QString typeCaption(MessageKind type) const;
 
     // The translation function captions go through; identity until the translator is set.
     void setTranslate(std::function<QString(const QString&)> tr) { m_tr = std::move(tr); }

@@ -11,13 +11,13 @@
 
 QString EventLog::currentFileName()
 {
-    if (JedenTagNeueDatei)
+    if (newFileEachDay)
         return QLatin1Char('P') + Clock::instance().now().toString(QStringLiteral("yyyyMMdd")) +
                QLatin1String(".txt");
-    if (Dateiname.isEmpty()) return QStringLiteral("Protokoll.txt");
-    if (Dateiname.size() < 4 || Dateiname.at(Dateiname.size() - 4) != QLatin1Char('.'))
-        Dateiname += QLatin1String(".txt");
-    return Dateiname;
+    if (fixedFileName.isEmpty()) return QStringLiteral("Protokoll.txt");
+    if (fixedFileName.size() < 4 || fixedFileName.at(fixedFileName.size() - 4) != QLatin1Char('.'))
+        fixedFileName += QLatin1String(".txt");
+    return fixedFileName;
 }
 
 bool EventLog::stillOpen(const QString& file) const
@@ -30,10 +30,10 @@ bool EventLog::stillOpen(const QString& file) const
     return ::fstat(m_file.handle(), &st) == 0 && st.st_nlink > 0;
 }
 
-void EventLog::Schreiben(const QString& text, const QString& path)
+void EventLog::write(const QString& text, const QString& path)
 {
     const QDateTime now = Clock::instance().now();
-    const QString name = JedenTagNeueDatei ? QLatin1Char('P') + now.toString(QStringLiteral("yyyyMMdd")) +
+    const QString name = newFileEachDay ? QLatin1Char('P') + now.toString(QStringLiteral("yyyyMMdd")) +
                                                  QLatin1String(".txt")
                                            : currentFileName();
     QString base = path.isEmpty() ? DataDir::path() : path;
@@ -93,7 +93,7 @@ EventLog::Operation::~Operation()
 void EventLog::writeIfPossible(const QString& text)
 {
     try {
-        Schreiben(text);
+        write(text);
     } catch (const FlokaError&) {
     }
 }

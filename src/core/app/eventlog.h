@@ -13,12 +13,12 @@
 class EventLog
 {
 public:
-    QString Dateiname;              // used when JedenTagNeueDatei is false; empty means Protokoll.txt
-    bool JedenTagNeueDatei = false; // true: P<yyyyMMdd>.txt, recomputed at every write
+    QString fixedFileName;              // used when newFileEachDay is false; empty means Protokoll.txt
+    bool newFileEachDay = false; // true: P<yyyyMMdd>.txt, recomputed at every write
 
     // Appends "dd.MM.yyyy hh:mm:ss <user>: <text>" CR LF. path empty: the data folder.
     // Throws IoError naming the folder or file when it cannot be written.
-    void Schreiben(const QString& text, const QString& path = QString());
+    void write(const QString& text, const QString& path = QString());
     // The same for a line that an unwritable log must not interrupt (an upload, a tone, a
     // record beside a box that tells the user anyway): it is dropped when it cannot be written.
     void writeIfPossible(const QString& text);

@@ -141,9 +141,9 @@ bool ChickConfig::btnspeichernClick(const QString& stabilityText, const QString&
     // while the next start falls back to 10: refused, so that both agree on what is stored.
     const std::optional<int> k = stabilityConstant(stabilityText);
     if (!k) {
-        m_dm.dialogs().MyMessageDlgOK(
+        m_dm.dialogs().inform(
             tr(QStringLiteral("Die Stabilitätskonstante muss eine ganze Zahl von 0 bis 32 sein.")),
-            Dialogs::mtWarning);
+            Dialogs::WarningMessage);
         return false;
     }
     const bool restart = *k != m_session.stabilityConstant();

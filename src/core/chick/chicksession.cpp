@@ -93,7 +93,7 @@ void ChickSession::FormActivate()
                                               "nicht kennt (bekannt: %2). Es wird nichts gewogen."))
                                 .arg(s.value(Keys::KernScale), BalanceLine::formatNames().join(QStringLiteral(", "))));
     m_mode = ChickModes::fromSetting(s.value(Keys::KernMode));
-    m_langPos = m_dm.translator().SpracheStarten(s.value(Keys::LangChick));
+    m_langPos = m_dm.translator().startLanguage(s.value(Keys::LangChick));
     Q_EMIT seriesListChanged();
     Q_EMIT modeChanged(m_mode);
     m_watchdog = kWatchdog;

@@ -12,14 +12,14 @@
 AppContext::AppContext(Dialogs& dialogs, const ReadOnlyView& view, QObject* parent)
     : Database(dialogs, view, parent), m_dialogs(dialogs)
 {
-    m_log.JedenTagNeueDatei = true;
+    m_log.newFileEachDay = true;
 }
 
 AppContext::AppContext(Dialogs& dialogs, QObject* parent)
     : Database(dialogs, DeferOpening{}, parent), m_dialogs(dialogs)
 {
-    m_log.JedenTagNeueDatei = true;
-    m_dialogs.setTranslate([this](const QString& s) { return m_translator.Uebersetzen(s); });
+    m_log.newFileEachDay = true;
+    m_dialogs.setTranslate([this](const QString& s) { return m_translator.translate(s); });
     connect(&m_translator, &Translator::fileDamaged, this, &AppContext::reportDamagedTranslations);
     openConfigured([this] { loadLanguageForMessages(); });
 }
@@ -53,7 +53,7 @@ void AppContext::reportDamagedTranslations(const QString& path, const QString& r
                 QLatin1Char('\n');
     text += shipped ? m_dialogs.tr(QStringLiteral("Die mitgelieferten Übersetzungen werden verwendet."))
                     : m_dialogs.tr(QStringLiteral("Die Texte werden auf Deutsch angezeigt."));
-    m_dialogs.MyMessageDlgOK(text, Dialogs::mtWarning);
+    m_dialogs.inform(text, Dialogs::WarningMessage);
 }
 
 void AppContext::loadLanguageForMessages()
@@ -63,7 +63,7 @@ void AppContext::loadLanguageForMessages()
     if (!m_translator.currentTable().isEmpty()) return;
     const QString asked = UiLanguage::processLanguage();
     try {
-        m_translator.SpracheStarten(asked.isEmpty() ? Settings().value(Keys::Lang) : asked);
+        m_translator.startLanguage(asked.isEmpty() ? Settings().value(Keys::Lang) : asked);
     } catch (const FlokaError&) {
         // Untranslated is still readable.
     }

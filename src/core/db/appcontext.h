@@ -26,9 +26,9 @@ public:
     EventLog& eventLog() { return m_log; }
 
     // The translate call every caption and message goes through.
-    QString tr(const QString& german) { return m_translator.Uebersetzen(german); }
+    QString tr(const QString& german) { return m_translator.translate(german); }
     // One log line; errors reach the caller.
-    void log(const QString& text) { m_log.Schreiben(text); }
+    void log(const QString& text) { m_log.write(text); }
     // One log line for work that an unwritable log must not interrupt (an upload, a download,
     // a tone): the line is dropped when it cannot be written.
     void logIfPossible(const QString& text) { m_log.writeIfPossible(text); }

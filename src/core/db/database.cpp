@@ -249,13 +249,13 @@ void Database::open()
             m_readOnly = true;
             m_readOnlyPlace = true;
             loadLanguageForMessages();
-            m_dialogs.MyMessageDlgOK(
+            m_dialogs.inform(
                 m_dialogs
                     .tr(QStringLiteral("Die Datenbank %1 liegt an einem Ort, an dem nicht geschrieben werden "
                                        "kann. Sie wird nur zum Lesen geöffnet; Änderungen werden nicht "
                                        "gespeichert."))
                     .arg(QDir::toNativeSeparators(path)),
-                Dialogs::mtWarning);
+                Dialogs::WarningMessage);
         } else if (version > Schema::CurrentVersion) {
             // Written by a newer program: its tables may mean more than this one knows, so it is
             // only read. The file itself is never changed, not even its version.
@@ -264,14 +264,14 @@ void Database::open()
             if (!m_con.open()) throw DbError(m_con.lastError().text());
             m_readOnly = true;
             loadLanguageForMessages();
-            m_dialogs.MyMessageDlgOK(
+            m_dialogs.inform(
                 m_dialogs
                     .tr(QStringLiteral("Die Datenbank %1 wurde von einer neueren Programmversion angelegt "
                                        "(Version %2). Sie wird nur zum Lesen geöffnet; Änderungen werden "
                                        "nicht gespeichert."))
                     .arg(QDir::toNativeSeparators(path))
                     .arg(version),
-                Dialogs::mtWarning);
+                Dialogs::WarningMessage);
         } else if (Schema::isEmpty(m_con)) {
             Schema::create(m_con);
         } else {
@@ -318,7 +318,7 @@ bool Database::mayFillEmptyFile(const QString& path, bool readOnlyPlace)
                     "neue Datenbank angelegt werden? Wenn Sie eine Sicherung zurückspielen "
                     "wollen, antworten Sie mit Nein."))
                 .arg(file));
-        if (answer == Dialogs::mrYes) return true;
+        if (answer == Dialogs::AnsweredYes) return true;
     }
     m_openError =
         m_dialogs

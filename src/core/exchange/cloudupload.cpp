@@ -167,15 +167,15 @@ UploadQuestions::Destination CloudUpload::askDestination()
 {
     if (m_questions)
         return m_questions->chooseDestination();
-    const int r = m_dialogs.MyMessageDlg(
+    const int r = m_dialogs.messageBox(
         m_dm.tr(QStringLiteral("Wollen Sie unseren Clouddienst nutzen oder die Daten in Ihrer Datenbank speichern?")),
-        Dialogs::mtConfirmation, Dialogs::Buttons(Dialogs::mbYes) | Dialogs::mbNo | Dialogs::mbCancel,
+        Dialogs::ConfirmationMessage, Dialogs::Buttons(Dialogs::YesButton) | Dialogs::NoButton | Dialogs::CancelButton,
         // The buttons name what they choose: a "Ja" would not say which of the two.
         {m_dm.tr(QStringLiteral("In die Cloud hochladen")), m_dm.tr(QStringLiteral("Eigene Datenbank")),
          m_dm.tr(QStringLiteral("Abbrechen"))});
-    if (r == Dialogs::mrYes)
+    if (r == Dialogs::AnsweredYes)
         return UploadQuestions::Destination::Cloud;
-    if (r == Dialogs::mrNo)
+    if (r == Dialogs::AnsweredNo)
         return UploadQuestions::Destination::Database;
     return UploadQuestions::Destination::Cancel;
 }
@@ -184,7 +184,7 @@ bool CloudUpload::askUploadNow()
 {
     if (m_questions)
         return m_questions->uploadNow();
-    return m_dialogs.MyMessageDlgYN(m_dm.tr(QStringLiteral("Wollen Sie Ihre Daten hochladen?"))) == Dialogs::mrYes;
+    return m_dialogs.askYesNo(m_dm.tr(QStringLiteral("Wollen Sie Ihre Daten hochladen?"))) == Dialogs::AnsweredYes;
 }
 
 CloudUpload::Outcome CloudUpload::uploadcloudClick()
@@ -211,7 +211,7 @@ CloudUpload::Outcome CloudUpload::uploadcloudClick()
                 // The counts are in the message; a panel left standing would look as if the
                 // upload were still going on.
                 if (m_progress) m_progress->hidePanel();
-                m_dialogs.MyMessageDlgOK(
+                m_dialogs.inform(
                     withRemarks(
                         m_dm.tr(QStringLiteral(
                                     "Nicht alle Messreihen wurden hochgeladen: %1 gesendet, %2 nicht "
@@ -219,15 +219,15 @@ CloudUpload::Outcome CloudUpload::uploadcloudClick()
                                     "gesendet."))
                             .arg(m_sent)
                             .arg(m_notSent)),
-                    Dialogs::mtWarning);
+                    Dialogs::WarningMessage);
                 return Outcome::Failed;
             }
             const QString msg = withRemarks(
                 m_noData
                     ? m_dm.tr(QStringLiteral("Ihre Datenbank ist auf dem aktuellsten Stand!"))
                     : m_dm.tr(QStringLiteral("Die Daten wurden erfolgreich in die Datenbank gespeichert!")));
-            if (m_dialogs.MyMessageDlg(msg, Dialogs::mtConfirmation, Dialogs::mbOK,
-                                       {m_dm.tr(QStringLiteral("OK"))}) == Dialogs::mrOk) {
+            if (m_dialogs.messageBox(msg, Dialogs::ConfirmationMessage, Dialogs::OkButton,
+                                       {m_dm.tr(QStringLiteral("OK"))}) == Dialogs::AnsweredOk) {
                 if (m_progress) m_progress->hidePanel();
                 const QString portal = GetUrl(1);
                 if (Shell* shell = Shell::instance(); shell && !portal.isEmpty()) shell->openUrl(portal);

@@ -72,15 +72,15 @@ void CsvExport::SaveToMTool(int id, int selectedRows)
         csvExport(id);
         return;
     }
-    const int r = m_dialogs.MyMessageDlg(
+    const int r = m_dialogs.messageBox(
         tr(QStringLiteral(
             "Sie haben mehr als 1 Testreihe ausgewählt. Wollen Sie die Testreihen zusammenfassen "
             "oder einzeln exportieren?")),
-        Dialogs::mtConfirmation, Dialogs::mbYes | Dialogs::mbNo | Dialogs::mbCancel,
+        Dialogs::ConfirmationMessage, Dialogs::YesButton | Dialogs::NoButton | Dialogs::CancelButton,
         {tr(QStringLiteral("Zusammen")), tr(QStringLiteral("Einzeln")), tr(QStringLiteral("Abbrechen"))});
-    if (r == Dialogs::mrYes)
+    if (r == Dialogs::AnsweredYes)
         exportTogether();
-    else if (r == Dialogs::mrNo)
+    else if (r == Dialogs::AnsweredNo)
         exportSingle();
 }
 

@@ -93,14 +93,14 @@ bool DialogFlockQuestions::confirmUpdate()
     const QString msg =
         m_dialogs.tr(QStringLiteral("Es besteht schon ein Eintrag mit der Herde bei der Stallnummer. "
                                     "Wollen Sie die Daten wirklich aktualisieren?"));
-    return m_dialogs.MyMessageDlg(msg, Dialogs::mtConfirmation, Dialogs::mbOK,
-                                  {m_dialogs.tr(QStringLiteral("OK"))}) == Dialogs::mrOk;
+    return m_dialogs.messageBox(msg, Dialogs::ConfirmationMessage, Dialogs::OkButton,
+                                  {m_dialogs.tr(QStringLiteral("OK"))}) == Dialogs::AnsweredOk;
 }
 
 std::optional<QString> DialogFlockQuestions::checkOutDate(const QString& preset)
 {
     QString value = preset;
-    if (!m_dialogs.InputQuery(
+    if (!m_dialogs.askText(
             m_dialogs.tr(QStringLiteral("Check-out")),
             m_dialogs.tr(QStringLiteral("Geben Sie das Check-out Datum ein, um den Stall freizugeben.")),
             value, Dialogs::Reference::Flocks))
@@ -124,23 +124,23 @@ FlockBook::SaveResult FlockBook::save(const FlockInput& in, FlockQuestions& ques
 {
     Dialogs& dlg = m_dm.dialogs();
     if (in.house == 0) {
-        dlg.MyMessageDlgOK(m_dm.tr(QStringLiteral("Es befinden sich keine Daten")), Dialogs::mtWarning);
+        dlg.inform(m_dm.tr(QStringLiteral("Es befinden sich keine Daten")), Dialogs::WarningMessage);
         return SaveResult::NoHouse;
     }
     if (in.name.isEmpty() || in.origin.isEmpty() || in.breed.isEmpty()) {
-        dlg.MyMessageDlgOK(m_dm.tr(QStringLiteral("Es wurden nicht alle Felder ausgefüllt")),
-                           Dialogs::mtWarning);
+        dlg.inform(m_dm.tr(QStringLiteral("Es wurden nicht alle Felder ausgefüllt")),
+                           Dialogs::WarningMessage);
         return SaveResult::MissingField;
     }
     // Birds are hatched before they come into the house and leave it after they came.
     if (in.hatch.isValid() && in.checkIn.isValid() && in.hatch > in.checkIn) {
-        dlg.MyMessageDlgOK(m_dm.tr(QStringLiteral("Das Schlupfdatum liegt nach dem Check-In.")),
-                           Dialogs::mtWarning);
+        dlg.inform(m_dm.tr(QStringLiteral("Das Schlupfdatum liegt nach dem Check-In.")),
+                           Dialogs::WarningMessage);
         return SaveResult::BadDates;
     }
     if (in.checkOut && in.checkOut->isValid() && in.checkIn.isValid() && *in.checkOut < in.checkIn) {
-        dlg.MyMessageDlgOK(m_dm.tr(QStringLiteral("Das Check-Out liegt vor dem Check-In.")),
-                           Dialogs::mtWarning);
+        dlg.inform(m_dm.tr(QStringLiteral("Das Check-Out liegt vor dem Check-In.")),
+                           Dialogs::WarningMessage);
         return SaveResult::BadDates;
     }
     // Only the flock still in the house is updated; a checked-out one keeps its record and the
@@ -151,7 +151,7 @@ FlockBook::SaveResult FlockBook::save(const FlockInput& in, FlockQuestions& ques
         ofHouse.size() > (stillIn ? 1 : 0) ? std::optional(ofHouse.at(stillIn ? 1 : 0)) : std::nullopt;
     if (stillIn && !questions.confirmUpdate()) return SaveResult::Declined;
     if (const QString refused = checkInAfterPrevious(in, previous); !refused.isEmpty()) {
-        dlg.MyMessageDlgOK(refused, Dialogs::mtWarning);
+        dlg.inform(refused, Dialogs::WarningMessage);
         return SaveResult::BadDates;
     }
 
@@ -201,13 +201,13 @@ FlockBook::SaveResult FlockBook::save(const FlockInput& in, FlockQuestions& ques
         throw;
     }
     if (stillIn) {
-        dlg.MyMessageDlgOK(
+        dlg.inform(
             m_dm.tr(QStringLiteral("Sie haben erfolgreich Ihre Herdenstammdaten aktualisiert!")),
-            Dialogs::mtInformation);
+            Dialogs::InformationMessage);
         return SaveResult::Updated;
     }
-    dlg.MyMessageDlgOK(m_dm.tr(QStringLiteral("Sie haben erfolgreich Ihre Herdenstammdaten gespeichert")),
-                       Dialogs::mtInformation);
+    dlg.inform(m_dm.tr(QStringLiteral("Sie haben erfolgreich Ihre Herdenstammdaten gespeichert")),
+                       Dialogs::InformationMessage);
     return SaveResult::CheckedIn;
 }
 

@@ -478,13 +478,13 @@ void LanguageList::setCurrentIndex(int i)
 
 // --- one entry ---
 
-void TranslationEntry::Speichern(const QString& Sprache) const
+void TranslationEntry::save(const QString& languageList) const
 {
     WaitCursor wait;
     requireFile();
     FileConnection c;
     QSqlQuery q(c.db());
-    q.prepare(QStringLiteral("UPDATE ") + quoted(Sprache)
+    q.prepare(QStringLiteral("UPDATE ") + quoted(languageList)
               + QStringLiteral(" SET Original = :Original, Translation = :Translation, ")
               + QStringLiteral("Information = :Information WHERE Bezeichnung = :Bezeichnung"));
     q.bindValue(QStringLiteral(":Original"), Original);
@@ -528,7 +528,7 @@ TranslationEntry* Translator::append(const QString& key)
     return m_liste.back().get();
 }
 
-QString Translator::Uebersetzen(const QString& Wert, const QString& Information)
+QString Translator::translate(const QString& Wert, const QString& Information)
 {
     if (Wert.trimmed().isEmpty())
         return {};
@@ -543,21 +543,21 @@ QString Translator::Uebersetzen(const QString& Wert, const QString& Information)
     return Wert;
 }
 
-bool Translator::Bearbeiten(const QString& Wert, Dialogs& dialogs)
+bool Translator::editText(const QString& Wert, Dialogs& dialogs)
 {
     TranslationEntry* e = find(BezeichnungBilden(Wert));
     if (!e)
         return false;
     QString value = e->Translation;
-    dialogs.InputQuery(QStringLiteral("Translate"), e->Original, value, Dialogs::Reference::Main);
+    dialogs.askText(QStringLiteral("Translate"), e->Original, value, Dialogs::Reference::Main);
     e->Translation = value;
     const QString table = currentTable();
     if (!table.isEmpty())
-        e->Speichern(table);
+        e->save(table);
     return true;
 }
 
-QString Translator::AutoTranslate(const QString& ss, const QString& lng)
+QString Translator::autoTranslate(const QString& ss, const QString& lng)
 {
     Q_UNUSED(ss);
     Q_UNUSED(lng);
@@ -645,7 +645,7 @@ void Translator::tellDamage()
     Q_EMIT fileDamaged(d.path, d.reason, d.keptAs, d.shipped);
 }
 
-void Translator::Laden()
+void Translator::load()
 {
     const QString table = currentTable();
     if (table.isEmpty())
@@ -654,14 +654,14 @@ void Translator::Laden()
         OperationDepth depth(m_depth);
         readingFile([this, &table] {
             requireFile();
-            ladenAus(table);
+            loadFrom(table);
         });
     }
     tellDamage();
     Q_EMIT loaded();
 }
 
-void Translator::ladenAus(const QString& table)
+void Translator::loadFrom(const QString& table)
 {
     // Entries are only changed once the whole table has been read, so that a read that breaks
     // off leaves the texts as they were.
@@ -697,7 +697,7 @@ void Translator::ladenAus(const QString& table)
     }
 }
 
-void Translator::Speichern()
+void Translator::save()
 {
     const QString table = currentTable();
     if (table.isEmpty())
@@ -728,7 +728,7 @@ void Translator::Speichern()
     }
 }
 
-void Translator::SprachenLaden()
+void Translator::loadLanguageNames()
 {
     if (!m_sprache)
         return;
@@ -751,21 +751,21 @@ void Translator::SprachenLaden()
     tellDamage();
 }
 
-void Translator::SpracheWaehlen(int pos)
+void Translator::selectLanguage(int pos)
 {
     if (!m_sprache)
         return;
     m_sprache->setCurrentIndex(pos);
-    Laden();
+    load();
 }
 
-int Translator::SpracheStarten(const QString& code)
+int Translator::startLanguage(const QString& code)
 {
     const int pos = UiLanguage::positionOfCode(code);
     {
         OperationDepth depth(m_depth);
-        SprachenLaden();
-        SpracheWaehlen(pos);
+        loadLanguageNames();
+        selectLanguage(pos);
     }
     // Damage found on the way is told now, in the language just loaded.
     tellDamage();
@@ -781,14 +781,14 @@ int Translator::positionOfCaption(const QString& caption) const
     return int(m_sprache->items().indexOf(name));
 }
 
-void Translator::SucheBeginnen(int currentRow)
+void Translator::startSearch(int currentRow)
 {
     StartSuchItem = currentRow;
     SuchDurchlauf = 0;
     m_freshSearch = true;
 }
 
-Translator::Fund Translator::Weitersuchen(const QStringList& texts, const QString& needle, int currentRow)
+Translator::SearchHit Translator::findNextMatch(const QStringList& texts, const QString& needle, int currentRow)
 {
     const int rows = int(texts.size());
     // A new search includes the first row when it stands there; otherwise it goes on after the
@@ -809,11 +809,11 @@ Translator::Fund Translator::Weitersuchen(const QStringList& texts, const QStrin
             return {true, i};
         ++i;
     }
-    Fund f;
+    SearchHit f;
     if (StartSuchItem + 1 <= rows)
         f.row = StartSuchItem + 1;
     // The next search is a new round from the row that is selected now.
-    SucheBeginnen(f.row > 0 ? f.row : currentRow);
+    startSearch(f.row > 0 ? f.row : currentRow);
     m_freshSearch = false;
     return f;
 }

@@ -101,7 +101,7 @@ public:
 
     // Writes Original, Translation and Information of this key into the table Sprache (a row that
     // the table lacks stays missing). Throws DbError when the file cannot be written.
-    void Speichern(const QString& Sprache) const;
+    void save(const QString& languageList) const;
 
 private:
     QString m_name;
@@ -122,25 +122,25 @@ public:
     void setVersion(const QString& v);
 
     // The bound language list; the translator starts bound to a list of its own.
-    // nullptr unbinds (then Laden, Speichern and SprachenLaden do nothing).
-    LanguageList* Sprache() const { return m_sprache; }
-    void setSprache(LanguageList* list) { m_sprache = list; }
+    // nullptr unbinds (then Laden, Speichern and loadLanguageNames do nothing).
+    LanguageList* languageList() const { return m_sprache; }
+    void setLanguageList(LanguageList* list) { m_sprache = list; }
     // The name of the current language table; empty when none is bound or selected.
     QString currentTable() const;
 
     // The text to show for the German text Wert.
-    QString Uebersetzen(const QString& Wert, const QString& Information = QString());
+    QString translate(const QString& Wert, const QString& Information = QString());
     // Asks for the translation of Wert ("Translate") and stores it. False when Wert has no entry.
-    bool Bearbeiten(const QString& Wert, Dialogs& dialogs);
+    bool editText(const QString& Wert, Dialogs& dialogs);
     // Machine translation is not offered: always empty.
-    QString AutoTranslate(const QString& ss, const QString& lng);
+    QString autoTranslate(const QString& ss, const QString& lng);
 
     // Loads the current table into the entries; keys the table lacks keep their texts.
-    void Laden();
+    void load();
     // Inserts the entries the current table lacks; stored rows keep their texts.
-    void Speichern();
+    void save();
     // Fills the language list with the table names in name order and selects none.
-    void SprachenLaden();
+    void loadLanguageNames();
 
     // The entries in the order they came into being.
     int count() const { return int(m_liste.size()); }
@@ -150,10 +150,10 @@ public:
 
     // --- language selection, for the windows that offer it ---
     // Selects position pos in the bound list and loads that table.
-    void SpracheWaehlen(int pos);
+    void selectLanguage(int pos);
     // The first activation: the language list from the file, the position of the settings
     // code, its table loaded. Returns the position.
-    int SpracheStarten(const QString& code);
+    int startLanguage(const QString& code);
     // The position whose table name equals a menu caption once its "&" marks are removed; -1 if none.
     int positionOfCaption(const QString& caption) const;
 
@@ -161,8 +161,8 @@ public:
     int StartSuchItem = 0;
     quint8 SuchDurchlauf = 0;
     // The search text changed while row currentRow was selected.
-    void SucheBeginnen(int currentRow);
-    struct Fund
+    void startSearch(int currentRow);
+    struct SearchHit
     {
         bool found = false;
         int row = 0; // the row to select; 0 keeps the selection
@@ -171,7 +171,7 @@ public:
     // compared in upper case), wrapping once to row 1 and ending after StartSuchItem. When
     // nothing is found the round is over: row is the one after StartSuchItem, and the next call
     // begins a new round there.
-    Fund Weitersuchen(const QStringList& texts, const QString& needle, int currentRow);
+    SearchHit findNextMatch(const QStringList& texts, const QString& needle, int currentRow);
 
 Q_SIGNALS:
     // A table was loaded: windows retranslate.
@@ -186,7 +186,7 @@ private:
     // Checks the file once before it is first read; a damaged file is replaced by the shipped
     // copy. Returns true when it replaced something.
     bool ensureFileUsable();
-    void ladenAus(const QString& table);
+    void loadFrom(const QString& table);
     // Runs a reading operation; when it fails on a damaged file, the file is replaced and the
     // operation tried once more.
     template <typename F> void readingFile(F&& op);

@@ -86,13 +86,13 @@ QMap<int, QImage> picturesToKeep(const PageStore& store, int pageCount)
 void tellDamaged(Dialogs* dialogs, const QString& path, int pages)
 {
     if (!dialogs) return;
-    dialogs->MyMessageDlgOK(
+    dialogs->inform(
         dialogs
             ->tr(QStringLiteral("Die Datei %1 ist beschädigt oder unvollständig. Geladen wurden "
                                 "die %2 vollständigen Seiten."))
             .arg(QDir::toNativeSeparators(path))
             .arg(pages),
-        Dialogs::mtWarning);
+        Dialogs::WarningMessage);
 }
 
 // The first variant: page streams one byte per character, each page ended by 177.

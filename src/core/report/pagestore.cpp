@@ -18,9 +18,9 @@ bool PageStore::refuse()
     if (!m_refused) {
         m_refused = true;
         if (m_dialogs)
-            m_dialogs->MyMessageDlgOK(
+            m_dialogs->inform(
                 m_dialogs->tr(QStringLiteral("Der Bericht hat mehr als 5000 Seiten. Die weiteren Seiten werden weggelassen.")),
-                Dialogs::mtWarning);
+                Dialogs::WarningMessage);
     }
     return false;
 }

@@ -11,7 +11,7 @@ bool AccessCode::ask(AppContext& dm)
         const QString prompt =
             dm.tr(QStringLiteral("Sie haben %1 Versuche um das Passwort einzugeben.")).arg(left);
         // A cancelled dialog ends the loop without costing an attempt.
-        if (!dm.dialogs().PasswordQuery(dm.tr(QStringLiteral("Debug Einstellungen")), prompt, entry,
+        if (!dm.dialogs().askPassword(dm.tr(QStringLiteral("Debug Einstellungen")), prompt, entry,
                                         Dialogs::Reference::Scale))
             return false;
         if (ScaleMaintenance::accessCodeMatches(entry)) return true;

@@ -102,81 +102,81 @@ QString DialogReadoutQuestions::tr(const QString& german) const
 
 int DialogReadoutQuestions::askYesNo(const QString& msg)
 {
-    return m_dialogs.MyMessageDlg(msg, Dialogs::mtConfirmation,
-                                  Dialogs::Buttons(Dialogs::mbYes) | Dialogs::mbNo,
+    return m_dialogs.messageBox(msg, Dialogs::ConfirmationMessage,
+                                  Dialogs::Buttons(Dialogs::YesButton) | Dialogs::NoButton,
                                   {m_dialogs.tr(QStringLiteral("Ja")), m_dialogs.tr(QStringLiteral("Nein"))});
 }
 
-int DialogReadoutQuestions::askOk(const QString& msg, Dialogs::DlgType type)
+int DialogReadoutQuestions::askOk(const QString& msg, Dialogs::MessageKind type)
 {
-    return m_dialogs.MyMessageDlg(msg, type, Dialogs::mbOK, {m_dialogs.tr(QStringLiteral("OK"))});
+    return m_dialogs.messageBox(msg, type, Dialogs::OkButton, {m_dialogs.tr(QStringLiteral("OK"))});
 }
 
 int DialogReadoutQuestions::askOkCancel(const QString& msg)
 {
-    return m_dialogs.MyMessageDlg(msg, Dialogs::mtWarning, Dialogs::mbOK | Dialogs::mbCancel,
+    return m_dialogs.messageBox(msg, Dialogs::WarningMessage, Dialogs::OkButton | Dialogs::CancelButton,
                                   {tr(QStringLiteral("Ok")), tr(QStringLiteral("Abbrechen"))});
 }
 
 bool DialogReadoutQuestions::retryNotFound(const QString& portProblem, const QStringList& triedPorts)
 {
-    return askOkCancel(ReadoutTexts::notFound(m_dm, portProblem, triedPorts)) == Dialogs::mrOk;
+    return askOkCancel(ReadoutTexts::notFound(m_dm, portProblem, triedPorts)) == Dialogs::AnsweredOk;
 }
 
 bool DialogReadoutQuestions::searchPorts()
 {
-    return askOk(ReadoutTexts::searchPorts(m_dm), Dialogs::mtConfirmation) == Dialogs::mrOk;
+    return askOk(ReadoutTexts::searchPorts(m_dm), Dialogs::ConfirmationMessage) == Dialogs::AnsweredOk;
 }
 
 bool DialogReadoutQuestions::retryWithoutSerial()
 {
-    return askOkCancel(ReadoutTexts::noSerial(m_dm)) == Dialogs::mrOk;
+    return askOkCancel(ReadoutTexts::noSerial(m_dm)) == Dialogs::AnsweredOk;
 }
 
 bool DialogReadoutQuestions::retryLineFault(LineFault what)
 {
-    return askOkCancel(ReadoutTexts::lineFault(m_dm, what)) == Dialogs::mrOk;
+    return askOkCancel(ReadoutTexts::lineFault(m_dm, what)) == Dialogs::AnsweredOk;
 }
 
 bool DialogReadoutQuestions::readOldScale()
 {
-    return askOk(ReadoutTexts::oldScale(m_dm), Dialogs::mtConfirmation) == Dialogs::mrOk;
+    return askOk(ReadoutTexts::oldScale(m_dm), Dialogs::ConfirmationMessage) == Dialogs::AnsweredOk;
 }
 
 bool DialogReadoutQuestions::storeNewSeries()
 {
-    return askYesNo(ReadoutTexts::storeNew(m_dm)) == Dialogs::mrYes;
+    return askYesNo(ReadoutTexts::storeNew(m_dm)) == Dialogs::AnsweredYes;
 }
 
 ReadoutQuestions::NewScaleChoice DialogReadoutQuestions::storeFromNewScale()
 {
-    const int r = m_dialogs.MyMessageDlg(
-        ReadoutTexts::newScale(m_dm), Dialogs::mtConfirmation,
-        Dialogs::mbYes | Dialogs::mbCancel | Dialogs::mbAll,
+    const int r = m_dialogs.messageBox(
+        ReadoutTexts::newScale(m_dm), Dialogs::ConfirmationMessage,
+        Dialogs::YesButton | Dialogs::CancelButton | Dialogs::AllButton,
         {tr(QStringLiteral("Ja ab Datum")), tr(QStringLiteral("Abbrechen")), tr(QStringLiteral("Ja alle"))});
-    if (r == Dialogs::mrAll) return NewScaleChoice::All;
-    if (r == Dialogs::mrYes) return NewScaleChoice::FromDate;
+    if (r == Dialogs::AnsweredAll) return NewScaleChoice::All;
+    if (r == Dialogs::AnsweredYes) return NewScaleChoice::FromDate;
     return NewScaleChoice::Cancel;
 }
 
 bool DialogReadoutQuestions::startDate(QString& value)
 {
-    return m_dialogs.InputQuery(ReadoutTexts::startDateCaption(m_dm), ReadoutTexts::startDatePrompt(m_dm),
+    return m_dialogs.askText(ReadoutTexts::startDateCaption(m_dm), ReadoutTexts::startDatePrompt(m_dm),
                                 value, Dialogs::Reference::Scale);
 }
 
 bool DialogReadoutQuestions::setScaleClock(qint64)
 {
-    return askYesNo(ReadoutTexts::setClock(m_dm)) == Dialogs::mrYes;
+    return askYesNo(ReadoutTexts::setClock(m_dm)) == Dialogs::AnsweredYes;
 }
 
 bool DialogReadoutQuestions::retryAfterInterruption()
 {
-    return askOkCancel(ReadoutTexts::interrupted(m_dm)) == Dialogs::mrOk;
+    return askOkCancel(ReadoutTexts::interrupted(m_dm)) == Dialogs::AnsweredOk;
 }
 
 bool DialogReadoutQuestions::keepBoth(const QString& ids)
 {
     // Storing twice under one number cannot be undone by a readout: the default is No.
-    return askYesNo(ReadoutTexts::keepBoth(m_dm, ids)) == Dialogs::mrYes;
+    return askYesNo(ReadoutTexts::keepBoth(m_dm, ids)) == Dialogs::AnsweredYes;
 }

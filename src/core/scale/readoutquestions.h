@@ -82,7 +82,7 @@ public:
 
 private:
     int askYesNo(const QString& msg);
-    int askOk(const QString& msg, Dialogs::DlgType type);
+    int askOk(const QString& msg, Dialogs::MessageKind type);
     int askOkCancel(const QString& msg);
     QString tr(const QString& german) const;
 

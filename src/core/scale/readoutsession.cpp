@@ -165,11 +165,11 @@ template <typename F> auto ReadoutSession::ask(F&& question)
     return question(*m_questions);
 }
 
-void ReadoutSession::tell(const QString& message, Dialogs::DlgType type)
+void ReadoutSession::tell(const QString& message, Dialogs::MessageKind type)
 {
     m_link.hold();
     ++m_asking;
-    m_dialogs.MyMessageDlgOK(message, type);
+    m_dialogs.inform(message, type);
     --m_asking;
     m_link.release();
 }
@@ -1008,7 +1008,7 @@ void ReadoutSession::decision()
                           .arg(QLocale().toString(m_lastStoredDate, QLocale::ShortFormat));
         const QString notes = endNotes();
         if (!notes.isEmpty()) msg += QLatin1Char('\n') + notes;
-        m_dialogs.MyMessageDlgOK(msg, notes.isEmpty() ? Dialogs::mtConfirmation : Dialogs::mtWarning);
+        m_dialogs.inform(msg, notes.isEmpty() ? Dialogs::ConfirmationMessage : Dialogs::WarningMessage);
         m_outcome = m_otherStarts.isEmpty() ? Outcome::NothingNew : Outcome::NotAllStored;
         if (m_otherStarts.isEmpty())
             Q_EMIT statusText(tr(QStringLiteral("Waage mit der Seriennummer %1 wurde erfolgreich ausgelesen"))
@@ -1028,7 +1028,7 @@ void ReadoutSession::decision()
         if (next == S::Close) m_outcome = Outcome::Declined;
     }
     if (nd == 0 && !known && live && complete) {
-        m_dialogs.MyMessageDlgOK(tr(QStringLiteral("Keine Messreihen Verfügbar!")), Dialogs::mtConfirmation);
+        m_dialogs.inform(tr(QStringLiteral("Keine Messreihen Verfügbar!")), Dialogs::ConfirmationMessage);
         m_outcome = Outcome::NoSeries;
         next = S::Close;
     }
@@ -1141,7 +1141,7 @@ void ReadoutSession::onBlock(const ScaleAnswer& a)
         const bool none = t == SeriesDownload::Taken::NoStart;
         tell(tr(none ? QStringLiteral("Fehler: Startblock nicht gefunden")
                      : QStringLiteral("Fehler: Messreihen-ID des Startblocks falsch")),
-             Dialogs::mtConfirmation);
+             Dialogs::ConfirmationMessage);
         if (!m_running) return; // cancelled while the box was open
         downloadFailed(none ? QStringLiteral("Startblock nicht gefunden")
                             : QStringLiteral("Startblock falsch"));
@@ -1308,7 +1308,7 @@ void ReadoutSession::storingFinished()
     }
     const QString notes = endNotes();
     if (!notes.isEmpty()) msg += QLatin1Char('\n') + notes;
-    m_dialogs.MyMessageDlgOK(msg, all ? Dialogs::mtConfirmation : Dialogs::mtWarning);
+    m_dialogs.inform(msg, all ? Dialogs::ConfirmationMessage : Dialogs::WarningMessage);
     m_dateText.clear();
     m_dm.forgetNewScale();
     m_outcome = all ? Outcome::Stored : !m_failedIds.isEmpty() ? Outcome::Failed : Outcome::NotAllStored;

@@ -234,7 +234,7 @@ private:
     // Asks through the questions with the line held, so that no answer is acted on meanwhile.
     template <typename F> auto ask(F&& question);
     // A message shown while the line is held, as ask() does.
-    void tell(const QString& message, Dialogs::DlgType type);
+    void tell(const QString& message, Dialogs::MessageKind type);
     // Numbers after the highest stored one that the scale should have listed and did not.
     QList<qint64> numberGaps();
 

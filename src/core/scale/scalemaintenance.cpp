@@ -131,11 +131,11 @@ void ScaleMaintenance::onTimeout()
     Q_EMIT ended(op, false);
 }
 
-void ScaleMaintenance::news(const QString& text, Dialogs::DlgType type)
+void ScaleMaintenance::news(const QString& text, Dialogs::MessageKind type)
 {
     // The box is modal: answers that come meanwhile wait in the port's queue.
     m_link.hold();
-    m_dm.dialogs().MyMessageDlgOK(text, type);
+    m_dm.dialogs().inform(text, type);
     m_link.release();
 }
 
@@ -271,7 +271,7 @@ void ScaleMaintenance::onAnswer(const ScaleAnswer& a)
         news(a.accepted
                  ? m_dm.tr(QStringLiteral("Seriennummer wurde übernommen! Bitte starten Sie die Waage neu."))
                  : m_dm.tr(QStringLiteral("Fehler: Seriennummer wurde nicht übernommen!")),
-             Dialogs::mtConfirmation);
+             Dialogs::ConfirmationMessage);
         return;
     case K::BluetoothInit:
         if (op != Operation::InitBluetooth && op != Operation::SerialAndBluetooth) return;
@@ -279,7 +279,7 @@ void ScaleMaintenance::onAnswer(const ScaleAnswer& a)
         end();
         Q_EMIT bluetoothInitialised();
         Q_EMIT ended(op, true);
-        news(m_dm.tr(QStringLiteral("BT Init ok => Waage neustarten")), Dialogs::mtInformation);
+        news(m_dm.tr(QStringLiteral("BT Init ok => Waage neustarten")), Dialogs::InformationMessage);
         return;
     case K::ModuleAnswer:
         if (op != Operation::SwitchBluetooth && op != Operation::ModuleCommand) return;
@@ -306,7 +306,7 @@ void ScaleMaintenance::onAnswer(const ScaleAnswer& a)
         end();
         Q_EMIT paramsWritten();
         Q_EMIT ended(op, true);
-        news(m_dm.tr(QStringLiteral("Parameter übermittelt")), Dialogs::mtInformation);
+        news(m_dm.tr(QStringLiteral("Parameter übermittelt")), Dialogs::InformationMessage);
         return;
     default:
         return;

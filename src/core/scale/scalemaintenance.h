@@ -154,7 +154,7 @@ private:
     void onAnswer(const ScaleAnswer& a);
     void onTimeout();
     void end();
-    void news(const QString& text, Dialogs::DlgType type);
+    void news(const QString& text, Dialogs::MessageKind type);
     bool askSetClock(qint64 diff);
 
     // About a second: what the readout window has always given every maintenance answer.

@@ -94,7 +94,7 @@ WebPages::WebPages(AppContext& dm, int language) : m_dm(dm), m_language(language
     m_locale = UiLanguage::locale(language);
     m_locale.setNumberOptions(QLocale::OmitGroupSeparator);
     try {
-        m_dm.translator().SpracheStarten(UiLanguage::codeOfPosition(language));
+        m_dm.translator().startLanguage(UiLanguage::codeOfPosition(language));
     } catch (const FlokaError&) {
         // Without a readable translation file the pages stay German, all of them.
     }

@@ -23,12 +23,12 @@
 class SilentDialogs : public Dialogs
 {
 public:
-    int MyMessageDlg(const QString&, DlgType, Buttons buttons, const QStringList&) override
+    int messageBox(const QString&, MessageKind, Buttons buttons, const QStringList&) override
     {
-        return buttons.testFlag(mbCancel) ? mrCancel : buttons.testFlag(mbNo) ? mrNo : mrOk;
+        return buttons.testFlag(CancelButton) ? AnsweredCancel : buttons.testFlag(NoButton) ? AnsweredNo : AnsweredOk;
     }
-    bool InputQuery(const QString&, const QString&, QString&, Reference) override { return false; }
-    bool PasswordQuery(const QString&, const QString&, QString&, Reference) override { return false; }
+    bool askText(const QString&, const QString&, QString&, Reference) override { return false; }
+    bool askPassword(const QString&, const QString&, QString&, Reference) override { return false; }
     QString openFileName(const QString&, const QString&, const QString&) override { return {}; }
     QString saveFileName(const QString&, const QString&, const QString&) override { return {}; }
     void showError(const QString&) override {}

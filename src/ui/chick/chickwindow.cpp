@@ -180,19 +180,19 @@ bool ChickWindow::settleCurrentSeries()
 {
     if (!m_session->hasUnstoredWeighings()) return true;
     // Storing comes first and is the default; "stay" is the escape; discarding must be chosen.
-    const int r = m_dm.dialogs().MyMessageDlg(
+    const int r = m_dm.dialogs().messageBox(
         m_dm.tr(QStringLiteral("Die laufende Messreihe hat %1 gewogene Küken, die noch nicht gespeichert "
                                "sind. Wollen Sie sie speichern?"))
             .arg(m_session->currentSlot().weights.size()),
-        Dialogs::mtWarning, Dialogs::mbYes | Dialogs::mbCancel | Dialogs::mbAbort,
+        Dialogs::WarningMessage, Dialogs::YesButton | Dialogs::CancelButton | Dialogs::AbortButton,
         {m_dm.tr(QStringLiteral("Speichern")), m_dm.tr(QStringLiteral("Weiter wiegen")),
          m_dm.tr(QStringLiteral("Verwerfen"))});
-    if (r == Dialogs::mrYes) {
+    if (r == Dialogs::AnsweredYes) {
         bool stored = false;
         guarded([this, &stored] { stored = m_session->StatusEnde(); });
         return stored;
     }
-    if (r == Dialogs::mrAbort) {
+    if (r == Dialogs::AnsweredAbort) {
         m_session->discardSeries();
         return true;
     }
@@ -242,10 +242,10 @@ void ChickWindow::translate()
 void ChickWindow::askToTare()
 {
     const int r =
-        m_dm.dialogs().MyMessageDlg(m_dm.tr(QStringLiteral("Wollen Sie die Waage tarieren?")),
-                                    Dialogs::mtWarning, Dialogs::mbYes | Dialogs::mbCancel,
+        m_dm.dialogs().messageBox(m_dm.tr(QStringLiteral("Wollen Sie die Waage tarieren?")),
+                                    Dialogs::WarningMessage, Dialogs::YesButton | Dialogs::CancelButton,
                                     {m_dm.tr(QStringLiteral("Ja")), m_dm.tr(QStringLiteral("Abbrechen"))});
-    if (r == Dialogs::mrYes) m_session->send_command_tara();
+    if (r == Dialogs::AnsweredYes) m_session->send_command_tara();
 }
 
 void ChickWindow::askToEnd()
@@ -255,11 +255,11 @@ void ChickWindow::askToEnd()
         close();
         return;
     }
-    const int r = m_dm.dialogs().MyMessageDlg(
-        m_dm.tr(QStringLiteral("Sind Sie sicher, dass Sie das Programm beenden wollen?")), Dialogs::mtWarning,
-        Dialogs::mbYes | Dialogs::mbCancel,
+    const int r = m_dm.dialogs().messageBox(
+        m_dm.tr(QStringLiteral("Sind Sie sicher, dass Sie das Programm beenden wollen?")), Dialogs::WarningMessage,
+        Dialogs::YesButton | Dialogs::CancelButton,
         {m_dm.tr(QStringLiteral("Ja")), m_dm.tr(QStringLiteral("Abbrechen"))});
-    if (r == Dialogs::mrYes) close();
+    if (r == Dialogs::AnsweredYes) close();
 }
 
 void ChickWindow::switchMode()
@@ -270,7 +270,7 @@ void ChickWindow::switchMode()
 void ChickWindow::writeTestData()
 {
     QString answer;
-    if (!m_dm.dialogs().InputQuery(QStringLiteral("Anzahl Daten einlesen"), QStringLiteral("los"), answer,
+    if (!m_dm.dialogs().askText(QStringLiteral("Anzahl Daten einlesen"), QStringLiteral("los"), answer,
                                    Dialogs::Reference::Other))
         return;
     bool ok = false;

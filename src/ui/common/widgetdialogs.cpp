@@ -12,13 +12,13 @@
 
 namespace {
 
-QMessageBox::Icon iconOf(Dialogs::DlgType t)
+QMessageBox::Icon iconOf(Dialogs::MessageKind t)
 {
     switch (t) {
-    case Dialogs::mtWarning: return QMessageBox::Warning;
-    case Dialogs::mtError: return QMessageBox::Critical;
-    case Dialogs::mtInformation: return QMessageBox::Information;
-    case Dialogs::mtConfirmation: return QMessageBox::Question;
+    case Dialogs::WarningMessage: return QMessageBox::Warning;
+    case Dialogs::ErrorMessage: return QMessageBox::Critical;
+    case Dialogs::InformationMessage: return QMessageBox::Information;
+    case Dialogs::ConfirmationMessage: return QMessageBox::Question;
     default: return QMessageBox::NoIcon;
     }
 }
@@ -27,18 +27,18 @@ QMessageBox::Icon iconOf(Dialogs::DlgType t)
 QString defaultText(Dialogs::Button b)
 {
     switch (b) {
-    case Dialogs::mbYes: return QStringLiteral("&Yes");
-    case Dialogs::mbNo: return QStringLiteral("&No");
-    case Dialogs::mbOK: return QStringLiteral("OK");
-    case Dialogs::mbCancel: return QStringLiteral("Cancel");
-    case Dialogs::mbAbort: return QStringLiteral("&Abort");
-    case Dialogs::mbRetry: return QStringLiteral("&Retry");
-    case Dialogs::mbIgnore: return QStringLiteral("&Ignore");
-    case Dialogs::mbAll: return QStringLiteral("&All");
-    case Dialogs::mbNoToAll: return QStringLiteral("N&o to All");
-    case Dialogs::mbYesToAll: return QStringLiteral("Yes to &All");
-    case Dialogs::mbHelp: return QStringLiteral("&Help");
-    case Dialogs::mbClose: return QStringLiteral("&Close");
+    case Dialogs::YesButton: return QStringLiteral("&Yes");
+    case Dialogs::NoButton: return QStringLiteral("&No");
+    case Dialogs::OkButton: return QStringLiteral("OK");
+    case Dialogs::CancelButton: return QStringLiteral("Cancel");
+    case Dialogs::AbortButton: return QStringLiteral("&Abort");
+    case Dialogs::RetryButton: return QStringLiteral("&Retry");
+    case Dialogs::IgnoreButton: return QStringLiteral("&Ignore");
+    case Dialogs::AllButton: return QStringLiteral("&All");
+    case Dialogs::NoToAllButton: return QStringLiteral("N&o to All");
+    case Dialogs::YesToAllButton: return QStringLiteral("Yes to &All");
+    case Dialogs::HelpButton: return QStringLiteral("&Help");
+    case Dialogs::CloseButton: return QStringLiteral("&Close");
     }
     return {};
 }
@@ -62,18 +62,18 @@ QWidget* WidgetDialogs::reference(Reference ref) const
     return m_refs[int(ref)];
 }
 
-int WidgetDialogs::MyMessageDlg(const QString& msg, DlgType type, Buttons buttons, const QStringList& captions)
+int WidgetDialogs::messageBox(const QString& msg, MessageKind type, Buttons buttons, const QStringList& captions)
 {
     return messageBox(msg, type, buttons, captions, false);
 }
 
-int WidgetDialogs::askDestructive(const QString& msg, DlgType type, Buttons buttons,
+int WidgetDialogs::askDestructive(const QString& msg, MessageKind type, Buttons buttons,
                                   const QStringList& captions)
 {
     return messageBox(msg, type, buttons, captions, true);
 }
 
-int WidgetDialogs::messageBox(const QString& msg, DlgType type, Buttons buttons, const QStringList& captions,
+int WidgetDialogs::messageBox(const QString& msg, MessageKind type, Buttons buttons, const QStringList& captions,
                               bool safeDefault)
 {
     QMessageBox box(activeParent(nullptr));
@@ -100,29 +100,29 @@ int WidgetDialogs::messageBox(const QString& msg, DlgType type, Buttons buttons,
     if (!added.isEmpty()) {
         QAbstractButton* preferred = added.first().first;
         // The answer that keeps the data, where the question would destroy some.
-        const Button safe = buttons.testFlag(mbNo) ? mbNo : mbCancel;
+        const Button safe = buttons.testFlag(NoButton) ? NoButton : CancelButton;
         if (safeDefault)
             for (const auto& [btn, b] : added)
                 if (b == safe) preferred = btn;
         box.setDefaultButton(qobject_cast<QPushButton*>(preferred));
     }
     for (const auto& [btn, b] : added)
-        if (b == mbCancel || b == mbNo || (added.size() == 1))
+        if (b == CancelButton || b == NoButton || (added.size() == 1))
             box.setEscapeButton(btn);
 
     box.exec();
     for (const auto& [btn, b] : added)
         if (box.clickedButton() == btn)
             return resultOf(b);
-    return buttons.testFlag(mbCancel) ? int(mrCancel) : int(mrNone);
+    return buttons.testFlag(CancelButton) ? int(AnsweredCancel) : int(NoAnswer);
 }
 
-bool WidgetDialogs::InputQuery(const QString& caption, const QString& prompt, QString& value, Reference ref)
+bool WidgetDialogs::askText(const QString& caption, const QString& prompt, QString& value, Reference ref)
 {
     return inputDialog(caption, prompt, value, false, ref);
 }
 
-bool WidgetDialogs::PasswordQuery(const QString& caption, const QString& prompt, QString& value, Reference ref)
+bool WidgetDialogs::askPassword(const QString& caption, const QString& prompt, QString& value, Reference ref)
 {
     return inputDialog(caption, prompt, value, true, ref);
 }

@@ -17,11 +17,11 @@ public:
     void setReference(Reference ref, QObject* window) override;
     QWidget* reference(Reference ref) const;
 
-    int MyMessageDlg(const QString& msg, DlgType type, Buttons buttons, const QStringList& captions) override;
-    int askDestructive(const QString& msg, DlgType type, Buttons buttons,
+    int messageBox(const QString& msg, MessageKind type, Buttons buttons, const QStringList& captions) override;
+    int askDestructive(const QString& msg, MessageKind type, Buttons buttons,
                        const QStringList& captions) override;
-    bool InputQuery(const QString& caption, const QString& prompt, QString& value, Reference ref) override;
-    bool PasswordQuery(const QString& caption, const QString& prompt, QString& value, Reference ref) override;
+    bool askText(const QString& caption, const QString& prompt, QString& value, Reference ref) override;
+    bool askPassword(const QString& caption, const QString& prompt, QString& value, Reference ref) override;
     QString openFileName(const QString& caption, const QString& dir, const QString& filter) override;
     QString saveFileName(const QString& caption, const QString& proposedPath, const QString& filter) override;
     void showError(const QString& text) override;
@@ -30,7 +30,7 @@ public:
     bool inputDialog(const QString& caption, const QString& prompt, QString& value, bool password, Reference ref);
 
 private:
-    int messageBox(const QString& msg, DlgType type, Buttons buttons, const QStringList& captions,
+    int messageBox(const QString& msg, MessageKind type, Buttons buttons, const QStringList& captions,
                    bool safeDefault);
     QPointer<QWidget> m_refs[4];
 };

@@ -147,13 +147,13 @@ void CentralWindow::uploadClick()
     if (r.stopped()) {
         m_dialogs.showError(r.stopText);
     } else if (!r.complete()) {
-        m_dialogs.MyMessageDlgOK(summary(r) + QLatin1Char('\n') + r.reasons.join(QLatin1Char('\n')),
-                                 Dialogs::mtWarning);
+        m_dialogs.inform(summary(r) + QLatin1Char('\n') + r.reasons.join(QLatin1Char('\n')),
+                                 Dialogs::WarningMessage);
     } else {
-        m_dialogs.MyMessageDlgOK(r.planned == 0
+        m_dialogs.inform(r.planned == 0
                                      ? m_dm.tr(QStringLiteral("Der Server hat schon alle Messreihen."))
                                      : m_dm.tr(QStringLiteral("Alle Messreihen sind auf dem Server.")),
-                                 Dialogs::mtInformation);
+                                 Dialogs::InformationMessage);
     }
 }
 

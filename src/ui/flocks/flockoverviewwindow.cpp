@@ -235,7 +235,7 @@ void FlockOverviewWindow::CheckoutClick()
         FlockBook book(m_dm);
         if (const FlockBook::CheckOutResult r = book.checkOut(id, d); r != FlockBook::CheckOutResult::Done) {
             if (r != FlockBook::CheckOutResult::NoFlock)
-                m_dm.dialogs().MyMessageDlgOK(book.checkOutRefusal(id, r), Dialogs::mtWarning);
+                m_dm.dialogs().inform(book.checkOutRefusal(id, r), Dialogs::WarningMessage);
             return;
         }
         m_list->load(m_dm);

@@ -246,7 +246,7 @@ void TargetCurvesWindow::importClick()
     }
     const QByteArray text = f.readAll();
     QString name = QFileInfo(file).completeBaseName();
-    if (!d.InputQuery(m_dm.tr(QStringLiteral("Sollkurve importieren")),
+    if (!d.askText(m_dm.tr(QStringLiteral("Sollkurve importieren")),
                       m_dm.tr(QStringLiteral("Name der Sollkurve:")), name, Dialogs::Reference::Flocks))
         return;
     QString error;
@@ -267,7 +267,7 @@ void TargetCurvesWindow::renameClick()
     const auto c = book.curve(id);
     if (!c) return;
     QString name = c->name;
-    if (!m_dm.dialogs().InputQuery(m_dm.tr(QStringLiteral("Umbenennen...")),
+    if (!m_dm.dialogs().askText(m_dm.tr(QStringLiteral("Umbenennen...")),
                                    m_dm.tr(QStringLiteral("Name der Sollkurve:")), name,
                                    Dialogs::Reference::Flocks))
         return;
@@ -284,7 +284,7 @@ void TargetCurvesWindow::deleteClick()
     const auto c = book.curve(id);
     if (!c) return;
     const QString q = m_dm.tr(QStringLiteral("Die Sollkurve \"%1\" löschen?")).arg(c->name);
-    if (m_dm.dialogs().MyMessageDlgYN(q) != Dialogs::mrYes) return;
+    if (m_dm.dialogs().askYesNo(q) != Dialogs::AnsweredYes) return;
     book.remove(id);
     m_list->load(m_dm);
 }

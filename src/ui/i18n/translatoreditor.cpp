@@ -207,7 +207,7 @@ TranslationEditor::TranslationEditor(Translator& translator, Dialogs& dialogs, Q
     cancel->setAutoDefault(false);
     connect(findNext, &QPushButton::clicked, this, &TranslationEditor::FindNext);
     connect(cancel, &QPushButton::clicked, this, &TranslationEditor::FindCancel);
-    connect(m_findEdit, &QLineEdit::textChanged, this, [this] { m_tr.SucheBeginnen(currentRow()); });
+    connect(m_findEdit, &QLineEdit::textChanged, this, [this] { m_tr.startSearch(currentRow()); });
     m_findBox->hide();
 
     // F3 repeats the search. The menu itself is never shown; its item carries the shortcut.
@@ -255,7 +255,7 @@ void TranslationEditor::showEvent(QShowEvent* e)
         return;
     m_shown = true;
     try {
-        m_tr.Laden();
+        m_tr.load();
     } catch (const FlokaError& err) {
         m_dialogs.showError(err.text());
     }
@@ -347,7 +347,7 @@ void TranslationEditor::Edit()
         return;
     const QTableWidgetItem* keyItem = m_grid->item(row - 1, 4);
     try {
-        if (m_tr.Bearbeiten(keyItem ? keyItem->text() : QString(), m_dialogs)) {
+        if (m_tr.editText(keyItem ? keyItem->text() : QString(), m_dialogs)) {
             fillGrid();
             selectRow(row);
         }
@@ -374,7 +374,7 @@ void TranslationEditor::FindNext()
             const QTableWidgetItem* it = m_grid->item(r, 2);
             texts << (it ? it->text() : QString());
         }
-        const Translator::Fund f = m_tr.Weitersuchen(texts, text, currentRow());
+        const Translator::SearchHit f = m_tr.findNextMatch(texts, text, currentRow());
         if (!f.found)
             m_dialogs.showMessage(QStringLiteral("End of file!"));
         if (f.row > 0)
@@ -399,7 +399,7 @@ void TranslationEditor::AutoTrans()
         return;
     if (TranslationEntry* e = m_tr.find(keyItem->text())) {
         const int row = currentRow();
-        e->Translation = m_tr.AutoTranslate(keyItem->text(), QStringLiteral("de|en"));
+        e->Translation = m_tr.autoTranslate(keyItem->text(), QStringLiteral("de|en"));
         fillGrid();
         selectRow(row);
     }
@@ -409,7 +409,7 @@ void TranslationEditor::done(int r)
 {
     // Texts met since start-up that the current table lacks become rows now.
     try {
-        m_tr.Speichern();
+        m_tr.save();
     } catch (const FlokaError& err) {
         m_dialogs.showError(err.text());
     }

@@ -510,7 +510,7 @@ bool MainWindow::explainNothingToDo(const QString& action)
                                                      "zuerst die Waage ein."))
                             : m_dm.tr(QStringLiteral("Die gewählten Messreihen enthalten keine Wägungen des "
                                                      "gewählten Geschlechts."));
-    m_dialogs.MyMessageDlgOK(action + QLatin1Char('\n') + why, Dialogs::mtInformation);
+    m_dialogs.inform(action + QLatin1Char('\n') + why, Dialogs::InformationMessage);
     return true;
 }
 
@@ -554,7 +554,7 @@ void MainWindow::FormActivate()
             m_scalename = s.value(Keys::Scalename);
             m_dbUpdate = s.value(Keys::DbUpdate);
             geschlecht = s.value(Keys::Geschlecht);
-            m_langPos = m_dm.translator().SpracheStarten(lang);
+            m_langPos = m_dm.translator().startLanguage(lang);
             updateLanguageMarks();
         }
         // A database that did not open, or one a newer version made (read only), is not repaired.
@@ -952,7 +952,7 @@ void MainWindow::updateLanguageMarks()
 
 void MainWindow::SprachItems()
 {
-    LanguageList* list = m_dm.translator().Sprache();
+    LanguageList* list = m_dm.translator().languageList();
     if (list) {
         QStringList captions;
         for (int i = 0; i < list->count(); ++i)
@@ -960,7 +960,7 @@ void MainWindow::SprachItems()
         m_menus->setLanguages(captions);
     }
     if (list) list->setCurrentIndex(m_langPos);
-    m_dm.translator().Laden();
+    m_dm.translator().load();
     updateLanguageMarks();
     updateStatusBar();
 }
@@ -998,9 +998,9 @@ void MainWindow::SpracheSetzen2()
 
 void MainWindow::applyLanguage()
 {
-    m_dm.translator().Sprache()->setCurrentIndex(m_langPos);
+    m_dm.translator().languageList()->setCurrentIndex(m_langPos);
     m_dm.log(QStringLiteral("Sprache: ") + QString::number(m_langPos));
-    m_dm.translator().Laden();
+    m_dm.translator().load();
     UiLanguage::SpracheSpeichern(m_langPos);
     // The locale first: the texts below write their dates and numbers in it.
     updateLanguageMarks();
@@ -1086,10 +1086,10 @@ void MainWindow::HelloWorld1Click()
 void MainWindow::Parameterndern1Click()
 {
     const int r =
-        m_dialogs.MyMessageDlg(m_dm.tr(QStringLiteral("Wollen Sie die Parameter der Waage ändern?")),
-                               Dialogs::mtConfirmation, Dialogs::mbYes | Dialogs::mbCancel,
+        m_dialogs.messageBox(m_dm.tr(QStringLiteral("Wollen Sie die Parameter der Waage ändern?")),
+                               Dialogs::ConfirmationMessage, Dialogs::YesButton | Dialogs::CancelButton,
                                {m_dm.tr(QStringLiteral("Ja")), m_dm.tr(QStringLiteral("Abbrechen"))});
-    if (r != Dialogs::mrYes) return;
+    if (r != Dialogs::AnsweredYes) return;
     // The scale is connected as for a readout; its series stay on the scale.
     runParameterMode(m_dm, this);
 }

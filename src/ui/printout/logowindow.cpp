@@ -177,8 +177,8 @@ void LogoSettingsWindow::btn_SpeichernClick()
         m_dm.dialogs().showError(e.text());
         return;
     }
-    m_dm.dialogs().MyMessageDlgOK(tr(QStringLiteral("Ihre Angaben wurden erfolgreich gespeichert")),
-                                  Dialogs::mtInformation);
+    m_dm.dialogs().inform(tr(QStringLiteral("Ihre Angaben wurden erfolgreich gespeichert")),
+                                  Dialogs::InformationMessage);
     accept();
 }
 

@@ -120,10 +120,10 @@ bool offerPrintHeader(AppContext& dm, QWidget* parent)
         // A folder that cannot be written would ask on every print: better not at all.
         return false;
     }
-    if (dm.dialogs().MyMessageDlgYN(
+    if (dm.dialogs().askYesNo(
             dm.tr(QStringLiteral("Die Kopfzeile Ihrer Ausdrucke zeigt noch die Angaben des Herstellers. "
                                  "Wollen Sie jetzt Ihre eigenen "
-                                 "Angaben eingeben?"))) != Dialogs::mrYes)
+                                 "Angaben eingeben?"))) != Dialogs::AnsweredYes)
         return false;
     showLogoWindow(dm, parent);
     return true;
@@ -157,8 +157,8 @@ ManualWindow* openManual(AppContext* dm, int language, QWidget* parent)
     if (path.isEmpty() || !window->load(path)) {
         if (!parent) delete window;
         if (dm)
-            dm->dialogs().MyMessageDlgOK(dm->tr(QStringLiteral("Das Handbuch konnte nicht geöffnet werden.")),
-                                         Dialogs::mtInformation);
+            dm->dialogs().inform(dm->tr(QStringLiteral("Das Handbuch konnte nicht geöffnet werden.")),
+                                         Dialogs::InformationMessage);
         return nullptr;
     }
     window->show();

@@ -51,7 +51,7 @@ PrintPreview::PrintPreview(Dialogs& dialogs, QWidget* parent) : QDialog(parent),
     m_designer.PixelsPerInch = PixelsPerInch;
     m_sampleName = m_designer.normalFontName;
     m_sampleSize = m_designer.normalFontSize;
-    m_log.JedenTagNeueDatei = true; // the day's file the rest of the program logs to
+    m_log.newFileEachDay = true; // the day's file the rest of the program logs to
     buildUi();
     // A report is read page by page: the preview takes the whole screen until the user gives
     // it a size of his own; a smaller window never reaches beyond the screen.
@@ -200,12 +200,12 @@ QWidget* PrintPreview::buildPageArea()
 
 // --- engine operations ----------------------------------------------------------------------
 
-void PrintPreview::Printtext(bool Speichern, QPainter* Canvas, int seite, int x, int y, int groesse,
+void PrintPreview::Printtext(bool save, QPainter* Canvas, int seite, int x, int y, int groesse,
                              int FontStyle, const QString& FontName, const QString& Text,
                              const QString& Richtung, const QColor& Farbe)
 {
     const QString rec = ReportCodec::textRecord(x, y, groesse, FontStyle, FontName, Text, Richtung, Farbe);
-    if (Speichern) {
+    if (save) {
         m_store.appendRecord(seite, rec);
     } else if (Canvas) {
         RenderContext ctx{FaktorX, FaktorY, PixelsPerInch, QString::number(pageCountBox()), m_store.max};
@@ -213,11 +213,11 @@ void PrintPreview::Printtext(bool Speichern, QPainter* Canvas, int seite, int x,
     }
 }
 
-void PrintPreview::PrintLine(bool Speichern, QPainter* Canvas, int seite, int x1, int y1, int x2, int y2,
+void PrintPreview::PrintLine(bool save, QPainter* Canvas, int seite, int x1, int y1, int x2, int y2,
                              int pen)
 {
     const QString rec = ReportCodec::lineRecord(x1, y1, x2, y2, pen);
-    if (Speichern) {
+    if (save) {
         m_store.appendRecord(seite, rec);
     } else if (Canvas) {
         RenderContext ctx{FaktorX, FaktorY, PixelsPerInch, QString(), m_store.max};
@@ -225,11 +225,11 @@ void PrintPreview::PrintLine(bool Speichern, QPainter* Canvas, int seite, int x1
     }
 }
 
-void PrintPreview::PrintRectangle(bool Speichern, QPainter* Canvas, int seite, int x1, int y1, int x2, int y2,
+void PrintPreview::PrintRectangle(bool save, QPainter* Canvas, int seite, int x1, int y1, int x2, int y2,
                                   const QColor& HFarbe, const QColor& VFarbe, int Style)
 {
     const QString rec = ReportCodec::rectangleRecord(x1, y1, x2, y2, HFarbe, VFarbe, Style);
-    if (Speichern) {
+    if (save) {
         m_store.appendRecord(seite, rec);
     } else if (Canvas) {
         RenderContext ctx{FaktorX, FaktorY, PixelsPerInch, QString(), m_store.max};
@@ -362,8 +362,8 @@ int PrintPreview::SendMailMAPI(const QString& Subject, const QString& Body, cons
     // The desktop's mail program takes the sender from its own account settings.
     const int result = ReportMail::send(Subject, Body, FileName, RecepientEMail);
     if (result != 0)
-        m_dialogs.MyMessageDlgOK(tr(QStringLiteral("Fehler beim Versenden der eMail: (%1)!!")).arg(result),
-                                 Dialogs::mtError);
+        m_dialogs.inform(tr(QStringLiteral("Fehler beim Versenden der eMail: (%1)!!")).arg(result),
+                                 Dialogs::ErrorMessage);
     return result;
 }
 
@@ -470,9 +470,9 @@ void PrintPreview::logLine(const QString& text)
 void PrintPreview::offerPdfInstead()
 {
     logLine(QStringLiteral("Drucken fehlgeschlagen: kein Drucker eingerichtet"));
-    if (m_dialogs.MyMessageDlgYN(
+    if (m_dialogs.askYesNo(
             tr(QStringLiteral("Auf diesem Computer ist kein Drucker eingerichtet. Wollen Sie den "
-                              "Bericht stattdessen als PDF-Datei speichern?"))) == Dialogs::mrYes)
+                              "Bericht stattdessen als PDF-Datei speichern?"))) == Dialogs::AnsweredYes)
         alsPdfSpeichern();
 }
 
@@ -564,9 +564,9 @@ void PrintPreview::alsPdfSpeichern()
     // Most users print to PDF: a saved PDF counts as printed.
     m_mussdrucken = false;
     logLine(QStringLiteral("PDF: %1 Seiten in %2").arg(pages).arg(path));
-    m_dialogs.MyMessageDlgOK(tr(QStringLiteral("Der Bericht wurde als PDF-Datei gespeichert:")) +
+    m_dialogs.inform(tr(QStringLiteral("Der Bericht wurde als PDF-Datei gespeichert:")) +
                                  QLatin1Char('\n') + QDir::toNativeSeparators(path),
-                             Dialogs::mtInformation);
+                             Dialogs::InformationMessage);
 }
 
 // --- layout files -------------------------------------------------------------------------

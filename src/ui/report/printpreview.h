@@ -46,10 +46,10 @@ public:
     // --- the engine's operations ---
     // Speichern = true appends a record to page `seite`; false draws it now on Canvas in the
     // current factors.
-    void Printtext(bool Speichern, QPainter* Canvas, int seite, int x, int y, int groesse, int FontStyle,
+    void Printtext(bool save, QPainter* Canvas, int seite, int x, int y, int groesse, int FontStyle,
                    const QString& FontName, const QString& Text, const QString& Richtung, const QColor& Farbe);
-    void PrintLine(bool Speichern, QPainter* Canvas, int seite, int x1, int y1, int x2, int y2, int pen);
-    void PrintRectangle(bool Speichern, QPainter* Canvas, int seite, int x1, int y1, int x2, int y2,
+    void PrintLine(bool save, QPainter* Canvas, int seite, int x1, int y1, int x2, int y2, int pen);
+    void PrintRectangle(bool save, QPainter* Canvas, int seite, int x1, int y1, int x2, int y2,
                         const QColor& HFarbe, const QColor& VFarbe, int Style);
     void Logo(int seite, int bild, int x1, int y1, int x2, int y2);
 

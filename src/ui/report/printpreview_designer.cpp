@@ -267,7 +267,7 @@ void PrintPreview::objektLoeschen()
     const int row = m_designerPanel->currentObject();
     if (row < 0 || row >= m_designer.Objekte.size())
         return;
-    if (m_dialogs.MyMessageDlgYN(tr(QStringLiteral("Möchten Sie das Objekt wirklich löschen?"))) != Dialogs::mrYes)
+    if (m_dialogs.askYesNo(tr(QStringLiteral("Möchten Sie das Objekt wirklich löschen?"))) != Dialogs::AnsweredYes)
         return;
     m_designer.removeObject(row);
     refreshList();
