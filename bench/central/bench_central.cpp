@@ -160,8 +160,12 @@ Cost push(AppContext& dm, const CentralConfig& cfg, const QString& postmaster, q
     const qint64 r0 = bytesRead();
     QElapsedTimer t;
     t.start();
-    CentralPush p(dm, cfg);
-    const CentralPush::Result res = p.run();
+    CentralPush p(dm, dm.translator(), dm.eventLog(), cfg);
+    // The push runs on the application's event loop, as floka-cli runs it.
+    QObject::connect(&p, &CentralPush::finished, qApp, [] { QCoreApplication::exit(0); });
+    p.start();
+    if (p.isRunning()) QCoreApplication::exec();
+    const CentralPush::Result res = p.result();
     Cost c;
     c.wallMs = double(t.nsecsElapsed()) / 1e6;
     c.clientMs = selfCpuMs() - c0;

@@ -4,6 +4,7 @@
 #include "core/db/appcontext.h"
 #include "core/exchange/cloudupload.h"
 
+#include <QCoreApplication>
 
 // "upload": the menu command "Upload" -> "Cloud" for a farm PC that sends its new test series
 // on a schedule, to the cloud service or to the own central database. The run asks the same
@@ -12,6 +13,14 @@
 namespace {
 
 enum Exit { ExitSent = 0, ExitFailed = 1, ExitUsage = 2, ExitNotSent = 3 };
+
+// Starts the job and runs the application's event loop until it has ended.
+template <typename Job> void runToTheEnd(Job& job)
+{
+    QObject::connect(&job, &Job::finished, qApp, [] { QCoreApplication::exit(0); });
+    job.start();
+    if (job.isRunning()) QCoreApplication::exec();
+}
 
 // The upload's questions, answered from --destination and --yes.
 class UploadAnswers : public UploadQuestions
@@ -124,9 +133,10 @@ int pushToCentral(AppContext& dm)
 {
     auto& err = Cli::err();
     CentralLines lines;
-    CentralPush push(dm, CentralConfig::load(Settings()));
+    CentralPush push(dm, dm.translator(), dm.eventLog(), CentralConfig::load(Settings()));
     push.setProgress(&lines);
-    const CentralPush::Result r = push.run();
+    runToTheEnd(push);
+    const CentralPush::Result r = push.result();
     if (r.listed)
         Cli::out() << Cli::tr(QStringLiteral("Übertragen: %1 gesendet, %2 schon auf dem Server, %3 nicht gesendet"))
                           .arg(r.sent)
@@ -214,12 +224,13 @@ int runUpload(const QStringList& args)
     };
 
     LineProgress progress;
-    CloudUpload upload(dm, dialogs, &progress);
+    CloudUpload upload(dm, dm.translator(), dm.eventLog(), dialogs, &progress);
     upload.setQuestions(&answers);
     if (effective == QLatin1String("1"))
         out << Cli::tr(QStringLiteral("Clouddienst: %1")).arg(upload.endpoint()) << Qt::endl;
     using O = CloudUpload::Outcome;
-    const O o = upload.uploadcloudClick();
+    runToTheEnd(upload);
+    const O o = upload.outcome();
     switch (o) {
     case O::UpToDate:
         return ExitSent;

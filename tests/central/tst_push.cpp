@@ -3,14 +3,15 @@
 // off, refused, or comes from two sites.
 
 #include "centralfixture.h"
-#include "core/db/gender.h"
 #include "core/analysis/evaluation.h"
 #include "core/central/centralpush.h"
 #include "core/central/centralschema.h"
 #include "core/central/centralstats.h"
 #include "core/central/pgconnection.h"
+#include "core/db/gender.h"
 #include "core/flocks/flockbook.h"
 #include "core/i18n/translator.h"
+#include "exchange/awaittask.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -209,9 +210,10 @@ class TestCentralPush : public QObject
 
     CentralPush::Result push(Farm& farm, Recorder* rec = nullptr)
     {
-        CentralPush p(*farm.dm, farm.config());
+        CentralPush p(*farm.dm, farm.dm->translator(), farm.dm->eventLog(), farm.config());
         p.setProgress(rec);
-        return p.run();
+        startAndWait(&p, &CentralPush::finished, [&p] { p.start(); });
+        return p.result();
     }
 
 private Q_SLOTS:

@@ -5,6 +5,7 @@
 #include "centralfixture.h"
 #include "core/exchange/cloudupload.h"
 #include "core/i18n/translator.h"
+#include "exchange/awaittask.h"
 #include "ui/exchange/centralwindow.h"
 #include "ui/exchange/uploadsettingswindow.h"
 #include "ui/main/mainwindow.h"
@@ -89,7 +90,9 @@ private Q_SLOTS:
         QTest::mouseClick(child<QToolButton>(w, "btnPassfile"), Qt::LeftButton);
         QCOMPARE(child<QLineEdit>(w, "edPassfile")->text(), farm.passfile);
 
-        QTest::mouseClick(child<QPushButton>(w, "btnUpload"), Qt::LeftButton);
+        startAndWait(&w, &CentralWindow::pushFinished,
+
+                     [&] { QTest::mouseClick(child<QPushButton>(w, "btnUpload"), Qt::LeftButton); });
         QVERIFY2(w.lastResult().complete(), qPrintable(w.lastResult().stopText));
         QCOMPARE(Settings().value(Keys::CentralSite), QStringLiteral("Hof Fenster"));
         const QString status = child<QLabel>(w, "lblStatus")->text();
@@ -108,7 +111,9 @@ private Q_SLOTS:
                      QStringLiteral("SELECT string_agg(DISTINCT site, ',') FROM floka.series_overview"), db),
                  QStringLiteral("Hof Fenster"));
 
-        QTest::mouseClick(child<QPushButton>(w, "btnUpload"), Qt::LeftButton);
+        startAndWait(&w, &CentralWindow::pushFinished,
+
+                     [&] { QTest::mouseClick(child<QPushButton>(w, "btnUpload"), Qt::LeftButton); });
         QCOMPARE(farm.dialogs.messages().last(), QStringLiteral("Der Server hat schon alle Messreihen."));
         QCOMPARE(ServerContents::of(m_server, db).weighings, 320);
     }
@@ -122,18 +127,21 @@ private Q_SLOTS:
         PrivatePg::writePassfile(farm.passfile, FarmRole, QStringLiteral("wrong"));
         CentralWindow w(*farm.dm, farm.dialogs);
         w.show();
-        QTest::mouseClick(child<QPushButton>(w, "btnTest"), Qt::LeftButton);
+        startAndWait(&w, &CentralWindow::checkFinished,
+                     [&] { QTest::mouseClick(child<QPushButton>(w, "btnTest"), Qt::LeftButton); });
         QCOMPARE(farm.dialogs.errors().size(), 1);
         QVERIFY2(farm.dialogs.errors().first().contains(QLatin1String("hat die Anmeldung abgelehnt")),
                  qPrintable(farm.dialogs.errors().first()));
-        QTest::mouseClick(child<QPushButton>(w, "btnUpload"), Qt::LeftButton);
+        startAndWait(&w, &CentralWindow::pushFinished,
+                     [&] { QTest::mouseClick(child<QPushButton>(w, "btnUpload"), Qt::LeftButton); });
         QCOMPARE(farm.dialogs.errors().size(), 2);
         QCOMPARE(int(w.lastResult().stopKind), int(CentralError::Kind::Authentication));
         QVERIFY(farm.markOf(a).isEmpty());
         QCOMPARE(ServerContents::of(m_server, db).series, 0);
 
         PrivatePg::writePassfile(farm.passfile, FarmRole, FarmPassword);
-        QTest::mouseClick(child<QPushButton>(w, "btnTest"), Qt::LeftButton);
+        startAndWait(&w, &CentralWindow::checkFinished,
+                     [&] { QTest::mouseClick(child<QPushButton>(w, "btnTest"), Qt::LeftButton); });
         QCOMPARE(farm.dialogs.errors().size(), 2);
         QVERIFY(
             child<QLabel>(w, "lblStatus")->text().contains(QLatin1String("beim ersten Hochladen angelegt")));
@@ -160,7 +168,8 @@ private Q_SLOTS:
         QVERIFY(child<QRadioButton>(w, "rbOwnDatabase")->isChecked());
         QCOMPARE(child<QLabel>(w, "lblCentralTarget")->text(),
                  QStringLiteral("Server: ") + farm.config().target());
-        QTest::mouseClick(child<QPushButton>(w, "btnTest"), Qt::LeftButton);
+        startAndWait(&w, &UploadSettingsWindow::checkFinished,
+                     [&] { QTest::mouseClick(child<QPushButton>(w, "btnTest"), Qt::LeftButton); });
         const QString status = w.statusText();
         QLabel* line = child<QLabel>(w, "lblStatus");
         if (rightPassword) {
@@ -196,7 +205,8 @@ private Q_SLOTS:
             uploadWasEnabled = child<QPushButton>(w, "btnUpload")->isEnabled();
             QTest::mouseClick(cancel, Qt::LeftButton);
         });
-        QTest::mouseClick(child<QPushButton>(w, "btnUpload"), Qt::LeftButton);
+        startAndWait(&w, &CentralWindow::pushFinished,
+                     [&] { QTest::mouseClick(child<QPushButton>(w, "btnUpload"), Qt::LeftButton); });
         QVERIFY(cancelWasEnabled);
         QVERIFY(!uploadWasEnabled);
         QCOMPARE(int(w.lastResult().stopKind), int(CentralError::Kind::Cancelled));
@@ -204,7 +214,9 @@ private Q_SLOTS:
         QCOMPARE(ServerContents::of(m_server, db).series, 0);
         QVERIFY(!child<QPushButton>(w, "btnCancel")->isEnabled());
 
-        QTest::mouseClick(child<QPushButton>(w, "btnUpload"), Qt::LeftButton);
+        startAndWait(&w, &CentralWindow::pushFinished,
+
+                     [&] { QTest::mouseClick(child<QPushButton>(w, "btnUpload"), Qt::LeftButton); });
         QVERIFY(w.lastResult().complete());
         QCOMPARE(ServerContents::of(m_server, db).weighings, 60050);
         QCOMPARE(farm.markedCount(), 2);
@@ -228,16 +240,17 @@ private Q_SLOTS:
         MainWindow main(*farm.dm);
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
-        QString opened;
-        QTimer::singleShot(0, this, [&] {
-            QWidget* w = QApplication::activeModalWidget();
-            opened = w ? w->objectName() : QString();
-            if (w) QTest::mouseClick(child<QPushButton>(*w, "btnClose"), Qt::LeftButton);
-        });
         auto* cloud = main.findChild<QAction*>(QStringLiteral("Cloud1"));
         QVERIFY(cloud);
         cloud->trigger();
-        QCOMPARE(opened, QStringLiteral("frmCentral"));
+        // The menu command is a job of the main window; the window opens when it has ended.
+        if (auto* upload = main.findChild<CloudUpload*>(); upload && upload->isRunning())
+            QVERIFY(QSignalSpy(upload, &CloudUpload::finished).wait(JobBoundMs));
+        QWidget* w = QApplication::activeModalWidget();
+        QVERIFY(w);
+        QCOMPARE(w->objectName(), QStringLiteral("frmCentral"));
+        QTest::mouseClick(child<QPushButton>(*w, "btnClose"), Qt::LeftButton);
+        QVERIFY(!w->isVisible());
         QCOMPARE(Settings().value(Keys::CloudMode), QStringLiteral("2"));
     }
 
@@ -260,7 +273,8 @@ private Q_SLOTS:
         farm.addSeries(QStringLiteral("3401-0001"), 1, 1, T0, 200);
         CentralWindow w(*farm.dm, farm.dialogs);
         w.show();
-        QTest::mouseClick(child<QPushButton>(w, "btnUpload"), Qt::LeftButton);
+        startAndWait(&w, &CentralWindow::pushFinished,
+                     [&] { QTest::mouseClick(child<QPushButton>(w, "btnUpload"), Qt::LeftButton); });
         QVERIFY(w.lastResult().complete());
         QTest::qWait(0);
         const QString out =

@@ -6,6 +6,7 @@
 #include "core/exchange/cloudsettings.h"
 #include "core/exchange/cloudupload.h"
 #include "core/i18n/translator.h"
+#include "exchange/awaittask.h"
 #include "support/fakedialogs.h"
 #include "support/testenv.h"
 
@@ -207,6 +208,13 @@ CloudSim::Behaviour answer(const QString& text)
     return b;
 }
 
+// The menu command, run to its end.
+CloudUpload::Outcome runMenuCommand(CloudUpload& up)
+{
+    startAndWait(&up, &CloudUpload::finished, [&up] { up.start(); });
+    return up.outcome();
+}
+
 } // namespace
 
 class TestCloudUpload : public QObject
@@ -263,9 +271,9 @@ void TestCloudUpload::nothingUnsent()
     World w;
     const int id = w.addSeries(3);
     w.exec(QStringLiteral("UPDATE testseries SET send = 1 WHERE _id = %1").arg(id));
-    CloudUpload up(*w.dm, w.dialogs, &w.progress);
+    CloudUpload up(*w.dm, w.dm->translator(), w.dm->eventLog(), w.dialogs, &w.progress);
     w.dialogs.answer(Dialogs::AnsweredYes); // upload?
-    QCOMPARE(up.uploadcloudClick(), CloudUpload::Outcome::UpToDate);
+    QCOMPARE(runMenuCommand(up), CloudUpload::Outcome::UpToDate);
     QVERIFY(w.sim.requests().isEmpty());
     QVERIFY(!w.progress.shown);
     QCOMPARE(w.progress.max, 0);
@@ -315,8 +323,8 @@ void TestCloudUpload::chunks()
         script << answer(a);
     w.sim.script(QStringLiteral("insert_measurements_array"), script);
 
-    CloudUpload up(*w.dm, w.dialogs, &w.progress);
-    QCOMPARE(up.sendDataTestseries(), sent);
+    CloudUpload up(*w.dm, w.dm->translator(), w.dm->eventLog(), w.dialogs, &w.progress);
+    QCOMPARE(awaitTask(up.sendDataTestseries()), sent);
     QCOMPARE(up.sentSeries(), sent ? 1 : 0);
     QCOMPARE(up.notSentSeries(), sent ? 0 : 1);
     QVERIFY(!up.noData());
@@ -352,9 +360,9 @@ void TestCloudUpload::seriesWithoutWeighingsIsSkipped()
     World w;
     const int empty = w.addSeries(0, 1);
     const int full = w.addSeries(5, 2);
-    CloudUpload up(*w.dm, w.dialogs, &w.progress);
+    CloudUpload up(*w.dm, w.dm->translator(), w.dm->eventLog(), w.dialogs, &w.progress);
     w.dialogs.answer(Dialogs::AnsweredYes);
-    QCOMPARE(up.uploadcloudClick(), CloudUpload::Outcome::Uploaded);
+    QCOMPARE(runMenuCommand(up), CloudUpload::Outcome::Uploaded);
     QVERIFY(!w.sent(empty));
     QVERIFY(w.sent(full));
     QCOMPARE(w.progress.steps, 1);
@@ -364,9 +372,9 @@ void TestCloudUpload::seriesWithoutWeighingsIsSkipped()
                             "Messreihen ohne Wägungen wurden nicht gesendet: 17 (1234-5678)"));
 
     w.dialogs.asked.clear();
-    CloudUpload again(*w.dm, w.dialogs, &w.progress);
+    CloudUpload again(*w.dm, w.dm->translator(), w.dm->eventLog(), w.dialogs, &w.progress);
     w.dialogs.answer(Dialogs::AnsweredYes);
-    QCOMPARE(again.uploadcloudClick(), CloudUpload::Outcome::UpToDate);
+    QCOMPARE(runMenuCommand(again), CloudUpload::Outcome::UpToDate);
     QCOMPARE(w.dialogs.messages().last(),
              QStringLiteral("Ihre Datenbank ist auf dem aktuellsten Stand!\n"
                             "Messreihen ohne Wägungen wurden nicht gesendet: 17 (1234-5678)"));
@@ -379,8 +387,8 @@ void TestCloudUpload::seriesWithoutWeighingsIsSkipped()
     w.exec(QStringLiteral("INSERT INTO measurements (testseries_id, value, mt, timestamp, number, gender1) "
                           "VALUES (%1, 990, 1, '2024-03-05 07:00:00', 1, 1)")
                .arg(empty));
-    CloudUpload filled(*w.dm, w.dialogs, &w.progress);
-    QVERIFY(filled.sendDataTestseries());
+    CloudUpload filled(*w.dm, w.dm->translator(), w.dm->eventLog(), w.dialogs, &w.progress);
+    QVERIFY(awaitTask(filled.sendDataTestseries()));
     QVERIFY(w.sent(empty));
     QVERIFY(filled.withoutWeighings().isEmpty());
 }
@@ -404,9 +412,9 @@ void TestCloudUpload::readErrorPartWay()
     const int after = w.addSeries(5, 3);
     w.failWeighingReadsFrom(w.firstWeighingOf(damaged) + readable);
 
-    CloudUpload up(*w.dm, w.dialogs, &w.progress);
+    CloudUpload up(*w.dm, w.dm->translator(), w.dm->eventLog(), w.dialogs, &w.progress);
     w.dialogs.answer(Dialogs::AnsweredYes);
-    QCOMPARE(up.uploadcloudClick(), CloudUpload::Outcome::Failed);
+    QCOMPARE(runMenuCommand(up), CloudUpload::Outcome::Failed);
     QVERIFY(w.sent(before));
     QVERIFY(!w.sent(damaged));
     QVERIFY(!w.sent(after));
@@ -462,9 +470,9 @@ void TestCloudUpload::partialSeriesIsNamed()
         script << answer(a);
     w.sim.script(QStringLiteral("insert_measurements_array"), script);
 
-    CloudUpload up(*w.dm, w.dialogs, &w.progress);
+    CloudUpload up(*w.dm, w.dm->translator(), w.dm->eventLog(), w.dialogs, &w.progress);
     w.dialogs.answer(Dialogs::AnsweredYes);
-    QCOMPARE(up.uploadcloudClick(), CloudUpload::Outcome::Failed);
+    QCOMPARE(runMenuCommand(up), CloudUpload::Outcome::Failed);
     QVERIFY(!w.sent(id));
     QCOMPARE(w.chunkSizes().size(), chunkAnswers.size()); // nothing after the first failed chunk
     const QString shown = w.dialogs.asked.last().text;
@@ -477,8 +485,8 @@ void TestCloudUpload::partialSeriesIsNamed()
         QVERIFY(logText(w.dir).contains(QStringLiteral("womöglich doppelt")));
     }
 
-    CloudUpload clean(*w.dm, w.dialogs, &w.progress);
-    QVERIFY(clean.sendDataTestseries());
+    CloudUpload clean(*w.dm, w.dm->translator(), w.dm->eventLog(), w.dialogs, &w.progress);
+    QVERIFY(awaitTask(clean.sendDataTestseries()));
     QVERIFY(w.sent(id));
     QVERIFY(w.heldForHouse(5).contains(250));
 }
@@ -492,9 +500,9 @@ void TestCloudUpload::unreadableAnswerIsSaidInTheUsersLanguage()
     w.dm->translator().startLanguage(QStringLiteral("en"));
     const int id = w.addSeries(3);
     w.sim.setAnswer(QStringLiteral("insert_measurements_array"), answer(QStringLiteral("missing:success")));
-    CloudUpload up(*w.dm, w.dialogs, &w.progress);
+    CloudUpload up(*w.dm, w.dm->translator(), w.dm->eventLog(), w.dialogs, &w.progress);
     w.dialogs.answer(Dialogs::AnsweredYes);
-    QCOMPARE(up.uploadcloudClick(), CloudUpload::Outcome::Failed);
+    QCOMPARE(runMenuCommand(up), CloudUpload::Outcome::Failed);
     QVERIFY(!w.sent(id));
     const QStringList errs = w.dialogs.errors();
     QCOMPARE(errs.size(), 1);
@@ -517,8 +525,8 @@ void TestCloudUpload::weighingPayloadIsExact()
                "(%1, 4500, '2024-03-05 06:32:00', 2, 3, 3),"
                "(%1, 999.99, '2024-03-05 23:59:59', 3, 1, 1)")
                .arg(id));
-    CloudUpload up(*w.dm, w.dialogs, &w.progress);
-    QVERIFY(up.sendDataTestseries());
+    CloudUpload up(*w.dm, w.dm->translator(), w.dm->eventLog(), w.dialogs, &w.progress);
+    QVERIFY(awaitTask(up.sendDataTestseries()));
     const auto chunks = w.sim.requests(QStringLiteral("insert_measurements_array"));
     QCOMPARE(chunks.size(), 1);
     QCOMPARE(
@@ -536,8 +544,8 @@ void TestCloudUpload::headerPayloadAndRequestForm()
     World w;
     w.addSeries(1, 7, QStringLiteral("SN \"7\" & Co+1"), 3);
     w.addSeries(1, 8);
-    CloudUpload up(*w.dm, w.dialogs, &w.progress);
-    QVERIFY(up.sendDataTestseries());
+    CloudUpload up(*w.dm, w.dm->translator(), w.dm->eventLog(), w.dialogs, &w.progress);
+    QVERIFY(awaitTask(up.sendDataTestseries()));
     const auto all = w.sim.requests();
     QCOMPARE(all.size(), 4);
     const auto& h = all[0];
@@ -581,9 +589,9 @@ void TestCloudUpload::refusedHeader()
     const int refused = w.addSeries(3, 1);
     const int accepted = w.addSeries(2, 2);
     w.sim.script(QStringLiteral("insert_testseries"), {answer(headerAnswer)});
-    CloudUpload up(*w.dm, w.dialogs, &w.progress);
+    CloudUpload up(*w.dm, w.dm->translator(), w.dm->eventLog(), w.dialogs, &w.progress);
     w.dialogs.answer(Dialogs::AnsweredYes);
-    QCOMPARE(up.uploadcloudClick(), CloudUpload::Outcome::Failed);
+    QCOMPARE(runMenuCommand(up), CloudUpload::Outcome::Failed);
     QCOMPARE(w.dialogs.errors(), QStringList{message});
     // no weighings for the refused one; the next series still goes
     QCOMPARE(w.chunkSizes(), QList<int>{2});
@@ -664,12 +672,12 @@ void TestCloudUpload::brokenAnswers()
     const int other = w.addSeries(3, 8);
     if (!deadPort) w.sim.setAnswer(procedure, answer(behaviour));
 
-    CloudUpload up(*w.dm, w.dialogs, &w.progress);
+    CloudUpload up(*w.dm, w.dm->translator(), w.dm->eventLog(), w.dialogs, &w.progress);
     // the hanging service is given up on quickly here; every other answer has the normal limit,
     // so that a slow machine does not turn it into a timeout
     if (behaviour == QLatin1String("hang")) up.client().setTimeoutMs(300);
     w.dialogs.answer(Dialogs::AnsweredYes);
-    QCOMPARE(up.uploadcloudClick(), CloudUpload::Outcome::Failed);
+    QCOMPARE(runMenuCommand(up), CloudUpload::Outcome::Failed);
     // the run stopped: the second series was not offered and nothing is marked sent
     QVERIFY(!w.sent(id));
     QVERIFY(!w.sent(other));
@@ -711,10 +719,10 @@ void TestCloudUpload::answersWithoutLength()
     const int b = w.addSeries(20, 2);
     w.sim.setAnswer(QStringLiteral("insert_testseries"), answer(QStringLiteral("unsized")));
     w.sim.setAnswer(QStringLiteral("insert_measurements_array"), answer(QStringLiteral("unsized")));
-    CloudUpload up(*w.dm, w.dialogs, &w.progress);
+    CloudUpload up(*w.dm, w.dm->translator(), w.dm->eventLog(), w.dialogs, &w.progress);
     bool sent = false;
     try {
-        sent = up.sendDataTestseries();
+        sent = awaitTask(up.sendDataTestseries());
     } catch (const FlokaError& e) {
         QFAIL(qPrintable(e.text()));
     }
@@ -752,9 +760,9 @@ void TestCloudUpload::marksThatCannotBeWritten()
         w.exec(QStringLiteral("PRAGMA query_only = 1"));
     }
     w.dialogs.asked.clear();
-    CloudUpload up(*w.dm, w.dialogs, &w.progress);
+    CloudUpload up(*w.dm, w.dm->translator(), w.dm->eventLog(), w.dialogs, &w.progress);
     w.dialogs.answer(Dialogs::AnsweredYes);
-    QCOMPARE(up.uploadcloudClick(), CloudUpload::Outcome::Failed);
+    QCOMPARE(runMenuCommand(up), CloudUpload::Outcome::Failed);
     QVERIFY(w.sim.requests().isEmpty());
     QCOMPARE(up.sentSeries(), 0);
     QCOMPARE(up.notSentSeries(), 2);
@@ -776,8 +784,8 @@ void TestCloudUpload::slowServiceKeepsTheEventLoopRunning()
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
     tick.start(10);
-    CloudUpload up(*w.dm, w.dialogs, &w.progress);
-    QVERIFY(up.sendDataTestseries());
+    CloudUpload up(*w.dm, w.dm->translator(), w.dm->eventLog(), w.dialogs, &w.progress);
+    QVERIFY(awaitTask(up.sendDataTestseries()));
     tick.stop();
     QVERIFY(ticks > 0);
     QVERIFY(w.dialogs.errors().isEmpty());
@@ -813,7 +821,7 @@ void TestCloudUpload::tlsCertificateIsVerified()
     }
     CloudClient client(QStringLiteral("https://127.0.0.1:%1/android").arg(service.server.serverPort()));
     const CloudClient::Reply r =
-        client.post(QStringLiteral("pw"), QStringLiteral("reset_scale"), QStringLiteral("{}"));
+        awaitTask(client.post(QStringLiteral("pw"), QStringLiteral("reset_scale"), QStringLiteral("{}")));
     QSslConfiguration::setDefaultConfiguration(before);
 
     QVERIFY2(r.ok == trusted, qPrintable(r.error));
@@ -841,16 +849,17 @@ void TestCloudUpload::droppedConnectionsAreNotResent()
     QFETCH(QString, procedure);
     World w;
     w.sim.setAnswer(procedure, answer(QStringLiteral("broken")));
-    CloudUpload up(*w.dm, w.dialogs);
+    CloudUpload up(*w.dm, w.dm->translator(), w.dm->eventLog(), w.dialogs);
     const QString status = procedure == QLatin1String("insert_device")
-                               ? up.registerDevice(QStringLiteral("1"), QStringLiteral("2"))
-                               : up.resetScale(QStringLiteral("1"));
+                               ? awaitTask(up.registerDevice(QStringLiteral("1"), QStringLiteral("2")))
+                               : awaitTask(up.resetScale(QStringLiteral("1")));
     QVERIFY(status.isNull());
     QCOMPARE(w.sim.requests(procedure).size(), 1);
     QCOMPARE(w.dialogs.errors(), QStringList{"Der Clouddienst hat die Verbindung ohne Antwort beendet."});
     // and the next post goes out normally
     w.sim.setAnswer(procedure, answer(QStringLiteral("ok")));
-    QCOMPARE(up.resetScale(QStringLiteral("2")), QStringLiteral("Gerät wurde erfolgreich hinzugefügt"));
+    QCOMPARE(awaitTask(up.resetScale(QStringLiteral("2"))),
+             QStringLiteral("Gerät wurde erfolgreich hinzugefügt"));
 }
 
 void TestCloudUpload::farmNumbers_data()
@@ -874,9 +883,9 @@ void TestCloudUpload::farmNumbers()
     const int odd = w.addSeries(2, 1);
     const int normal = w.addSeries(3, 2);
     w.exec(QStringLiteral("UPDATE testseries SET farms_id = %1 WHERE _id = %2").arg(farm).arg(odd));
-    CloudUpload up(*w.dm, w.dialogs, &w.progress);
+    CloudUpload up(*w.dm, w.dm->translator(), w.dm->eventLog(), w.dialogs, &w.progress);
     w.dialogs.answer(Dialogs::AnsweredYes);
-    const CloudUpload::Outcome outcome = up.uploadcloudClick();
+    const CloudUpload::Outcome outcome = runMenuCommand(up);
     QVERIFY(w.sent(normal));
     QCOMPARE(w.sent(odd), sentFarm >= 0);
     const auto headers = w.sim.requests(QStringLiteral("insert_testseries"));
@@ -907,9 +916,9 @@ void TestCloudUpload::insecureEndpoint()
     World w;
     Settings().setValue(Keys::CloudAllowInsecure, QStringLiteral("0"));
     const int id = w.addSeries(3);
-    CloudUpload up(*w.dm, w.dialogs, &w.progress);
+    CloudUpload up(*w.dm, w.dm->translator(), w.dm->eventLog(), w.dialogs, &w.progress);
     w.dialogs.answer(Dialogs::AnsweredYes);
-    QCOMPARE(up.uploadcloudClick(), CloudUpload::Outcome::Failed);
+    QCOMPARE(runMenuCommand(up), CloudUpload::Outcome::Failed);
     QVERIFY(w.sim.requests().isEmpty());
     QVERIFY(!w.sent(id));
     QCOMPARE(
@@ -920,7 +929,7 @@ void TestCloudUpload::insecureEndpoint()
             w.sim.endpoint()});
     QVERIFY(w.shell.opened.isEmpty());
     // The administrator requests are refused the same way.
-    QVERIFY(up.resetScale(QStringLiteral("1")).isNull());
+    QVERIFY(awaitTask(up.resetScale(QStringLiteral("1"))).isNull());
     QVERIFY(w.sim.requests().isEmpty());
 }
 
@@ -969,9 +978,9 @@ void TestCloudUpload::answersThenCleanRun()
     w.sim.setCloseAfterReply(closeAfterReply);
 
     {
-        CloudUpload up(*w.dm, w.dialogs, &w.progress);
+        CloudUpload up(*w.dm, w.dm->translator(), w.dm->eventLog(), w.dialogs, &w.progress);
         w.dialogs.answer(Dialogs::AnsweredYes);
-        const CloudUpload::Outcome outcome = up.uploadcloudClick();
+        const CloudUpload::Outcome outcome = runMenuCommand(up);
         QVERIFY2(outcome == (notSent == 0 ? CloudUpload::Outcome::Uploaded : CloudUpload::Outcome::Failed),
                  qPrintable(w.dialogs.errors().join(QLatin1Char('|'))));
         int marked = 0;
@@ -998,9 +1007,9 @@ void TestCloudUpload::answersThenCleanRun()
 
     w.sim.setCloseAfterReply(false);
     w.dialogs.asked.clear();
-    CloudUpload clean(*w.dm, w.dialogs, &w.progress);
+    CloudUpload clean(*w.dm, w.dm->translator(), w.dm->eventLog(), w.dialogs, &w.progress);
     w.dialogs.answer(Dialogs::AnsweredYes);
-    QCOMPARE(clean.uploadcloudClick(),
+    QCOMPARE(runMenuCommand(clean),
              sent == 3 ? CloudUpload::Outcome::UpToDate : CloudUpload::Outcome::Uploaded);
     QVERIFY(w.dialogs.errors().isEmpty());
     for (int i = 0; i < ids.size(); ++i) {
@@ -1033,13 +1042,13 @@ void TestCloudUpload::passwords()
     QFETCH(QString, expected);
     World w(setting);
     w.addSeries(1);
-    CloudUpload up(*w.dm, w.dialogs, &w.progress);
+    CloudUpload up(*w.dm, w.dm->translator(), w.dm->eventLog(), w.dialogs, &w.progress);
     QCOMPARE(up.GetPw(), expected);
-    QVERIFY(up.sendDataTestseries());
+    QVERIFY(awaitTask(up.sendDataTestseries()));
     // the header always goes with the service's own password, the weighings with ours
     QCOMPARE(w.sim.requests(QStringLiteral("insert_testseries"))[0].password, QStringLiteral("HsgoRkeTnW"));
     QCOMPARE(w.sim.requests(QStringLiteral("insert_measurements_array"))[0].password, expected);
-    QCOMPARE(up.registerDevice(QStringLiteral("1"), QStringLiteral("2")),
+    QCOMPARE(awaitTask(up.registerDevice(QStringLiteral("1"), QStringLiteral("2"))),
              QStringLiteral("Gerät wurde erfolgreich hinzugefügt"));
     QCOMPARE(w.sim.requests(QStringLiteral("insert_device"))[0].password, expected);
 }
@@ -1097,9 +1106,9 @@ void TestCloudUpload::typedQuestions()
     ScriptedUploadQuestions q;
     q.destination = UploadQuestions::Destination(destination);
     q.upload = upload;
-    CloudUpload up(*w.dm, w.dialogs, &w.progress);
+    CloudUpload up(*w.dm, w.dm->translator(), w.dm->eventLog(), w.dialogs, &w.progress);
     up.setQuestions(&q);
-    QCOMPARE(int(up.uploadcloudClick()), outcome);
+    QCOMPARE(int(runMenuCommand(up)), outcome);
     QCOMPARE(q.asked, asked);
     QCOMPARE(Settings().value(Keys::CloudMode), storedMode);
     QCOMPARE(w.sent(id), outcome == int(CloudUpload::Outcome::Uploaded));
@@ -1140,8 +1149,8 @@ void TestCloudUpload::destinationQuestion()
     const int id = w.addSeries(2);
     for (int a : answers)
         w.dialogs.answer(a);
-    CloudUpload up(*w.dm, w.dialogs, &w.progress);
-    QCOMPARE(int(up.uploadcloudClick()), outcome);
+    CloudUpload up(*w.dm, w.dm->translator(), w.dm->eventLog(), w.dialogs, &w.progress);
+    QCOMPARE(int(runMenuCommand(up)), outcome);
     QCOMPARE(Settings().value(Keys::CloudMode), storedMode);
     QCOMPARE(w.sim.requests(QStringLiteral("insert_testseries")).size(), headers);
     QCOMPARE(w.sent(id), headers > 0);
@@ -1164,8 +1173,8 @@ void TestCloudUpload::destinationQuestion()
         // and every later run goes to the own database too, without asking again, and sends
         // nothing to the cloud service
         w.dialogs.asked.clear();
-        CloudUpload later(*w.dm, w.dialogs, &w.progress);
-        QCOMPARE(later.uploadcloudClick(), CloudUpload::Outcome::OwnDatabase);
+        CloudUpload later(*w.dm, w.dm->translator(), w.dm->eventLog(), w.dialogs, &w.progress);
+        QCOMPARE(runMenuCommand(later), CloudUpload::Outcome::OwnDatabase);
         QVERIFY(w.dialogs.asked.isEmpty());
         QVERIFY(w.sim.requests().isEmpty());
     }
@@ -1200,7 +1209,7 @@ void TestCloudUpload::urls()
     dir.writeSettings(QStringLiteral("[Cloud]\n") + settings + QLatin1Char('\n'));
     FakeDialogs dlg;
     AppContext dm(dlg);
-    CloudUpload up(dm, dlg);
+    CloudUpload up(dm, dm.translator(), dm.eventLog(), dlg);
     QCOMPARE(up.GetUrl(0), url0);
     QCOMPARE(up.GetUrl(1), url1);
     // no address is made up for the service
@@ -1225,9 +1234,9 @@ void TestCloudUpload::ownPasswordIsKeptPrivate()
     QVERIFY(!ini.readAll().contains("geheim"));
     QVERIFY(CloudSettings::hasStoredPassword());
 
-    CloudUpload up(*w.dm, w.dialogs, &w.progress);
+    CloudUpload up(*w.dm, w.dm->translator(), w.dm->eventLog(), w.dialogs, &w.progress);
     QCOMPARE(up.GetPw(), QStringLiteral("geheim 42"));
-    QVERIFY(up.sendDataTestseries());
+    QVERIFY(awaitTask(up.sendDataTestseries()));
     QCOMPARE(w.sim.requests(QStringLiteral("insert_measurements_array"))[0].password, QStringLiteral("geheim 42"));
 
     CloudSettings::storePassword(QString(), tr);
@@ -1282,8 +1291,8 @@ void TestCloudUpload::probe()
         address = QStringLiteral("http://127.0.0.1:%1/android").arg(gone.serverPort());
         gone.close();
     }
-    const CloudCheck c = CloudCheck::probe(address, QStringLiteral("pw1"), allowInsecure,
-                                           [](const QString& s) { return s; });
+    const CloudCheck c = awaitTask(
+        CloudCheck::probe(address, QStringLiteral("pw1"), allowInsecure, [](const QString& s) { return s; }));
     QVERIFY2(c.text.startsWith(says), qPrintable(c.text));
     QCOMPARE(c.ok, ok);
     QCOMPARE(c.sent, sent);
@@ -1305,8 +1314,8 @@ void TestCloudUpload::unsetAddressIsSaidFirst()
     World w;
     Settings().setValue(Keys::CloudEndpoint, QString());
     const int id = w.addSeries(2);
-    CloudUpload up(*w.dm, w.dialogs, &w.progress);
-    QCOMPARE(up.uploadcloudClick(), CloudUpload::Outcome::Failed);
+    CloudUpload up(*w.dm, w.dm->translator(), w.dm->eventLog(), w.dialogs, &w.progress);
+    QCOMPARE(runMenuCommand(up), CloudUpload::Outcome::Failed);
     QVERIFY(w.dialogs.messages().isEmpty()); // not even "upload now?"
     QCOMPARE(w.dialogs.errors().size(), 1);
     QVERIFY2(w.dialogs.errors().first().startsWith(QStringLiteral("Die Adresse des Clouddienstes ist nicht eingestellt.")),
@@ -1339,9 +1348,9 @@ void TestCloudUpload::deviceAndReset()
     World w;
     w.sim.setAnswer(QStringLiteral("insert_device"), answer(behaviour));
     w.sim.setAnswer(QStringLiteral("reset_scale"), answer(behaviour));
-    CloudUpload up(*w.dm, w.dialogs);
-    QCOMPARE(up.registerDevice(QStringLiteral("12\"34"), QStringLiteral("pw x")), deviceStatus);
-    QCOMPARE(up.resetScale(QStringLiteral("5678")), resetLine);
+    CloudUpload up(*w.dm, w.dm->translator(), w.dm->eventLog(), w.dialogs);
+    QCOMPARE(awaitTask(up.registerDevice(QStringLiteral("12\"34"), QStringLiteral("pw x"))), deviceStatus);
+    QCOMPARE(awaitTask(up.resetScale(QStringLiteral("5678"))), resetLine);
     QCOMPARE(w.sim.requests(QStringLiteral("insert_device"))[0].json,
              QStringLiteral(R"({"dev_sn":"12\"34","dev_pw":"pw x"})"));
     QCOMPARE(w.sim.requests(QStringLiteral("reset_scale"))[0].json, QStringLiteral(R"({"sn":"5678"})"));

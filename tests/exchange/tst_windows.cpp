@@ -3,6 +3,7 @@
 #include "core/db/appcontext.h"
 #include "core/exchange/cloudupload.h"
 #include "core/i18n/translator.h"
+#include "exchange/awaittask.h"
 #include "support/fakedialogs.h"
 #include "support/testenv.h"
 #include "ui/exchange/clouddevicewindow.h"
@@ -104,7 +105,8 @@ void TestExchangeWindows::deviceWindow()
     QCOMPARE(pw->text().size(), 8);
     const QString generated = pw->text();
 
-    QTest::mouseClick(child<QPushButton>(w, "btnput"), Qt::LeftButton);
+    startAndWait(&w, &CloudDeviceWindow::requestFinished,
+                 [&] { QTest::mouseClick(child<QPushButton>(w, "btnput"), Qt::LeftButton); });
     QVERIFY(!sim.requests(QStringLiteral("insert_device")).isEmpty());
     QCOMPARE(sim.requests(QStringLiteral("insert_device"))[0].object().value(QStringLiteral("dev_pw")).toString(), generated);
     if (status.isEmpty()) {
@@ -149,7 +151,8 @@ void TestExchangeWindows::resetWindow()
     QTest::mouseClick(child<QPushButton>(w, "btnput"), Qt::LeftButton);
     QVERIFY(sim.requests().isEmpty());
     child<QLineEdit>(w, "lb_sn")->setText(QStringLiteral("3001-0042"));
-    QTest::mouseClick(child<QPushButton>(w, "btnput"), Qt::LeftButton);
+    startAndWait(&w, &ResetScaleWindow::requestFinished,
+                 [&] { QTest::mouseClick(child<QPushButton>(w, "btnput"), Qt::LeftButton); });
     QCOMPARE(sim.requests(QStringLiteral("reset_scale"))[0].json, QStringLiteral(R"({"sn":"3001-0042"})"));
     QCOMPARE(child<QPlainTextEdit>(w, "Memo1")->toPlainText().split(QLatin1Char('\n')), memo);
     QCOMPARE(dlg.errors().size(), behaviour == QLatin1String("broken") ? 1 : 0);
@@ -237,7 +240,8 @@ void TestExchangeWindows::uploadSettingsTest()
     QVERIFY(child<QRadioButton>(w, "rbCloud")->isChecked());
     child<QLineEdit>(w, "edEndpoint")->setText(address);
     child<QLineEdit>(w, "edPassword")->setText(QStringLiteral("typed-pw"));
-    QTest::mouseClick(child<QPushButton>(w, "btnTest"), Qt::LeftButton);
+    startAndWait(&w, &UploadSettingsWindow::checkFinished,
+                 [&] { QTest::mouseClick(child<QPushButton>(w, "btnTest"), Qt::LeftButton); });
     const QString status = child<QLabel>(w, "lblStatus")->text();
     const QString expected = says.contains(QLatin1String("%1")) ? says.arg(address.trimmed()) : says;
     QVERIFY2(status.startsWith(expected), qPrintable(status));
@@ -292,15 +296,17 @@ void TestExchangeWindows::uploadSettingsSaved()
     QCOMPARE(pw->placeholderText(), QStringLiteral("gespeichert; zum Ändern neu eingeben"));
     QVERIFY(child<QRadioButton>(w, "rbCloud")->isChecked());
     // the saved password is what the test and the upload use
-    QTest::mouseClick(child<QPushButton>(w, "btnTest"), Qt::LeftButton);
+    startAndWait(&w, &UploadSettingsWindow::checkFinished,
+                 [&] { QTest::mouseClick(child<QPushButton>(w, "btnTest"), Qt::LeftButton); });
     QCOMPARE(sim.requests().last().password, QStringLiteral("Stall-7!"));
 
     // the own database instead: the next upload goes there without asking
     child<QRadioButton>(w, "rbOwnDatabase")->click();
     QVERIFY(w.saveClick());
     QCOMPARE(Settings().value(Keys::CloudMode), QStringLiteral("2"));
-    CloudUpload up(dm, dlg);
-    QCOMPARE(up.uploadcloudClick(), CloudUpload::Outcome::OwnDatabase);
+    CloudUpload up(dm, dm.translator(), dm.eventLog(), dlg);
+    startAndWait(&up, &CloudUpload::finished, [&up] { up.start(); });
+    QCOMPARE(up.outcome(), CloudUpload::Outcome::OwnDatabase);
     QVERIFY(dlg.asked.isEmpty());
     // and back to being asked
     child<QRadioButton>(w, "rbAsk")->click();
@@ -382,8 +388,9 @@ void TestExchangeWindows::panelGoneAfterFailure()
     bool shownWhileSending = false;
     connect(&sim, &CloudSim::received, &panel, [&] { shownWhileSending = shownWhileSending || panel.isVisible(); });
     dlg.answer(Dialogs::AnsweredYes); // upload now
-    CloudUpload up(dm, dlg, &panel);
-    QCOMPARE(up.uploadcloudClick(), CloudUpload::Outcome::Failed);
+    CloudUpload up(dm, dm.translator(), dm.eventLog(), dlg, &panel);
+    startAndWait(&up, &CloudUpload::finished, [&up] { up.start(); });
+    QCOMPARE(up.outcome(), CloudUpload::Outcome::Failed);
     QVERIFY(shownWhileSending);
     QVERIFY(panel.isHidden());
     QVERIFY(!dlg.errors().isEmpty() || !dlg.messages().isEmpty());
@@ -446,7 +453,8 @@ void TestExchangeWindows::looks()
 
     CloudDeviceWindow dev(dm, dlg);
     dev.show();
-    QTest::mouseClick(child<QPushButton>(dev, "btnput"), Qt::LeftButton);
+    startAndWait(&dev, &CloudDeviceWindow::requestFinished,
+                 [&] { QTest::mouseClick(child<QPushButton>(dev, "btnput"), Qt::LeftButton); });
     QCOMPARE(child<QLabel>(dev, "lblstatus")->text(),
              dm.tr(QStringLiteral("Gerät wurde erfolgreich hinzugefügt")));
     QVERIFY(dev.grab().save(out + QStringLiteral("device.png")));
@@ -460,7 +468,8 @@ void TestExchangeWindows::looks()
     reset.show();
     QTest::mouseClick(child<QPushButton>(reset, "btnput"), Qt::LeftButton);
     child<QLineEdit>(reset, "lb_sn")->setText(QStringLiteral("3001-0042"));
-    QTest::mouseClick(child<QPushButton>(reset, "btnput"), Qt::LeftButton);
+    startAndWait(&reset, &ResetScaleWindow::requestFinished,
+                 [&] { QTest::mouseClick(child<QPushButton>(reset, "btnput"), Qt::LeftButton); });
     QVERIFY(reset.grab().save(out + QStringLiteral("reset.png")));
     speaks(reset, {QStringLiteral("Waage zurücksetzen"), QStringLiteral("Seriennummer"),
                    QStringLiteral("Speichern"), QStringLiteral("Abbrechen")});
@@ -471,7 +480,8 @@ void TestExchangeWindows::looks()
 
     UploadSettingsWindow settings(dm, dlg);
     settings.show();
-    QTest::mouseClick(child<QPushButton>(settings, "btnTest"), Qt::LeftButton);
+    startAndWait(&settings, &UploadSettingsWindow::checkFinished,
+                 [&] { QTest::mouseClick(child<QPushButton>(settings, "btnTest"), Qt::LeftButton); });
     QVERIFY(settings.grab().save(out + QStringLiteral("upload-settings.png")));
     speaks(settings, {QStringLiteral("Upload-Einstellungen"), QStringLiteral("Beim nächsten Upload fragen"),
                       QStringLiteral("Clouddienst"), QStringLiteral("Eigene Datenbank"),

@@ -684,6 +684,11 @@ private Q_SLOTS:
         w.preview.berichtSpeichern();
         w.dialogs.answerText(path);
         w.preview.berichtMailen();
+        // The mail program runs on its own; the preview hears when it has ended.
+        auto* sending = w.preview.findChild<ReportMail::Sending*>();
+        QVERIFY(sending);
+        QSignalSpy ended(sending, &ReportMail::Sending::finished);
+        QVERIFY(ended.wait(120000));
         ReportMail::setProgram(QString());
 
         QFile args(tools.filePath(QStringLiteral("args.txt")));

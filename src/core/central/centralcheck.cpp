@@ -2,12 +2,12 @@
 
 #include "core/central/centralschema.h"
 
-CentralCheck CentralCheck::probe(const CentralConfig& config, const CentralTranslate& tr,
-                                 const PgConnection::Pump& pump)
+Task<CentralCheck> CentralCheck::probe(CentralConfig config, CentralTranslate tr)
 {
     CentralCheck r;
     try {
-        PgConnection c(config, tr, pump);
+        const std::unique_ptr<PgConnection> connection = co_await PgConnection::open(config, tr);
+        PgConnection& c = *connection;
         const int version = CentralSchema::version(c);
         r.text = (c.sslInUse() ? tr(QStringLiteral("Verbunden mit %1, verschlüsselt."))
                                : tr(QStringLiteral("Verbunden mit %1, nicht verschlüsselt.")))
@@ -27,5 +27,5 @@ CentralCheck CentralCheck::probe(const CentralConfig& config, const CentralTrans
         r.text = e.text();
         r.failure = e.kind();
     }
-    return r;
+    co_return r;
 }

@@ -15,6 +15,6 @@ struct CentralCheck
     // Why it failed; empty when it worked.
     std::optional<CentralError::Kind> failure;
 
-    static CentralCheck probe(const CentralConfig& config, const CentralTranslate& tr,
-                              const PgConnection::Pump& pump = {});
+    // Ends when the server answered, or why it did not; the event loop runs meanwhile.
+    static Task<CentralCheck> probe(CentralConfig config, CentralTranslate tr);
 };

@@ -1,12 +1,14 @@
 #include "core/central/centralpush.h"
 
+#include "core/app/eventlog.h"
 #include "core/central/centralschema.h"
 #include "core/central/pgconnection.h"
-#include "core/db/appcontext.h"
+#include "core/db/database.h"
 #include "core/db/queryrows.h"
 #include "core/db/rowscan.h"
 #include "core/db/schema.h"
 #include "core/db/sqldate.h"
+#include "core/i18n/translator.h"
 
 #include <QCryptographicHash>
 #include <QDate>
@@ -313,38 +315,53 @@ void encodeWeighing(const RowScan& q, int first, CopyRows& rows, qint64& birds)
 
 } // namespace
 
-CentralPush::CentralPush(AppContext& dm, CentralConfig config) : m_dm(dm), m_config(std::move(config)) {}
+CentralPush::CentralPush(Database& db, Translator& translator, EventLog& log, CentralConfig config,
+                         QObject* parent)
+    : QObject(parent), m_db(db), m_translator(translator), m_log(log), m_config(std::move(config))
+{
+}
 
 QString CentralPush::tr(const QString& german) const
 {
-    return m_dm.tr(german);
+    return m_translator.translate(german);
 }
 
 void CentralPush::log(const QString& text)
 {
-    m_dm.logIfPossible(text);
+    m_log.writeIfPossible(text);
 }
 
-CentralPush::Result CentralPush::run()
+void CentralPush::start()
+{
+    m_run = run();
+    m_run.start([this] {
+        m_result = m_run.result();
+        Q_EMIT finished(m_result);
+    });
+}
+
+Task<CentralPush::Result> CentralPush::run()
 {
     CentralProgress& p = m_progress ? *m_progress : m_silent;
     const CentralTranslate translate = [this](const QString& s) { return tr(s); };
     Result r;
     m_sentSoFar = 0;
     try {
-        if (!m_dm.isOpen() || m_dm.isReadOnly())
+        if (!m_db.isOpen() || m_db.isReadOnly())
             throw CentralError(
                 CentralError::Kind::Local,
                 tr(QStringLiteral("Die lokale Datenbank ist nur zum Lesen geöffnet; es wird nichts "
                                   "gesendet, weil nichts als gesendet markiert werden könnte.")));
-        if (!Schema::FieldExist(m_dm.connection(), QStringLiteral("testseries"), QStringLiteral("central_server")))
+        if (!Schema::FieldExist(m_db.connection(), QStringLiteral("testseries"),
+                                QStringLiteral("central_server")))
             throw CentralError(
                 CentralError::Kind::Local,
                 tr(QStringLiteral("Die lokale Datenbank konnte nicht auf die aktuelle Version gebracht "
                                   "werden; es wird nichts gesendet.")) +
-                    QLatin1Char('\n') + m_dm.upgradeError());
+                    QLatin1Char('\n') + m_db.upgradeError());
 
-        PgConnection c(m_config, translate, [&p] { p.pump(); });
+        const std::unique_ptr<PgConnection> connection = co_await PgConnection::open(m_config, translate);
+        PgConnection& c = *connection;
         const QString site = m_config.effectiveSite();
         const CentralSchema::Ensured schema = CentralSchema::ensure(c, translate);
         if (schema.before != schema.after)
@@ -379,7 +396,7 @@ CentralPush::Result CentralPush::run()
             Series& s = series[i];
             p.seriesStarted(i + 1, r.planned, s.devSn, s.seriesNo, s.digest.count);
             QString reason;
-            const Outcome o = pushSeries(c, s, siteId, reason);
+            const Outcome o = co_await pushSeries(c, s, siteId, reason);
             if (o == Outcome::Sent || o == Outcome::Replaced) {
                 ++r.sent;
                 if (o == Outcome::Replaced) ++r.replaced;
@@ -453,14 +470,14 @@ CentralPush::Result CentralPush::run()
                                    (r.stopLogText.isEmpty() ? r.stopText.section(QLatin1Char('\n'), 0, 0)
                                                             : r.stopLogText)
                              : QString()));
-    return r;
+    co_return r;
 }
 
 void CentralPush::claimSite(PgConnection& c, int siteId, const QString& site)
 {
     QString fileId;
     {
-        QSqlQuery q(m_dm.connection());
+        QSqlQuery q(m_db.connection());
         q.prepare(QStringLiteral("SELECT file_id FROM central_file LIMIT 1"));
         execOrThrow(q);
         if (QueryRows::next(q)) fileId = q.value(0).toString();
@@ -499,7 +516,7 @@ int CentralPush::deleteGoneSeries(PgConnection& c, int siteId)
     // had (a new file, a file restored from an older backup) stays there.
     QList<qint64> gone;
     {
-        QSqlQuery notes(m_dm.connection());
+        QSqlQuery notes(m_db.connection());
         notes.setForwardOnly(true);
         notes.prepare(QStringLiteral("SELECT local_id FROM central_deleted ORDER BY local_id"));
         execOrThrow(notes);
@@ -507,9 +524,9 @@ int CentralPush::deleteGoneSeries(PgConnection& c, int siteId)
             gone << notes.value(0).toLongLong();
     }
     const QByteArray site = QByteArray::number(siteId);
-    QSqlQuery here(m_dm.connection());
+    QSqlQuery here(m_db.connection());
     here.prepare(QStringLiteral("SELECT 1 FROM testseries WHERE _id = :id"));
-    QSqlQuery done(m_dm.connection());
+    QSqlQuery done(m_db.connection());
     done.prepare(QStringLiteral("DELETE FROM central_deleted WHERE local_id = :id"));
     int deleted = 0;
     for (qint64 localId : std::as_const(gone)) {
@@ -545,7 +562,7 @@ int CentralPush::deleteGoneSeries(PgConnection& c, int siteId)
 CentralPush::Digest CentralPush::weighingDigest(int localId)
 {
     // The series' weighings in the order they are sent, encoded as they are sent.
-    RowScan q(m_dm.connection(),
+    RowScan q(m_db.connection(),
               QStringLiteral("SELECT _id, number, value, mt, gender1, timestamp FROM measurements "
                              "WHERE testseries_id = ?1 ORDER BY _id"));
     q.bind(0, localId);
@@ -567,7 +584,7 @@ CentralPush::Digest CentralPush::weighingDigest(int localId)
 
 void CentralPush::countWeighings(QList<Series>& series)
 {
-    RowScan q(m_dm.connection(),
+    RowScan q(m_db.connection(),
               QStringLiteral("SELECT count(*) FROM measurements WHERE testseries_id = ?1"));
     for (Series& s : series) {
         if (s.digested) continue;
@@ -588,7 +605,7 @@ QList<CentralPush::Series> CentralPush::seriesToSend(PgConnection& c, int siteId
                         there.isNull(i, 1) ? QByteArrayLiteral("-") : there.text(i, 1).toLatin1());
     }
 
-    QSqlQuery q(m_dm.connection());
+    QSqlQuery q(m_db.connection());
     q.setForwardOnly(true);
     q.prepare(
         QStringLiteral("SELECT _id, testseries_id, dev_sn, date, utc, timezone, houses_id, farms_id, "
@@ -647,35 +664,36 @@ void CentralPush::markSending(const QList<Series>& series)
     ids.reserve(series.size());
     for (const Series& s : series)
         ids << QString::number(s.localId);
-    QSqlQuery q(m_dm.connection());
+    QSqlQuery q(m_db.connection());
     q.prepare(QStringLiteral("UPDATE testseries SET central_digest = :mark WHERE _id IN (%1)")
                   .arg(ids.join(QLatin1Char(','))));
     q.bindValue(QStringLiteral(":mark"), QString::fromLatin1(SendingMark));
     execOrThrow(q);
 }
 
-CentralProgress::SeriesOutcome CentralPush::pushSeries(PgConnection& c, Series& s, int siteId,
-                                                       QString& reason)
+Task<void> CentralPush::sendWeighings(PgConnection& c, Series& s, qint64 seriesId)
+{
+    const QByteArray program = QByteArrayLiteral("floka " FLOKA_VERSION_TEXT);
+    Digest sent;
+    QStringList problems;
+    co_await copyWeighings(c, s, seriesId, sent, problems);
+    s.problems << problems;
+    s.digest = sent;
+    s.contentDigest = contentDigestOf(s.devSn, s.seriesNo, s.started, s.header, sent.weighings);
+    c.exec("UPDATE floka.series SET weighings = $1, birds = $2, weighings_digest = $3, content_digest = $4,"
+           " pushed_at = now(), program = $5 WHERE id = $6",
+           {QByteArray::number(sent.count), QByteArray::number(sent.birds), sent.weighings, s.contentDigest,
+            program, QByteArray::number(seriesId)});
+}
+
+Task<CentralProgress::SeriesOutcome> CentralPush::pushSeries(PgConnection& c, Series& s, int siteId,
+                                                             QString& reason)
 {
     const QByteArray site = QByteArray::number(siteId);
     // Not NULL: the server's column needs a serial number, an empty one stands for none.
     const QByteArray sn = s.devSn.isNull() ? QByteArrayLiteral("") : s.devSn.toUtf8();
     const QByteArray no = QByteArray::number(s.seriesNo);
     const QByteArray program = QByteArrayLiteral("floka " FLOKA_VERSION_TEXT);
-    // Sends the weighings and gives the series the counts and digests of what was sent.
-    auto sendWeighings = [&](qint64 seriesId) {
-        Digest sent;
-        QStringList problems;
-        copyWeighings(c, s, seriesId, sent, problems);
-        s.problems << problems;
-        s.digest = sent;
-        s.contentDigest = contentDigestOf(s.devSn, s.seriesNo, s.started, s.header, sent.weighings);
-        c.exec(
-            "UPDATE floka.series SET weighings = $1, birds = $2, weighings_digest = $3, content_digest = $4,"
-            " pushed_at = now(), program = $5 WHERE id = $6",
-            {QByteArray::number(sent.count), QByteArray::number(sent.birds), sent.weighings, s.contentDigest,
-             program, QByteArray::number(seriesId)});
-    };
     try {
         c.begin();
         // The unique key (the site and the id in its file) decides: a series that another push
@@ -690,9 +708,9 @@ CentralProgress::SeriesOutcome CentralPush::pushSeries(PgConnection& c, Series& 
                    {site, h[0], sn, no, s.started, h[1], h[2], h[3], h[4], h[5], h[6],
                     QByteArray::number(s.digest.count), QByteArray::number(s.digest.birds), program});
         if (ins.rows() == 1) {
-            sendWeighings(ins.integer(0, 0));
+            co_await sendWeighings(c, s, ins.integer(0, 0));
             c.commit();
-            return Outcome::Sent;
+            co_return Outcome::Sent;
         }
         // The server holds the series: locked until this transaction ends, so that two pushes
         // replace it one after the other.
@@ -704,7 +722,7 @@ CentralProgress::SeriesOutcome CentralPush::pushSeries(PgConnection& c, Series& 
             reason =
                 tr(QStringLiteral("Die Messreihe wurde auf dem Server gleichzeitig gelöscht; sie wird beim "
                                   "nächsten Mal gesendet."));
-            return Outcome::NotSent;
+            co_return Outcome::NotSent;
         }
         const QByteArray id = there.text(0, 0).toLatin1();
         if (!s.digested) {
@@ -718,7 +736,7 @@ CentralProgress::SeriesOutcome CentralPush::pushSeries(PgConnection& c, Series& 
             // Said when it was stored.
             s.problems.clear();
             s.nulsRemoved = 0;
-            return Outcome::AlreadyThere;
+            co_return Outcome::AlreadyThere;
         }
         // What may have changed here since: the header (a flock checked in later, a comment, a
         // start or serial number corrected) and the weighings (a gender corrected, weighings
@@ -730,19 +748,19 @@ CentralProgress::SeriesOutcome CentralPush::pushSeries(PgConnection& c, Series& 
             {id, sn, no, s.started, h[1], h[2], h[3], h[4], h[5], h[6], s.contentDigest});
         if (!there.isNull(0, 1) && there.text(0, 1).toLatin1() == s.digest.weighings) {
             c.commit();
-            return Outcome::AlreadyThere;
+            co_return Outcome::AlreadyThere;
         }
         c.exec("DELETE FROM floka.weighings WHERE series_id = $1", {id});
-        sendWeighings(id.toLongLong());
+        co_await sendWeighings(c, s, id.toLongLong());
         c.commit();
-        return Outcome::Replaced;
+        co_return Outcome::Replaced;
     } catch (const CentralError& e) {
         c.rollbackQuietly();
         if (c.isBroken() || e.kind() == CentralError::Kind::Cancelled ||
             e.kind() == CentralError::Kind::TimedOut)
             throw;
         reason = e.text().simplified(); // one line per series, the library's words at its end
-        return Outcome::NotSent;
+        co_return Outcome::NotSent;
     } catch (const DbError&) {
         // The local file failed part-way through the series: the server's transaction goes, and
         // the push ends with the file's message, since what is read next is no more trustworthy.
@@ -751,13 +769,14 @@ CentralProgress::SeriesOutcome CentralPush::pushSeries(PgConnection& c, Series& 
     }
 }
 
-qint64 CentralPush::copyWeighings(PgConnection& c, const Series& s, qint64 seriesId, Digest& digest,
-                                  QStringList& problems)
+Task<qint64> CentralPush::copyWeighings(PgConnection& c, const Series& s, qint64 seriesId, Digest& digest,
+                                        QStringList& problems)
 {
     CentralProgress& p = m_progress ? *m_progress : m_silent;
-    RowScan q(m_dm.connection(), QStringLiteral("SELECT _id, number, value, mt, gender1, timestamp FROM measurements "
-                                       "WHERE testseries_id = %1 ORDER BY _id")
-                            .arg(s.localId));
+    RowScan q(m_db.connection(),
+              QStringLiteral("SELECT _id, number, value, mt, gender1, timestamp FROM measurements "
+                             "WHERE testseries_id = %1 ORDER BY _id")
+                  .arg(s.localId));
     c.copyIn("COPY floka.weighings (series_id, local_id, number, value, mt, gender, taken_at) FROM STDIN");
     CopyRows rows;
     rows.problems = &problems;
@@ -775,12 +794,13 @@ qint64 CentralPush::copyWeighings(PgConnection& c, const Series& s, qint64 serie
         c.putCopy(block.data(), qsizetype(block.size()));
         block.clear();
         p.weighingsSent(m_sentSoFar + n);
-        p.pump();
-        if (p.cancelRequested()) {
-            c.abortCopy(QStringLiteral("cancelled by the user"));
-            throw CentralError(CentralError::Kind::Cancelled,
-                               tr(QStringLiteral("Das Senden wurde abgebrochen.")));
-        }
+    };
+    // Between two blocks the window paints and takes a click on Cancel.
+    auto stopIfCancelled = [&] {
+        if (!p.cancelRequested()) return;
+        c.abortCopy(QStringLiteral("cancelled by the user"));
+        throw CentralError(CentralError::Kind::Cancelled,
+                           tr(QStringLiteral("Das Senden wurde abgebrochen.")));
     };
     while (q.next()) {
         const size_t start = rows.data.size();
@@ -788,14 +808,20 @@ qint64 CentralPush::copyWeighings(PgConnection& c, const Series& s, qint64 serie
         block.append(idText.constData(), size_t(idText.size()));
         block.append(rows.data, start, std::string::npos);
         ++n;
-        if (qsizetype(block.size()) >= CopyBlockBytes) flush();
+        if (qsizetype(block.size()) >= CopyBlockBytes) {
+            flush();
+            co_await nextTurn();
+            stopIfCancelled();
+        }
     }
     flush();
+    co_await nextTurn();
+    stopIfCancelled();
     const qint64 taken = c.endCopy();
     m_sentSoFar += n;
     digest.count = taken;
     digest.weighings = hexDigest(hash);
-    return taken;
+    co_return taken;
 }
 
 void CentralPush::markPushed(int localId, const QString& serverId, const QByteArray& contentDigest,
@@ -803,7 +829,7 @@ void CentralPush::markPushed(int localId, const QString& serverId, const QByteAr
 {
     // Only where nothing changed since the push began: a change drops the sending mark of a
     // series on its way, and the server's mark of one that was found equal without sending.
-    QSqlQuery q(m_dm.connection());
+    QSqlQuery q(m_db.connection());
     q.prepare(
         QStringLiteral("UPDATE testseries SET central_server = :server, central_digest = :digest "
                        "WHERE _id = :id AND ") +
@@ -829,7 +855,7 @@ void CentralPush::mirrorFlocks(PgConnection& c, int siteId, QStringList& notes)
     stats.problems = &statProblems;
     qint64 flockRows = 0, statRows = 0;
     {
-        QSqlQuery q(m_dm.connection());
+        QSqlQuery q(m_db.connection());
         q.setForwardOnly(true);
         q.prepare(
             QStringLiteral("SELECT _id, number, description, hatchdate, origin, race, check_in, check_out "
@@ -853,7 +879,7 @@ void CentralPush::mirrorFlocks(PgConnection& c, int siteId, QStringList& notes)
         }
     }
     {
-        QSqlQuery q(m_dm.connection());
+        QSqlQuery q(m_db.connection());
         q.setForwardOnly(true);
         q.prepare(QStringLiteral("SELECT _id, date, houeses_id, scount, smin, smax, savg, sdeviation, scv, "
                                  "suniformity, sumUp, flocks_id FROM statistic ORDER BY _id"));

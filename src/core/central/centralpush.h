@@ -3,13 +3,18 @@
 #include "core/central/centralconfig.h"
 #include "core/central/centralerror.h"
 
+#include "core/exchange/asynctask.h"
+
 #include <QHash>
+#include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
-class AppContext;
+class Database;
+class EventLog;
 class PgConnection;
+class Translator;
 
 // What a push reports while it runs. Every call has a default that does nothing.
 class CentralProgress
@@ -54,11 +59,9 @@ public:
         Q_UNUSED(outcome);
         Q_UNUSED(reason);
     }
-    // Asked between blocks of weighings: true stops the push; the series under way is thrown
-    // away on the server and offered again next time.
+    // Asked between blocks of weighings, after the event loop had its turn: true stops the
+    // push; the series under way is thrown away on the server and offered again next time.
     virtual bool cancelRequested() { return false; }
-    // Called often, so that a window can paint and take clicks.
-    virtual void pump() {}
 };
 
 // Upload mode "2": every test series of the local file that the central server does not hold as
@@ -69,8 +72,9 @@ public:
 // changed. A series is stored once on the server whatever happens: pushed again, by two
 // processes at once, or cut off half way; it is known there by the site and its id in the file,
 // so that a corrected start or serial number changes it, and one deleted here goes there too.
-class CentralPush
+class CentralPush : public QObject
 {
+    Q_OBJECT
 public:
     struct Result
     {
@@ -98,12 +102,20 @@ public:
         }
     };
 
-    CentralPush(AppContext& dm, CentralConfig config);
+    CentralPush(Database& db, Translator& translator, EventLog& log, CentralConfig config,
+                QObject* parent = nullptr);
     void setProgress(CentralProgress* progress) { m_progress = progress; }
 
-    // Checks the settings, connects, creates or upgrades the server's tables and pushes. Never
-    // throws: what stopped it is in the result.
-    Result run();
+    // Checks the settings, connects, creates or upgrades the server's tables and pushes; the
+    // event loop runs while the server is waited for. Never throws: what stopped it is in the
+    // result. Ends with finished(); deleting the push before then drops it where it waits, and
+    // the server throws away the series under way.
+    void start();
+    bool isRunning() const { return m_run.isValid() && !m_run.isDone(); }
+    // The last push's result, once finished() came.
+    const Result& result() const { return m_result; }
+    // The push as a task, for work that goes on after it.
+    Task<Result> run();
 
     // Weighings collected before they go to the server in one piece.
     static constexpr qsizetype CopyBlockBytes = 256 * 1024;
@@ -123,10 +135,12 @@ private:
     void markSending(const QList<Series>& series);
     // Sends one series in its own transaction. Throws CentralError when the connection is gone
     // or the push is cancelled; other failures of the series come back as its reason.
-    CentralProgress::SeriesOutcome pushSeries(PgConnection& c, Series& s, int siteId, QString& reason);
+    Task<CentralProgress::SeriesOutcome> pushSeries(PgConnection& c, Series& s, int siteId, QString& reason);
+    // Sends the weighings and gives the series the counts and digests of what was sent.
+    Task<void> sendWeighings(PgConnection& c, Series& s, qint64 seriesId);
     // Sends the series' weighings; `digest` gets their digest, `problems` the values left empty.
-    qint64 copyWeighings(PgConnection& c, const Series& s, qint64 seriesId, Digest& digest,
-                         QStringList& problems);
+    Task<qint64> copyWeighings(PgConnection& c, const Series& s, qint64 seriesId, Digest& digest,
+                               QStringList& problems);
     // sending: the series was in this push's plan (and carries the sending mark); else it was
     // found equal on the server while the plan was made.
     void markPushed(int localId, const QString& serverId, const QByteArray& contentDigest, bool sending);
@@ -140,9 +154,17 @@ private:
     void mirrorFlocks(PgConnection& c, int siteId, QStringList& notes);
     void log(const QString& text);
 
-    AppContext& m_dm;
+Q_SIGNALS:
+    void finished(const CentralPush::Result& result);
+
+private:
+    Database& m_db;
+    Translator& m_translator;
+    EventLog& m_log;
     CentralConfig m_config;
     CentralProgress* m_progress = nullptr;
     CentralProgress m_silent;
     qint64 m_sentSoFar = 0;
+    Task<Result> m_run;
+    Result m_result;
 };

@@ -100,13 +100,61 @@ qint64 PgResult::affected() const
     return m_r ? QByteArray(PQcmdTuples(m_r)).toLongLong() : 0;
 }
 
-PgConnection::PgConnection(const CentralConfig& config, CentralTranslate tr, const Pump& pump)
+PgConnection::PgConnection(const CentralConfig& config, CentralTranslate tr, Unconnected)
     : m_tr(std::move(tr)), m_target(config.target()), m_lockTimeoutSeconds(config.lockTimeoutSeconds),
       m_statementTimeoutSeconds(config.statementTimeoutSeconds)
 {
     if (!m_tr) m_tr = [](const QString& s) { return s; };
     config.check(m_tr);
-    connect(config, pump);
+}
+
+PgConnection::PgConnection(const CentralConfig& config, CentralTranslate tr)
+    : PgConnection(config, std::move(tr), Unconnected{})
+{
+    startConnecting(config);
+    QElapsedTimer clock;
+    clock.start();
+    bool timedOut = false;
+    while (!connectingEnded()) {
+        pollfd p{PQsocket(m_conn), short(m_polling == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        const int ready = p.fd < 0 ? 1 : ::poll(&p, 1, 50);
+        if (ready == 0) {
+            if (clock.elapsed() > qint64(config.connectTimeoutSeconds) * 1000) {
+                timedOut = true;
+                break;
+            }
+            continue;
+        }
+        connectStep();
+    }
+    finishConnecting(config, timedOut);
+}
+
+Task<std::unique_ptr<PgConnection>> PgConnection::open(CentralConfig config, CentralTranslate tr)
+{
+    std::unique_ptr<PgConnection> c(new PgConnection(config, std::move(tr), Unconnected{}));
+    c->startConnecting(config);
+    QElapsedTimer clock;
+    clock.start();
+    bool timedOut = false;
+    while (!c->connectingEnded()) {
+        const int fd = PQsocket(c->m_conn);
+        const bool reading = c->m_polling == PGRES_POLLING_READING;
+        // A far server takes its time: the event loop runs until the socket is ready.
+        bool ready = true;
+        if (fd >= 0)
+            ready = co_await socketReady(fd, reading ? QSocketNotifier::Read : QSocketNotifier::Write, 50);
+        if (!ready) {
+            if (clock.elapsed() > qint64(config.connectTimeoutSeconds) * 1000) {
+                timedOut = true;
+                break;
+            }
+            continue;
+        }
+        c->connectStep();
+    }
+    c->finishConnecting(config, timedOut);
+    co_return c;
 }
 
 PgConnection::~PgConnection()
@@ -114,7 +162,7 @@ PgConnection::~PgConnection()
     if (m_conn) PQfinish(m_conn);
 }
 
-void PgConnection::connect(const CentralConfig& config, const Pump& pump)
+void PgConnection::startConnecting(const CentralConfig& config)
 {
     const auto params = config.connectionParameters();
     std::vector<const char*> keys, values;
@@ -126,29 +174,28 @@ void PgConnection::connect(const CentralConfig& config, const Pump& pump)
     values.push_back(nullptr);
 
     EnglishMessages english;
-    // Made step by step, so that a window can paint while a far server takes its time.
+    // Made step by step, so that a far server that takes its time holds nothing else up.
     m_conn = PQconnectStartParams(keys.data(), values.data(), 0);
     if (!m_conn)
         throw CentralError(CentralError::Kind::Unreachable,
                            tr(QStringLiteral("Für die Verbindung fehlt der Speicher.")));
-    QElapsedTimer clock;
-    clock.start();
-    PostgresPollingStatusType st =
-        PQstatus(m_conn) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
-    bool timedOut = false;
-    while (st != PGRES_POLLING_OK && st != PGRES_POLLING_FAILED) {
-        pollfd p{PQsocket(m_conn), short(st == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
-        const int ready = p.fd < 0 ? 1 : ::poll(&p, 1, 50);
-        if (pump) pump();
-        if (ready == 0) {
-            if (clock.elapsed() > qint64(config.connectTimeoutSeconds) * 1000) {
-                timedOut = true;
-                break;
-            }
-            continue;
-        }
-        st = PQconnectPoll(m_conn);
-    }
+    m_polling = PQstatus(m_conn) == CONNECTION_BAD ? PGRES_POLLING_FAILED : PGRES_POLLING_WRITING;
+}
+
+bool PgConnection::connectingEnded() const
+{
+    return m_polling == PGRES_POLLING_OK || m_polling == PGRES_POLLING_FAILED;
+}
+
+void PgConnection::connectStep()
+{
+    EnglishMessages english;
+    m_polling = PQconnectPoll(m_conn);
+}
+
+void PgConnection::finishConnecting(const CentralConfig& config, bool timedOut)
+{
+    EnglishMessages english;
     // The socket folder or host libpq chose when the settings left it open.
     if (config.host.isEmpty() && PQhost(m_conn) && *PQhost(m_conn)) {
         CentralConfig actual = config;

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/central/centralerror.h"
+#include "core/exchange/asynctask.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 
 struct pg_conn;
 struct pg_result;
@@ -42,11 +44,12 @@ private:
 class PgConnection
 {
 public:
-    // Called now and then while the connection is being made, so that a window can paint.
-    using Pump = std::function<void()>;
-
-    // Connects. The settings are checked first (CentralConfig::check). Throws CentralError.
-    PgConnection(const CentralConfig& config, CentralTranslate tr, const Pump& pump = {});
+    // Connects, waiting for the server where it is called. The settings are checked first
+    // (CentralConfig::check). Throws CentralError.
+    PgConnection(const CentralConfig& config, CentralTranslate tr);
+    // The same as a task: the event loop runs while the server is reached. The task ends with
+    // the connection or with CentralError.
+    static Task<std::unique_ptr<PgConnection>> open(CentralConfig config, CentralTranslate tr);
     ~PgConnection();
     PgConnection(const PgConnection&) = delete;
     PgConnection& operator=(const PgConnection&) = delete;
@@ -77,7 +80,16 @@ private:
     // The table of ours another connection holds locked, for a lock time-out of a statement that
     // names `named`; empty when it cannot be told. Ends the failed transaction.
     QString lockedTable(const QStringList& named);
-    void connect(const CentralConfig& config, const Pump& pump);
+    struct Unconnected
+    {
+    };
+    PgConnection(const CentralConfig& config, CentralTranslate tr, Unconnected);
+    // The steps of making the connection: start, one poll each time the socket is ready, and
+    // the end, which throws the failure in the user's words.
+    void startConnecting(const CentralConfig& config);
+    bool connectingEnded() const;
+    void connectStep();
+    void finishConnecting(const CentralConfig& config, bool timedOut);
     // A failed connection told in the user's words; `detail` is libpq's own (English) message.
     CentralError connectError(const CentralConfig& config, const QString& detail, bool timedOut,
                               bool needsPassword) const;
@@ -86,6 +98,7 @@ private:
     QString tr(const QString& german) const { return m_tr ? m_tr(german) : german; }
 
     pg_conn* m_conn = nullptr;
+    int m_polling = 0; // libpq's PostgresPollingStatusType while connecting
     CentralTranslate m_tr;
     QString m_target;
     int m_lockTimeoutSeconds = 0;

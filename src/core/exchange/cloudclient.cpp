@@ -1,6 +1,5 @@
 #include "core/exchange/cloudclient.h"
 
-#include <QEventLoop>
 #include <QIODevice>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
@@ -72,11 +71,11 @@ QString CloudClient::refusal() const
     return QString();
 }
 
-CloudClient::Reply CloudClient::post(const QString& password, const QString& procedure, const QString& json)
+Task<CloudClient::Reply> CloudClient::post(QString password, QString procedure, QString json)
 {
     Reply r;
     r.error = refusal();
-    if (!r.error.isEmpty()) return r;
+    if (!r.error.isEmpty()) co_return r;
     const QUrl url(m_endpoint);
 
     QNetworkRequest req(url);
@@ -97,19 +96,18 @@ CloudClient::Reply CloudClient::post(const QString& password, const QString& pro
     const QByteArray body = formBody(password, procedure, json);
     req.setHeader(QNetworkRequest::ContentLengthHeader, body.size());
     auto* device = new OneShotBody(body, nullptr);
-    QNetworkReply* reply = m_nam.post(req, device);
-    device->setParent(reply);
-    QEventLoop loop;
+    // Dropped with the task when nobody waits for the answer any more.
+    std::unique_ptr<QNetworkReply> reply(m_nam.post(req, device));
+    device->setParent(reply.get());
     QTimer timer;
     timer.setSingleShot(true);
     bool timedOut = false;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+    QObject::connect(&timer, &QTimer::timeout, reply.get(), [&timedOut, &reply] {
         timedOut = true;
         reply->abort();
     });
     timer.start(m_timeoutMs);
-    if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    co_await replyFinished(reply.get());
     timer.stop();
 
     r.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -139,7 +137,7 @@ CloudClient::Reply CloudClient::post(const QString& password, const QString& pro
         r.ok = true;
         r.body = reply->readAll();
     }
-    delete reply;
+    reply.reset();
     m_nam.clearConnectionCache();
-    return r;
+    co_return r;
 }

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "core/exchange/asynctask.h"
+
 #include <QByteArray>
 #include <QNetworkAccessManager>
 #include <QString>
 #include <functional>
 
 // The HTTP side of the cloud service: every procedure is a form post of password, procedure and
-// json to one endpoint, answered by a JSON object. A post is synchronous for its caller, but the
-// event loop runs while it waits, so windows stay alive and repaint. Cookies are kept between the
+// json to one endpoint, answered by a JSON object. A post is a task: the caller goes on when the
+// answer is there, and the event loop runs meanwhile. Cookies are kept between the
 // posts of one client; redirects are not followed; TLS certificates are verified.
 class CloudClient
 {
@@ -37,7 +39,8 @@ public:
     // Why a post to the endpoint would be refused before anything is sent (an invalid address,
     // plain http without allowInsecure); empty when it may go out.
     QString refusal() const;
-    Reply post(const QString& password, const QString& procedure, const QString& json);
+    // Keep the client until the task has ended.
+    Task<Reply> post(QString password, QString procedure, QString json);
 
     // The form body: the three fields in this order, values percent-encoded as UTF-8.
     static QByteArray formBody(const QString& password, const QString& procedure, const QString& json);

@@ -70,40 +70,40 @@ QString CloudSettings::password(const Settings& s)
     return pw.isEmpty() ? QString::fromLatin1(Keys::CloudPw.defaultValue) : pw;
 }
 
-CloudCheck CloudCheck::probe(const QString& endpoint, const QString& password, bool allowInsecure,
-                             const std::function<QString(const QString&)>& tr, int timeoutMs)
+Task<CloudCheck> CloudCheck::probe(QString endpoint, QString password, bool allowInsecure,
+                                   std::function<QString(const QString&)> tr, int timeoutMs)
 {
     CloudCheck c;
     if (endpoint.trimmed().isEmpty()) {
         c.text = tr(QStringLiteral("Die Adresse des Clouddienstes ist nicht eingestellt."));
-        return c;
+        co_return c;
     }
     CloudClient client(endpoint.trimmed(), tr);
     client.setAllowInsecure(allowInsecure);
     client.setTimeoutMs(timeoutMs);
     c.text = client.refusal();
-    if (!c.text.isEmpty()) return c;
+    if (!c.text.isEmpty()) co_return c;
     c.sent = true;
     const CloudClient::Reply r =
-        client.post(password, QStringLiteral("insert_measurements_array"), QStringLiteral("[]"));
+        co_await client.post(password, QStringLiteral("insert_measurements_array"), QStringLiteral("[]"));
     if (!r.ok) {
         c.text = r.error;
-        return c;
+        co_return c;
     }
     const QJsonDocument doc = QJsonDocument::fromJson(r.body);
     const QJsonValue success = doc.object().value(QStringLiteral("success"));
     if (!doc.isObject() || success.isUndefined()) {
         c.text = tr(QStringLiteral("Unter %1 antwortet kein Clouddienst (die Antwort ist unverständlich)."))
                      .arg(client.endpoint());
-        return c;
+        co_return c;
     }
     if (!(success.toBool() || success.toInt() == 1)) {
         c.text = tr(QStringLiteral("Der Clouddienst unter %1 antwortet, hat die Anmeldung aber abgelehnt. "
                                    "Stimmt das Passwort?"))
                      .arg(client.endpoint());
-        return c;
+        co_return c;
     }
     c.ok = true;
     c.text = tr(QStringLiteral("Der Clouddienst unter %1 antwortet und nimmt das Passwort an.")).arg(client.endpoint());
-    return c;
+    co_return c;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/exchange/asynctask.h"
+
 #include <QString>
 #include <functional>
 
@@ -43,6 +45,6 @@ struct CloudCheck
 
     // Posts an empty list of weighings, which the service answers without storing anything:
     // reachable, the TLS certificate good, the answer readable, the password taken.
-    static CloudCheck probe(const QString& endpoint, const QString& password, bool allowInsecure,
-                            const std::function<QString(const QString&)>& tr, int timeoutMs = 15000);
+    static Task<CloudCheck> probe(QString endpoint, QString password, bool allowInsecure,
+                                  std::function<QString(const QString&)> tr, int timeoutMs = 15000);
 };

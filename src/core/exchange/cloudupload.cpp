@@ -2,14 +2,15 @@
 
 #include "core/app/dialogs.h"
 #include "core/app/errors.h"
+#include "core/app/eventlog.h"
 #include "core/app/shell.h"
-#include "core/db/appcontext.h"
+#include "core/db/database.h"
 #include "core/db/queryrows.h"
 #include "core/db/sqldate.h"
 #include "core/db/sqllines.h"
 #include "core/exchange/cloudsettings.h"
+#include "core/i18n/translator.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -41,16 +42,32 @@ public:
 const QString CloudUpload::PasswordAlphabet =
     QStringLiteral("abcdefghijklmnpqrstuvwxyzABCDEFGHIJKLMNPQRSTUVWXYZ0123456789");
 
-CloudUpload::CloudUpload(AppContext& dm, Dialogs& dialogs, UploadProgress* progress)
-    : m_dm(dm), m_dialogs(dialogs), m_progress(progress),
-      m_client(endpoint(), [&dm](const QString& s) { return dm.tr(s); })
+CloudUpload::CloudUpload(Database& db, Translator& translator, EventLog& log, Dialogs& dialogs,
+                         UploadProgress* progress, QObject* parent)
+    : QObject(parent), m_db(db), m_translator(translator), m_log(log), m_dialogs(dialogs),
+      m_progress(progress),
+      m_client(endpoint(), [&translator](const QString& s) { return translator.translate(s); })
 {
     m_client.setAllowInsecure(m_settings.value(Keys::CloudAllowInsecure).trimmed() == QLatin1String("1"));
 }
 
 void CloudUpload::log(const QString& text)
 {
-    m_dm.logIfPossible(text);
+    m_log.writeIfPossible(text);
+}
+
+QString CloudUpload::tr(const QString& german) const
+{
+    return m_translator.translate(german);
+}
+
+void CloudUpload::start()
+{
+    m_run = runMenuCommand();
+    m_run.start([this] {
+        m_outcome = m_run.result();
+        Q_EMIT finished(m_outcome);
+    });
 }
 
 QString CloudUpload::endpoint() const
@@ -92,7 +109,7 @@ int CloudUpload::toInt(const QVariant& v) const
     // takes 0 for "none".
     if (text.isEmpty()) return 0;
     const int i = text.toInt(&ok);
-    if (!ok) throw FlokaError(m_dm.tr(QStringLiteral("'%1' ist kein gültiger ganzzahliger Wert")).arg(text));
+    if (!ok) throw FlokaError(tr(QStringLiteral("'%1' ist kein gültiger ganzzahliger Wert")).arg(text));
     return i;
 }
 
@@ -158,7 +175,7 @@ FlokaError CloudUpload::unreadableAnswer(const QString& procedure, const QByteAr
     const QString raw =
         QString::fromUtf8(body.left(Shown)) + (body.size() > Shown ? QStringLiteral("…") : QString());
     log(QStringLiteral("Clouddienst: unlesbare Antwort auf %1 (%2): %3").arg(procedure, why, raw));
-    return FlokaError(m_dm.tr(QStringLiteral(
+    return FlokaError(tr(QStringLiteral(
         "Die Antwort des Clouddienstes konnte nicht gelesen werden; der Upload wurde abgebrochen. Die "
         "Antwort steht im Protokoll.")));
 }
@@ -168,11 +185,13 @@ UploadQuestions::Destination CloudUpload::askDestination()
     if (m_questions)
         return m_questions->chooseDestination();
     const int r = m_dialogs.messageBox(
-        m_dm.tr(QStringLiteral("Wollen Sie unseren Clouddienst nutzen oder die Daten in Ihrer Datenbank speichern?")),
-        Dialogs::ConfirmationMessage, Dialogs::Buttons(Dialogs::YesButton) | Dialogs::NoButton | Dialogs::CancelButton,
+        tr(QStringLiteral(
+            "Wollen Sie unseren Clouddienst nutzen oder die Daten in Ihrer Datenbank speichern?")),
+        Dialogs::ConfirmationMessage,
+        Dialogs::Buttons(Dialogs::YesButton) | Dialogs::NoButton | Dialogs::CancelButton,
         // The buttons name what they choose: a "Ja" would not say which of the two.
-        {m_dm.tr(QStringLiteral("In die Cloud hochladen")), m_dm.tr(QStringLiteral("Eigene Datenbank")),
-         m_dm.tr(QStringLiteral("Abbrechen"))});
+        {tr(QStringLiteral("In die Cloud hochladen")), tr(QStringLiteral("Eigene Datenbank")),
+         tr(QStringLiteral("Abbrechen"))});
     if (r == Dialogs::AnsweredYes)
         return UploadQuestions::Destination::Cloud;
     if (r == Dialogs::AnsweredNo)
@@ -184,10 +203,10 @@ bool CloudUpload::askUploadNow()
 {
     if (m_questions)
         return m_questions->uploadNow();
-    return m_dialogs.askYesNo(m_dm.tr(QStringLiteral("Wollen Sie Ihre Daten hochladen?"))) == Dialogs::AnsweredYes;
+    return m_dialogs.askYesNo(tr(QStringLiteral("Wollen Sie Ihre Daten hochladen?"))) == Dialogs::AnsweredYes;
 }
 
-CloudUpload::Outcome CloudUpload::uploadcloudClick()
+Task<CloudUpload::Outcome> CloudUpload::runMenuCommand()
 {
     try {
         QString mode = m_settings.value(Keys::CloudMode);
@@ -198,79 +217,76 @@ CloudUpload::Outcome CloudUpload::uploadcloudClick()
             else if (d == UploadQuestions::Destination::Database)
                 mode = QStringLiteral("2");
             else
-                return Outcome::Cancelled;
+                co_return Outcome::Cancelled;
             m_settings.setValue(Keys::CloudMode, mode);
         }
 
         if (mode == QLatin1String("1")) {
             // An address that is not set is said before any question or post.
             if (endpoint().isEmpty()) throw FlokaError(m_client.refusal());
-            if (!askUploadNow())
-                return Outcome::Cancelled;
-            if (!sendDataTestseries()) {
+            if (!askUploadNow()) co_return Outcome::Cancelled;
+            if (!co_await sendDataTestseries()) {
                 // The counts are in the message; a panel left standing would look as if the
                 // upload were still going on.
                 if (m_progress) m_progress->hidePanel();
                 m_dialogs.inform(
                     withRemarks(
-                        m_dm.tr(QStringLiteral(
-                                    "Nicht alle Messreihen wurden hochgeladen: %1 gesendet, %2 nicht "
-                                    "gesendet. Die nicht gesendeten werden beim nächsten Upload erneut "
-                                    "gesendet."))
+                        tr(QStringLiteral("Nicht alle Messreihen wurden hochgeladen: %1 gesendet, %2 nicht "
+                                          "gesendet. Die nicht gesendeten werden beim nächsten Upload erneut "
+                                          "gesendet."))
                             .arg(m_sent)
                             .arg(m_notSent)),
                     Dialogs::WarningMessage);
-                return Outcome::Failed;
+                co_return Outcome::Failed;
             }
             const QString msg = withRemarks(
-                m_noData
-                    ? m_dm.tr(QStringLiteral("Ihre Datenbank ist auf dem aktuellsten Stand!"))
-                    : m_dm.tr(QStringLiteral("Die Daten wurden erfolgreich in die Datenbank gespeichert!")));
+                m_noData ? tr(QStringLiteral("Ihre Datenbank ist auf dem aktuellsten Stand!"))
+                         : tr(QStringLiteral("Die Daten wurden erfolgreich in die Datenbank gespeichert!")));
             if (m_dialogs.messageBox(msg, Dialogs::ConfirmationMessage, Dialogs::OkButton,
-                                       {m_dm.tr(QStringLiteral("OK"))}) == Dialogs::AnsweredOk) {
+                                     {tr(QStringLiteral("OK"))}) == Dialogs::AnsweredOk) {
                 if (m_progress) m_progress->hidePanel();
                 const QString portal = GetUrl(1);
                 if (Shell* shell = Shell::instance(); shell && !portal.isEmpty()) shell->openUrl(portal);
             }
-            return m_noData ? Outcome::UpToDate : Outcome::Uploaded;
+            co_return m_noData ? Outcome::UpToDate : Outcome::Uploaded;
         }
 
-        if (mode == QLatin1String("2")) return Outcome::OwnDatabase;
-        return Outcome::Cancelled;
+        if (mode == QLatin1String("2")) co_return Outcome::OwnDatabase;
+        co_return Outcome::Cancelled;
     } catch (const FlokaError& e) {
         if (m_progress) m_progress->hidePanel();
         // One box: what stopped the run, then what the service may now hold of the series
         // under way and which series were left out.
         m_dialogs.showError(withRemarks(e.text()));
-        return Outcome::Failed;
+        co_return Outcome::Failed;
     }
 }
 
 void CloudUpload::checkMarksCanBeWritten(int anyId)
 {
     QString why;
-    if (m_dm.isReadOnly()) {
-        why = m_dm.tr(QStringLiteral("Die Datenbank ist nur zum Lesen geöffnet."));
+    if (m_db.isReadOnly()) {
+        why = tr(QStringLiteral("Die Datenbank ist nur zum Lesen geöffnet."));
     } else {
         // A write that changes nothing, taken back: it fails where a real mark would.
         try {
-            m_dm.beginTransaction();
-            QSqlQuery q(m_dm.connection());
+            m_db.beginTransaction();
+            QSqlQuery q(m_db.connection());
             q.prepare(QStringLiteral("UPDATE testseries SET send = send WHERE _id = :t"));
             q.bindValue(QStringLiteral(":t"), anyId);
             execOrThrow(q);
             q.finish();
-            m_dm.rollback();
+            m_db.rollback();
         } catch (const DbError& e) {
-            m_dm.rollback();
+            m_db.rollback();
             why = e.text();
         }
     }
     if (why.isEmpty()) return;
     throw FlokaError(
-        m_dm.tr(QStringLiteral("Die Datenbank %1 kann nicht beschrieben werden; es wird nichts "
-                               "hochgeladen, weil keine Messreihe als gesendet markiert werden könnte."))
-            .arg(QDir::toNativeSeparators(m_dm.databasePath())) +
+        tr(QStringLiteral("Die Datenbank %1 kann nicht beschrieben werden; es wird nichts "
+                          "hochgeladen, weil keine Messreihe als gesendet markiert werden könnte."))
+            .arg(QDir::toNativeSeparators(m_db.databasePath())) +
         QLatin1Char('\n') + why);
 }
 
@@ -279,7 +295,7 @@ int CloudUpload::unsentWithWeighings(const QList<int>& ids)
     QStringList list;
     for (int id : ids)
         list << QString::number(id);
-    QSqlQuery q(m_dm.connection());
+    QSqlQuery q(m_db.connection());
     q.prepare(
         QStringLiteral("SELECT count(*) FROM testseries t WHERE t._id IN (%1) AND t.send = 0 AND EXISTS "
                        "(SELECT 1 FROM measurements m WHERE m.testseries_id = t._id)")
@@ -293,7 +309,7 @@ QString CloudUpload::withRemarks(const QString& text) const
     QStringList all{text};
     all << m_partial;
     if (!m_withoutWeighings.isEmpty())
-        all << m_dm.tr(QStringLiteral("Messreihen ohne Wägungen wurden nicht gesendet: %1"))
+        all << tr(QStringLiteral("Messreihen ohne Wägungen wurden nicht gesendet: %1"))
                    .arg(m_withoutWeighings.join(QStringLiteral(", ")));
     return all.join(QLatin1Char('\n'));
 }
@@ -306,7 +322,7 @@ QString CloudUpload::seriesName(const QString& devSn, qint64 number)
 QList<CloudUpload::Weighing> CloudUpload::readWeighings(int testseriesId)
 {
     QList<Weighing> rows;
-    QSqlQuery q(m_dm.connection());
+    QSqlQuery q(m_db.connection());
     q.setForwardOnly(true);
     q.prepare(SqlText::lines({"Select testseries_id,value, timestamp, mt,number,gender1 from measurements",
                               "WHERE testseries_id = :testseriesnumber"}));
@@ -324,7 +340,7 @@ QList<CloudUpload::Weighing> CloudUpload::readWeighings(int testseriesId)
     return rows;
 }
 
-bool CloudUpload::sendDataTestseries()
+Task<bool> CloudUpload::sendDataTestseries()
 {
     m_noData = false;
     m_sent = 0;
@@ -333,7 +349,7 @@ bool CloudUpload::sendDataTestseries()
     m_withoutWeighings.clear();
     QList<SeriesRow> rows;
     {
-        QSqlQuery q(m_dm.connection());
+        QSqlQuery q(m_db.connection());
         q.setForwardOnly(true);
         q.prepare(SqlText::lines({"SELECT * from testseries", "WHERE send = 0"}));
         execOrThrow(q);
@@ -351,7 +367,7 @@ bool CloudUpload::sendDataTestseries()
     {
         // A series without weighings has nothing for the service: a header alone would be
         // posted again at every run. It stays unsent (a series may still be filled) and is named.
-        QSqlQuery q(m_dm.connection());
+        QSqlQuery q(m_db.connection());
         q.prepare(SqlText::lines(
             {"select Count(*) as cntv from measurements", "WHERE testseries_id = :testseriesnumber"}));
         QList<SeriesRow> withWeighings;
@@ -377,7 +393,7 @@ bool CloudUpload::sendDataTestseries()
         if (m_progress)
             m_progress->setMinimum(m_progress->maximum());
         m_noData = true;
-        return true;
+        co_return true;
     }
 
     // Whatever ends the run (a refusal, a post without answer, a database error), the series
@@ -431,7 +447,8 @@ bool CloudUpload::sendDataTestseries()
         }
         if (m_progress) m_progress->showPanel();
         const QString procedure = QStringLiteral("insert_testseries");
-        const CloudClient::Reply reply = m_client.post(DefaultPassword, procedure, payload.ToString());
+        const CloudClient::Reply reply =
+            co_await m_client.post(DefaultPassword, procedure, payload.ToString());
         const JsonDocument resp = parseReply(reply);
         int res = 0, lastId = 0;
         bool success = false;
@@ -443,26 +460,25 @@ bool CloudUpload::sendDataTestseries()
             throw unreadableAnswer(procedure, reply.body, e.text());
         }
         if (!success) {
-            m_dialogs.showMessage(m_dm.tr(QStringLiteral("Error beim Einlesen der Header")));
+            m_dialogs.showMessage(tr(QStringLiteral("Error beim Einlesen der Header")));
             notSent(QStringLiteral("Kopfdaten abgelehnt (success false)"));
         } else if (res == 1) {
-            if (sendWebsitemeasurements(s.id, lastId, weighings, seriesName(s.devSn, s.testseriesId)) ==
-                SeriesSent::Sent)
+            if (co_await sendWebsitemeasurements(s.id, lastId, weighings,
+                                                 seriesName(s.devSn, s.testseriesId)) == SeriesSent::Sent)
                 ++m_sent;
             else
                 notSent(QStringLiteral("nicht alle Wägungen angenommen"));
             if (m_progress) m_progress->stepIt();
         } else {
-            m_dialogs.showMessage(m_dm.tr(QStringLiteral("Fehler beim Einlesen der Header")));
+            m_dialogs.showMessage(tr(QStringLiteral("Fehler beim Einlesen der Header")));
             notSent(QStringLiteral("Kopfdaten abgelehnt (Result %1)").arg(res));
         }
     }
-    return result;
+    co_return result;
 }
 
-CloudUpload::SeriesSent CloudUpload::sendWebsitemeasurements(int testseriesId, int lastId,
-                                                             const QList<Weighing>& weighings,
-                                                             const QString& name)
+Task<CloudUpload::SeriesSent> CloudUpload::sendWebsitemeasurements(int testseriesId, int lastId,
+                                                                   QList<Weighing> weighings, QString name)
 {
     const int n = int(weighings.size());
     const int chunks = n > ChunkSize ? (n + ChunkSize - 1) / ChunkSize : 1;
@@ -474,19 +490,19 @@ CloudUpload::SeriesSent CloudUpload::sendWebsitemeasurements(int testseriesId, i
     // the first copy.
     auto leftPartial = [&](int uncertain) {
         if (accepted == 0 && uncertain == 0) return;
-        m_partial
-            << (uncertain == 0
-                    ? m_dm.tr(QStringLiteral("Messreihe %1: vom Clouddienst angenommene Wägungen: %2 von %3, "
-                                             "dann wurde das Senden abgebrochen. Beim nächsten Upload wird "
-                                             "sie ganz gesendet; der Clouddienst hält sie dann womöglich "
-                                             "doppelt."))
-                          .arg(name, QString::number(accepted), QString::number(n))
-                    : m_dm.tr(QStringLiteral("Messreihe %1: sicher angenommene Wägungen: %2 von %3; ob die "
-                                             "folgenden (%4) ankamen, ist unbekannt. Beim nächsten Upload "
-                                             "wird sie ganz gesendet; der Clouddienst hält sie dann "
-                                             "womöglich doppelt."))
-                          .arg(name, QString::number(accepted), QString::number(n),
-                               QString::number(uncertain)));
+        m_partial << (uncertain == 0
+                          ? tr(QStringLiteral(
+                                   "Messreihe %1: vom Clouddienst angenommene Wägungen: %2 von %3, "
+                                   "dann wurde das Senden abgebrochen. Beim nächsten Upload wird "
+                                   "sie ganz gesendet; der Clouddienst hält sie dann womöglich "
+                                   "doppelt."))
+                                .arg(name, QString::number(accepted), QString::number(n))
+                          : tr(QStringLiteral("Messreihe %1: sicher angenommene Wägungen: %2 von %3; ob die "
+                                              "folgenden (%4) ankamen, ist unbekannt. Beim nächsten Upload "
+                                              "wird sie ganz gesendet; der Clouddienst hält sie dann "
+                                              "womöglich doppelt."))
+                                .arg(name, QString::number(accepted), QString::number(n),
+                                     QString::number(uncertain)));
         log(QStringLiteral("Messreihe %1 (Cloud-Id %2): %3 von %4 Wägungen angenommen, %5 unbekannt; der "
                            "Clouddienst hält sie womöglich doppelt")
                 .arg(testseriesId)
@@ -498,15 +514,13 @@ CloudUpload::SeriesSent CloudUpload::sendWebsitemeasurements(int testseriesId, i
     for (const Weighing& w : weighings) {
         JsonDocument item = weighingPayload(lastId, w.value, w.timestamp, w.mt, w.gender);
         list.add(item);
-        if (m_progress)
-            m_progress->animate();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (m_progress) m_progress->animate();
         const bool last = chunk == chunks - 1;
         const int size = last ? n - ChunkSize * (chunks - 1) : ChunkSize;
         if (list.Count() == size) {
             bool taken = false;
             try {
-                taken = postChunk(list, testseriesId, chunk + 1, chunks);
+                taken = co_await postChunk(list, testseriesId, chunk + 1, chunks);
             } catch (const FlokaError&) {
                 // No answer, or one that cannot be read: this chunk may be stored or not.
                 leftPartial(size);
@@ -516,21 +530,21 @@ CloudUpload::SeriesSent CloudUpload::sendWebsitemeasurements(int testseriesId, i
                 // The series stops at its first refused chunk: what follows would only add to
                 // a copy that is incomplete anyway.
                 leftPartial(0);
-                return SeriesSent::Refused;
+                co_return SeriesSent::Refused;
             }
             accepted += size;
             list.clear();
             ++chunk;
         }
     }
-    m_dm.SendCheck(testseriesId);
-    return SeriesSent::Sent;
+    m_db.SendCheck(testseriesId);
+    co_return SeriesSent::Sent;
 }
 
-bool CloudUpload::postChunk(JsonList& chunk, int testseriesId, int number, int of)
+Task<bool> CloudUpload::postChunk(const JsonList& chunk, int testseriesId, int number, int of)
 {
     const QString procedure = QStringLiteral("insert_measurements_array");
-    const CloudClient::Reply reply = m_client.post(GetPw(), procedure, chunk.ToString());
+    const CloudClient::Reply reply = co_await m_client.post(GetPw(), procedure, chunk.ToString());
     const JsonDocument resp = parseReply(reply);
     bool success = false;
     int res = 0;
@@ -543,10 +557,10 @@ bool CloudUpload::postChunk(JsonList& chunk, int testseriesId, int number, int o
         throw unreadableAnswer(procedure, reply.body, e.text());
     }
     if (!success) {
-        m_dialogs.showMessage(m_dm.tr(QStringLiteral("Fehler beim Einlesen der Messungen")));
+        m_dialogs.showMessage(tr(QStringLiteral("Fehler beim Einlesen der Messungen")));
         log(QStringLiteral("Messreihe %1: Teil %2 von %3 der Wägungen abgelehnt: %4")
                 .arg(QString::number(testseriesId), QString::number(number), QString::number(of), why));
-        return false;
+        co_return false;
     }
     if (res != 1) {
         log(QStringLiteral("Messreihe %1: Teil %2 von %3 der Wägungen nicht angenommen (Result %4)")
@@ -554,18 +568,18 @@ bool CloudUpload::postChunk(JsonList& chunk, int testseriesId, int number, int o
                 .arg(number)
                 .arg(of)
                 .arg(res));
-        return false;
+        co_return false;
     }
-    return true;
+    co_return true;
 }
 
-QString CloudUpload::registerDevice(const QString& serial, const QString& password)
+Task<QString> CloudUpload::registerDevice(QString serial, QString password)
 {
-    const CloudClient::Reply r =
-        m_client.post(GetPw(), QStringLiteral("insert_device"), devicePayload(serial, password).ToString());
+    const CloudClient::Reply r = co_await m_client.post(GetPw(), QStringLiteral("insert_device"),
+                                                        devicePayload(serial, password).ToString());
     if (!r.ok) {
         m_dialogs.showError(r.error);
-        return QString();
+        co_return QString();
     }
     JsonDocument resp;
     try {
@@ -573,17 +587,18 @@ QString CloudUpload::registerDevice(const QString& serial, const QString& passwo
     } catch (const JsonError&) {
     }
     bool success = false;
-    return resp.getBoolean(QStringLiteral("success"), success) && success
-               ? m_dm.tr(QStringLiteral("Gerät wurde erfolgreich hinzugefügt"))
-               : m_dm.tr(QStringLiteral("Fehler beim hochladen"));
+    co_return resp.getBoolean(QStringLiteral("success"), success) && success
+        ? tr(QStringLiteral("Gerät wurde erfolgreich hinzugefügt"))
+        : tr(QStringLiteral("Fehler beim hochladen"));
 }
 
-QString CloudUpload::resetScale(const QString& serial)
+Task<QString> CloudUpload::resetScale(QString serial)
 {
-    const CloudClient::Reply r = m_client.post(GetPw(), QStringLiteral("reset_scale"), resetPayload(serial).ToString());
+    const CloudClient::Reply r =
+        co_await m_client.post(GetPw(), QStringLiteral("reset_scale"), resetPayload(serial).ToString());
     if (!r.ok) {
         m_dialogs.showError(r.error);
-        return QString();
+        co_return QString();
     }
     JsonDocument resp;
     try {
@@ -592,13 +607,13 @@ QString CloudUpload::resetScale(const QString& serial)
     }
     bool success = false;
     if (resp.getBoolean(QStringLiteral("success"), success) && success)
-        return m_dm.tr(QStringLiteral("Gerät wurde erfolgreich hinzugefügt"));
-    return QString::fromUtf8(r.body);
+        co_return tr(QStringLiteral("Gerät wurde erfolgreich hinzugefügt"));
+    co_return QString::fromUtf8(r.body);
 }
 
-QString CloudUpload::newestDeviceSn(AppContext& dm)
+QString CloudUpload::newestDeviceSn(Database& db)
 {
-    QSqlQuery q(dm.connection());
+    QSqlQuery q(db.connection());
     q.prepare(SqlText::lines({"select _id, dev_sn from houseslist", "order by _id desc limit 1"}));
     execOrThrow(q);
     return QueryRows::next(q) ? q.value(1).toString() : QString();

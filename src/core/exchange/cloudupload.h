@@ -4,11 +4,14 @@
 #include "core/exchange/cloudclient.h"
 #include "core/exchange/jsondocument.h"
 
+#include <QObject>
 #include <QRandomGenerator>
 #include <QVariant>
 
-class AppContext;
+class Database;
 class Dialogs;
+class EventLog;
+class Translator;
 
 // The progress panel as the upload sees it. The main window embeds a widget that implements it;
 // without one (floka-cli, tests) the upload simply runs.
@@ -39,9 +42,11 @@ public:
 };
 
 // The upload of unsent test series and their weighings to the cloud service, and the two
-// administrator requests (register a device, reset a scale).
-class CloudUpload
+// administrator requests (register a device, reset a scale). Each is a task that goes on as the
+// service answers; the menu command is also a job with a finished() signal.
+class CloudUpload : public QObject
 {
+    Q_OBJECT
 public:
     enum class Outcome {
         Cancelled, // the user said no (or the destination question was cancelled)
@@ -50,19 +55,25 @@ public:
         Uploaded,  // every series was sent whole
         Failed,    // a series was not sent whole, or an error stopped the run
     };
+    Q_ENUM(Outcome)
 
     // The password the service expects with insert_testseries, whatever [Cloud] pw says.
     static inline const QString DefaultPassword = QString::fromLatin1(Keys::CloudPw.defaultValue);
     static constexpr int ChunkSize = 100;
 
-    CloudUpload(AppContext& dm, Dialogs& dialogs, UploadProgress* progress = nullptr);
+    CloudUpload(Database& db, Translator& translator, EventLog& log, Dialogs& dialogs,
+                UploadProgress* progress = nullptr, QObject* parent = nullptr);
 
     // The menu command: asks for the destination once, then (cloud) whether to upload, uploads,
     // reports, and opens the portal after the success message. Errors that stop the run are
     // shown here. For the own database it asks nothing more and answers OwnDatabase: the window
-    // of the central server, or floka-cli, takes over.
-    Outcome uploadcloudClick();
-    // Who answers uploadcloudClick()'s questions; nullptr (the default): message boxes through
+    // of the central server, or floka-cli, takes over. Ends with finished(); deleting the
+    // upload before then drops the run where it waits.
+    void start();
+    bool isRunning() const { return m_run.isValid() && !m_run.isDone(); }
+    // The outcome of the last menu command, once finished() came.
+    Outcome outcome() const { return m_outcome; }
+    // Who answers the menu command's questions; nullptr (the default): message boxes through
     // the Dialogs given. Not owned.
     void setQuestions(UploadQuestions* questions) { m_questions = questions; }
     // Uploads every unsent test series that has weighings; true when each was sent whole
@@ -70,7 +81,7 @@ public:
     // the run goes on. Series without weighings are not posted (withoutWeighings() names them).
     // Throws FlokaError (no answer, an unreadable answer, a database error, also one met part-way
     // through a series' weighings, an address that is refused).
-    bool sendDataTestseries();
+    Task<bool> sendDataTestseries();
     struct Weighing
     {
         double value = 0;
@@ -82,8 +93,8 @@ public:
     // Uploads one series' weighings in chunks under the service's id `lastId`, stops at the first
     // chunk that is not taken, and marks the series sent when every chunk was. `name` names the
     // series in the run's remarks.
-    SeriesSent sendWebsitemeasurements(int testseriesId, int lastId, const QList<Weighing>& weighings,
-                                       const QString& name);
+    Task<SeriesSent> sendWebsitemeasurements(int testseriesId, int lastId, QList<Weighing> weighings,
+                                             QString name);
     bool noData() const { return m_noData; }
     // Of the last run: what the service may hold of series it did not take whole (one text per
     // series), and the series left out for having no weighings ("number (serial number)").
@@ -97,10 +108,10 @@ public:
     QString GetPw() const;
     QString endpoint() const;
 
-    // Administrator requests. Both return the text to show, or a null QString when the post
+    // Administrator requests. Both end with the text to show, or a null QString when the post
     // itself failed (its error has then been shown).
-    QString registerDevice(const QString& serial, const QString& password);
-    QString resetScale(const QString& serial);
+    Task<QString> registerDevice(QString serial, QString password);
+    Task<QString> resetScale(QString serial);
 
     CloudClient& client() { return m_client; }
 
@@ -115,13 +126,17 @@ public:
     static JsonDocument resetPayload(const QString& serial);
 
     // --- the device window's helpers ---
-    static QString newestDeviceSn(AppContext& dm);
+    static QString newestDeviceSn(Database& db);
     // The proposed password: length characters, each drawn evenly from 60 letters and digits
     // (no o or O). An empty length field is first set to "8".
     static QString generatePassword(QString& lengthField, QRandomGenerator& rng);
     static const QString PasswordAlphabet;
 
+Q_SIGNALS:
+    void finished(CloudUpload::Outcome outcome);
+
 private:
+    Task<Outcome> runMenuCommand();
     UploadQuestions::Destination askDestination();
     bool askUploadNow();
     int toInt(const QVariant& v) const;
@@ -140,10 +155,13 @@ private:
     // Of the listed series, those with weighings that are still unsent.
     int unsentWithWeighings(const QList<int>& ids);
     // True when the service took the chunk (success and Result 1).
-    bool postChunk(JsonList& chunk, int testseriesId, int number, int of);
+    Task<bool> postChunk(const JsonList& chunk, int testseriesId, int number, int of);
     void log(const QString& text);
+    QString tr(const QString& german) const;
 
-    AppContext& m_dm;
+    Database& m_db;
+    Translator& m_translator;
+    EventLog& m_log;
     Dialogs& m_dialogs;
     UploadProgress* m_progress;
     UploadQuestions* m_questions = nullptr;
@@ -154,4 +172,6 @@ private:
     int m_notSent = 0;
     QStringList m_partial;
     QStringList m_withoutWeighings;
+    Task<Outcome> m_run;
+    Outcome m_outcome = Outcome::Cancelled;
 };

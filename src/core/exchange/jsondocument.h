@@ -1,50 +1,21 @@
 #pragma once
 
 #include "core/app/errors.h"
+#include "core/exchange/jsonnode.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QStringList>
 #include <QVariant>
 #include <memory>
-#include <nlohmann/json.hpp>
 
-// Raised by the JSON wrappers; the text is one of the fixed messages below, followed by the key.
+// Raised by the JSON wrappers; the text is one of the fixed messages of jsonnode.h, followed by
+// the key.
 class JsonError : public FlokaError
 {
 public:
     using FlokaError::FlokaError;
 };
-
-namespace myjson {
-using Value = nlohmann::ordered_json;
-
-// Where a wrapper's value lives. A node either owns its value (a root) or lies at a position
-// inside the value of its parent node. Wrappers hold nodes by shared pointer, children hold
-// their parent, and a parent knows its children only weakly: a value stays alive as long as
-// anything refers into it, and nothing ever points at a freed or moved value, even when the
-// parent container grows or a pair before it is removed.
-struct Node
-{
-    std::unique_ptr<Value> own;   // set when this node is a root
-    std::shared_ptr<Node> parent; // set when the value lies inside the parent's value
-    std::size_t index = 0;        // position among the parent's pairs or elements
-    bool detached = false;        // the value was removed from the parent
-    std::vector<std::weak_ptr<Node>> children;
-
-    Value* get();
-    // A new node for position idx of this node's value.
-    static std::shared_ptr<Node> childOf(const std::shared_ptr<Node>& parent, std::size_t idx);
-    // This node's value has been replaced: wrappers into the old value lose it.
-    void detachChildren();
-    // The pair or element at idx was removed from this node's value.
-    void removed(std::size_t idx);
-};
-
-// The compact text: insertion order, no blanks, doubles with up to 15 significant digits, and
-// every double quote inside a string written as \" (whether it was stored pre-escaped or bare).
-std::string serialize(const Value& v);
-} // namespace myjson
 
 class JsonList;
 
@@ -144,36 +115,4 @@ private:
     std::shared_ptr<myjson::Node> m_node;
 };
 
-// A JSON array (of objects, numbers or strings).
-class JsonList
-{
-public:
-    JsonList(); // an empty array, owning, without parent
-    JsonList(JsonList&&) noexcept = default;
-    JsonList& operator=(JsonList&&) noexcept = default;
-    JsonList(const JsonList&) = delete;
-    JsonList& operator=(const JsonList&) = delete;
-
-    bool owns() const;
-    bool hasParent() const;
-    // The object this array lives in; a wrapper without object when there is none.
-    JsonDocument getParent() const;
-    const myjson::Value* getArr() const;
-
-    void clear();
-    int Count() const;
-    QString ToString() const;
-    void setArr(const myjson::Value& array);
-    // Appends the object; the object's wrapper then refers into this array.
-    void add(JsonDocument& object);
-    // The object at position i, referring into this array.
-    JsonDocument item(int i);
-
-private:
-    friend class JsonDocument;
-    explicit JsonList(std::shared_ptr<myjson::Node> node) : m_node(std::move(node)) {}
-    myjson::Value* arr() const;
-    myjson::Value& arrOrThrow() const;
-
-    std::shared_ptr<myjson::Node> m_node;
-};
+#include "core/exchange/jsonlist.h"

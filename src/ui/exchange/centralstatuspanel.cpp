@@ -4,7 +4,6 @@
 #include "core/central/centralcheck.h"
 #include "core/db/appcontext.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -31,13 +30,15 @@ QString CentralStatusPanel::text() const
     return m_text->text();
 }
 
-bool CentralStatusPanel::checkConnection(const CentralConfig& config)
+void CentralStatusPanel::checkConnection(const CentralConfig& config)
 {
     setStatus(m_dm.tr(QStringLiteral("Verbinde mit %1 …")).arg(config.target()));
-    WaitCursor wait;
-    const CentralCheck c = CentralCheck::probe(
-        config, [this](const QString& s) { return m_dm.tr(s); },
-        [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
-    setStatus(c.text, c.ok);
-    return c.ok;
+    m_check = CentralCheck::probe(config, [this](const QString& s) { return m_dm.tr(s); });
+    m_wait = std::make_unique<WaitCursor>();
+    m_check.start([this] {
+        m_wait.reset();
+        const CentralCheck c = m_check.result();
+        setStatus(c.text, c.ok);
+        Q_EMIT checked(c.ok);
+    });
 }

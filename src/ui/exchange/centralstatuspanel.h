@@ -1,6 +1,10 @@
 #pragma once
 
+#include "core/app/waitcursor.h"
+#include "core/central/centralcheck.h"
+
 #include <QWidget>
+#include <memory>
 
 class QLabel;
 class AppContext;
@@ -17,11 +21,17 @@ public:
 
     void setStatus(const QString& text, bool good = true);
     QString text() const;
-    // Connects with `config` and says what it found; false, with the reason shown, when the
-    // own database cannot be reached.
-    bool checkConnection(const CentralConfig& config);
+    // Connects with `config` and says what it found; checked() tells whether the own database
+    // was reached. A check under way is dropped for the new one.
+    void checkConnection(const CentralConfig& config);
+    bool isChecking() const { return m_check.isValid() && !m_check.isDone(); }
+
+Q_SIGNALS:
+    void checked(bool ok);
 
 private:
     AppContext& m_dm;
     QLabel* m_text = nullptr;
+    Task<CentralCheck> m_check;
+    std::unique_ptr<WaitCursor> m_wait;
 };

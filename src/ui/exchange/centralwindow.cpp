@@ -64,6 +64,10 @@ CentralWindow::CentralWindow(AppContext& dm, Dialogs& dialogs, QWidget* parent)
     connect(m_upload, &QPushButton::clicked, this, &CentralWindow::uploadClick);
     connect(m_cancelButton, &QPushButton::clicked, this, &CentralWindow::cancelClick);
     connect(m_close, &QPushButton::clicked, this, &CentralWindow::reject);
+    connect(m_status, &CentralStatusPanel::checked, this, [this](bool ok) {
+        if (!ok) m_dialogs.showError(m_status->text());
+        Q_EMIT checkFinished();
+    });
 
     m_settings->load(CentralConfig::load(Settings()));
     translate();
@@ -120,7 +124,7 @@ void CentralWindow::saveClick()
 void CentralWindow::testClick()
 {
     saveClick();
-    if (!m_status->checkConnection(m_settings->config())) m_dialogs.showError(m_status->text());
+    m_status->checkConnection(m_settings->config());
 }
 
 void CentralWindow::uploadClick()
@@ -133,9 +137,17 @@ void CentralWindow::uploadClick()
     m_bar->setValue(0);
     setStatus(m_dm.tr(QStringLiteral("Verbinde mit %1 …")).arg(m_settings->config().target()));
     setRunning(true);
-    CentralPush push(m_dm, m_settings->config());
-    push.setProgress(this);
-    m_last = push.run();
+    m_push = std::make_unique<CentralPush>(m_dm, m_dm.translator(), m_dm.eventLog(), m_settings->config());
+    m_push->setProgress(this);
+    connect(m_push.get(), &CentralPush::finished, this, &CentralWindow::showOutcome);
+    m_push->start();
+}
+
+void CentralWindow::showOutcome(const CentralPush::Result& result)
+{
+    m_last = result;
+    // Gone at the next turn: this is called from the push's own end.
+    m_push.release()->deleteLater();
     setRunning(false);
 
     const CentralPush::Result& r = m_last;
@@ -155,6 +167,7 @@ void CentralWindow::uploadClick()
                                      : m_dm.tr(QStringLiteral("Alle Messreihen sind auf dem Server.")),
                                  Dialogs::InformationMessage);
     }
+    Q_EMIT pushFinished();
 }
 
 QString CentralWindow::summary(const CentralPush::Result& r)
@@ -219,10 +232,4 @@ void CentralWindow::seriesStarted(int index, int of, const QString& devSn, qint6
 void CentralWindow::weighingsSent(qint64 total)
 {
     m_bar->setValue(int(m_total > 2000000000 ? total / 1000 : total));
-}
-
-void CentralWindow::pump()
-{
-    // The cancel button must take clicks; everything else is disabled while the push runs.
-    QCoreApplication::processEvents();
 }

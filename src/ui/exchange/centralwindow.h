@@ -3,6 +3,7 @@
 #include "core/central/centralpush.h"
 
 #include <QDialog>
+#include <memory>
 
 class CentralSettingsPanel;
 class CentralStatusPanel;
@@ -24,12 +25,19 @@ public:
     // The buttons' work, callable by tests as a click would call it.
     void saveClick();
     void testClick();
+    // Starts the push; pushFinished() follows when it has ended.
     void uploadClick();
     void cancelClick();
 
     bool isRunning() const { return m_running; }
     // The last push's result (empty before the first).
     const CentralPush::Result& lastResult() const { return m_last; }
+
+Q_SIGNALS:
+    // The push has ended and its outcome is shown.
+    void pushFinished();
+    // The connection check has ended and what it found is shown.
+    void checkFinished();
 
 protected:
     void reject() override;
@@ -42,7 +50,7 @@ private:
     void seriesStarted(int index, int of, const QString& devSn, qint64 seriesNo, qint64 weighings) override;
     void weighingsSent(qint64 total) override;
     bool cancelRequested() override { return m_cancel; }
-    void pump() override;
+    void showOutcome(const CentralPush::Result& result);
 
     void setRunning(bool running);
     void setStatus(const QString& text);
@@ -64,4 +72,6 @@ private:
     qint64 m_total = 0;
     QString m_connection;
     CentralPush::Result m_last;
+    // The push under way; dropped with the window, which ends it where it waits.
+    std::unique_ptr<CentralPush> m_push;
 };

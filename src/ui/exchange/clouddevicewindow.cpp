@@ -71,8 +71,8 @@ CloudDeviceWindow::CloudDeviceWindow(AppContext& dm, Dialogs& dialogs, QWidget* 
 
     // the proposed device password is the serial number
     connect(eseriennummer, &QLineEdit::textChanged, epasswort, &QLineEdit::setText);
-    connect(btnpwgen, &QPushButton::clicked, this, &CloudDeviceWindow::btnpwgenClick);
-    connect(btnput, &QPushButton::clicked, this, &CloudDeviceWindow::btnputClick);
+    connect(btnpwgen, &QPushButton::clicked, this, &CloudDeviceWindow::proposePassword);
+    connect(btnput, &QPushButton::clicked, this, &CloudDeviceWindow::registerDevice);
     connect(btncancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -86,14 +86,16 @@ void CloudDeviceWindow::showEvent(QShowEvent* e)
     }
 }
 
-void CloudDeviceWindow::btnpwgenClick()
+void CloudDeviceWindow::proposePassword()
 {
     QString len = epwlang->text();
     epasswort->setText(CloudUpload::generatePassword(len, *QRandomGenerator::system()));
     epwlang->setText(len);
 }
 
-void CloudDeviceWindow::btnputClick()
+CloudDeviceWindow::~CloudDeviceWindow() = default;
+
+void CloudDeviceWindow::registerDevice()
 {
     lblstatus->hide();
     if (eseriennummer->text().isEmpty() || epasswort->text().isEmpty()) {
@@ -101,11 +103,18 @@ void CloudDeviceWindow::btnputClick()
         lblstatus->show();
         return;
     }
-    CloudUpload up(m_dm, m_dialogs);
-    const QString status = up.registerDevice(eseriennummer->text(), epasswort->text());
-    if (status.isNull())
-        return; // the failed post has been shown; the status stays as it was
-    Label1->setText(up.GetUrl(0));
-    lblstatus->setText(status);
-    lblstatus->show();
+    // The request under way is dropped for the new one, as is the upload that sends it.
+    m_request = {};
+    m_upload = std::make_unique<CloudUpload>(m_dm, m_dm.translator(), m_dm.eventLog(), m_dialogs);
+    m_request = m_upload->registerDevice(eseriennummer->text(), epasswort->text());
+    m_request.start([this] {
+        const QString status = m_request.result();
+        // A null status: the failed post has been shown; the status stays as it was.
+        if (!status.isNull()) {
+            Label1->setText(m_upload->GetUrl(0));
+            lblstatus->setText(status);
+            lblstatus->show();
+        }
+        Q_EMIT requestFinished();
+    });
 }

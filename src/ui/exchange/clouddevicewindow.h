@@ -1,8 +1,12 @@
 #pragma once
 
+#include "core/exchange/asynctask.h"
+
 #include <QDialog>
+#include <memory>
 
 class AppContext;
+class CloudUpload;
 class Dialogs;
 class QLabel;
 class QLineEdit;
@@ -16,9 +20,16 @@ class CloudDeviceWindow : public QDialog
 public:
     CloudDeviceWindow(AppContext& dm, Dialogs& dialogs, QWidget* parent = nullptr);
 
+    ~CloudDeviceWindow() override;
+
 public Q_SLOTS:
-    void btnpwgenClick();
-    void btnputClick();
+    // Fills the password field with a new random password of the length asked for.
+    void proposePassword();
+    // Registers the device with the service; requestFinished() follows with the answer shown.
+    void registerDevice();
+
+Q_SIGNALS:
+    void requestFinished();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -34,4 +45,6 @@ private:
     QLabel* lblstatus = nullptr;
     QPushButton* btnput = nullptr;
     QPushButton* btncancel = nullptr;
+    std::unique_ptr<CloudUpload> m_upload;
+    Task<QString> m_request;
 };

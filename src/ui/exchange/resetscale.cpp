@@ -48,18 +48,25 @@ ResetScaleWindow::ResetScaleWindow(AppContext& dm, Dialogs& dialogs, QWidget* pa
     box->addWidget(Memo1, 1);
     box->addLayout(bottom);
 
-    connect(btnput, &QPushButton::clicked, this, &ResetScaleWindow::btnputClick);
+    connect(btnput, &QPushButton::clicked, this, &ResetScaleWindow::requestReset);
     connect(btncancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void ResetScaleWindow::btnputClick()
+ResetScaleWindow::~ResetScaleWindow() = default;
+
+void ResetScaleWindow::requestReset()
 {
     if (lb_sn->text().isEmpty()) {
         Memo1->appendPlainText(m_dm.tr(QStringLiteral("Bitte das Feld ausfüllen!")));
         return;
     }
-    CloudUpload up(m_dm, m_dialogs);
-    const QString line = up.resetScale(lb_sn->text());
-    if (!line.isNull())
-        Memo1->appendPlainText(line);
+    // The request under way is dropped for the new one, as is the upload that sends it.
+    m_request = {};
+    m_upload = std::make_unique<CloudUpload>(m_dm, m_dm.translator(), m_dm.eventLog(), m_dialogs);
+    m_request = m_upload->resetScale(lb_sn->text());
+    m_request.start([this] {
+        const QString line = m_request.result();
+        if (!line.isNull()) Memo1->appendPlainText(line);
+        Q_EMIT requestFinished();
+    });
 }

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "core/exchange/asynctask.h"
+
 #include <QDialog>
+#include <memory>
 
 class AppContext;
+class CloudUpload;
 class Dialogs;
 class QLineEdit;
 class QPlainTextEdit;
@@ -15,8 +19,14 @@ class ResetScaleWindow : public QDialog
 public:
     ResetScaleWindow(AppContext& dm, Dialogs& dialogs, QWidget* parent = nullptr);
 
+    ~ResetScaleWindow() override;
+
 public Q_SLOTS:
-    void btnputClick();
+    // Asks the service to reset the scale; requestFinished() follows with the answer listed.
+    void requestReset();
+
+Q_SIGNALS:
+    void requestFinished();
 
 private:
     AppContext& m_dm;
@@ -25,4 +35,6 @@ private:
     QPlainTextEdit* Memo1 = nullptr;
     QPushButton* btnput = nullptr;
     QPushButton* btncancel = nullptr;
+    std::unique_ptr<CloudUpload> m_upload;
+    Task<QString> m_request;
 };

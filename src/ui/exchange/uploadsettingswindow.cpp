@@ -85,6 +85,7 @@ UploadSettingsWindow::UploadSettingsWindow(AppContext& dm, Dialogs& dialogs, QWi
     ownBox->addWidget(m_central);
 
     m_status = new CentralStatusPanel(dm, this);
+    connect(m_status, &CentralStatusPanel::checked, this, &UploadSettingsWindow::checkFinished);
 
     auto button = [this](const char* name) {
         auto* b = new QPushButton(this);
@@ -230,10 +231,15 @@ void UploadSettingsWindow::testClick()
     QString password = m_password->text();
     if (password.isEmpty()) password = CloudSettings::password(Settings());
     setStatus(m_dm.tr(QStringLiteral("Verbinde mit %1 …")).arg(m_endpoint->text().trimmed()), true);
-    WaitCursor wait;
-    const CloudCheck c = CloudCheck::probe(m_endpoint->text(), password, m_allowInsecure,
-                                           [this](const QString& s) { return m_dm.tr(s); });
-    setStatus(c.text, c.ok);
+    m_cloudCheck = CloudCheck::probe(m_endpoint->text(), password, m_allowInsecure,
+                                     [this](const QString& s) { return m_dm.tr(s); });
+    m_wait = std::make_unique<WaitCursor>();
+    m_cloudCheck.start([this] {
+        m_wait.reset();
+        const CloudCheck c = m_cloudCheck.result();
+        setStatus(c.text, c.ok);
+        Q_EMIT checkFinished();
+    });
 }
 
 void UploadSettingsWindow::testCentral()
@@ -243,7 +249,8 @@ void UploadSettingsWindow::testCentral()
 
 void UploadSettingsWindow::centralClick()
 {
-    CentralWindow w(m_dm, m_dialogs, this);
-    w.exec();
-    showCentralTarget();
+    auto* w = new CentralWindow(m_dm, m_dialogs, this);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    connect(w, &QDialog::finished, this, &UploadSettingsWindow::showCentralTarget);
+    w->open();
 }

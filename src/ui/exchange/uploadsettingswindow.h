@@ -2,7 +2,10 @@
 
 #include "core/exchange/cloudsettings.h"
 
+#include "core/app/waitcursor.h"
+
 #include <QDialog>
+#include <memory>
 
 class CentralStatusPanel;
 class Dialogs;
@@ -26,13 +29,18 @@ public:
     void translate();
     // The buttons' work, callable by tests as a click would call it.
     bool saveClick();
+    // Starts the check of the chosen destination; checkFinished() follows with its outcome shown.
     void testClick();
     void forgetPasswordClick();
+    // Opens the own database's window over this one and returns.
     void centralClick();
 
     // What the page holds now (saved or not).
     CloudSettings settings() const;
     QString statusText() const;
+
+Q_SIGNALS:
+    void checkFinished();
 
 private:
     void showPasswordState();
@@ -63,4 +71,7 @@ private:
     QPushButton* m_test = nullptr;
     QPushButton* m_save = nullptr;
     QPushButton* m_close = nullptr;
+    // The check of the cloud service under way; dropped with the window.
+    Task<CloudCheck> m_cloudCheck;
+    std::unique_ptr<WaitCursor> m_wait;
 };

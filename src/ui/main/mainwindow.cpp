@@ -334,11 +334,18 @@ void MainWindow::connectSettingsActions()
     });
     connect(actCloud, &QAction::triggered, this, [this] {
         guarded([this] {
-            CloudUpload upload(m_dm, m_dialogs, m_uploadPanel);
-            if (upload.uploadcloudClick() == CloudUpload::Outcome::OwnDatabase) {
-                CentralWindow w(m_dm, m_dialogs, this);
-                w.exec();
-            }
+            // One upload at a time; it runs on while the window is used and ends by itself.
+            if (findChild<CloudUpload*>()) return;
+            auto* upload =
+                new CloudUpload(m_dm, m_dm.translator(), m_dm.eventLog(), m_dialogs, m_uploadPanel, this);
+            connect(upload, &CloudUpload::finished, this, [this, upload](CloudUpload::Outcome outcome) {
+                upload->deleteLater();
+                if (outcome != CloudUpload::Outcome::OwnDatabase) return;
+                auto* w = new CentralWindow(m_dm, m_dialogs, this);
+                w->setAttribute(Qt::WA_DeleteOnClose);
+                w->open();
+            });
+            upload->start();
         });
     });
     connect(m_menus->uploadSettingsAction(), &QAction::triggered, this, [this] {
@@ -415,14 +422,16 @@ void MainWindow::connectAdminActions()
     });
     connect(actUploadDevice, &QAction::triggered, this, [this] {
         guarded([this] {
-            CloudDeviceWindow w(m_dm, m_dialogs, this);
-            w.exec();
+            auto* w = new CloudDeviceWindow(m_dm, m_dialogs, this);
+            w->setAttribute(Qt::WA_DeleteOnClose);
+            w->open();
         });
     });
     connect(actResetScale, &QAction::triggered, this, [this] {
         guarded([this] {
-            ResetScaleWindow w(m_dm, m_dialogs, this);
-            w.exec();
+            auto* w = new ResetScaleWindow(m_dm, m_dialogs, this);
+            w->setAttribute(Qt::WA_DeleteOnClose);
+            w->open();
         });
     });
 }

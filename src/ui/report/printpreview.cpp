@@ -355,16 +355,17 @@ QString PrintPreview::WinBenutzername()
     return currentUserName();
 }
 
-int PrintPreview::SendMailMAPI(const QString& Subject, const QString& Body, const QString& FileName,
-                               const QString& /*SenderName*/, const QString& /*SenderEMail*/,
-                               const QString& /*RecepientName*/, const QString& RecepientEMail)
+void PrintPreview::SendMailMAPI(const QString& Subject, const QString& Body, const QString& FileName,
+                                const QString& /*SenderName*/, const QString& /*SenderEMail*/,
+                                const QString& /*RecepientName*/, const QString& RecepientEMail)
 {
     // The desktop's mail program takes the sender from its own account settings.
-    const int result = ReportMail::send(Subject, Body, FileName, RecepientEMail);
-    if (result != 0)
-        m_dialogs.inform(tr(QStringLiteral("Fehler beim Versenden der eMail: (%1)!!")).arg(result),
-                                 Dialogs::ErrorMessage);
-    return result;
+    ReportMail::Sending* sending = ReportMail::send(Subject, Body, FileName, RecepientEMail, this);
+    connect(sending, &ReportMail::Sending::finished, this, [this](int result) {
+        if (result != 0)
+            m_dialogs.inform(tr(QStringLiteral("Fehler beim Versenden der eMail: (%1)!!")).arg(result),
+                             Dialogs::ErrorMessage);
+    });
 }
 
 void PrintPreview::setPageCountBox(int n)

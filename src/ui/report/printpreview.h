@@ -62,9 +62,10 @@ public:
     void Lineal(const QString& ausrichtung, const QString& einheit);
     void LinealZeichnen(int x, int y);
     QString WinBenutzername();
-    int SendMailMAPI(const QString& Subject, const QString& Body, const QString& FileName,
-                     const QString& SenderName, const QString& SenderEMail, const QString& RecepientName,
-                     const QString& RecepientEMail);
+    // Hands the file to the mail program and returns; a failure is shown when it has ended.
+    void SendMailMAPI(const QString& Subject, const QString& Body, const QString& FileName,
+                      const QString& SenderName, const QString& SenderEMail, const QString& RecepientName,
+                      const QString& RecepientEMail);
     bool MussAusgedrucktWerden() const { return m_mussdrucken; }
     void setMussAusgedrucktWerden(bool v) { m_mussdrucken = v; }
     void BerichtvorlageSpeichern();
