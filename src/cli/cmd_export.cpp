@@ -148,7 +148,7 @@ int runExport(const QStringList& args)
         if (single)
             exporter.exportSingle();
         else
-            exporter.MToolClick();
+            exporter.exportCurrentSeries();
     } catch (const FlokaError& e) {
         dialogs.showError(e.text());
     }

@@ -235,7 +235,7 @@ int runUpload(const QStringList& args)
     case O::UpToDate:
         return ExitSent;
     case O::Uploaded: {
-        out << Cli::tr(QStringLiteral("Portal: %1")).arg(upload.GetUrl(1)) << Qt::endl;
+        out << Cli::tr(QStringLiteral("Portal: %1")).arg(upload.serviceUrl(1)) << Qt::endl;
         // A refused chunk keeps its series unsent without failing the run; a schedule must
         // still hear of it.
         const int left = dm.unsentSeriesWithWeighings();

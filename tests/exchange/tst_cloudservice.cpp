@@ -282,8 +282,8 @@ void TestCloudService::passwords()
     World w(setting);
     w.addSeries(1);
     CloudUpload up(*w.dm, w.dm->translator(), w.dm->eventLog(), w.dialogs, &w.progress);
-    QCOMPARE(up.GetPw(), expected);
-    QVERIFY(awaitTask(up.sendDataTestseries()));
+    QCOMPARE(up.weighingPassword(), expected);
+    QVERIFY(awaitTask(up.sendUnsentSeries()));
     // the header always goes with the service's own password, the weighings with ours
     QCOMPARE(w.sim.requests(QStringLiteral("insert_testseries"))[0].password, QStringLiteral("HsgoRkeTnW"));
     QCOMPARE(w.sim.requests(QStringLiteral("insert_measurements_array"))[0].password, expected);
@@ -449,8 +449,8 @@ void TestCloudService::urls()
     FakeDialogs dlg;
     AppContext dm(dlg);
     CloudUpload up(dm, dm.translator(), dm.eventLog(), dlg);
-    QCOMPARE(up.GetUrl(0), url0);
-    QCOMPARE(up.GetUrl(1), url1);
+    QCOMPARE(up.serviceUrl(0), url0);
+    QCOMPARE(up.serviceUrl(1), url1);
     // no address is made up for the service
     if (!settings.contains(QLatin1String("endpoint="))) QVERIFY(up.endpoint().isEmpty());
 }
@@ -474,14 +474,14 @@ void TestCloudService::ownPasswordIsKeptPrivate()
     QVERIFY(CloudSettings::hasStoredPassword());
 
     CloudUpload up(*w.dm, w.dm->translator(), w.dm->eventLog(), w.dialogs, &w.progress);
-    QCOMPARE(up.GetPw(), QStringLiteral("geheim 42"));
-    QVERIFY(awaitTask(up.sendDataTestseries()));
+    QCOMPARE(up.weighingPassword(), QStringLiteral("geheim 42"));
+    QVERIFY(awaitTask(up.sendUnsentSeries()));
     QCOMPARE(w.sim.requests(QStringLiteral("insert_measurements_array"))[0].password,
              QStringLiteral("geheim 42"));
 
     CloudSettings::storePassword(QString(), tr);
     QVERIFY(!CloudSettings::hasStoredPassword());
-    QCOMPARE(up.GetPw(), QStringLiteral("HsgoRkeTnW"));
+    QCOMPARE(up.weighingPassword(), QStringLiteral("HsgoRkeTnW"));
 }
 
 void TestCloudService::probe_data()

@@ -84,7 +84,7 @@ void TestCloudUpload::chunks()
     w.sim.script(QStringLiteral("insert_measurements_array"), script);
 
     CloudUpload up(*w.dm, w.dm->translator(), w.dm->eventLog(), w.dialogs, &w.progress);
-    QCOMPARE(awaitTask(up.sendDataTestseries()), sent);
+    QCOMPARE(awaitTask(up.sendUnsentSeries()), sent);
     QCOMPARE(up.sentSeries(), sent ? 1 : 0);
     QCOMPARE(up.notSentSeries(), sent ? 0 : 1);
     QVERIFY(!up.noData());
@@ -148,7 +148,7 @@ void TestCloudUpload::seriesWithoutWeighingsIsSkipped()
                           "VALUES (%1, 990, 1, '2024-03-05 07:00:00', 1, 1)")
                .arg(empty));
     CloudUpload filled(*w.dm, w.dm->translator(), w.dm->eventLog(), w.dialogs, &w.progress);
-    QVERIFY(awaitTask(filled.sendDataTestseries()));
+    QVERIFY(awaitTask(filled.sendUnsentSeries()));
     QVERIFY(w.sent(empty));
     QVERIFY(filled.withoutWeighings().isEmpty());
 }
@@ -246,7 +246,7 @@ void TestCloudUpload::partialSeriesIsNamed()
     }
 
     CloudUpload clean(*w.dm, w.dm->translator(), w.dm->eventLog(), w.dialogs, &w.progress);
-    QVERIFY(awaitTask(clean.sendDataTestseries()));
+    QVERIFY(awaitTask(clean.sendUnsentSeries()));
     QVERIFY(w.sent(id));
     QVERIFY(w.heldForHouse(5).contains(250));
 }
@@ -286,7 +286,7 @@ void TestCloudUpload::weighingPayloadIsExact()
                "(%1, 999.99, '2024-03-05 23:59:59', 3, 1, 1)")
                .arg(id));
     CloudUpload up(*w.dm, w.dm->translator(), w.dm->eventLog(), w.dialogs, &w.progress);
-    QVERIFY(awaitTask(up.sendDataTestseries()));
+    QVERIFY(awaitTask(up.sendUnsentSeries()));
     const auto chunks = w.sim.requests(QStringLiteral("insert_measurements_array"));
     QCOMPARE(chunks.size(), 1);
     QCOMPARE(
@@ -305,7 +305,7 @@ void TestCloudUpload::headerPayloadAndRequestForm()
     w.addSeries(1, 7, QStringLiteral("SN \"7\" & Co+1"), 3);
     w.addSeries(1, 8);
     CloudUpload up(*w.dm, w.dm->translator(), w.dm->eventLog(), w.dialogs, &w.progress);
-    QVERIFY(awaitTask(up.sendDataTestseries()));
+    QVERIFY(awaitTask(up.sendUnsentSeries()));
     const auto all = w.sim.requests();
     QCOMPARE(all.size(), 4);
     const auto& h = all[0];
@@ -482,7 +482,7 @@ void TestCloudUpload::answersWithoutLength()
     CloudUpload up(*w.dm, w.dm->translator(), w.dm->eventLog(), w.dialogs, &w.progress);
     bool sent = false;
     try {
-        sent = awaitTask(up.sendDataTestseries());
+        sent = awaitTask(up.sendUnsentSeries());
     } catch (const FlokaError& e) {
         QFAIL(qPrintable(e.text()));
     }
@@ -545,7 +545,7 @@ void TestCloudUpload::slowServiceKeepsTheEventLoopRunning()
     QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
     tick.start(10);
     CloudUpload up(*w.dm, w.dm->translator(), w.dm->eventLog(), w.dialogs, &w.progress);
-    QVERIFY(awaitTask(up.sendDataTestseries()));
+    QVERIFY(awaitTask(up.sendUnsentSeries()));
     tick.stop();
     QVERIFY(ticks > 0);
     QVERIFY(w.dialogs.errors().isEmpty());

@@ -154,9 +154,9 @@ void TestJsonDocument::dates()
     if (how == QLatin1String("date"))
         j.addDate(QStringLiteral("d"), dt);
     else if (how == QLatin1String("mysql"))
-        j.addDatetimeMySQL(QStringLiteral("d"), dt);
+        j.addSqlDateTime(QStringLiteral("d"), dt);
     else if (how == QLatin1String("de"))
-        j.addDatetimeDE(QStringLiteral("d"), dt);
+        j.addGermanDateTime(QStringLiteral("d"), dt);
     else
         j.addDatetimeUTC(QStringLiteral("d"), dt);
     QCOMPARE(j.ToString(), QStringLiteral("{\"d\":\"") + text + QStringLiteral("\"}"));
@@ -289,7 +289,7 @@ void TestJsonDocument::getters()
             tryValue = value;
         } else if (getter == QLatin1String("getDatetimeMysql")) {
             tryOk = true;
-            value = j.getDatetimeMysql(k).toString(Qt::ISODate);
+            value = j.getSqlDateTime(k).toString(Qt::ISODate);
             tryValue = value;
         } else if (getter == QLatin1String("getJson")) {
             JsonDocument out;
@@ -374,8 +374,8 @@ void TestJsonDocument::intArrays()
     j.addIntArray(QStringLiteral("more"), {1, -2});
     j.addStringArray(QStringLiteral("names"), {QStringLiteral("a\"b"), QStringLiteral("ü")});
     QCOMPARE(j.ToString(), QStringLiteral(R"({"ids":[4,9],"s":"t","more":[1,-2],"names":["a\"b","ü"]})"));
-    QVERIFY(j.ListExists(QStringLiteral("ids")));
-    QVERIFY(!j.ListExists(QStringLiteral("s")));
+    QVERIFY(j.listExists(QStringLiteral("ids")));
+    QVERIFY(!j.listExists(QStringLiteral("s")));
     QCOMPARE(errorOf([&] { j.addIntToArray(QStringLiteral("s"), 1); }), QStringLiteral("Fehlermeldung addIntToArray"));
     QCOMPARE(reparse(j.ToString())["names"][0].get<std::string>(), std::string("a\"b"));
 }

@@ -171,21 +171,22 @@ void TestExchangeWindows::progressPanel()
     p.showPanel();
     QVERIFY(panel.isVisible());
     QVERIFY(main.rect().contains(panel.geometry()));
+    auto* bar = child<QProgressBar>(panel, "progressupload");
     p.stepIt();
     p.stepIt();
-    QCOMPARE(panel.progressupload()->value(), 2);
-    QCOMPARE(panel.progressupload()->maximum(), 3);
+    QCOMPARE(bar->value(), 2);
+    QCOMPARE(bar->maximum(), 3);
     p.stepIt();
     p.stepIt(); // never past the end
-    QCOMPARE(panel.progressupload()->value(), 3);
+    QCOMPARE(bar->value(), 3);
     QTest::mouseClick(child<QToolButton>(panel, "bitbcnclose"), Qt::LeftButton);
     QVERIFY(panel.isHidden());
 
     // nothing to send: a full bar
     p.setMaximum(0);
     p.setMinimum(p.maximum());
-    QCOMPARE(panel.progressupload()->value(), panel.progressupload()->maximum());
-    QVERIFY(panel.progressupload()->maximum() > 0);
+    QCOMPARE(bar->value(), bar->maximum());
+    QVERIFY(bar->maximum() > 0);
 
     // dragging keeps it inside the window
     p.showPanel();
@@ -302,7 +303,7 @@ void TestExchangeWindows::uploadSettingsSaved()
 
     // the own database instead: the next upload goes there without asking
     child<QRadioButton>(w, "rbOwnDatabase")->click();
-    QVERIFY(w.saveClick());
+    QVERIFY(w.saveSettings());
     QCOMPARE(Settings().value(Keys::CloudMode), QStringLiteral("2"));
     CloudUpload up(dm, dm.translator(), dm.eventLog(), dlg);
     startAndWait(&up, &CloudUpload::finished, [&up] { up.start(); });
@@ -310,7 +311,7 @@ void TestExchangeWindows::uploadSettingsSaved()
     QVERIFY(dlg.asked.isEmpty());
     // and back to being asked
     child<QRadioButton>(w, "rbAsk")->click();
-    QVERIFY(w.saveClick());
+    QVERIFY(w.saveSettings());
     QCOMPARE(Settings().value(Keys::CloudMode), QStringLiteral("0"));
 
     QTest::mouseClick(child<QToolButton>(w, "btnForgetPassword"), Qt::LeftButton);

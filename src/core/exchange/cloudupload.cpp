@@ -75,7 +75,7 @@ QString CloudUpload::endpoint() const
     return m_settings.value(Keys::CloudEndpoint).trimmed();
 }
 
-QString CloudUpload::GetUrl(int mode) const
+QString CloudUpload::serviceUrl(int mode) const
 {
     QString url = m_settings.value(Keys::CloudUrl).trimmed();
     if (url.isEmpty()) {
@@ -96,7 +96,7 @@ QString CloudUpload::GetUrl(int mode) const
     return url;
 }
 
-QString CloudUpload::GetPw() const
+QString CloudUpload::weighingPassword() const
 {
     return CloudSettings::password(m_settings);
 }
@@ -133,7 +133,7 @@ JsonDocument CloudUpload::weighingPayload(int lastId, double value, const QDateT
     j.addInt(QStringLiteral("testseries_id"), lastId);
     // the service takes whole grams; a fraction is cut off, not rounded
     j.addInt(QStringLiteral("value"), qint64(std::trunc(value)));
-    j.addDatetimeMySQL(QStringLiteral("timestamp"), timestamp);
+    j.addSqlDateTime(QStringLiteral("timestamp"), timestamp);
     j.addInt(QStringLiteral("mt"), mt);
     j.addInt(QStringLiteral("gender"), gender);
     return j;
@@ -225,7 +225,7 @@ Task<CloudUpload::Outcome> CloudUpload::runMenuCommand()
             // An address that is not set is said before any question or post.
             if (endpoint().isEmpty()) throw FlokaError(m_client.refusal());
             if (!askUploadNow()) co_return Outcome::Cancelled;
-            if (!co_await sendDataTestseries()) {
+            if (!co_await sendUnsentSeries()) {
                 // The counts are in the message; a panel left standing would look as if the
                 // upload were still going on.
                 if (m_progress) m_progress->hidePanel();
@@ -245,7 +245,7 @@ Task<CloudUpload::Outcome> CloudUpload::runMenuCommand()
             if (m_dialogs.messageBox(msg, Dialogs::ConfirmationMessage, Dialogs::OkButton,
                                      {tr(QStringLiteral("OK"))}) == Dialogs::AnsweredOk) {
                 if (m_progress) m_progress->hidePanel();
-                const QString portal = GetUrl(1);
+                const QString portal = serviceUrl(1);
                 if (Shell* shell = Shell::instance(); shell && !portal.isEmpty()) shell->openUrl(portal);
             }
             co_return m_noData ? Outcome::UpToDate : Outcome::Uploaded;
@@ -340,7 +340,7 @@ QList<CloudUpload::Weighing> CloudUpload::readWeighings(int testseriesId)
     return rows;
 }
 
-Task<bool> CloudUpload::sendDataTestseries()
+Task<bool> CloudUpload::sendUnsentSeries()
 {
     m_noData = false;
     m_sent = 0;
@@ -463,8 +463,8 @@ Task<bool> CloudUpload::sendDataTestseries()
             m_dialogs.showMessage(tr(QStringLiteral("Error beim Einlesen der Header")));
             notSent(QStringLiteral("Kopfdaten abgelehnt (success false)"));
         } else if (res == 1) {
-            if (co_await sendWebsitemeasurements(s.id, lastId, weighings,
-                                                 seriesName(s.devSn, s.testseriesId)) == SeriesSent::Sent)
+            if (co_await sendSeriesWeighings(s.id, lastId, weighings, seriesName(s.devSn, s.testseriesId)) ==
+                SeriesSent::Sent)
                 ++m_sent;
             else
                 notSent(QStringLiteral("nicht alle Wägungen angenommen"));
@@ -477,8 +477,8 @@ Task<bool> CloudUpload::sendDataTestseries()
     co_return result;
 }
 
-Task<CloudUpload::SeriesSent> CloudUpload::sendWebsitemeasurements(int testseriesId, int lastId,
-                                                                   QList<Weighing> weighings, QString name)
+Task<CloudUpload::SeriesSent> CloudUpload::sendSeriesWeighings(int testseriesId, int lastId,
+                                                               QList<Weighing> weighings, QString name)
 {
     const int n = int(weighings.size());
     const int chunks = n > ChunkSize ? (n + ChunkSize - 1) / ChunkSize : 1;
@@ -544,7 +544,7 @@ Task<CloudUpload::SeriesSent> CloudUpload::sendWebsitemeasurements(int testserie
 Task<bool> CloudUpload::postChunk(const JsonList& chunk, int testseriesId, int number, int of)
 {
     const QString procedure = QStringLiteral("insert_measurements_array");
-    const CloudClient::Reply reply = co_await m_client.post(GetPw(), procedure, chunk.ToString());
+    const CloudClient::Reply reply = co_await m_client.post(weighingPassword(), procedure, chunk.ToString());
     const JsonDocument resp = parseReply(reply);
     bool success = false;
     int res = 0;
@@ -575,7 +575,7 @@ Task<bool> CloudUpload::postChunk(const JsonList& chunk, int testseriesId, int n
 
 Task<QString> CloudUpload::registerDevice(QString serial, QString password)
 {
-    const CloudClient::Reply r = co_await m_client.post(GetPw(), QStringLiteral("insert_device"),
+    const CloudClient::Reply r = co_await m_client.post(weighingPassword(), QStringLiteral("insert_device"),
                                                         devicePayload(serial, password).ToString());
     if (!r.ok) {
         m_dialogs.showError(r.error);
@@ -594,8 +594,8 @@ Task<QString> CloudUpload::registerDevice(QString serial, QString password)
 
 Task<QString> CloudUpload::resetScale(QString serial)
 {
-    const CloudClient::Reply r =
-        co_await m_client.post(GetPw(), QStringLiteral("reset_scale"), resetPayload(serial).ToString());
+    const CloudClient::Reply r = co_await m_client.post(weighingPassword(), QStringLiteral("reset_scale"),
+                                                        resetPayload(serial).ToString());
     if (!r.ok) {
         m_dialogs.showError(r.error);
         co_return QString();

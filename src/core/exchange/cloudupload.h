@@ -81,7 +81,7 @@ public:
     // the run goes on. Series without weighings are not posted (withoutWeighings() names them).
     // Throws FlokaError (no answer, an unreadable answer, a database error, also one met part-way
     // through a series' weighings, an address that is refused).
-    Task<bool> sendDataTestseries();
+    Task<bool> sendUnsentSeries();
     struct Weighing
     {
         double value = 0;
@@ -93,8 +93,8 @@ public:
     // Uploads one series' weighings in chunks under the service's id `lastId`, stops at the first
     // chunk that is not taken, and marks the series sent when every chunk was. `name` names the
     // series in the run's remarks.
-    Task<SeriesSent> sendWebsitemeasurements(int testseriesId, int lastId, QList<Weighing> weighings,
-                                             QString name);
+    Task<SeriesSent> sendSeriesWeighings(int testseriesId, int lastId, QList<Weighing> weighings,
+                                         QString name);
     bool noData() const { return m_noData; }
     // Of the last run: what the service may hold of series it did not take whole (one text per
     // series), and the series left out for having no weighings ("number (serial number)").
@@ -104,8 +104,8 @@ public:
     int sentSeries() const { return m_sent; }
     int notSentSeries() const { return m_notSent; }
 
-    QString GetUrl(int mode) const; // 0: the service address shown to administrators, 1: the portal
-    QString GetPw() const;
+    QString serviceUrl(int mode) const; // 0: the service address shown to administrators, 1: the portal
+    QString weighingPassword() const;
     QString endpoint() const;
 
     // Administrator requests. Both end with the text to show, or a null QString when the post

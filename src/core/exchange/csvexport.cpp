@@ -60,12 +60,12 @@ QString CsvExport::tr(const QString& german) const
 // ---------------------------------------------------------------------------------------------
 // Entry points
 
-void CsvExport::MToolClick()
+void CsvExport::exportCurrentSeries()
 {
-    if (m_hasData) SaveToMTool(m_sel.currentId, m_sel.getAnzahlRow());
+    if (m_hasData) exportSeries(m_sel.currentId, m_sel.getAnzahlRow());
 }
 
-void CsvExport::SaveToMTool(int id, int selectedRows)
+void CsvExport::exportSeries(int id, int selectedRows)
 {
     const int n = selectedRows == 0 ? 1 : selectedRows;
     if (n == 1) {
@@ -398,7 +398,7 @@ QStringList exportSelection(AppContext& dm, const Evaluation& eval, Dialogs& dia
 {
     CsvExport e(dm, eval, dialogs);
     try {
-        e.MToolClick();
+        e.exportCurrentSeries();
     } catch (const FlokaError& err) {
         dialogs.showError(err.text());
     }

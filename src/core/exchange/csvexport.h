@@ -35,9 +35,9 @@ public:
     bool remembersFolder = true;
 
     // The button: acts only when the current series has an _id > 0 and birds in the selection.
-    void MToolClick();
+    void exportCurrentSeries();
     // n selected rows (0 counts as 1): one file, or the question together/single/cancel.
-    void SaveToMTool(int id, int selectedRows);
+    void exportSeries(int id, int selectedRows);
     // Mode 0: the series `id` (or the selected rows, when there are any) into one file.
     void csvExport(int id);
     void exportTogether();

@@ -129,12 +129,12 @@ void JsonDocument::addDate(const QString& key, const QDateTime& value)
     append(key, Value(value.toString(QStringLiteral("yyyy-MM-dd")).toStdString()));
 }
 
-void JsonDocument::addDatetimeMySQL(const QString& key, const QDateTime& value)
+void JsonDocument::addSqlDateTime(const QString& key, const QDateTime& value)
 {
     append(key, Value(value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString()));
 }
 
-void JsonDocument::addDatetimeDE(const QString& key, const QDateTime& value)
+void JsonDocument::addGermanDateTime(const QString& key, const QDateTime& value)
 {
     append(key, Value(value.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")).toStdString()));
 }
@@ -276,7 +276,7 @@ bool JsonDocument::jsonExists(const QString& key) const
     return v && v->is_object();
 }
 
-bool JsonDocument::ListExists(const QString& key) const
+bool JsonDocument::listExists(const QString& key) const
 {
     const Value* v = find(key);
     return v && v->is_array();
@@ -419,9 +419,9 @@ bool JsonDocument::getBoolean(const QString& key) const
     return getInteger(key) == 1;
 }
 
-QDateTime JsonDocument::getDatetimeMysql(const QString& key) const
+QDateTime JsonDocument::getSqlDateTime(const QString& key) const
 {
-    const QDateTime dt = parseMysql(getString(key));
+    const QDateTime dt = parseSqlDateTime(getString(key));
     if (!dt.isValid() || dt.date() < QDate(1899, 12, 30))
         throw JsonError(kGetDatetime + key);
     return dt;

@@ -43,8 +43,8 @@ public:
     void addString(const QString& key, const QString& value); // each " stored as \"
     void addNull(const QString& key);
     void addDate(const QString& key, const QDateTime& value);          // yyyy-MM-dd
-    void addDatetimeMySQL(const QString& key, const QDateTime& value); // yyyy-MM-dd HH:mm:ss
-    void addDatetimeDE(const QString& key, const QDateTime& value);    // dd.MM.yyyy HH:mm:ss
+    void addSqlDateTime(const QString& key, const QDateTime& value);   // yyyy-MM-dd HH:mm:ss
+    void addGermanDateTime(const QString& key, const QDateTime& value); // dd.MM.yyyy HH:mm:ss
     void addDatetimeUTC(const QString& key, const QDateTime& value);   // yyyy-MM-ddTHH:mm:ss, as given
     void addVariant(const QString& key, const QVariant& value);
     void addStringArray(const QString& key, const QStringList& values);
@@ -65,7 +65,7 @@ public:
     bool stringExists(const QString& key) const;
     bool booleanExists(const QString& key) const;
     bool jsonExists(const QString& key) const;
-    bool ListExists(const QString& key) const;
+    bool listExists(const QString& key) const;
     bool isNull(const QString& key) const;
     bool isEmpty() const;
 
@@ -75,7 +75,7 @@ public:
     double getDouble(const QString& key) const;
     float getFloat(const QString& key) const;
     bool getBoolean(const QString& key) const;
-    QDateTime getDatetimeMysql(const QString& key) const;
+    QDateTime getSqlDateTime(const QString& key) const;
     JsonDocument getJson(const QString& key) const;
     JsonList getList(const QString& key);
     JsonList getListCopy(const QString& key) const;

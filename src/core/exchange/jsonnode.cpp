@@ -132,7 +132,7 @@ void purge(std::vector<std::weak_ptr<Node>>& v)
     std::erase_if(v, [](const std::weak_ptr<Node>& w) { return w.expired(); });
 }
 
-QDateTime parseMysql(const QString& text)
+QDateTime parseSqlDateTime(const QString& text)
 {
     const QString t = text.trimmed();
     for (const char* f : {"yyyy-M-d H:m:s", "yyyy-M-d H:m"}) {

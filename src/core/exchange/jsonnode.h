@@ -56,7 +56,7 @@ bool isAncestorOrSelf(const Node* candidate, const Node* n);
 // Forgets the children that no wrapper holds any more.
 void purge(std::vector<std::weak_ptr<Node>>& v);
 // "yyyy-MM-dd HH:mm:ss" and its shorter forms; invalid when it is none of them.
-QDateTime parseMysql(const QString& text);
+QDateTime parseSqlDateTime(const QString& text);
 
 // Puts child's value at the end of container (an object under key, or an array): a root that is
 // not an ancestor of the container moves in and then refers into it; anything else is copied.

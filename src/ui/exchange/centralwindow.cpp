@@ -59,10 +59,10 @@ CentralWindow::CentralWindow(AppContext& dm, Dialogs& dialogs, QWidget* parent)
     box->addWidget(m_status);
     box->addLayout(buttons);
 
-    connect(m_save, &QPushButton::clicked, this, &CentralWindow::saveClick);
-    connect(m_test, &QPushButton::clicked, this, &CentralWindow::testClick);
-    connect(m_upload, &QPushButton::clicked, this, &CentralWindow::uploadClick);
-    connect(m_cancelButton, &QPushButton::clicked, this, &CentralWindow::cancelClick);
+    connect(m_save, &QPushButton::clicked, this, &CentralWindow::saveSettings);
+    connect(m_test, &QPushButton::clicked, this, &CentralWindow::testConnection);
+    connect(m_upload, &QPushButton::clicked, this, &CentralWindow::startPush);
+    connect(m_cancelButton, &QPushButton::clicked, this, &CentralWindow::cancelPush);
     connect(m_close, &QPushButton::clicked, this, &CentralWindow::reject);
     connect(m_status, &CentralStatusPanel::checked, this, [this](bool ok) {
         if (!ok) m_dialogs.showError(m_status->text());
@@ -105,13 +105,13 @@ void CentralWindow::reject()
 {
     // Closed only between pushes: a push under way is cancelled first.
     if (m_running) {
-        cancelClick();
+        cancelPush();
         return;
     }
     QDialog::reject();
 }
 
-void CentralWindow::saveClick()
+void CentralWindow::saveSettings()
 {
     try {
         m_settings->config().save(Settings());
@@ -121,16 +121,16 @@ void CentralWindow::saveClick()
     }
 }
 
-void CentralWindow::testClick()
+void CentralWindow::testConnection()
 {
-    saveClick();
+    saveSettings();
     m_status->checkConnection(m_settings->config());
 }
 
-void CentralWindow::uploadClick()
+void CentralWindow::startPush()
 {
     if (m_running) return;
-    saveClick();
+    saveSettings();
     m_connection.clear();
     m_total = 0;
     m_bar->setRange(0, 1);
@@ -191,7 +191,7 @@ QString CentralWindow::summary(const CentralPush::Result& r)
     return text;
 }
 
-void CentralWindow::cancelClick()
+void CentralWindow::cancelPush()
 {
     if (m_running) m_cancel = true;
 }

@@ -23,11 +23,11 @@ public:
 
     void translate();
     // The buttons' work, callable by tests as a click would call it.
-    void saveClick();
-    void testClick();
+    void saveSettings();
+    void testConnection();
     // Starts the push; pushFinished() follows when it has ended.
-    void uploadClick();
-    void cancelClick();
+    void startPush();
+    void cancelPush();
 
     bool isRunning() const { return m_running; }
     // The last push's result (empty before the first).

@@ -25,42 +25,42 @@ CloudDeviceWindow::CloudDeviceWindow(AppContext& dm, Dialogs& dialogs, QWidget* 
 
     QFrame* top = titlePanel(m_dm.tr(QStringLiteral("FLOKA 3.0 Gerät hinzufügen")), this);
 
-    eseriennummer = new QLineEdit(this);
-    eseriennummer->setObjectName(QStringLiteral("eseriennummer"));
-    epasswort = new QLineEdit(this);
-    epasswort->setObjectName(QStringLiteral("epasswort"));
-    btnpwgen = new QPushButton(m_dm.tr(QStringLiteral("Passwort generieren")), this);
-    btnpwgen->setObjectName(QStringLiteral("btnpwgen"));
-    epwlang = new QLineEdit(QStringLiteral("9"), this);
-    epwlang->setObjectName(QStringLiteral("epwlang"));
-    epwlang->setMaximumWidth(40);
-    Label1 = new QLabel(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    lblstatus = new QLabel(this);
-    lblstatus->setObjectName(QStringLiteral("lblstatus"));
-    lblstatus->hide();
-    btnput = new QPushButton(m_dm.tr(QStringLiteral("Hinzufügen")), this);
-    btnput->setObjectName(QStringLiteral("btnput"));
-    btncancel = new QPushButton(m_dm.tr(QStringLiteral("Abbrechen")), this);
-    btncancel->setObjectName(QStringLiteral("btncancel"));
+    m_serialEdit = new QLineEdit(this);
+    m_serialEdit->setObjectName(QStringLiteral("eseriennummer"));
+    m_passwordEdit = new QLineEdit(this);
+    m_passwordEdit->setObjectName(QStringLiteral("epasswort"));
+    m_generateButton = new QPushButton(m_dm.tr(QStringLiteral("Passwort generieren")), this);
+    m_generateButton->setObjectName(QStringLiteral("btnpwgen"));
+    m_lengthEdit = new QLineEdit(QStringLiteral("9"), this);
+    m_lengthEdit->setObjectName(QStringLiteral("epwlang"));
+    m_lengthEdit->setMaximumWidth(40);
+    m_serviceAddress = new QLabel(this);
+    m_serviceAddress->setObjectName(QStringLiteral("Label1"));
+    m_statusLabel = new QLabel(this);
+    m_statusLabel->setObjectName(QStringLiteral("lblstatus"));
+    m_statusLabel->hide();
+    m_sendButton = new QPushButton(m_dm.tr(QStringLiteral("Hinzufügen")), this);
+    m_sendButton->setObjectName(QStringLiteral("btnput"));
+    m_cancelButton = new QPushButton(m_dm.tr(QStringLiteral("Abbrechen")), this);
+    m_cancelButton->setObjectName(QStringLiteral("btncancel"));
 
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(m_dm.tr(QStringLiteral("Seriennummer")), this), 0, 0);
-    grid->addWidget(eseriennummer, 1, 0);
+    grid->addWidget(m_serialEdit, 1, 0);
     grid->addWidget(new QLabel(m_dm.tr(QStringLiteral("Passwort")), this), 0, 1);
-    grid->addWidget(epasswort, 1, 1);
+    grid->addWidget(m_passwordEdit, 1, 1);
     auto* gen = new QHBoxLayout;
-    gen->addWidget(btnpwgen);
-    gen->addWidget(epwlang);
+    gen->addWidget(m_generateButton);
+    gen->addWidget(m_lengthEdit);
     grid->addLayout(gen, 2, 1);
-    grid->addWidget(lblstatus, 2, 0);
+    grid->addWidget(m_statusLabel, 2, 0);
     // the service address is the longest text here: the whole width
-    grid->addWidget(Label1, 3, 0, 1, 2);
+    grid->addWidget(m_serviceAddress, 3, 0, 1, 2);
 
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    bottom->addWidget(btnput);
-    bottom->addWidget(btncancel);
+    bottom->addWidget(m_sendButton);
+    bottom->addWidget(m_cancelButton);
 
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(4, 4, 4, 4);
@@ -70,17 +70,17 @@ CloudDeviceWindow::CloudDeviceWindow(AppContext& dm, Dialogs& dialogs, QWidget* 
     box->addLayout(bottom);
 
     // the proposed device password is the serial number
-    connect(eseriennummer, &QLineEdit::textChanged, epasswort, &QLineEdit::setText);
-    connect(btnpwgen, &QPushButton::clicked, this, &CloudDeviceWindow::proposePassword);
-    connect(btnput, &QPushButton::clicked, this, &CloudDeviceWindow::registerDevice);
-    connect(btncancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_serialEdit, &QLineEdit::textChanged, m_passwordEdit, &QLineEdit::setText);
+    connect(m_generateButton, &QPushButton::clicked, this, &CloudDeviceWindow::proposePassword);
+    connect(m_sendButton, &QPushButton::clicked, this, &CloudDeviceWindow::registerDevice);
+    connect(m_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void CloudDeviceWindow::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     try {
-        eseriennummer->setText(CloudUpload::newestDeviceSn(m_dm));
+        m_serialEdit->setText(CloudUpload::newestDeviceSn(m_dm));
     } catch (const FlokaError& err) {
         m_dialogs.showError(err.text());
     }
@@ -88,32 +88,32 @@ void CloudDeviceWindow::showEvent(QShowEvent* e)
 
 void CloudDeviceWindow::proposePassword()
 {
-    QString len = epwlang->text();
-    epasswort->setText(CloudUpload::generatePassword(len, *QRandomGenerator::system()));
-    epwlang->setText(len);
+    QString len = m_lengthEdit->text();
+    m_passwordEdit->setText(CloudUpload::generatePassword(len, *QRandomGenerator::system()));
+    m_lengthEdit->setText(len);
 }
 
 CloudDeviceWindow::~CloudDeviceWindow() = default;
 
 void CloudDeviceWindow::registerDevice()
 {
-    lblstatus->hide();
-    if (eseriennummer->text().isEmpty() || epasswort->text().isEmpty()) {
-        lblstatus->setText(m_dm.tr(QStringLiteral("Bitte beide Felder ausfüllen")));
-        lblstatus->show();
+    m_statusLabel->hide();
+    if (m_serialEdit->text().isEmpty() || m_passwordEdit->text().isEmpty()) {
+        m_statusLabel->setText(m_dm.tr(QStringLiteral("Bitte beide Felder ausfüllen")));
+        m_statusLabel->show();
         return;
     }
     // The request under way is dropped for the new one, as is the upload that sends it.
     m_request = {};
     m_upload = std::make_unique<CloudUpload>(m_dm, m_dm.translator(), m_dm.eventLog(), m_dialogs);
-    m_request = m_upload->registerDevice(eseriennummer->text(), epasswort->text());
+    m_request = m_upload->registerDevice(m_serialEdit->text(), m_passwordEdit->text());
     m_request.start([this] {
         const QString status = m_request.result();
         // A null status: the failed post has been shown; the status stays as it was.
         if (!status.isNull()) {
-            Label1->setText(m_upload->GetUrl(0));
-            lblstatus->setText(status);
-            lblstatus->show();
+            m_serviceAddress->setText(m_upload->serviceUrl(0));
+            m_statusLabel->setText(status);
+            m_statusLabel->show();
         }
         Q_EMIT requestFinished();
     });

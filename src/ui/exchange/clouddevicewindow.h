@@ -37,14 +37,14 @@ protected:
 private:
     AppContext& m_dm;
     Dialogs& m_dialogs;
-    QLineEdit* eseriennummer = nullptr;
-    QLineEdit* epasswort = nullptr;
-    QLineEdit* epwlang = nullptr;
-    QPushButton* btnpwgen = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* lblstatus = nullptr;
-    QPushButton* btnput = nullptr;
-    QPushButton* btncancel = nullptr;
+    QLineEdit* m_serialEdit = nullptr;
+    QLineEdit* m_passwordEdit = nullptr;
+    QLineEdit* m_lengthEdit = nullptr;
+    QPushButton* m_generateButton = nullptr;
+    QLabel* m_serviceAddress = nullptr;
+    QLabel* m_statusLabel = nullptr;
+    QPushButton* m_sendButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
     std::unique_ptr<CloudUpload> m_upload;
     Task<QString> m_request;
 };

@@ -31,10 +31,10 @@ Q_SIGNALS:
 private:
     AppContext& m_dm;
     Dialogs& m_dialogs;
-    QLineEdit* lb_sn = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
-    QPushButton* btnput = nullptr;
-    QPushButton* btncancel = nullptr;
+    QLineEdit* m_serialEdit = nullptr;
+    QPlainTextEdit* m_answers = nullptr;
+    QPushButton* m_sendButton = nullptr;
+    QPushButton* m_cancelButton = nullptr;
     std::unique_ptr<CloudUpload> m_upload;
     Task<QString> m_request;
 };

@@ -24,7 +24,7 @@ UploadProgressPanel::UploadProgressPanel(QWidget* parent) : QFrame(parent)
     m_close->setText(QStringLiteral("×"));
     m_close->setAutoRaise(true);
     m_close->setCursor(Qt::ArrowCursor);
-    connect(m_close, &QToolButton::clicked, this, &UploadProgressPanel::bitbcncloseClick);
+    connect(m_close, &QToolButton::clicked, this, &UploadProgressPanel::closePanel);
 
     // a bar without range is the platform's own busy animation
     m_animation = new QProgressBar(this);
@@ -109,7 +109,7 @@ void UploadProgressPanel::animate()
     m_animation->update();
 }
 
-void UploadProgressPanel::bitbcncloseClick()
+void UploadProgressPanel::closePanel()
 {
     // a stopped busy bar: an ordinary empty bar
     m_animation->setRange(0, 1);

@@ -28,12 +28,11 @@ public:
     void stepIt() override;
     void animate() override;
 
-    QProgressBar* progressupload() const { return m_bar; }
     // The panel's caption in the user's language.
     void setLoadingText(const QString& text);
 
 public Q_SLOTS:
-    void bitbcncloseClick();
+    void closePanel();
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;

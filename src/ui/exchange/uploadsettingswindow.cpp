@@ -111,11 +111,11 @@ UploadSettingsWindow::UploadSettingsWindow(AppContext& dm, Dialogs& dialogs, QWi
     box->addWidget(m_status);
     box->addLayout(buttons);
 
-    connect(m_test, &QPushButton::clicked, this, &UploadSettingsWindow::testClick);
-    connect(m_save, &QPushButton::clicked, this, &UploadSettingsWindow::saveClick);
+    connect(m_test, &QPushButton::clicked, this, &UploadSettingsWindow::testConnection);
+    connect(m_save, &QPushButton::clicked, this, &UploadSettingsWindow::saveSettings);
     connect(m_close, &QPushButton::clicked, this, &UploadSettingsWindow::reject);
-    connect(m_forget, &QToolButton::clicked, this, &UploadSettingsWindow::forgetPasswordClick);
-    connect(m_central, &QPushButton::clicked, this, &UploadSettingsWindow::centralClick);
+    connect(m_forget, &QToolButton::clicked, this, &UploadSettingsWindow::forgetPassword);
+    connect(m_central, &QPushButton::clicked, this, &UploadSettingsWindow::openOwnDatabaseWindow);
 
     const CloudSettings c = CloudSettings::load(Settings());
     m_allowInsecure = c.allowInsecure;
@@ -191,7 +191,7 @@ void UploadSettingsWindow::setStatus(const QString& text, bool good)
     m_status->setStatus(text, good);
 }
 
-bool UploadSettingsWindow::saveClick()
+bool UploadSettingsWindow::saveSettings()
 {
     try {
         settings().save(Settings());
@@ -209,7 +209,7 @@ bool UploadSettingsWindow::saveClick()
     }
 }
 
-void UploadSettingsWindow::forgetPasswordClick()
+void UploadSettingsWindow::forgetPassword()
 {
     try {
         CloudSettings::storePassword(QString(), [this](const QString& s) { return m_dm.tr(s); });
@@ -221,7 +221,7 @@ void UploadSettingsWindow::forgetPasswordClick()
     }
 }
 
-void UploadSettingsWindow::testClick()
+void UploadSettingsWindow::testConnection()
 {
     if (m_own->isChecked()) {
         testCentral();
@@ -247,7 +247,7 @@ void UploadSettingsWindow::testCentral()
     m_status->checkConnection(CentralConfig::load(Settings()));
 }
 
-void UploadSettingsWindow::centralClick()
+void UploadSettingsWindow::openOwnDatabaseWindow()
 {
     auto* w = new CentralWindow(m_dm, m_dialogs, this);
     w->setAttribute(Qt::WA_DeleteOnClose);

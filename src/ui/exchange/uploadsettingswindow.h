@@ -28,12 +28,12 @@ public:
 
     void translate();
     // The buttons' work, callable by tests as a click would call it.
-    bool saveClick();
+    bool saveSettings();
     // Starts the check of the chosen destination; checkFinished() follows with its outcome shown.
-    void testClick();
-    void forgetPasswordClick();
+    void testConnection();
+    void forgetPassword();
     // Opens the own database's window over this one and returns.
-    void centralClick();
+    void openOwnDatabaseWindow();
 
     // What the page holds now (saved or not).
     CloudSettings settings() const;
