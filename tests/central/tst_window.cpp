@@ -222,6 +222,38 @@ private Q_SLOTS:
         QCOMPARE(farm.markedCount(), 2);
     }
 
+    // The window closed by its owner while the push waits for the server: the push goes with
+    // it, nothing calls back into the window, the server keeps nothing of it and nothing is
+    // marked; the next push sends everything.
+    void windowGoneWhilePushing()
+    {
+        const QString db = m_server.freshDatabase();
+        Farm farm(m_server, db, QStringLiteral("Hof G"));
+        farm.addSeries(QStringLiteral("3501-0001"), 1, 1, T0, 60000);
+        {
+            auto w = std::make_unique<CentralWindow>(*farm.dm, farm.dialogs);
+            w->show();
+            QSignalSpy ended(w.get(), &CentralWindow::pushFinished);
+            QTest::mouseClick(child<QPushButton>(*w, "btnUpload"), Qt::LeftButton);
+            QVERIFY(w->isRunning());
+            w.reset();
+            QCOMPARE(ended.size(), 0);
+        }
+        // Whatever was still queued for the push finds nobody to resume.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        QCOMPARE(farm.markedCount(), 0);
+        QCOMPARE(ServerContents::of(m_server, db).weighings, 0);
+
+        CentralWindow again(*farm.dm, farm.dialogs);
+        again.show();
+        startAndWait(&again, &CentralWindow::pushFinished,
+                     [&] { QTest::mouseClick(child<QPushButton>(again, "btnUpload"), Qt::LeftButton); });
+        QVERIFY2(again.lastResult().complete(), qPrintable(again.lastResult().stopText));
+        QCOMPARE(ServerContents::of(m_server, db).weighings, 60000);
+        QCOMPARE(farm.markedCount(), 1);
+    }
+
     // Upload -> Cloud with the own database chosen opens this window; the first time the
     // question "Datenbank" leads there as well.
     void openedFromTheMainWindow_data()

@@ -9,6 +9,7 @@ private Q_SLOTS:
     void chunks_data();
     void chunks();
     void seriesWithoutWeighingsIsSkipped();
+    void droppedWhileWaiting();
     void readErrorPartWay_data();
     void readErrorPartWay();
     void partialSeriesIsNamed_data();
@@ -151,6 +152,37 @@ void TestCloudUpload::seriesWithoutWeighingsIsSkipped()
     QVERIFY(awaitTask(filled.sendUnsentSeries()));
     QVERIFY(w.sent(empty));
     QVERIFY(filled.withoutWeighings().isEmpty());
+}
+
+// The upload dropped while it waits for the service (its window closed): it ends there, tells
+// nobody, and marks nothing; the next run sends the series whole.
+void TestCloudUpload::droppedWhileWaiting()
+{
+    World w;
+    const int id = w.addSeries(150);
+    w.sim.setAnswer(QStringLiteral("insert_testseries"), answer(QStringLiteral("late:200")));
+    {
+        auto up = std::make_unique<CloudUpload>(*w.dm, w.dm->translator(), w.dm->eventLog(), w.dialogs,
+                                                &w.progress);
+        QSignalSpy ended(up.get(), &CloudUpload::finished);
+        w.dialogs.answer(Dialogs::AnsweredYes);
+        up->start();
+        QVERIFY(up->isRunning());
+        up.reset();
+        QCOMPARE(ended.size(), 0);
+    }
+    // Whatever was still queued for the upload finds nobody to resume.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QVERIFY(!w.sent(id));
+    QVERIFY(w.sim.requests(QStringLiteral("insert_measurements_array")).isEmpty());
+
+    w.sim.setAnswer(QStringLiteral("insert_testseries"), answer(QStringLiteral("ok")));
+    CloudUpload again(*w.dm, w.dm->translator(), w.dm->eventLog(), w.dialogs, &w.progress);
+    w.dialogs.answer(Dialogs::AnsweredYes);
+    QCOMPARE(runMenuCommand(again), CloudUpload::Outcome::Uploaded);
+    QVERIFY(w.sent(id));
+    QVERIFY(w.heldForHouse(7).contains(150));
 }
 
 // The weighings of a series cannot be read to their end (a damaged page): the run ends there
