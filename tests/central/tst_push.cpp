@@ -1,7 +1,8 @@
 // The push of upload mode "2" against a real PostgreSQL server of the test's own: what arrives,
 // what is marked here, and that nothing is lost or stored twice when the push is repeated, cut
 // off, refused, or comes from two sites.
-// This part: the push itself, cut off, refused, from two sites, and how the server is reached.
+// This part: the push itself, cut off, refused, from two sites, from a file it cannot mark, and
+// how the server is reached.
 
 #include "pushfixture.h"
 
@@ -513,6 +514,23 @@ private Q_SLOTS:
         QCOMPARE(own.sent, 1);
         QCOMPARE(weighingsOf("Hof K"), before);
         QVERIFY(weighingsOf("Hof K2").startsWith(QLatin1String("12|")));
+    }
+
+    // A local file that cannot be written takes no part: nothing could be marked.
+    void readOnlyLocalFile()
+    {
+        const QString db = m_server.freshDatabase();
+        Farm farm(m_server, db, QStringLiteral("Hof R"));
+        farm.addSeries(QStringLiteral("9101-0001"), 1, 1, T0, 5);
+        QSqlQuery q(farm.dm->connection());
+        QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = 9")));
+        q.finish();
+        farm.dm.reset();
+        farm.dm = std::make_unique<AppContext>(farm.dialogs);
+        QVERIFY(farm.dm->isReadOnly());
+        const CentralPush::Result r = push(farm);
+        QCOMPARE(int(r.stopKind), int(CentralError::Kind::Local));
+        QCOMPARE(ServerContents::of(m_server, db).series, 0);
     }
 };
 

@@ -1,6 +1,6 @@
 // The push of upload mode "2" against a real PostgreSQL server of the test's own, as the data
 // change: edits here after or during a push, rows the server cannot take, deletions, corrected
-// identities, the views and statistics, the flocks, the server's schema and a read-only file.
+// identities, the views and statistics, the flocks and the server's schema.
 
 #include "pushfixture.h"
 
@@ -778,23 +778,6 @@ private Q_SLOTS:
                               db),
             q.value(0).toString());
         QCOMPARE(push(farm).planned, 0);
-    }
-
-    // A local file that cannot be written takes no part: nothing could be marked.
-    void readOnlyLocalFile()
-    {
-        const QString db = m_server.freshDatabase();
-        Farm farm(m_server, db, QStringLiteral("Hof R"));
-        farm.addSeries(QStringLiteral("9101-0001"), 1, 1, T0, 5);
-        QSqlQuery q(farm.dm->connection());
-        QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = 9")));
-        q.finish();
-        farm.dm.reset();
-        farm.dm = std::make_unique<AppContext>(farm.dialogs);
-        QVERIFY(farm.dm->isReadOnly());
-        const CentralPush::Result r = push(farm);
-        QCOMPARE(int(r.stopKind), int(CentralError::Kind::Local));
-        QCOMPARE(ServerContents::of(m_server, db).series, 0);
     }
 };
 
