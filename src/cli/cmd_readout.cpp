@@ -223,7 +223,7 @@ int runReadout(const QStringList& args)
         return buttons.testFlag(Dialogs::NoButton) ? Dialogs::AnsweredNo : Dialogs::AnsweredCancel;
     };
 
-    ScaleLink link(dm);
+    ScaleLink link(dm.eventLog());
     ReadoutSession session(dm, dialogs, link);
     session.setQuestions(&questions);
     ReadoutSession::Options options;

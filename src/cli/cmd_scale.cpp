@@ -41,7 +41,7 @@ struct Connection
     CliDialogs dialogs;
     AppContext dm{dialogs};
     NoClockQuestion questions{dm, dialogs};
-    ScaleLink link{dm};
+    ScaleLink link{dm.eventLog()};
     ScaleMaintenance mt{dm, link};
     QString port;
     QString serial;

@@ -84,7 +84,7 @@ class TstCodec : public QObject
         TempDataDir dir;
         FakeDialogs dialogs;
         AppContext dm{dialogs};
-        ScaleLink link{dm};
+        ScaleLink link{dm.eventLog()};
         QBuffer out;
         QList<ScaleAnswer> answers;
         Env()
@@ -723,7 +723,7 @@ private Q_SLOTS:
         TempDataDir dir;
         FakeDialogs dialogs;
         AppContext dm(dialogs);
-        ScaleLink link(dm);
+        ScaleLink link(dm.eventLog());
         QSignalSpy answered(&link, &ScaleLink::answered);
         QBuffer in;
         in.setData(frame(QByteArray("V1.9.0")));

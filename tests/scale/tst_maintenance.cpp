@@ -86,7 +86,7 @@ class TstMaintenance : public QObject
     void connectScale(const ScaleScenario& sc = scale())
     {
         startScale(sc);
-        m_link = std::make_unique<ScaleLink>(*m_dm);
+        m_link = std::make_unique<ScaleLink>(m_dm->eventLog());
         m_link->resetProtocol();
         QSignalSpy opened(m_link.get(), &ScaleLink::portOpened);
         if (m_link->openPort(PortAddress::parse(scaleAddress())).pending) QVERIFY(opened.wait(5000));

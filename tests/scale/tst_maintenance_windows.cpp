@@ -230,7 +230,7 @@ private Q_SLOTS:
         QFETCH(QString, window);
         QFETCH(QString, typed);
         QFETCH(QString, left);
-        ScaleLink link(*m_dm);
+        ScaleLink link(m_dm->eventLog());
         std::unique_ptr<QDialog> w;
         if (window == QLatin1String("frmSN"))
             w = std::make_unique<ScaleParametersWindow>(*m_dm, link, std::nullopt);
@@ -259,7 +259,7 @@ private Q_SLOTS:
         QVERIFY(TranslatorFile::installShipped(m_dir->path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
         m_dm->translator().startLanguage(lang);
         Settings().setValue(Keys::Distributor, QStringLiteral("zu"));
-        ScaleLink link(*m_dm);
+        ScaleLink link(m_dm->eventLog());
         ScaleParametersWindow w(*m_dm, link, std::nullopt);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));

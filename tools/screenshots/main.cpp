@@ -414,7 +414,7 @@ bool shootMaintenance(ScriptedDialogs& dialogs, const QString& out)
         AppContext dm(dialogs);
         dm.translator().startLanguage(lang);
         // The port as a readout holds it, with serial number and clock read.
-        ScaleLink link(dm);
+        ScaleLink link(dm.eventLog());
         link.resetProtocol();
         link.openPort(4);
         if (!link.portReady()) return false;

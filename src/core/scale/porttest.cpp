@@ -3,7 +3,8 @@
 #include "core/db/appcontext.h"
 #include "core/scale/readoutsession.h"
 
-PortTest::PortTest(AppContext& dm, QObject* parent) : QObject(parent), m_dm(dm), m_link(dm), m_mt(dm, m_link)
+PortTest::PortTest(AppContext& dm, QObject* parent)
+    : QObject(parent), m_dm(dm), m_link(dm.eventLog()), m_mt(dm, m_link)
 {
     m_settle.setSingleShot(true);
     // Real adapters need a moment after opening before they pass bytes on.

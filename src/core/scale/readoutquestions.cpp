@@ -2,6 +2,8 @@
 
 #include "core/db/appcontext.h"
 
+#include <QTimer>
+
 namespace ReadoutTexts {
 
 QString notFound(AppContext& dm, const QString& portProblem, const QStringList& triedPorts)
@@ -95,65 +97,214 @@ QString keepBoth(AppContext& dm, const QString& ids)
 
 } // namespace ReadoutTexts
 
-QString DialogReadoutQuestions::tr(const QString& german) const
+ScaleQuestion& ScaleQuestion::fill(AppContext& dm, Dialogs& dialogs)
 {
-    return m_dm.tr(german);
+    const QStringList yesNo{dialogs.tr(QStringLiteral("Ja")), dialogs.tr(QStringLiteral("Nein"))};
+    const QStringList okCancel{dm.tr(QStringLiteral("Ok")), dm.tr(QStringLiteral("Abbrechen"))};
+    auto set = [this](const QString& t, Dialogs::MessageKind k, Dialogs::Buttons b, const QStringList& c) {
+        text = t;
+        type = k;
+        buttons = b;
+        captions = c;
+    };
+    const Dialogs::Buttons yn = Dialogs::Buttons(Dialogs::YesButton) | Dialogs::NoButton;
+    const Dialogs::Buttons oc = Dialogs::Buttons(Dialogs::OkButton) | Dialogs::CancelButton;
+    const QStringList ok{dialogs.tr(QStringLiteral("OK"))};
+    switch (kind) {
+    case Kind::RetryNotFound:
+        set(ReadoutTexts::notFound(dm, portProblem, triedPorts), Dialogs::WarningMessage, oc, okCancel);
+        break;
+    case Kind::SearchPorts:
+        set(ReadoutTexts::searchPorts(dm), Dialogs::ConfirmationMessage, Dialogs::OkButton, ok);
+        break;
+    case Kind::RetryWithoutSerial:
+        set(ReadoutTexts::noSerial(dm), Dialogs::WarningMessage, oc, okCancel);
+        break;
+    case Kind::RetryLineFault:
+        set(ReadoutTexts::lineFault(dm, lineFault), Dialogs::WarningMessage, oc, okCancel);
+        break;
+    case Kind::ReadOldScale:
+        set(ReadoutTexts::oldScale(dm), Dialogs::ConfirmationMessage, Dialogs::OkButton, ok);
+        break;
+    case Kind::StoreNewSeries:
+        set(ReadoutTexts::storeNew(dm), Dialogs::ConfirmationMessage, yn, yesNo);
+        break;
+    case Kind::StoreFromNewScale:
+        set(ReadoutTexts::newScale(dm), Dialogs::ConfirmationMessage,
+            Dialogs::YesButton | Dialogs::CancelButton | Dialogs::AllButton,
+            {dm.tr(QStringLiteral("Ja ab Datum")), dm.tr(QStringLiteral("Abbrechen")),
+             dm.tr(QStringLiteral("Ja alle"))});
+        break;
+    case Kind::StartDate:
+        caption = ReadoutTexts::startDateCaption(dm);
+        set(ReadoutTexts::startDatePrompt(dm), Dialogs::ConfirmationMessage, oc, {});
+        break;
+    case Kind::SetScaleClock:
+        set(ReadoutTexts::setClock(dm), Dialogs::ConfirmationMessage, yn, yesNo);
+        break;
+    case Kind::RetryAfterInterruption:
+        set(ReadoutTexts::interrupted(dm), Dialogs::WarningMessage, oc, okCancel);
+        break;
+    case Kind::KeepBoth:
+        set(ReadoutTexts::keepBoth(dm, ids), Dialogs::ConfirmationMessage, yn, yesNo);
+        break;
+    case Kind::Message:
+    case Kind::Error:
+    case Kind::Plain:
+        break;
+    }
+    if (kind == Kind::Error)
+        caption = dialogs.tr(QStringLiteral("Fehler"));
+    else if (kind != Kind::StartDate && kind != Kind::Plain)
+        caption = dialogs.typeCaption(type);
+    return *this;
 }
 
-int DialogReadoutQuestions::askYesNo(const QString& msg)
+int ScaleQuestion::yesResult() const
 {
-    return m_dialogs.messageBox(msg, Dialogs::ConfirmationMessage,
-                                  Dialogs::Buttons(Dialogs::YesButton) | Dialogs::NoButton,
-                                  {m_dialogs.tr(QStringLiteral("Ja")), m_dialogs.tr(QStringLiteral("Nein"))});
+    if (buttons.testFlag(Dialogs::YesButton) && !buttons.testFlag(Dialogs::AllButton))
+        return Dialogs::AnsweredYes;
+    return Dialogs::AnsweredOk;
 }
 
-int DialogReadoutQuestions::askOk(const QString& msg, Dialogs::MessageKind type)
+ScaleQuestion ScaleQuestion::message(const QString& text, Dialogs::MessageKind type, Kind kind)
 {
-    return m_dialogs.messageBox(msg, type, Dialogs::OkButton, {m_dialogs.tr(QStringLiteral("OK"))});
+    ScaleQuestion q;
+    q.kind = kind;
+    q.text = text;
+    q.type = type;
+    return q;
 }
 
-int DialogReadoutQuestions::askOkCancel(const QString& msg)
+std::pair<int, QString> ScaleQuestion::decide(ReadoutQuestions& answers, const ScaleQuestion& q)
 {
-    return m_dialogs.messageBox(msg, Dialogs::WarningMessage, Dialogs::OkButton | Dialogs::CancelButton,
-                                  {tr(QStringLiteral("Ok")), tr(QStringLiteral("Abbrechen"))});
+    auto yesNo = [&q](bool yes) {
+        return std::make_pair(yes ? q.yesResult()
+                                  : (q.buttons.testFlag(Dialogs::NoButton) ? int(Dialogs::AnsweredNo)
+                                                                           : int(Dialogs::AnsweredCancel)),
+                              QString());
+    };
+    switch (q.kind) {
+    case Kind::RetryNotFound:
+        return yesNo(answers.retryNotFound(q.portProblem, q.triedPorts));
+    case Kind::SearchPorts:
+        return yesNo(answers.searchPorts());
+    case Kind::RetryWithoutSerial:
+        return yesNo(answers.retryWithoutSerial());
+    case Kind::RetryLineFault:
+        return yesNo(answers.retryLineFault(q.lineFault));
+    case Kind::ReadOldScale:
+        return yesNo(answers.readOldScale());
+    case Kind::StoreNewSeries:
+        return yesNo(answers.storeNewSeries());
+    case Kind::StoreFromNewScale:
+        switch (answers.storeFromNewScale()) {
+        case ReadoutQuestions::NewScaleChoice::All:
+            return {Dialogs::AnsweredAll, QString()};
+        case ReadoutQuestions::NewScaleChoice::FromDate:
+            return {Dialogs::AnsweredYes, QString()};
+        case ReadoutQuestions::NewScaleChoice::Cancel:
+            break;
+        }
+        return {Dialogs::AnsweredCancel, QString()};
+    case Kind::StartDate: {
+        QString value = q.value;
+        if (!answers.startDate(value)) return {Dialogs::AnsweredCancel, QString()};
+        return {Dialogs::AnsweredOk, value};
+    }
+    case Kind::SetScaleClock:
+        return yesNo(answers.setScaleClock(q.clockDiff));
+    case Kind::RetryAfterInterruption:
+        return yesNo(answers.retryAfterInterruption());
+    case Kind::KeepBoth:
+        return yesNo(answers.keepBoth(q.ids));
+    case Kind::Message:
+    case Kind::Error:
+    case Kind::Plain:
+        break;
+    }
+    return {Dialogs::AnsweredOk, QString()};
+}
+
+void QueuedAnswers::present(const ScaleQuestion& q, Reply reply)
+{
+    // Answered once the asking step has returned to the event loop.
+    QTimer::singleShot(0, this, [this, q, reply = std::move(reply)] {
+        if (!q.isMessage() && m_answers) {
+            const auto [result, text] = ScaleQuestion::decide(*m_answers, q);
+            reply(result, text);
+            return;
+        }
+        switch (q.kind) {
+        case ScaleQuestion::Kind::Error:
+            m_dialogs.showError(q.text);
+            break;
+        case ScaleQuestion::Kind::Plain:
+            m_dialogs.showMessage(q.text);
+            break;
+        default:
+            m_dialogs.inform(q.text, q.type);
+            break;
+        }
+        reply(Dialogs::AnsweredOk, QString());
+    });
+}
+
+int DialogReadoutQuestions::box(ScaleQuestion q)
+{
+    q.fill(m_dm, m_dialogs);
+    return m_dialogs.messageBox(q.text, q.type, q.buttons, q.captions);
+}
+
+bool DialogReadoutQuestions::yes(ScaleQuestion::Kind kind)
+{
+    ScaleQuestion q;
+    q.kind = kind;
+    return box(q) == q.fill(m_dm, m_dialogs).yesResult();
 }
 
 bool DialogReadoutQuestions::retryNotFound(const QString& portProblem, const QStringList& triedPorts)
 {
-    return askOkCancel(ReadoutTexts::notFound(m_dm, portProblem, triedPorts)) == Dialogs::AnsweredOk;
+    ScaleQuestion q;
+    q.kind = ScaleQuestion::Kind::RetryNotFound;
+    q.portProblem = portProblem;
+    q.triedPorts = triedPorts;
+    return box(q) == Dialogs::AnsweredOk;
 }
 
 bool DialogReadoutQuestions::searchPorts()
 {
-    return askOk(ReadoutTexts::searchPorts(m_dm), Dialogs::ConfirmationMessage) == Dialogs::AnsweredOk;
+    return yes(ScaleQuestion::Kind::SearchPorts);
 }
 
 bool DialogReadoutQuestions::retryWithoutSerial()
 {
-    return askOkCancel(ReadoutTexts::noSerial(m_dm)) == Dialogs::AnsweredOk;
+    return yes(ScaleQuestion::Kind::RetryWithoutSerial);
 }
 
 bool DialogReadoutQuestions::retryLineFault(LineFault what)
 {
-    return askOkCancel(ReadoutTexts::lineFault(m_dm, what)) == Dialogs::AnsweredOk;
+    ScaleQuestion q;
+    q.kind = ScaleQuestion::Kind::RetryLineFault;
+    q.lineFault = what;
+    return box(q) == Dialogs::AnsweredOk;
 }
 
 bool DialogReadoutQuestions::readOldScale()
 {
-    return askOk(ReadoutTexts::oldScale(m_dm), Dialogs::ConfirmationMessage) == Dialogs::AnsweredOk;
+    return yes(ScaleQuestion::Kind::ReadOldScale);
 }
 
 bool DialogReadoutQuestions::storeNewSeries()
 {
-    return askYesNo(ReadoutTexts::storeNew(m_dm)) == Dialogs::AnsweredYes;
+    return yes(ScaleQuestion::Kind::StoreNewSeries);
 }
 
 ReadoutQuestions::NewScaleChoice DialogReadoutQuestions::storeFromNewScale()
 {
-    const int r = m_dialogs.messageBox(
-        ReadoutTexts::newScale(m_dm), Dialogs::ConfirmationMessage,
-        Dialogs::YesButton | Dialogs::CancelButton | Dialogs::AllButton,
-        {tr(QStringLiteral("Ja ab Datum")), tr(QStringLiteral("Abbrechen")), tr(QStringLiteral("Ja alle"))});
+    ScaleQuestion q;
+    q.kind = ScaleQuestion::Kind::StoreFromNewScale;
+    const int r = box(q);
     if (r == Dialogs::AnsweredAll) return NewScaleChoice::All;
     if (r == Dialogs::AnsweredYes) return NewScaleChoice::FromDate;
     return NewScaleChoice::Cancel;
@@ -161,22 +312,25 @@ ReadoutQuestions::NewScaleChoice DialogReadoutQuestions::storeFromNewScale()
 
 bool DialogReadoutQuestions::startDate(QString& value)
 {
-    return m_dialogs.askText(ReadoutTexts::startDateCaption(m_dm), ReadoutTexts::startDatePrompt(m_dm),
-                                value, Dialogs::Reference::Scale);
+    return m_dialogs.askText(ReadoutTexts::startDateCaption(m_dm), ReadoutTexts::startDatePrompt(m_dm), value,
+                             Dialogs::Reference::Scale);
 }
 
 bool DialogReadoutQuestions::setScaleClock(qint64)
 {
-    return askYesNo(ReadoutTexts::setClock(m_dm)) == Dialogs::AnsweredYes;
+    return yes(ScaleQuestion::Kind::SetScaleClock);
 }
 
 bool DialogReadoutQuestions::retryAfterInterruption()
 {
-    return askOkCancel(ReadoutTexts::interrupted(m_dm)) == Dialogs::AnsweredOk;
+    return yes(ScaleQuestion::Kind::RetryAfterInterruption);
 }
 
 bool DialogReadoutQuestions::keepBoth(const QString& ids)
 {
     // Storing twice under one number cannot be undone by a readout: the default is No.
-    return askYesNo(ReadoutTexts::keepBoth(m_dm, ids)) == Dialogs::AnsweredYes;
+    ScaleQuestion q;
+    q.kind = ScaleQuestion::Kind::KeepBoth;
+    q.ids = ids;
+    return box(q) == Dialogs::AnsweredYes;
 }

@@ -8,6 +8,8 @@
 #include "core/scale/scalelink.h"
 #include "core/scale/telegram.h"
 
+#include <QPointer>
+
 using namespace Telegram;
 
 namespace {
@@ -86,7 +88,7 @@ std::optional<ScaleParams::Range> ScaleParams::outOfRange() const
 // ---------------------------------------------------------------- operations
 
 ScaleMaintenance::ScaleMaintenance(AppContext& dm, ScaleLink& link, QObject* parent)
-    : QObject(parent), m_dm(dm), m_link(link)
+    : QObject(parent), m_dm(dm), m_link(link), m_boxes(dm, dm.dialogs()), m_answers(&m_boxes, dm.dialogs())
 {
     m_timeout.setSingleShot(true);
     connect(&m_timeout, &QTimer::timeout, this, &ScaleMaintenance::onTimeout);
@@ -131,21 +133,40 @@ void ScaleMaintenance::onTimeout()
     Q_EMIT ended(op, false);
 }
 
-void ScaleMaintenance::news(const QString& text, Dialogs::MessageKind type)
+void ScaleMaintenance::setQuestions(ReadoutQuestions* questions)
 {
-    // The box is modal: answers that come meanwhile wait in the port's queue.
-    m_link.hold();
-    m_dm.dialogs().inform(text, type);
-    m_link.release();
+    m_answers.setAnswers(questions ? questions : &m_boxes);
 }
 
-bool ScaleMaintenance::askSetClock(qint64 diff)
+void ScaleMaintenance::present(const ScaleQuestion& q)
 {
-    m_link.hold();
-    const bool yes = m_questions ? m_questions->setScaleClock(diff)
-                                 : DialogReadoutQuestions(m_dm, m_dm.dialogs()).setScaleClock(diff);
-    m_link.release();
-    return yes;
+    Q_EMIT asked(q);
+    if (m_answeredOutside) return;
+    if (q.isMessage()) {
+        // News wait for nothing: scripted and printing dialogs show them as they come.
+        if (q.kind == ScaleQuestion::Kind::Plain)
+            m_dm.dialogs().showMessage(q.text);
+        else
+            m_dm.dialogs().inform(q.text, q.type);
+        return;
+    }
+    m_answers.present(q, [this, s = QPointer<ScaleMaintenance>(this)](int result, const QString&) {
+        if (s) answer(result);
+    });
+}
+
+void ScaleMaintenance::news(const QString& text, Dialogs::MessageKind type, ScaleQuestion::Kind kind)
+{
+    // Shown without waiting: the next operation may start while the box is open.
+    present(ScaleQuestion::message(text, type, kind).fill(m_dm, m_dm.dialogs()));
+}
+
+void ScaleMaintenance::answer(int result)
+{
+    if (m_op != Operation::AskSetClock) return;
+    m_op = Operation::None;
+    // Only the clock is wrong: the scale keeps its own time zone.
+    if (result == m_question.yesResult()) setClock(QString::number(m_clockTz));
 }
 
 void ScaleMaintenance::readVersion()
@@ -243,9 +264,15 @@ void ScaleMaintenance::onAnswer(const ScaleAnswer& a)
         }
         Q_EMIT clockRead(a.tz, a.seconds, diff);
         Q_EMIT ended(op, true);
-        if (diff > 300 && askSetClock(diff)) {
-            // Only the clock is wrong: the scale keeps its own time zone.
-            setClock(QString::number(a.tz));
+        if (diff > 300 && m_op == Operation::None) {
+            // Waits for answer(); no time-out runs meanwhile.
+            m_op = Operation::AskSetClock;
+            m_clockTz = a.tz;
+            m_question = ScaleQuestion();
+            m_question.kind = ScaleQuestion::Kind::SetScaleClock;
+            m_question.clockDiff = diff;
+            m_question.fill(m_dm, m_dm.dialogs());
+            present(m_question);
         }
         return;
     }
@@ -286,9 +313,7 @@ void ScaleMaintenance::onAnswer(const ScaleAnswer& a)
         end();
         Q_EMIT moduleAnswered(a.text);
         Q_EMIT ended(op, true);
-        m_link.hold();
-        m_dm.dialogs().showMessage(a.text);
-        m_link.release();
+        news(a.text, Dialogs::InformationMessage, ScaleQuestion::Kind::Plain);
         return;
     case K::Params: {
         if (op != Operation::ReadParams) return;

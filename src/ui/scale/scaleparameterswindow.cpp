@@ -1,4 +1,5 @@
 #include "ui/scale/scaleparameterswindow.h"
+#include "ui/scale/questionboxes.h"
 
 #include "core/db/appcontext.h"
 #include "core/printout/branding.h"
@@ -20,6 +21,7 @@ ScaleParametersWindow::ScaleParametersWindow(AppContext& dm, ScaleLink& link, st
     : QDialog(parent), m_dm(dm), m_maintenance(dm, link), m_scaleTz(timeZone)
 {
     setObjectName(QStringLiteral("frmSN"));
+    QuestionBoxes::attach(m_maintenance, dm.dialogs(), this);
     ImageLogo = new QLabel(this);
     ImageLogo->setObjectName(QStringLiteral("ImageLogo"));
     ImageLogo->setFixedSize(261, 70);

@@ -1,4 +1,5 @@
 #include "ui/scale/scalesettingswindow.h"
+#include "ui/scale/questionboxes.h"
 
 #include "core/app/dialogs.h"
 #include "core/app/errors.h"
@@ -72,6 +73,7 @@ ScaleSettingsWindow::ScaleSettingsWindow(AppContext& dm, ScaleLink& link, std::o
 {
     Q_INIT_RESOURCE(scale);
     setObjectName(QStringLiteral("frmSettings"));
+    QuestionBoxes::attach(m_maintenance, dm.dialogs(), this);
     setWindowTitle(tr(QStringLiteral("Einstellungen")));
 
     m_clock = new ClockPanel(dm, m_maintenance, timeZone, this);

@@ -11,6 +11,7 @@
 #include "ui/printout/printout.h"
 #include "ui/scale/downloadprogress.h"
 #include "ui/scale/linemonitor.h"
+#include "ui/scale/questionboxes.h"
 #include "ui/scale/readoutdebugbar.h"
 #include "ui/scale/readoutlists.h"
 #include "ui/scale/readouttopbar.h"
@@ -42,13 +43,14 @@ void runParameterMode(AppContext& dm, QWidget* parent)
 }
 
 ScaleWindow::ScaleWindow(AppContext& dm, QWidget* parent)
-    : QDialog(parent), m_dm(dm), m_link(dm), m_maintenance(dm, m_link), m_questions(dm, dm.dialogs()),
+    : QDialog(parent), m_dm(dm), m_link(dm.eventLog()), m_maintenance(dm, m_link),
       m_session(dm, dm.dialogs(), m_link)
 {
     setObjectName(QStringLiteral("frmScale"));
     // Both lists side by side with all their columns, in every language, on a 1280x800 screen.
     resize(1120, 700);
-    m_session.setQuestions(&m_questions);
+    m_boxes = QuestionBoxes::attach(m_session, dm.dialogs(), this);
+    QuestionBoxes::attach(m_maintenance, dm.dialogs(), this);
     buildPanels(AppInfo::debugMode());
     connectSession();
 
@@ -153,14 +155,17 @@ ReadoutView ScaleWindow::viewFor(ReadoutState s)
         // The "Parameter" window holds the port.
         v.closeCaption = QStringLiteral("Abbrechen");
         break;
-    case S::NotFound:
-    case S::NoSerial:
-    case S::LineFault:
+    case S::Idle:
     case S::Decide:
-        // A question is open: the session waits for the person, not for the scale.
+        // No session yet (or any more), or the session decides what to ask.
         v.closeCaption = QStringLiteral("Abbrechen");
         break;
     default:
+        if (ReadoutSession::waits(s)) {
+            // A question is open: the session waits for the person, not for the scale.
+            v.closeCaption = QStringLiteral("Abbrechen");
+            break;
+        }
         v.closeCaption = QStringLiteral("Abbrechen");
         v.busy = true;
         break;

@@ -15,6 +15,7 @@ class ReadoutLists;
 class ReadoutTopBar;
 class QAction;
 class QPushButton;
+class QuestionBoxes;
 class ScaleSettingsWindow;
 
 // Reads the scale: opens modally, runs the readout session and closes when it is done. Returns
@@ -80,8 +81,8 @@ private:
     AppContext& m_dm;
     ScaleLink m_link;
     ScaleMaintenance m_maintenance; // the debug panel's module commands
-    DialogReadoutQuestions m_questions;
     ReadoutSession m_session;
+    QuestionBoxes* m_boxes = nullptr; // the session's questions as boxes that do not block
     ReadoutView m_view;
     bool m_started = false;
     bool m_debugStored = false;
