@@ -557,7 +557,7 @@ private Q_SLOTS:
                 20000));
             QTest::qWait(50);
             if (auto* w = window()) {
-                w->grdIDsDblClick();
+                w->showChosenSeries();
                 w->reject();
             }
         });

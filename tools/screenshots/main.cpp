@@ -419,7 +419,7 @@ bool shootMaintenance(ScriptedDialogs& dialogs, const QString& out)
         link.openPort(4);
         if (!link.portReady()) return false;
         link.startTimer();
-        ScaleMaintenance maintenance(dm, link);
+        ScaleMaintenance maintenance(dm.translator(), dm.dialogs(), link);
         std::optional<int> tz;
         std::optional<ScaleParams> read;
         QObject::connect(&maintenance, &ScaleMaintenance::clockRead, [&](int t, qint64, qint64) { tz = t; });
@@ -495,7 +495,7 @@ bool shootChickWindow(Dialogs& dialogs, const QString& lang, const QString& out)
         line(chick);
         line(0);
     }
-    session.StatusEnde();
+    session.endSeries();
     line(0);
     line(0);
     line(0);

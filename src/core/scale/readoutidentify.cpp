@@ -4,6 +4,7 @@
 
 #include "core/app/settings.h"
 #include "core/db/appcontext.h"
+#include "core/i18n/translator.h"
 #include "core/scale/comports.h"
 #include "core/scale/portlist.h"
 #include "core/scale/readoutsteps.h"
@@ -54,7 +55,7 @@ void ReadoutSession::portFailed(const ScaleLink::PortAttempt& a, const QString& 
 {
     // The port exists but cannot be opened: tell the farmer why, and the technician the details.
     QString kind;
-    m_portProblem = portProblemText(m_dm, a, a.address.displayName(), &kind);
+    m_portProblem = portProblemText(m_dm.translator(), a, a.address.displayName(), &kind);
     log(QStringLiteral("Comport kann nicht geöffnet werden ") + s + QStringLiteral(" (") + kind +
         QStringLiteral(", ") + a.devicePath + QStringLiteral("): ") + a.errorText);
 }
@@ -77,8 +78,8 @@ void ReadoutSession::onPortOpened(const ScaleLink::PortAttempt& a)
         searchNext();
 }
 
-QString ReadoutSession::portProblemText(AppContext& dm, const ScaleLink::PortAttempt& a, const QString& shown,
-                                        QString* kind)
+QString ReadoutSession::portProblemText(Translator& translator, const ScaleLink::PortAttempt& a,
+                                        const QString& shown, QString* kind)
 {
     QString k = QStringLiteral("Fehler");
     QString text;
@@ -86,41 +87,48 @@ QString ReadoutSession::portProblemText(AppContext& dm, const ScaleLink::PortAtt
     case SerialLine::OpenFailure::Busy:
         // The system reports a port held by another program as "Permission denied" too.
         k = QStringLiteral("belegt");
-        text =
-            dm.tr(QStringLiteral("Die Schnittstelle wird von einem anderen Programm benutzt: %1")).arg(shown);
+        text = translator
+                   .translate(QStringLiteral("Die Schnittstelle wird von einem anderen Programm benutzt: %1"))
+                   .arg(shown);
         break;
     case SerialLine::OpenFailure::Refused:
         k = QStringLiteral("abgelehnt");
-        text = dm.tr(QStringLiteral("Der Netzwerk-Server lehnt die Verbindung ab: %1")).arg(shown);
+        text = translator.translate(QStringLiteral("Der Netzwerk-Server lehnt die Verbindung ab: %1"))
+                   .arg(shown);
         break;
     case SerialLine::OpenFailure::TimedOut:
         k = QStringLiteral("keine Antwort");
-        text = dm.tr(QStringLiteral("Keine Verbindung zu %1: das Gerät antwortet nicht.")).arg(shown);
+        text = translator.translate(QStringLiteral("Keine Verbindung zu %1: das Gerät antwortet nicht."))
+                   .arg(shown);
         break;
     case SerialLine::OpenFailure::NoAdapter:
         k = QStringLiteral("kein Bluetooth");
-        text = dm.tr(QStringLiteral("Kein Bluetooth-Adapter oder kein Bluetooth-Dienst gefunden."));
+        text = translator.translate(
+            QStringLiteral("Kein Bluetooth-Adapter oder kein Bluetooth-Dienst gefunden."));
         break;
     case SerialLine::OpenFailure::Missing:
         if (a.address.isNetwork()) {
             k = QStringLiteral("nicht gefunden");
-            text = dm.tr(QStringLiteral("Das Gerät wurde nicht gefunden: %1")).arg(shown);
+            text = translator.translate(QStringLiteral("Das Gerät wurde nicht gefunden: %1")).arg(shown);
             break;
         }
-        text = dm.tr(QStringLiteral("Die Schnittstelle kann nicht geöffnet werden: %1")).arg(shown);
+        text = translator.translate(QStringLiteral("Die Schnittstelle kann nicht geöffnet werden: %1"))
+                   .arg(shown);
         break;
     case SerialLine::OpenFailure::NoRights:
         k = QStringLiteral("keine Rechte");
-        text = dm.tr(QStringLiteral("Keine Berechtigung für die Schnittstelle: %1.")).arg(shown) +
-               QLatin1Char('\n') +
-               (a.deviceGroup.isEmpty()
-                    ? dm.tr(QStringLiteral(
-                          "Der Administrator muss den Zugriff auf die Schnittstelle freigeben."))
-                    : dm.tr(QStringLiteral("Der Benutzer muss Mitglied dieser Gruppe sein: %1"))
-                          .arg(a.deviceGroup));
+        text =
+            translator.translate(QStringLiteral("Keine Berechtigung für die Schnittstelle: %1.")).arg(shown) +
+            QLatin1Char('\n') +
+            (a.deviceGroup.isEmpty()
+                 ? translator.translate(
+                       QStringLiteral("Der Administrator muss den Zugriff auf die Schnittstelle freigeben."))
+                 : translator.translate(QStringLiteral("Der Benutzer muss Mitglied dieser Gruppe sein: %1"))
+                       .arg(a.deviceGroup));
         break;
     default:
-        text = dm.tr(QStringLiteral("Die Schnittstelle kann nicht geöffnet werden: %1")).arg(shown);
+        text = translator.translate(QStringLiteral("Die Schnittstelle kann nicht geöffnet werden: %1"))
+                   .arg(shown);
         break;
     }
     if (kind) *kind = k;

@@ -1,95 +1,103 @@
 #include "core/scale/readoutquestions.h"
 
-#include "core/db/appcontext.h"
+#include "core/i18n/translator.h"
 
 #include <QTimer>
 
 namespace ReadoutTexts {
 
-QString notFound(AppContext& dm, const QString& portProblem, const QStringList& triedPorts)
+QString notFound(Translator& translator, const QString& portProblem, const QStringList& triedPorts)
 {
-    QString msg =
-        dm.tr(QStringLiteral("Waage konnte nicht gefunden werden! Gehen Sie sicher das die Waage "
-                             "angeschaltet ist, prüfen Sie das Kabel und versuchen sie das nochmal."));
+    QString msg = translator.translate(
+        QStringLiteral("Waage konnte nicht gefunden werden! Gehen Sie sicher das die Waage "
+                       "angeschaltet ist, prüfen Sie das Kabel und versuchen sie das nochmal."));
     if (!triedPorts.isEmpty())
-        msg += QLatin1Char('\n') +
-               dm.tr(QStringLiteral("Gesucht an: %1")).arg(triedPorts.join(QStringLiteral(", ")));
+        msg +=
+            QLatin1Char('\n') +
+            translator.translate(QStringLiteral("Gesucht an: %1")).arg(triedPorts.join(QStringLiteral(", ")));
     if (!portProblem.isEmpty()) msg += QLatin1Char('\n') + portProblem;
     return msg;
 }
 
-QString searchPorts(AppContext& dm)
+QString searchPorts(Translator& translator)
 {
-    return dm.tr(QStringLiteral("Die Waage wird gesucht!"));
+    return translator.translate(QStringLiteral("Die Waage wird gesucht!"));
 }
 
-QString noSerial(AppContext& dm)
+QString noSerial(Translator& translator)
 {
-    return dm.tr(QStringLiteral("Seriennummer nicht gefunden! Überprüfen Sie ob die Waage angeschaltet und "
-                                "richtig angeschlossen ist und probieren Sie es nochmal."));
+    return translator.translate(
+        QStringLiteral("Seriennummer nicht gefunden! Überprüfen Sie ob die Waage angeschaltet und "
+                       "richtig angeschlossen ist und probieren Sie es nochmal."));
 }
 
-QString lineFault(AppContext& dm, ReadoutQuestions::LineFault what)
+QString lineFault(Translator& translator, ReadoutQuestions::LineFault what)
 {
     switch (what) {
     case ReadoutQuestions::LineFault::NoVersion:
-        return dm.tr(
+        return translator.translate(
             QStringLiteral("Die Waage hat geantwortet, aber ihre Versionsnummer kam nicht an. Prüfen "
                            "Sie das Kabel und probieren Sie es nochmal."));
     case ReadoutQuestions::LineFault::NoOffset:
-        return dm.tr(QStringLiteral("Die Waage hat geantwortet, aber die Nummerierung ihrer Messreihen kam "
-                                    "nicht an. Prüfen Sie das Kabel und probieren Sie es nochmal."));
+        return translator.translate(
+            QStringLiteral("Die Waage hat geantwortet, aber die Nummerierung ihrer Messreihen kam "
+                           "nicht an. Prüfen Sie das Kabel und probieren Sie es nochmal."));
     case ReadoutQuestions::LineFault::DamagedList:
         break;
     }
-    return dm.tr(QStringLiteral("Die Waage hat geantwortet, aber die Liste ihrer Messreihen kam nicht "
-                                "vollständig an. Prüfen Sie das Kabel und probieren Sie es nochmal."));
+    return translator.translate(
+        QStringLiteral("Die Waage hat geantwortet, aber die Liste ihrer Messreihen kam nicht "
+                       "vollständig an. Prüfen Sie das Kabel und probieren Sie es nochmal."));
 }
 
-QString oldScale(AppContext& dm)
+QString oldScale(Translator& translator)
 {
-    return dm.tr(QStringLiteral("Ihre Waagenversion benötigt ein Update für diese Software! Aus "
-                                "Sicherheitsgründen werden nur die Daten der letzten 2 Wochen eingelesen."));
+    return translator.translate(
+        QStringLiteral("Ihre Waagenversion benötigt ein Update für diese Software! Aus "
+                       "Sicherheitsgründen werden nur die Daten der letzten 2 Wochen eingelesen."));
 }
 
-QString storeNew(AppContext& dm)
+QString storeNew(Translator& translator)
 {
-    return dm.tr(QStringLiteral("Neue Messdaten! Wollen Sie diese speichern?"));
+    return translator.translate(QStringLiteral("Neue Messdaten! Wollen Sie diese speichern?"));
 }
 
-QString newScale(AppContext& dm)
+QString newScale(Translator& translator)
 {
-    return dm.tr(QStringLiteral(
+    return translator.translate(QStringLiteral(
                "Neue Waage! Wollen sie ALLE Daten speichern oder ab einem bestimmten Datum?")) +
-           QLatin1Char('\n') + dm.tr(QStringLiteral("Dies könnte ein wenig Zeit in Anspruch nehmen."));
+           QLatin1Char('\n') +
+           translator.translate(QStringLiteral("Dies könnte ein wenig Zeit in Anspruch nehmen."));
 }
 
-QString startDateCaption(AppContext& dm)
+QString startDateCaption(Translator& translator)
 {
-    return dm.tr(QStringLiteral("Messreihen ab Datum"));
+    return translator.translate(QStringLiteral("Messreihen ab Datum"));
 }
 
-QString startDatePrompt(AppContext& dm)
+QString startDatePrompt(Translator& translator)
 {
-    return dm.tr(
+    return translator.translate(
         QStringLiteral("Geben Sie das Datum ein, ab dem Sie Ihre Messdaten einspeichern wollen, z. B.:"));
 }
 
-QString setClock(AppContext& dm)
+QString setClock(Translator& translator)
 {
-    return dm.tr(QStringLiteral("Differenz größer als 5 Min, Zeit neustellen?"));
+    return translator.translate(QStringLiteral("Differenz größer als 5 Min, Zeit neustellen?"));
 }
 
-QString interrupted(AppContext& dm)
+QString interrupted(Translator& translator)
 {
-    return dm.tr(QStringLiteral("Die Waage wurde beim Einspeichern der Messreihen unterbrochen. Überprüfen "
-                                "Sie ob die Waage korrekt angeschlossen ist und probieren Sie es nochmal."));
+    return translator.translate(
+        QStringLiteral("Die Waage wurde beim Einspeichern der Messreihen unterbrochen. Überprüfen "
+                       "Sie ob die Waage korrekt angeschlossen ist und probieren Sie es nochmal."));
 }
 
-QString keepBoth(AppContext& dm, const QString& ids)
+QString keepBoth(Translator& translator, const QString& ids)
 {
-    return dm
-        .tr(QStringLiteral("Die Waage meldet Messreihen unter einer Nummer, die schon mit einem anderen "
+    return translator
+        .translate(
+            QStringLiteral("Die Waage meldet Messreihen unter einer Nummer, die schon mit einem anderen "
                            "Beginn gespeichert ist: %1. Beide behalten und die gemeldeten zusätzlich "
                            "speichern?"))
         .arg(ids);
@@ -97,10 +105,11 @@ QString keepBoth(AppContext& dm, const QString& ids)
 
 } // namespace ReadoutTexts
 
-ScaleQuestion& ScaleQuestion::fill(AppContext& dm, Dialogs& dialogs)
+ScaleQuestion& ScaleQuestion::fill(Translator& translator, Dialogs& dialogs)
 {
     const QStringList yesNo{dialogs.tr(QStringLiteral("Ja")), dialogs.tr(QStringLiteral("Nein"))};
-    const QStringList okCancel{dm.tr(QStringLiteral("Ok")), dm.tr(QStringLiteral("Abbrechen"))};
+    const QStringList okCancel{translator.translate(QStringLiteral("Ok")),
+                               translator.translate(QStringLiteral("Abbrechen"))};
     auto set = [this](const QString& t, Dialogs::MessageKind k, Dialogs::Buttons b, const QStringList& c) {
         text = t;
         type = k;
@@ -112,41 +121,43 @@ ScaleQuestion& ScaleQuestion::fill(AppContext& dm, Dialogs& dialogs)
     const QStringList ok{dialogs.tr(QStringLiteral("OK"))};
     switch (kind) {
     case Kind::RetryNotFound:
-        set(ReadoutTexts::notFound(dm, portProblem, triedPorts), Dialogs::WarningMessage, oc, okCancel);
+        set(ReadoutTexts::notFound(translator, portProblem, triedPorts), Dialogs::WarningMessage, oc,
+            okCancel);
         break;
     case Kind::SearchPorts:
-        set(ReadoutTexts::searchPorts(dm), Dialogs::ConfirmationMessage, Dialogs::OkButton, ok);
+        set(ReadoutTexts::searchPorts(translator), Dialogs::ConfirmationMessage, Dialogs::OkButton, ok);
         break;
     case Kind::RetryWithoutSerial:
-        set(ReadoutTexts::noSerial(dm), Dialogs::WarningMessage, oc, okCancel);
+        set(ReadoutTexts::noSerial(translator), Dialogs::WarningMessage, oc, okCancel);
         break;
     case Kind::RetryLineFault:
-        set(ReadoutTexts::lineFault(dm, lineFault), Dialogs::WarningMessage, oc, okCancel);
+        set(ReadoutTexts::lineFault(translator, lineFault), Dialogs::WarningMessage, oc, okCancel);
         break;
     case Kind::ReadOldScale:
-        set(ReadoutTexts::oldScale(dm), Dialogs::ConfirmationMessage, Dialogs::OkButton, ok);
+        set(ReadoutTexts::oldScale(translator), Dialogs::ConfirmationMessage, Dialogs::OkButton, ok);
         break;
     case Kind::StoreNewSeries:
-        set(ReadoutTexts::storeNew(dm), Dialogs::ConfirmationMessage, yn, yesNo);
+        set(ReadoutTexts::storeNew(translator), Dialogs::ConfirmationMessage, yn, yesNo);
         break;
     case Kind::StoreFromNewScale:
-        set(ReadoutTexts::newScale(dm), Dialogs::ConfirmationMessage,
+        set(ReadoutTexts::newScale(translator), Dialogs::ConfirmationMessage,
             Dialogs::YesButton | Dialogs::CancelButton | Dialogs::AllButton,
-            {dm.tr(QStringLiteral("Ja ab Datum")), dm.tr(QStringLiteral("Abbrechen")),
-             dm.tr(QStringLiteral("Ja alle"))});
+            {translator.translate(QStringLiteral("Ja ab Datum")),
+             translator.translate(QStringLiteral("Abbrechen")),
+             translator.translate(QStringLiteral("Ja alle"))});
         break;
     case Kind::StartDate:
-        caption = ReadoutTexts::startDateCaption(dm);
-        set(ReadoutTexts::startDatePrompt(dm), Dialogs::ConfirmationMessage, oc, {});
+        caption = ReadoutTexts::startDateCaption(translator);
+        set(ReadoutTexts::startDatePrompt(translator), Dialogs::ConfirmationMessage, oc, {});
         break;
     case Kind::SetScaleClock:
-        set(ReadoutTexts::setClock(dm), Dialogs::ConfirmationMessage, yn, yesNo);
+        set(ReadoutTexts::setClock(translator), Dialogs::ConfirmationMessage, yn, yesNo);
         break;
     case Kind::RetryAfterInterruption:
-        set(ReadoutTexts::interrupted(dm), Dialogs::WarningMessage, oc, okCancel);
+        set(ReadoutTexts::interrupted(translator), Dialogs::WarningMessage, oc, okCancel);
         break;
     case Kind::KeepBoth:
-        set(ReadoutTexts::keepBoth(dm, ids), Dialogs::ConfirmationMessage, yn, yesNo);
+        set(ReadoutTexts::keepBoth(translator, ids), Dialogs::ConfirmationMessage, yn, yesNo);
         break;
     case Kind::Message:
     case Kind::Error:
@@ -252,7 +263,7 @@ void QueuedAnswers::present(const ScaleQuestion& q, Reply reply)
 
 int DialogReadoutQuestions::box(ScaleQuestion q)
 {
-    q.fill(m_dm, m_dialogs);
+    q.fill(m_translator, m_dialogs);
     return m_dialogs.messageBox(q.text, q.type, q.buttons, q.captions);
 }
 
@@ -260,7 +271,7 @@ bool DialogReadoutQuestions::yes(ScaleQuestion::Kind kind)
 {
     ScaleQuestion q;
     q.kind = kind;
-    return box(q) == q.fill(m_dm, m_dialogs).yesResult();
+    return box(q) == q.fill(m_translator, m_dialogs).yesResult();
 }
 
 bool DialogReadoutQuestions::retryNotFound(const QString& portProblem, const QStringList& triedPorts)
@@ -312,8 +323,8 @@ ReadoutQuestions::NewScaleChoice DialogReadoutQuestions::storeFromNewScale()
 
 bool DialogReadoutQuestions::startDate(QString& value)
 {
-    return m_dialogs.askText(ReadoutTexts::startDateCaption(m_dm), ReadoutTexts::startDatePrompt(m_dm), value,
-                             Dialogs::Reference::Scale);
+    return m_dialogs.askText(ReadoutTexts::startDateCaption(m_translator),
+                             ReadoutTexts::startDatePrompt(m_translator), value, Dialogs::Reference::Scale);
 }
 
 bool DialogReadoutQuestions::setScaleClock(qint64)

@@ -9,7 +9,7 @@
 #include <functional>
 #include <utility>
 
-class AppContext;
+class Translator;
 
 // What a readout asks the person at the scale, one call per question, so that whoever answers
 // (the readout window, floka-cli, a test) decides by the question and never by its wording.
@@ -90,7 +90,7 @@ struct ScaleQuestion
     // The result that says "yes, go on" to this question.
     int yesResult() const;
     // Sets text, box kind, buttons and captions in the user's language from kind and details.
-    ScaleQuestion& fill(AppContext& dm, Dialogs& dialogs);
+    ScaleQuestion& fill(Translator& translator, Dialogs& dialogs);
     static ScaleQuestion message(const QString& text, Dialogs::MessageKind type, Kind kind = Kind::Message);
     // The result and text a synchronous answerer gives to q.
     static std::pair<int, QString> decide(ReadoutQuestions& answers, const ScaleQuestion& q);
@@ -118,25 +118,28 @@ private:
 
 // The questions' texts in the user's language, for whoever shows or prints them.
 namespace ReadoutTexts {
-QString notFound(AppContext& dm, const QString& portProblem, const QStringList& triedPorts);
-QString searchPorts(AppContext& dm);
-QString noSerial(AppContext& dm);
-QString lineFault(AppContext& dm, ReadoutQuestions::LineFault what);
-QString oldScale(AppContext& dm);
-QString storeNew(AppContext& dm);
-QString newScale(AppContext& dm);
-QString startDateCaption(AppContext& dm);
-QString startDatePrompt(AppContext& dm);
-QString setClock(AppContext& dm);
-QString interrupted(AppContext& dm);
-QString keepBoth(AppContext& dm, const QString& ids);
+QString notFound(Translator& translator, const QString& portProblem, const QStringList& triedPorts);
+QString searchPorts(Translator& translator);
+QString noSerial(Translator& translator);
+QString lineFault(Translator& translator, ReadoutQuestions::LineFault what);
+QString oldScale(Translator& translator);
+QString storeNew(Translator& translator);
+QString newScale(Translator& translator);
+QString startDateCaption(Translator& translator);
+QString startDatePrompt(Translator& translator);
+QString setClock(Translator& translator);
+QString interrupted(Translator& translator);
+QString keepBoth(Translator& translator, const QString& ids);
 } // namespace ReadoutTexts
 
 // The questions as the readout window shows them: message boxes through Dialogs, translated.
 class DialogReadoutQuestions : public ReadoutQuestions
 {
 public:
-    DialogReadoutQuestions(AppContext& dm, Dialogs& dialogs) : m_dm(dm), m_dialogs(dialogs) {}
+    DialogReadoutQuestions(Translator& translator, Dialogs& dialogs)
+        : m_translator(translator), m_dialogs(dialogs)
+    {
+    }
 
     bool retryNotFound(const QString& portProblem, const QStringList& triedPorts) override;
     bool searchPorts() override;
@@ -154,6 +157,6 @@ private:
     int box(ScaleQuestion q);
     bool yes(ScaleQuestion::Kind kind);
 
-    AppContext& m_dm;
+    Translator& m_translator;
     Dialogs& m_dialogs;
 };

@@ -25,7 +25,8 @@ bool g_versionWarning = true;
 
 ReadoutSession::ReadoutSession(AppContext& dm, Dialogs& dialogs, ScaleLink& link, QObject* parent)
     : QObject(parent), m_dm(dm), m_dialogs(dialogs), m_link(link),
-      m_boxes(std::make_unique<DialogReadoutQuestions>(dm, dialogs)), m_answers(m_boxes.get(), dialogs)
+      m_boxes(std::make_unique<DialogReadoutQuestions>(dm.translator(), dialogs)),
+      m_answers(m_boxes.get(), dialogs)
 {
     m_entryTimer.setSingleShot(true);
     m_entryTimer.setInterval(0);
@@ -82,12 +83,12 @@ void ReadoutSession::setVersionWarning(bool on)
 
 QString ReadoutSession::tr(const QString& s) const
 {
-    return m_dm.tr(s);
+    return m_dm.translator().translate(s);
 }
 
 void ReadoutSession::log(const QString& s)
 {
-    m_dm.logIfPossible(s);
+    m_dm.eventLog().writeIfPossible(s);
 }
 
 void ReadoutSession::splitHouseNumber(quint32 nr, int& farm, int& house)
@@ -106,7 +107,7 @@ void ReadoutSession::ask(ReadoutState waiting, ScaleQuestion q)
 {
     // No protocol time-out runs while the person decides; answers that come meanwhile are not
     // asked for, and a lost link is found by the step after the answer.
-    q.fill(m_dm, m_dialogs);
+    q.fill(m_dm.translator(), m_dialogs);
     m_question = q;
     if (m_state != waiting) enter(waiting);
     Q_EMIT asked(m_question);

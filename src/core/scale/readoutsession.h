@@ -21,6 +21,7 @@
 #include <optional>
 
 class AppContext;
+class Translator;
 class FlokaError;
 class Dialogs;
 
@@ -183,8 +184,8 @@ public:
     static void setVersionWarning(bool on);
     static void splitHouseNumber(quint32 nr, int& farm, int& house);
     // Why a listed port did not open, for the farmer; kind gets a word for the log.
-    static QString portProblemText(AppContext& dm, const ScaleLink::PortAttempt& a, const QString& shown,
-                                   QString* kind = nullptr);
+    static QString portProblemText(Translator& translator, const ScaleLink::PortAttempt& a,
+                                   const QString& shown, QString* kind = nullptr);
 
     // State.
     ReadoutState state() const { return m_state; }

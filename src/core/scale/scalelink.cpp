@@ -47,7 +47,7 @@ ScaleLink::ScaleLink(EventLog& log, QObject* parent) : QObject(parent), m_log(lo
         Q_EMIT portOpened(a);
     });
     m_timer.setInterval(100);
-    connect(&m_timer, &QTimer::timeout, this, &ScaleLink::Timer1Timer);
+    connect(&m_timer, &QTimer::timeout, this, &ScaleLink::tick);
 }
 
 ScaleLink::~ScaleLink()
@@ -273,7 +273,7 @@ void ScaleLink::handlePayload(const QByteArray& payload)
     Q_EMIT answered(*a);
 }
 
-void ScaleLink::Timer1Timer()
+void ScaleLink::tick()
 {
     QIODevice* d = io();
     const qint64 n = d ? d->bytesAvailable() : 0;

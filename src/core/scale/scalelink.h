@@ -79,7 +79,7 @@ public:
     // --- the line ---
     void send_command(const QByteArray& payload);
     // The 100 ms tick: the answer countdown and the port watch.
-    void Timer1Timer();
+    void tick();
     // Hands every byte the device holds to the frame state machine.
     void readFrom(QIODevice& dev);
     void startTimer();

@@ -11,7 +11,7 @@
 
 #include <optional>
 
-class AppContext;
+class Translator;
 class ScaleLink;
 class ReadoutQuestions;
 
@@ -81,7 +81,7 @@ public:
     };
     Q_ENUM(Operation)
 
-    ScaleMaintenance(AppContext& dm, ScaleLink& link, QObject* parent = nullptr);
+    ScaleMaintenance(Translator& translator, Dialogs& dialogs, ScaleLink& link, QObject* parent = nullptr);
     ~ScaleMaintenance() override;
 
     // Who is asked whether a clock more than five minutes off is set, from the event loop;
@@ -129,13 +129,13 @@ public:
     // -12..12 loses its last character.
     static QString checkTimeZoneText(const QString& text);
     // The number of a field, or FlokaError with the conversion message when it is none.
-    static int fieldNumber(AppContext& dm, const QString& text);
+    static int fieldNumber(Translator& translator, const QString& text);
     // "The value for <field> must lie between lo and hi", translated.
     // technician: name the field as the service settings do (technicianTerm).
-    static QString rangeMessage(AppContext& dm, const ScaleParams::Range& r, bool technician = false);
+    static QString rangeMessage(Translator& translator, const ScaleParams::Range& r, bool technician = false);
     // A parameter's name as the service settings show it: in the user's language, with the
     // German name the scale's service documents use in brackets ("Deviation (Abweichung)").
-    static QString technicianTerm(AppContext& dm, const QString& german);
+    static QString technicianTerm(Translator& translator, const QString& german);
 
     // True when entry is the service access code of [Debug] accesscode, compared as typed; an
     // empty setting counts as none.
@@ -171,7 +171,8 @@ private:
     // About a second: what the readout window has always given every maintenance answer.
     static constexpr int AnswerMs = 1010;
 
-    AppContext& m_dm;
+    Translator& m_translator;
+    Dialogs& m_dialogs;
     ScaleLink& m_link;
     DialogReadoutQuestions m_boxes;
     QueuedAnswers m_answers;

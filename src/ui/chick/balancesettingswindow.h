@@ -25,9 +25,9 @@ public:
     ChickConfig& config() { return m_config; }
     void FormActivate();
     void Translate();
-    void btnRefresh1Click();
-    void cbPortsClick(int index);
-    void btnspeichernClick();
+    void refreshPorts();
+    void portChosen(int index);
+    void saveSettings();
     void btnopenClick();
 
 protected:

@@ -27,12 +27,12 @@ Q_SIGNALS:
     void closeClicked();
 
 private:
-    QPushButton* m_btnTranslate = nullptr;
+    QPushButton* m_translateButton = nullptr;
     QLabel* m_lbldebugs = nullptr;
-    QPushButton* m_btnSpeichern = nullptr;
-    QPushButton* m_btnAlleSpeichern = nullptr;
+    QPushButton* m_storeButton = nullptr;
+    QPushButton* m_storeAllMissingButton = nullptr;
     QLabel* m_lblvvn = nullptr;
-    QLabel* m_lblOffset = nullptr;
+    QLabel* m_offsetLabel = nullptr;
     QLabel* m_lbltemp = nullptr;
-    QPushButton* m_btnClose = nullptr;
+    QPushButton* m_closeButton = nullptr;
 };

@@ -20,8 +20,8 @@ public:
     QLabel* versionLabel() const { return m_lblvn; }
 
 private:
-    QLabel* m_lblIDStatus = nullptr;
-    QComboBox* m_cbPorts = nullptr;
+    QLabel* m_seriesStatusLabel = nullptr;
+    QComboBox* m_portChoice = nullptr;
     QDateEdit* m_dtpDate = nullptr;
     QLabel* m_lblvn = nullptr;
 };

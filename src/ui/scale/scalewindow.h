@@ -57,12 +57,12 @@ public:
     const ReadoutView& view() const { return m_view; }
 
 public Q_SLOTS:
-    void grdIDsDblClick();
-    void btnSpeichernClick();
-    void btnAlleSpeichernClick();
-    void btnTranslateClick();
+    void showChosenSeries();
+    void storeListedSeries();
+    void storeEveryMissingSeries();
+    void editTranslations();
     // The menu "Einstellungen" (debug mode): the service settings behind the access code.
-    void EinstellungenClick();
+    void openServiceSettings();
     void reject() override;
     void done(int r) override;
 
@@ -92,7 +92,7 @@ private:
     DownloadProgressPanel* m_progress = nullptr;
     ReadoutLists* m_lists = nullptr;
     LineMonitorPanel* m_monitor = nullptr;
-    QPushButton* btnAbbrechen = nullptr;
-    QAction* actEinstellungen = nullptr;
+    QPushButton* m_closeButton = nullptr;
+    QAction* m_settingsAction = nullptr;
     ScaleSettingsWindow* m_settings = nullptr; // made at its first opening, keeps its fields until the next
 };
