@@ -440,7 +440,7 @@ bool shootMaintenance(ScriptedDialogs& dialogs, const QString& out)
             return false;
         }
         ScaleParametersWindow parameter(dm, link, tz);
-        parameter.HelloWorld1Click();
+        parameter.toggleSerialPanel();
         parameter.show();
         settle();
         const QString file = QDir(out).filePath(QStringLiteral("maintenance-parameter-%1.png").arg(lang));

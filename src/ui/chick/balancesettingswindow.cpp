@@ -47,7 +47,7 @@ BalanceSettingsWindow::BalanceSettingsWindow(AppContext& dm, ChickSession& sessi
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_refresh, &QPushButton::clicked, this, &BalanceSettingsWindow::refreshPorts);
     connect(m_ports, &QComboBox::activated, this, &BalanceSettingsWindow::portChosen);
-    connect(m_openLogo, &QPushButton::clicked, this, &BalanceSettingsWindow::btnopenClick);
+    connect(m_openLogo, &QPushButton::clicked, this, &BalanceSettingsWindow::chooseLogoPicture);
     connect(&m_config, &ChickConfig::comportLabel, m_portResult, &QLabel::setText);
     connect(&m_config, &ChickConfig::attemptsLabel, m_attempts, &QLabel::setText);
     connect(&m_config, &ChickConfig::lastGoodLabel, this, [this](const QString& t) {
@@ -237,7 +237,7 @@ void BalanceSettingsWindow::saveSettings()
     accept();
 }
 
-void BalanceSettingsWindow::btnopenClick()
+void BalanceSettingsWindow::chooseLogoPicture()
 {
     const QString file = m_dm.dialogs().openFileName(tr(QStringLiteral("Öffnen")), QString(),
                                                      QStringLiteral("*.png *.jpg *.jpeg *.bmp *.gif *.svg"));

@@ -28,7 +28,7 @@ public:
     void refreshPorts();
     void portChosen(int index);
     void saveSettings();
-    void btnopenClick();
+    void chooseLogoPicture();
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -17,7 +17,8 @@ public:
     void setStatus(const QString& text);
     // The buttons that start a job on the scale: only between jobs.
     void setJobsEnabled(bool on);
-    QLabel* versionLabel() const { return m_lblvvn; }
+    // The scale's version; makeVisible shows the label, otherwise it keeps its visibility.
+    void showVersion(const QString& text, bool makeVisible);
     void retranslate();
 
 Q_SIGNALS:
@@ -28,11 +29,11 @@ Q_SIGNALS:
 
 private:
     QPushButton* m_translateButton = nullptr;
-    QLabel* m_lbldebugs = nullptr;
+    QLabel* m_debugLabel = nullptr;
     QPushButton* m_storeButton = nullptr;
     QPushButton* m_storeAllMissingButton = nullptr;
-    QLabel* m_lblvvn = nullptr;
+    QLabel* m_versionLabel = nullptr;
     QLabel* m_offsetLabel = nullptr;
-    QLabel* m_lbltemp = nullptr;
+    QLabel* m_tempLabel = nullptr;
     QPushButton* m_closeButton = nullptr;
 };

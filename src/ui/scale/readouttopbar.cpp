@@ -31,9 +31,9 @@ ReadoutTopBar::ReadoutTopBar(ReadoutSession& session, QWidget* parent) : QFrame(
     m_dtpDate = new QDateEdit(today(), this);
     m_dtpDate->setObjectName(QStringLiteral("dtpDate"));
     m_dtpDate->setEnabled(false);
-    m_lblvn = new QLabel(QStringLiteral("VN"), this);
-    m_lblvn->setObjectName(QStringLiteral("lblvn"));
-    m_lblvn->hide();
+    m_versionLabel = new QLabel(QStringLiteral("VN"), this);
+    m_versionLabel->setObjectName(QStringLiteral("lblvn"));
+    m_versionLabel->hide();
     m_portChoice = new QComboBox(this);
     m_portChoice->setObjectName(QStringLiteral("cbPorts"));
     m_portChoice->hide();
@@ -41,7 +41,7 @@ ReadoutTopBar::ReadoutTopBar(ReadoutSession& session, QWidget* parent) : QFrame(
     row->addWidget(m_seriesStatusLabel, 1);
     row->addWidget(m_portChoice);
     row->addWidget(m_dtpDate);
-    row->addWidget(m_lblvn);
+    row->addWidget(m_versionLabel);
 
     connect(&session, &ReadoutSession::statusText, m_seriesStatusLabel, &QLabel::setText);
     connect(&session, &ReadoutSession::portsListed, this, [this](const QStringList& ports) {
@@ -57,5 +57,11 @@ void ReadoutTopBar::reset()
     m_seriesStatusLabel->clear();
     m_portChoice->hide();
     m_dtpDate->setDate(today());
-    m_lblvn->hide();
+    m_versionLabel->hide();
+}
+
+void ReadoutTopBar::showVersion(const QString& text, bool makeVisible)
+{
+    m_versionLabel->setText(text);
+    if (makeVisible) m_versionLabel->show();
 }

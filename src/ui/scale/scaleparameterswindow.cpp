@@ -49,10 +49,10 @@ ScaleParametersWindow::ScaleParametersWindow(AppContext& dm, ScaleLink& link, st
     m_serialButton->setObjectName(QStringLiteral("btnSN"));
     m_serialButton->setText(QStringLiteral("SN"));
     m_serialButton->hide();
-    HelloWorld1 = new QAction(QStringLiteral("Hello World"), this);
-    HelloWorld1->setObjectName(QStringLiteral("HelloWorld1"));
-    HelloWorld1->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A));
-    addAction(HelloWorld1);
+    m_serialPanelAction = new QAction(QStringLiteral("Hello World"), this);
+    m_serialPanelAction->setObjectName(QStringLiteral("HelloWorld1"));
+    m_serialPanelAction->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A));
+    addAction(m_serialPanelAction);
 
     btnSpeichern = new QPushButton(this);
     btnSpeichern->setObjectName(QStringLiteral("btnSpeichern"));
@@ -71,8 +71,8 @@ ScaleParametersWindow::ScaleParametersWindow(AppContext& dm, ScaleLink& link, st
     box->addStretch(1);
     box->addLayout(bottom);
 
-    connect(HelloWorld1, &QAction::triggered, this, &ScaleParametersWindow::HelloWorld1Click);
-    connect(m_serialButton, &QToolButton::clicked, this, &ScaleParametersWindow::HelloWorld1Click);
+    connect(m_serialPanelAction, &QAction::triggered, this, &ScaleParametersWindow::toggleSerialPanel);
+    connect(m_serialButton, &QToolButton::clicked, this, &ScaleParametersWindow::toggleSerialPanel);
     connect(m_bluetoothOnButton, &QPushButton::clicked, this, &ScaleParametersWindow::switchBluetoothOn);
     connect(m_bluetoothOffButton, &QPushButton::clicked, this, &ScaleParametersWindow::switchBluetoothOff);
     connect(btnSpeichern, &QPushButton::clicked, this, &ScaleParametersWindow::writeTimeZone);
@@ -137,7 +137,7 @@ void ScaleParametersWindow::applyHeight()
     setFixedHeight(qMax(wanted, layout()->minimumSize().height()));
 }
 
-void ScaleParametersWindow::HelloWorld1Click()
+void ScaleParametersWindow::toggleSerialPanel()
 {
     pnlSN->setVisible(!serialPanelShown());
     applyHeight();

@@ -36,7 +36,7 @@ public:
 
 public Q_SLOTS:
     // The hidden entry "Hello World" and the hidden button "SN": show or hide the serial panel.
-    void HelloWorld1Click();
+    void toggleSerialPanel();
     // Writes a changed time zone (with the PC's clock) to the scale, then closes.
     void writeTimeZone();
     void switchBluetoothOn();
@@ -64,5 +64,5 @@ private:
     QToolButton* m_serialButton = nullptr;
     QPushButton* btnSpeichern = nullptr;
     QPushButton* m_closeButton = nullptr;
-    QAction* HelloWorld1 = nullptr;
+    QAction* m_serialPanelAction = nullptr;
 };

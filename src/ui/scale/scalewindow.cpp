@@ -119,9 +119,10 @@ void ScaleWindow::connectSession()
     // state shows the technician's panels, and a new session resets them all.
     connect(&m_session, &ReadoutSession::versionText, this,
             [this](const QString& t, bool debugLabel, bool makeVisible) {
-                QLabel* l = debugLabel ? m_debugBar->versionLabel() : m_top->versionLabel();
-                l->setText(t);
-                if (makeVisible) l->show();
+                if (debugLabel)
+                    m_debugBar->showVersion(t, makeVisible);
+                else
+                    m_top->showVersion(t, makeVisible);
             });
     connect(&m_session, &ReadoutSession::viewReset, this, &ScaleWindow::resetView);
     connect(&m_session, &ReadoutSession::stateChanged, this, &ScaleWindow::updateState);
