@@ -149,7 +149,7 @@ int main(int argc, char** argv)
 
     BenchDialogs dialogs;
     AppContext dm(dialogs);
-    ScaleLink link(dm);
+    ScaleLink link(dm.eventLog());
     ReadoutSession session(dm, dialogs, link);
 
     QElapsedTimer clock;

@@ -53,33 +53,34 @@ public:
 
     bool retryNotFound(const QString& portProblem, const QStringList& triedPorts) override
     {
-        printMessage(ReadoutTexts::notFound(m_dm, portProblem, triedPorts), Dialogs::WarningMessage);
+        printMessage(ReadoutTexts::notFound(m_dm.translator(), portProblem, triedPorts),
+                     Dialogs::WarningMessage);
         // One more try: the same port when one was given, else after a search.
         return m_notFound++ < 1;
     }
     bool searchPorts() override
     {
-        printMessage(ReadoutTexts::searchPorts(m_dm), Dialogs::InformationMessage);
+        printMessage(ReadoutTexts::searchPorts(m_dm.translator()), Dialogs::InformationMessage);
         return true;
     }
     bool retryWithoutSerial() override
     {
-        printMessage(ReadoutTexts::noSerial(m_dm), Dialogs::WarningMessage);
+        printMessage(ReadoutTexts::noSerial(m_dm.translator()), Dialogs::WarningMessage);
         return m_notFound++ < 1;
     }
     bool retryLineFault(LineFault what) override
     {
-        printMessage(ReadoutTexts::lineFault(m_dm, what), Dialogs::WarningMessage);
+        printMessage(ReadoutTexts::lineFault(m_dm.translator(), what), Dialogs::WarningMessage);
         return m_retries++ < m_o.retries;
     }
     bool readOldScale() override
     {
-        printMessage(ReadoutTexts::oldScale(m_dm), Dialogs::WarningMessage);
+        printMessage(ReadoutTexts::oldScale(m_dm.translator()), Dialogs::WarningMessage);
         return true;
     }
     bool storeNewSeries() override
     {
-        printMessage(ReadoutTexts::storeNew(m_dm), Dialogs::ConfirmationMessage);
+        printMessage(ReadoutTexts::storeNew(m_dm.translator()), Dialogs::ConfirmationMessage);
         // After an interrupted download the scale is known by its first stored series; the
         // retry stores the rest of what --all or --since asked for.
         const bool store = m_o.yes || m_o.all || !m_o.since.isEmpty();
@@ -88,7 +89,7 @@ public:
     }
     NewScaleChoice storeFromNewScale() override
     {
-        printMessage(ReadoutTexts::newScale(m_dm), Dialogs::ConfirmationMessage);
+        printMessage(ReadoutTexts::newScale(m_dm.translator()), Dialogs::ConfirmationMessage);
         if (m_o.all) return NewScaleChoice::All;
         if (!m_o.since.isEmpty()) return NewScaleChoice::FromDate;
         neededChoice = true;
@@ -104,17 +105,17 @@ public:
     }
     bool setScaleClock(qint64) override
     {
-        printMessage(ReadoutTexts::setClock(m_dm), Dialogs::ConfirmationMessage);
+        printMessage(ReadoutTexts::setClock(m_dm.translator()), Dialogs::ConfirmationMessage);
         return m_o.setClock;
     }
     bool retryAfterInterruption() override
     {
-        printMessage(ReadoutTexts::interrupted(m_dm), Dialogs::WarningMessage);
+        printMessage(ReadoutTexts::interrupted(m_dm.translator()), Dialogs::WarningMessage);
         return m_retries++ < m_o.retries;
     }
     bool keepBoth(const QString& ids) override
     {
-        printMessage(ReadoutTexts::keepBoth(m_dm, ids),
+        printMessage(ReadoutTexts::keepBoth(m_dm.translator(), ids),
                      m_o.keepBoth ? Dialogs::ConfirmationMessage : Dialogs::WarningMessage);
         return m_o.keepBoth;
     }
@@ -223,7 +224,7 @@ int runReadout(const QStringList& args)
         return buttons.testFlag(Dialogs::NoButton) ? Dialogs::AnsweredNo : Dialogs::AnsweredCancel;
     };
 
-    ScaleLink link(dm);
+    ScaleLink link(dm.eventLog());
     ReadoutSession session(dm, dialogs, link);
     session.setQuestions(&questions);
     ReadoutSession::Options options;

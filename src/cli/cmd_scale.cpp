@@ -40,9 +40,9 @@ struct Connection
 {
     CliDialogs dialogs;
     AppContext dm{dialogs};
-    NoClockQuestion questions{dm, dialogs};
-    ScaleLink link{dm};
-    ScaleMaintenance mt{dm, link};
+    NoClockQuestion questions{dm.translator(), dialogs};
+    ScaleLink link{dm.eventLog()};
+    ScaleMaintenance mt{dm.translator(), dialogs, link};
     QString port;
     QString serial;
     qint64 scaleClock = 0;
@@ -111,9 +111,10 @@ struct Connection
             connecting.exec();
         }
         if (!link.portReady()) {
-            const QString problem = (a.listed || address.isNetwork()) && !a.opened
-                                        ? ReadoutSession::portProblemText(dm, a, address.displayName())
-                                        : QString();
+            const QString problem =
+                (a.listed || address.isNetwork()) && !a.opened
+                    ? ReadoutSession::portProblemText(dm.translator(), a, address.displayName())
+                    : QString();
             Cli::err()
                 << "scale: "
                 << (problem.isEmpty()
@@ -308,7 +309,7 @@ int params(Connection& c, const QCommandLineParser& args)
         return ExitOk;
     }
     if (const auto r = p.outOfRange()) {
-        Cli::err() << "scale: " << ScaleMaintenance::rangeMessage(c.dm, *r) << Qt::endl;
+        Cli::err() << "scale: " << ScaleMaintenance::rangeMessage(c.dm.translator(), *r) << Qt::endl;
         return ExitUsage;
     }
     if (!accessGranted(args, Cli::tr(QStringLiteral("Parameter ändern braucht --access-code"))))

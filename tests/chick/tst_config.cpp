@@ -115,7 +115,7 @@ private Q_SLOTS:
 
         // The test runs from the event loop; meanwhile the choice and storing wait.
         QSignalSpy finished(&c.config(), &ChickConfig::portTestFinished);
-        c.cbPortsClick(indexOf(ports, QStringLiteral("COM9")));
+        c.portChosen(indexOf(ports, QStringLiteral("COM9")));
         QVERIFY(!ports->isEnabled());
         QVERIFY(!child<QPushButton>(&c, "btnspeichern")->isEnabled());
         QVERIFY(finished.wait(10000));
@@ -124,9 +124,9 @@ private Q_SLOTS:
         QCOMPARE(child<QLabel>(&c, "lblcomport")->text(), QStringLiteral("Comport: richtig"));
         QCOMPARE(child<QLabel>(&c, "Label2")->text(), QStringLiteral("Letzter richtiger Comport: 9"));
         QCOMPARE(Settings().value(Keys::KernComport), QStringLiteral("9"));
-        QCOMPARE(f.window->session().sb_com1().Port(), 9);
+        QCOMPARE(f.window->session().balancePort().Port(), 9);
 
-        c.cbPortsClick(indexOf(ports, QStringLiteral("COM5")));
+        c.portChosen(indexOf(ports, QStringLiteral("COM5")));
         QVERIFY(finished.wait(30000));
         QCOMPARE(finished.takeFirst().at(0).toBool(), false);
         QCOMPARE(child<QLabel>(&c, "lblcomport")->text(), QStringLiteral("Comport: falsch"));
@@ -134,7 +134,7 @@ private Q_SLOTS:
         QCOMPARE(Settings().value(Keys::KernComport), QStringLiteral("9"));
 
         // Closing the window stops a test under way.
-        c.cbPortsClick(indexOf(ports, QStringLiteral("COM5")));
+        c.portChosen(indexOf(ports, QStringLiteral("COM5")));
         QVERIFY(c.config().testing());
         c.close();
         QVERIFY(!c.config().testing());
@@ -165,7 +165,7 @@ private Q_SLOTS:
         QVERIFY(!c.isVisible());
         QCOMPARE(Settings().value(Keys::KernStabilkonst), QStringLiteral("10"));
         QCOMPARE(Settings().value(Keys::KernComport), QStringLiteral("9"));
-        QVERIFY(f.window->session().sb_com1().isOpen());
+        QVERIFY(f.window->session().balancePort().isOpen());
         QCOMPARE(f.window->session().stabilityConstant(), 10);
 
         // A new constant takes effect in the running session.
@@ -220,7 +220,7 @@ private Q_SLOTS:
         f.window->show();
         QLabel* status = child<QLabel>(f.window.get(), "lblstatus");
         QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("Waage nicht gefunden"), 9000);
-        QVERIFY(f.window->session().sb_com1().isOpen());
+        QVERIFY(f.window->session().balancePort().isOpen());
     }
 
     // "Abbrechen" stores nothing.

@@ -257,7 +257,7 @@ private Q_SLOTS:
         double ge = 0;
         for (double r : readings) {
             ge = r;
-            last = ring.stabilf(ge);
+            last = ring.isStable(ge);
         }
         QCOMPARE(last, stable);
         QVERIFY2(std::fabs(ge - mean) < 1e-9, qPrintable(QString::number(ge, 'f', 6)));
@@ -339,7 +339,7 @@ private Q_SLOTS:
             line(38.95);
         QCOMPARE(m_s->animalCount(), 2);
         QCOMPARE(m_s->currentSlot().weights, (QList<double>{41.62, 38.95}));
-        m_s->StatusEnde();
+        m_s->endSeries();
         const QList<Stored> s = stored();
         QCOMPARE(s.size(), 1);
         QCOMPARE(s.first().values, (QList<double>{41.62, 38.95}));
@@ -421,7 +421,7 @@ private Q_SLOTS:
         toPlaceAnimals();
         line(40.0);
         line(40.0);
-        m_s->StatusEnde();
+        m_s->endSeries();
         QCOMPARE(m_s->state(), ChickState::Halted);
         QCOMPARE(m_s->seriesNumber(), ChickSession::kMaxSeries);
         for (double w : {0.0, 0.0, 0.0, 45.0, 45.0, 45.0})
@@ -429,8 +429,8 @@ private Q_SLOTS:
         QCOMPARE(m_s->animalCount(), 0);
         // "Abschließen" pressed again and again stores nothing more.
         const QString full = m_s->status();
-        m_s->StatusEnde();
-        m_s->StatusEnde();
+        m_s->endSeries();
+        m_s->endSeries();
         QCOMPARE(m_s->state(), ChickState::Halted);
         QCOMPARE(m_s->status(), full);
         QVERIFY(m_s->sessionFull());
@@ -581,7 +581,7 @@ private Q_SLOTS:
         open(stored);
         QCOMPARE(m_s->mode(), mode);
         QSignalSpy announced(m_s.get(), &ChickSession::modeChanged);
-        QCOMPARE(m_s->SetMode(m_s->mode()), next);
+        QCOMPARE(m_s->nextMode(m_s->mode()), next);
         QCOMPARE(m_s->mode(), next);
         QCOMPARE(Settings().value(Keys::KernMode), storedNext);
         QCOMPARE(announced.size(), 1);

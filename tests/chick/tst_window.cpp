@@ -161,7 +161,7 @@ private Q_SLOTS:
         QVERIFY2(startPlacing(f, QStringLiteral("put 80 60\n"), &error, overTcp), qPrintable(error));
         ChickWindow& w = *f.window;
         w.show();
-        QTRY_VERIFY_WITH_TIMEOUT(w.session().sb_com1().isOpen(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.session().balancePort().isOpen(), 5000);
         QLabel* live = child<QLabel>(&w, "lbllivegewicht");
         // The reading in the window's language, as every weight the window shows.
         QTRY_COMPARE_WITH_TIMEOUT(live->text(), QStringLiteral("80,00 g"), 5000);
@@ -190,7 +190,7 @@ private Q_SLOTS:
         QVERIFY(!w.isVisible());
         QCOMPARE(closed.size(), 1);
         QCOMPARE(w.session().state(), ChickState::Halted);
-        QVERIFY(!w.session().sb_com1().isOpen());
+        QVERIFY(!w.session().balancePort().isOpen());
         QTest::qWait(300);
         QCOMPARE(w.session().state(), ChickState::Halted);
         w.show();
@@ -450,7 +450,7 @@ private Q_SLOTS:
         auto* list = main.findChild<QTableView*>(QStringLiteral("dbtestseries"));
         QVERIFY(list);
         const int before = list->model() ? list->model()->rowCount() : 0;
-        w->session().TestData(1);
+        w->session().generateTestData(1);
         w->close();
         QCOMPARE(list->model()->rowCount(), before + 1);
     }
@@ -490,7 +490,7 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(!step->text().isEmpty(), 5000);
         QCOMPARE(step->text(), QString::number(int(w.session().state())));
         QVERIFY(w.findChild<QAction*>(QStringLiteral("Debug1"))->isVisible());
-        // "TestData" stores series 1 and 2 without weighings, numbered as asked.
+        // "generateTestData" stores series 1 and 2 without weighings, numbered as asked.
         f.dialogs.answerText(QStringLiteral("2"));
         QTest::mouseClick(testData, Qt::LeftButton);
         const QList<ChickFixture::Series> s = f.stored();

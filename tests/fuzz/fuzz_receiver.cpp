@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)init;
     static FakeDialogs dialogs;
     static AppContext dm(dialogs);
-    static ScaleLink link(dm);
+    static ScaleLink link(dm.eventLog());
     static QBuffer device;
     if (!device.isOpen()) {
         device.open(QIODevice::ReadWrite);

@@ -263,13 +263,13 @@ private Q_SLOTS:
             look(w, QStringLiteral("reset scale"));
         }
         {
-            ScaleLink link(*m_dm);
+            ScaleLink link(m_dm->eventLog());
             ScaleParametersWindow w(*m_dm, link, 1);
             look(w, QStringLiteral("scale parameters"));
         }
         {
             // The technician's window keeps the German parameter names in brackets.
-            ScaleLink link(*m_dm);
+            ScaleLink link(m_dm->eventLog());
             ScaleSettingsWindow w(*m_dm, link, 1);
             look(w, QStringLiteral("service settings"),
                  {QStringLiteral("Abweichung"), QStringLiteral("Mindestgewicht"), QStringLiteral("Timeout"),

@@ -107,7 +107,7 @@ protected:
     ReadoutState runSession(ReadoutSession::Outcome* outcome = nullptr,
                             const std::function<void(ReadoutSession&)>& configure = {})
     {
-        ScaleLink link(*m_dm);
+        ScaleLink link(m_dm->eventLog());
         ReadoutSession s(*m_dm, *m_dialogs, link);
         if (configure) configure(s);
         QEventLoop loop;
@@ -223,6 +223,8 @@ protected:
 
     void setUp()
     {
+        // Every state change a session makes must be one the transition table (and the diagram) shows.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("not in the transition table")));
         m_dir = std::make_unique<TempDataDir>();
         m_dir->writeSettings(QStringLiteral("[General]\ncomport=COM7\n"));
         m_dialogs = std::make_unique<HookDialogs>();

@@ -84,7 +84,7 @@ class TstCodec : public QObject
         TempDataDir dir;
         FakeDialogs dialogs;
         AppContext dm{dialogs};
-        ScaleLink link{dm};
+        ScaleLink link{dm.eventLog()};
         QBuffer out;
         QList<ScaleAnswer> answers;
         Env()
@@ -635,7 +635,7 @@ private Q_SLOTS:
         // Each command goes out framed; an answer that comes when nothing was asked changes
         // nothing, and the one asked for ends the operation once.
         Env e;
-        ScaleMaintenance mt(e.dm, e.link);
+        ScaleMaintenance mt(e.dm.translator(), e.dm.dialogs(), e.link);
         QSignalSpy params(&mt, &ScaleMaintenance::paramsRead);
         QSignalSpy ended(&mt, &ScaleMaintenance::ended);
         const QByteArray record = QByteArray("P\x00", 2) + QByteArray(25, char(0x11));
@@ -675,7 +675,7 @@ private Q_SLOTS:
     void maintenanceTimesOut()
     {
         Env e;
-        ScaleMaintenance mt(e.dm, e.link);
+        ScaleMaintenance mt(e.dm.translator(), e.dm.dialogs(), e.link);
         QSignalSpy failed(&mt, &ScaleMaintenance::failed);
         mt.readClock();
         QVERIFY(failed.wait(3000));
@@ -693,9 +693,9 @@ private Q_SLOTS:
         QCOMPARE(e.sent(), bytes("020156A7"));
         QCOMPARE(e.link.answerCountdown(), 50);
         for (int i = 0; i < 48; ++i)
-            e.link.Timer1Timer();
+            e.link.tick();
         QVERIFY(e.link.scaleHeard());
-        e.link.Timer1Timer(); // 4.9 s overdue
+        e.link.tick(); // 4.9 s overdue
         // Noted, not acted on: the session that waits owns the time-out (a version answer may
         // take ten seconds), so the link keeps what it knows and a late answer still counts.
         QVERIFY(e.link.serialAnswered());
@@ -713,7 +713,7 @@ private Q_SLOTS:
         e.feed(bytes("55"));
         QCOMPARE(e.link.answerCountdown(), 0);
         for (int i = 0; i < 60; ++i)
-            e.link.Timer1Timer();
+            e.link.tick();
         QVERIFY(e.link.scaleHeard());
     }
 
@@ -723,7 +723,7 @@ private Q_SLOTS:
         TempDataDir dir;
         FakeDialogs dialogs;
         AppContext dm(dialogs);
-        ScaleLink link(dm);
+        ScaleLink link(dm.eventLog());
         QSignalSpy answered(&link, &ScaleLink::answered);
         QBuffer in;
         in.setData(frame(QByteArray("V1.9.0")));

@@ -86,13 +86,13 @@ class TstMaintenance : public QObject
     void connectScale(const ScaleScenario& sc = scale())
     {
         startScale(sc);
-        m_link = std::make_unique<ScaleLink>(*m_dm);
+        m_link = std::make_unique<ScaleLink>(m_dm->eventLog());
         m_link->resetProtocol();
         QSignalSpy opened(m_link.get(), &ScaleLink::portOpened);
         if (m_link->openPort(PortAddress::parse(scaleAddress())).pending) QVERIFY(opened.wait(5000));
         QVERIFY(m_link->portReady());
         m_link->startTimer();
-        m_mt = std::make_unique<ScaleMaintenance>(*m_dm, *m_link);
+        m_mt = std::make_unique<ScaleMaintenance>(m_dm->translator(), m_dm->dialogs(), *m_link);
         QVERIFY(await([&] { m_mt->readSerial(); }));
         QCOMPARE(m_link->serialNumber(), sc.serial);
     }

@@ -42,6 +42,35 @@ private:
     }
 };
 
+// Answers through the session's own asynchronous API, by the question's kind: it listens to
+// asked(), notes the kind and the state the session waits in, and calls answer() from the event
+// loop, as the window's boxes do.
+class KindAnswers : public QObject
+{
+public:
+    struct Seen
+    {
+        ScaleQuestion::Kind kind;
+        ReadoutState waitingIn;
+        bool operator==(const Seen&) const = default;
+    };
+    QList<Seen> seen;
+    QMap<ScaleQuestion::Kind, int> results; // by kind; messages are acknowledged with OK
+    QString date;
+
+    void attach(ReadoutSession& s)
+    {
+        s.setAnsweredOutside(true);
+        connect(&s, &ReadoutSession::asked, this, [this, &s](const ScaleQuestion& q) {
+            seen << Seen{q.kind, s.state()};
+            QVERIFY(s.waitingForAnswer());
+            const int result = q.isMessage() ? int(Dialogs::AnsweredOk) : results.value(q.kind, -1);
+            QVERIFY2(result >= 0, "a question the script has no answer for");
+            QTimer::singleShot(0, &s, [&s, result, text = date] { s.answer(result, text); });
+        });
+    }
+};
+
 class TstReadout : public ReadoutFixture
 {
     Q_OBJECT
@@ -209,6 +238,70 @@ private Q_SLOTS:
         verifyAgainstScale(sc, kOffset, known > 0 ? QList<int>{1} : QList<int>{});
         QCOMPARE(m_dialogs->messages(), messages);
         QVERIFY(!m_dialogs->unansweredQuestion);
+    }
+
+    // The same answers given through asked()/answer(): each question is a state the session
+    // waits in until the answer comes from the event loop.
+    void questionsAreWaitingStates_data()
+    {
+        QTest::addColumn<int>("known");
+        QTest::addColumn<int>("storeAnswer");    // to "store the new series?"
+        QTest::addColumn<int>("newScaleAnswer"); // to "a new scale: all, from a date?"
+        QTest::addColumn<int>("daysAgo");
+        QTest::addColumn<QList<int>>("kinds");    // ScaleQuestion::Kind, in order
+        QTest::addColumn<QList<int>>("waitedIn"); // ReadoutState, in order
+        QTest::addColumn<QList<int>>("expected");
+        using K = ScaleQuestion::Kind;
+        using S = ReadoutState;
+        QTest::newRow("known scale, store")
+            << 1 << int(Dialogs::AnsweredYes) << -1 << 0
+            << QList<int>{int(K::StoreNewSeries), int(K::Message)}
+            << QList<int>{int(S::AskStoreNew), int(S::Telling)} << QList<int>{1, 2, 3};
+        QTest::newRow("known scale, decline")
+            << 1 << int(Dialogs::AnsweredNo) << -1 << 0 << QList<int>{int(K::StoreNewSeries)}
+            << QList<int>{int(S::AskStoreNew)} << QList<int>{1};
+        QTest::newRow("new scale, from a date")
+            << 0 << -1 << int(Dialogs::AnsweredYes) << 4
+            << QList<int>{int(K::StoreFromNewScale), int(K::StartDate), int(K::Message)}
+            << QList<int>{int(S::AskNewScale), int(S::AskStartDate), int(S::Telling)} << QList<int>{3};
+        QTest::newRow("new scale, all")
+            << 0 << -1 << int(Dialogs::AnsweredAll) << 0
+            << QList<int>{int(K::StoreFromNewScale), int(K::Message)}
+            << QList<int>{int(S::AskNewScale), int(S::Telling)} << QList<int>{1, 2, 3};
+        QTest::newRow("new scale, cancel")
+            << 0 << -1 << int(Dialogs::AnsweredCancel) << 0 << QList<int>{int(K::StoreFromNewScale)}
+            << QList<int>{int(S::AskNewScale)} << QList<int>{};
+    }
+    void questionsAreWaitingStates()
+    {
+        QFETCH(int, known);
+        QFETCH(int, storeAnswer);
+        QFETCH(int, newScaleAnswer);
+        QFETCH(int, daysAgo);
+        QFETCH(QList<int>, kinds);
+        QFETCH(QList<int>, waitedIn);
+        QFETCH(QList<int>, expected);
+        const ScaleScenario sc = threeSeries();
+        storeAsKnown(sc, known);
+        startScale(sc);
+        KindAnswers answers;
+        answers.results[ScaleQuestion::Kind::StoreNewSeries] = storeAnswer;
+        answers.results[ScaleQuestion::Kind::StoreFromNewScale] = newScaleAnswer;
+        answers.results[ScaleQuestion::Kind::StartDate] = Dialogs::AnsweredOk;
+        if (daysAgo > 0) answers.date = QDate::currentDate().addDays(-daysAgo).toString(Qt::ISODate);
+        QCOMPARE(runSession(nullptr, [&answers](ReadoutSession& s) { answers.attach(s); }),
+                 ReadoutState::Close);
+        QList<int> k;
+        QList<int> w;
+        for (const KindAnswers::Seen& x : answers.seen) {
+            k << int(x.kind);
+            w << int(x.waitingIn);
+        }
+        QCOMPARE(k, kinds);
+        QCOMPARE(w, waitedIn);
+        QCOMPARE(storedIds(), expected);
+        // Nothing went through the message boxes: the answers came through answer() only.
+        QVERIFY(m_dialogs->asked.isEmpty());
     }
 
     void newScaleWithoutSeries_data()

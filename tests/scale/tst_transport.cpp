@@ -185,7 +185,7 @@ private Q_SLOTS:
         startScale(sc);
         const PortAddress address = PortAddress::parse(scaleAddress());
         if (fault == QLatin1String("gone")) m_sim.reset();
-        PortTest test(*m_dm);
+        PortTest test(m_dm->translator(), m_dm->eventLog(), m_dm->dialogs());
         QSignalSpy finished(&test, &PortTest::finished);
         test.start(address);
         QVERIFY(finished.wait(10000));

@@ -118,6 +118,7 @@ private Q_SLOTS:
         m_dm = std::make_unique<AppContext>(*m_dialogs);
         AppInfo::setDebugMode(false);
         ReadoutSession::setVersionWarning(true);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("not in the transition table")));
     }
     void cleanup()
     {
@@ -248,11 +249,13 @@ private Q_SLOTS:
         watch.start(0);
         runScaleReadout(*m_dm, nullptr);
         using S = ReadoutState;
-        const QList<S> path =
-            debug ? QList<S>{S::ReadSerial, S::ReadClock,   S::ReadVersion, S::CompareVersion,
-                             S::ReadOffset, S::ListHeaders, S::DebugTools,  S::WindowOpen}
-                  : QList<S>{S::ReadSerial,  S::ReadClock, S::ReadVersion, S::CompareVersion, S::ReadOffset,
-                             S::ListHeaders, S::Decide,    S::StoreAll,    S::Close};
+        const QList<S> path = debug
+                                  ? QList<S>{S::ReadSerial,     S::ReadClock,  S::ReadVersion,
+                                             S::CompareVersion, S::ReadOffset, S::ListHeaders,
+                                             S::DebugTools,     S::WindowOpen, S::Idle}
+                                  : QList<S>{S::ReadSerial, S::ReadClock,   S::ReadVersion, S::CompareVersion,
+                                             S::ReadOffset, S::ListHeaders, S::Decide,      S::AskStoreNew,
+                                             S::StoreAll,   S::Telling,     S::Close,       S::Idle};
         // Whether the first step was seen depends on when the window appeared.
         if (!seen.isEmpty() && seen.first().state == S::FindPort) seen.removeFirst();
         QList<S> states;
@@ -260,7 +263,9 @@ private Q_SLOTS:
             states << x.state;
         QCOMPARE(states, path);
         for (const Seen& x : seen) {
-            const bool talking = x.state != S::Decide && x.state != S::WindowOpen && x.state != S::Close;
+            // A question or message waits for the person, not for the scale.
+            const bool talking = x.state != S::Decide && x.state != S::WindowOpen && x.state != S::Close &&
+                                 x.state != S::Idle && !ReadoutSession::waits(x.state);
             const QByteArray what = QByteArray::number(int(x.state));
             // While the scale is talked to: a busy cursor, "Abbrechen", no technician's settings.
             QVERIFY2(x.busyCursor == talking, what);
@@ -552,7 +557,7 @@ private Q_SLOTS:
                 20000));
             QTest::qWait(50);
             if (auto* w = window()) {
-                w->grdIDsDblClick();
+                w->showChosenSeries();
                 w->reject();
             }
         });

@@ -414,12 +414,12 @@ bool shootMaintenance(ScriptedDialogs& dialogs, const QString& out)
         AppContext dm(dialogs);
         dm.translator().startLanguage(lang);
         // The port as a readout holds it, with serial number and clock read.
-        ScaleLink link(dm);
+        ScaleLink link(dm.eventLog());
         link.resetProtocol();
         link.openPort(4);
         if (!link.portReady()) return false;
         link.startTimer();
-        ScaleMaintenance maintenance(dm, link);
+        ScaleMaintenance maintenance(dm.translator(), dm.dialogs(), link);
         std::optional<int> tz;
         std::optional<ScaleParams> read;
         QObject::connect(&maintenance, &ScaleMaintenance::clockRead, [&](int t, qint64, qint64) { tz = t; });
@@ -440,7 +440,7 @@ bool shootMaintenance(ScriptedDialogs& dialogs, const QString& out)
             return false;
         }
         ScaleParametersWindow parameter(dm, link, tz);
-        parameter.HelloWorld1Click();
+        parameter.toggleSerialPanel();
         parameter.show();
         settle();
         const QString file = QDir(out).filePath(QStringLiteral("maintenance-parameter-%1.png").arg(lang));
@@ -495,7 +495,7 @@ bool shootChickWindow(Dialogs& dialogs, const QString& lang, const QString& out)
         line(chick);
         line(0);
     }
-    session.StatusEnde();
+    session.endSeries();
     line(0);
     line(0);
     line(0);

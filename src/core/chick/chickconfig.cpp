@@ -67,7 +67,7 @@ void ChickConfig::stopPortTest()
     if (m_wait) m_wait->stop();
 }
 
-void ChickConfig::cbPortsClick(const QString& entry)
+void ChickConfig::portChosen(const QString& entry)
 {
     stopPortTest();
     if (!m_wait) {
@@ -79,7 +79,7 @@ void ChickConfig::cbPortsClick(const QString& entry)
         connect(m_wait, &QTimer::timeout, this, &ChickConfig::waited);
     }
     m_testing = portAddress(entry);
-    SerialLine& port = m_session.sb_com1();
+    SerialLine& port = m_session.balancePort();
     m_session.setWatchdog(ChickSession::kWatchdog);
     port.OpenCom();
     port.CloseCom();
@@ -90,7 +90,7 @@ void ChickConfig::cbPortsClick(const QString& entry)
 
 void ChickConfig::startAttempt()
 {
-    m_session.sb_com1().setAddress(m_testing);
+    m_session.balancePort().setAddress(m_testing);
     Q_EMIT testShown();
     m_session.reopenPort();
     m_session.setWatchdog(ChickSession::kWatchdog);
@@ -135,7 +135,7 @@ std::optional<int> ChickConfig::stabilityConstant(const QString& text)
     return k;
 }
 
-bool ChickConfig::btnspeichernClick(const QString& stabilityText, const QString& entry)
+bool ChickConfig::saveSettings(const QString& stabilityText, const QString& entry)
 {
     // An empty field would be stored as an empty key and read as 0 by the running session,
     // while the next start falls back to 10: refused, so that both agree on what is stored.

@@ -42,12 +42,12 @@ public:
     // Tests the port of a chosen entry, up to 20 times, each time reopening it and letting the
     // session read for a while; portTestFinished() tells whether the balance answered. Runs from
     // the event loop and returns at once; a test still running is stopped first.
-    void cbPortsClick(const QString& entry);
+    void portChosen(const QString& entry);
     bool testing() const;
     void stopPortTest();
     // Stores and applies the stability text and the chosen entry. A text that is not a whole
     // number from 0 to 32 is refused with a message: nothing is stored or applied, false.
-    bool btnspeichernClick(const QString& stabilityText, const QString& entry);
+    bool saveSettings(const QString& stabilityText, const QString& entry);
     // The stability constant a text gives; nullopt unless it is a whole number from 0 to 32.
     static std::optional<int> stabilityConstant(const QString& text);
 

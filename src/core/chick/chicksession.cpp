@@ -43,7 +43,7 @@ ChickSession::ChickSession(AppContext& dm, Dialogs& dialogs, Beeper& beeper, QOb
     m_port.setFlags(0);
     m_timer.setSingleShot(true);
     m_timer.setInterval(kTickMs);
-    connect(&m_timer, &QTimer::timeout, this, &ChickSession::Timer1Timer);
+    connect(&m_timer, &QTimer::timeout, this, &ChickSession::tick);
 }
 
 ChickSession::~ChickSession()
@@ -116,7 +116,7 @@ void ChickSession::FormActivate()
     m_timer.start();
 }
 
-void ChickSession::FormClose()
+void ChickSession::windowClosed()
 {
     m_active = false;
     m_timer.stop();
@@ -186,7 +186,7 @@ void ChickSession::reopenPort()
 
 // --- the tick ---
 
-void ChickSession::Timer1Timer()
+void ChickSession::tick()
 {
     m_timer.stop();
     m_dataReceived = false;
@@ -245,18 +245,18 @@ void ChickSession::evaluateLine(const QByteArray& kept)
         m_ring.restart(m_konst);
         m_restartRequested = false;
     }
-    m_stable = m_konst != 0 ? m_ring.stabilf(weight) : r.marks == 1;
+    m_stable = m_konst != 0 ? m_ring.isStable(weight) : r.marks == 1;
     // The reading in the window's number format, like every other weight it shows.
     const QString text = weightText(r.weight, kWeightDecimals);
     Q_EMIT liveWeight(m_stable ? tr(QStringLiteral("%1 g")).arg(text) : text);
-    auswerten(weight, m_stable);
+    evaluateWeight(weight, m_stable);
     Q_EMIT stateShown(m_state);
     m_dataReceived = true;
 }
 
 // --- the procedure ---
 
-void ChickSession::auswerten(double weight, bool stabil)
+void ChickSession::evaluateWeight(double weight, bool stabil)
 {
     const bool zero = isZero(weight);
     switch (m_state) {
@@ -290,12 +290,12 @@ void ChickSession::auswerten(double weight, bool stabil)
                 if (m_countdown == 0) setState(ChickState::Start);
             }
             m_countdown = zero ? 50 : qMax(0, m_countdown - 1);
-            if (!checkbz()) {
+            if (!fieldsValid()) {
                 setStatus(tr(QStringLiteral("Bitte Einstellungen ausfüllen")));
                 m_countdown = 50;
             } else {
                 setStatus(tr(QStringLiteral("Legen Sie die Tiere auf die Waage")));
-                getwerte();
+                readFields();
                 if (!zero) {
                     setState(ChickState::Weighing);
                     m_countdown = 50;
@@ -309,8 +309,8 @@ void ChickSession::auswerten(double weight, bool stabil)
         if (m_watchdog == 0) setState(ChickState::Start);
         break;
     case ChickState::Weighing:
-        if (checkbz()) {
-            getwerte();
+        if (fieldsValid()) {
+            readFields();
             if (m_mode == ChickMode::Placing) {
                 // Placing: the chicks go onto the pan one by one, none is lifted off a crate.
                 setStatus(m_started ? tr(QStringLiteral("Bitte legen Sie das nächste Küken auf die Waage"))
@@ -331,11 +331,11 @@ void ChickSession::auswerten(double weight, bool stabil)
             } else {
                 setStatus(tr(QStringLiteral("Bitte heben Sie ein Tier an, um die Wiegung fortzusetzen")));
             }
-            ausgabestandart();
+            showStandardLines();
             // A weight within the tolerance of empty is an empty pan, not an animal, and a
             // negative one is a tared bowl lifted off.
-            if (m_mode == ChickMode::Placing && stabil && weight >= m_tolerance) SetNormalProcedure(weight);
-            if (m_mode == ChickMode::Removal && weight != 0) GewichtsModus(weight, m_mode);
+            if (m_mode == ChickMode::Placing && stabil && weight >= m_tolerance) followProcedure(weight);
+            if (m_mode == ChickMode::Removal && weight != 0) weighInMode(weight, m_mode);
         } else {
             setStatus(tr(QStringLiteral("Bitte Einstellungen ausfüllen")));
         }
@@ -360,7 +360,7 @@ void ChickSession::auswerten(double weight, bool stabil)
         if (m_removalSeen) {
             if (slot().recorded == 1) slot().recordedCount = m_count;
             if (m_count > 0)
-                StatusEnde();
+                endSeries();
             else
                 setState(ChickState::Start);
         }
@@ -370,14 +370,14 @@ void ChickSession::auswerten(double weight, bool stabil)
     }
 }
 
-bool ChickSession::checkbz() const
+bool ChickSession::fieldsValid() const
 {
     // A field that holds no number counts as not filled in.
     return !m_tareText.trimmed().isEmpty() && !m_houseText.trimmed().isEmpty() &&
            numberOf(m_tareText, nullptr) && numberOf(m_houseText, nullptr);
 }
 
-void ChickSession::getwerte()
+void ChickSession::readFields()
 {
     numberOf(m_tareText, &m_tare);
     double house = 0;
@@ -385,7 +385,7 @@ void ChickSession::getwerte()
     slot().house = int(house);
 }
 
-void ChickSession::ausgabestandart()
+void ChickSession::showStandardLines()
 {
     ChickSlot& s = slot();
     // The tare the end test of mode "1" compares with is the series' own, which stays 0.
@@ -421,13 +421,13 @@ void ChickSession::record(double weight)
     ++m_count;
     Q_EMIT logLine(QString::number(m_count) + QLatin1Char('.') + QLatin1Char(' ') +
                    weightText(weight, kWeightDecimals));
-    ausgabestandart();
+    showStandardLines();
     // Placing one chick at a time, what went onto the pan in all is the series' gross weight:
     // never less than the net of the chicks recorded.
     if (m_mode == ChickMode::Placing) Q_EMIT brutto(gramsText(s.net));
 }
 
-void ChickSession::SetNormalProcedure(double gewicht)
+void ChickSession::followProcedure(double gewicht)
 {
     markStart(true);
     record(gewicht);
@@ -437,17 +437,17 @@ void ChickSession::SetNormalProcedure(double gewicht)
     if (slot().full()) seriesFull();
 }
 
-void ChickSession::GewichtsModus(double weight, ChickMode modus)
+void ChickSession::weighInMode(double weight, ChickMode modus)
 {
     if (modus != ChickMode::Removal) return;
     if (weight <= m_tare - 5.0) {
         if (m_count > 0) {
             if (slot().recorded == 1) slot().recordedCount = m_count;
-            StatusEnde();
+            endSeries();
         }
         return;
     }
-    if (!m_stable || !checkbz()) return;
+    if (!m_stable || !fieldsValid()) return;
     const double d = m_reference - weight;
     if (!(d > m_tolerance && d < m_maxAnimal)) return;
     markStart(true);
@@ -467,14 +467,14 @@ void ChickSession::GewichtsModus(double weight, ChickMode modus)
 
 void ChickSession::seriesFull()
 {
-    StatusEnde();
+    endSeries();
     // The end of the session says more than the end of its last series.
     if (m_sessionFull) return;
     setStatus(tr(QStringLiteral("Die Messreihe ist voll und wurde gespeichert. Maximale Anzahl Wägungen: %1"))
                   .arg(ChickSlot::kMaxWeighings));
 }
 
-bool ChickSession::StatusEnde()
+bool ChickSession::endSeries()
 {
     // The last series number is used up: "Abschließen" must not store that series again.
     if (m_sessionFull) {
@@ -541,7 +541,7 @@ bool ChickSession::loaddata()
     return true;
 }
 
-ChickMode ChickSession::SetMode(ChickMode current)
+ChickMode ChickSession::nextMode(ChickMode current)
 {
     const ChickMode next = ChickModes::next(current);
     Settings().setValue(Keys::KernMode, ChickModes::toSetting(next));
@@ -550,14 +550,14 @@ ChickMode ChickSession::SetMode(ChickMode current)
     return next;
 }
 
-bool ChickSession::send_command_tara()
+bool ChickSession::sendTare()
 {
     const bool ok = m_port.write(QStringLiteral("t"));
     m_port.flush();
     return ok;
 }
 
-QString ChickSession::GetTimeZone() const
+QString ChickSession::timeZoneMessage() const
 {
     const QTimeZone zone = QTimeZone::systemTimeZone();
     if (!zone.isValid()) return tr(QStringLiteral("unbekannt"));
@@ -567,7 +567,7 @@ QString ChickSession::GetTimeZone() const
     return name.isEmpty() ? tr(QStringLiteral("unbekannt")) : name;
 }
 
-void ChickSession::TestData(int count)
+void ChickSession::generateTestData(int count)
 {
     QRandomGenerator rng(quint32(Clock::instance().now().toMSecsSinceEpoch()));
     const int n = qMin(count, kMaxSeries);

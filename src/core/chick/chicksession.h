@@ -47,38 +47,38 @@ public:
     // The window was opened: settings read, language selected, series listed, port set, timer on.
     void FormActivate();
     // The window was closed: port closed, timer off, no step runs until the next activation.
-    void FormClose();
+    void windowClosed();
 
     // --- the procedure; public for the window's buttons and for tests ---
-    void Timer1Timer();
+    void tick();
     void evaluateLine(const QByteArray& kept);
-    bool stabilf(double& ge) { return m_ring.stabilf(ge); }
-    void auswerten(double weight, bool stabil);
-    bool checkbz() const;
-    void getwerte();
-    void ausgabestandart();
-    void SetNormalProcedure(double gewicht);
-    void GewichtsModus(double weight, ChickMode modus);
+    bool isStable(double& ge) { return m_ring.isStable(ge); }
+    void evaluateWeight(double weight, bool stabil);
+    bool fieldsValid() const;
+    void readFields();
+    void showStandardLines();
+    void followProcedure(double gewicht);
+    void weighInMode(double weight, ChickMode modus);
     // Ends the current series; false when it could not be stored (its weighings are kept).
-    bool StatusEnde();
+    bool endSeries();
     bool loaddata();
     // Weighings recorded in the current series and not stored yet: closing would lose them.
     bool hasUnstoredWeighings() const;
     // Drops the current series on the user's word; its weights still go to the event log.
     void discardSeries();
     // The mode after `current`, stored in the settings and announced.
-    ChickMode SetMode(ChickMode current);
-    bool send_command_tara();
-    QString GetTimeZone() const;
+    ChickMode nextMode(ChickMode current);
+    bool sendTare();
+    QString timeZoneMessage() const;
     // The debug generator: stores `count` series from the store with random averages.
-    void TestData(int count);
+    void generateTestData(int count);
 
     // --- the window's fields ---
     void setTareText(const QString& t) { m_tareText = t; }
     void setHouseText(const QString& t) { m_houseText = t; }
 
     // --- what the configuration window uses ---
-    SerialLine& sb_com1() { return m_port; }
+    SerialLine& balancePort() { return m_port; }
     int watchdog() const { return m_watchdog; }
     void setWatchdog(int ticks) { m_watchdog = ticks; }
     bool dataReceived() const { return m_dataReceived; }

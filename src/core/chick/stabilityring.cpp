@@ -8,7 +8,7 @@ void StabilityRing::restart(int k)
     m_tail = 0;
 }
 
-bool StabilityRing::stabilf(double& ge)
+bool StabilityRing::isStable(double& ge)
 {
     m_ring[m_head] = ge;
     int count = 0;

@@ -11,7 +11,7 @@ public:
     // Starts the window anew for constant k: head at k modulo 32, tail at 0.
     void restart(int k);
     // Stores ge, replaces it by the mean of the window and says whether the window is stable.
-    bool stabilf(double& ge);
+    bool isStable(double& ge);
 
     int head() const { return m_head; }
     int tail() const { return m_tail; }

@@ -1,9 +1,10 @@
 #include "core/scale/porttest.h"
 
-#include "core/db/appcontext.h"
+#include "core/i18n/translator.h"
 #include "core/scale/readoutsession.h"
 
-PortTest::PortTest(AppContext& dm, QObject* parent) : QObject(parent), m_dm(dm), m_link(dm), m_mt(dm, m_link)
+PortTest::PortTest(Translator& translator, EventLog& log, Dialogs& dialogs, QObject* parent)
+    : QObject(parent), m_translator(translator), m_link(log), m_mt(translator, dialogs, m_link)
 {
     m_settle.setSingleShot(true);
     // Real adapters need a moment after opening before they pass bytes on.
@@ -17,18 +18,21 @@ PortTest::PortTest(AppContext& dm, QObject* parent) : QObject(parent), m_dm(dm),
         m_serial = m_link.serialNumber();
         const QString shown = m_address.displayName();
         if (ok && m_link.serialAnswered())
-            done(true, m_serial.isEmpty()
-                           ? m_dm.tr(QStringLiteral("Eine Waage antwortet an %1, aber ohne Seriennummer."))
-                                 .arg(shown)
-                           : m_dm.tr(QStringLiteral("Die Waage an %1 antwortet, Seriennummer: %2"))
-                                 .arg(shown, m_serial));
+            done(true,
+                 m_serial.isEmpty()
+                     ? m_translator
+                           .translate(QStringLiteral("Eine Waage antwortet an %1, aber ohne Seriennummer."))
+                           .arg(shown)
+                     : m_translator.translate(QStringLiteral("Die Waage an %1 antwortet, Seriennummer: %2"))
+                           .arg(shown, m_serial));
         else
-            done(false, m_dm.tr(QStringLiteral("Keine Antwort von einer Waage an %1")).arg(shown));
+            done(false,
+                 m_translator.translate(QStringLiteral("Keine Antwort von einer Waage an %1")).arg(shown));
     });
     connect(&m_link, &ScaleLink::lost, this, [this] {
         if (m_running)
-            done(false,
-                 m_dm.tr(QStringLiteral("Keine Antwort von einer Waage an %1")).arg(m_address.displayName()));
+            done(false, m_translator.translate(QStringLiteral("Keine Antwort von einer Waage an %1"))
+                            .arg(m_address.displayName()));
     });
 }
 
@@ -45,7 +49,8 @@ void PortTest::start(const PortAddress& address)
     m_serial.clear();
     m_running = true;
     m_link.resetProtocol();
-    Q_EMIT progress(m_dm.tr(QStringLiteral("Suche die Waage an %1")).arg(address.displayName()));
+    Q_EMIT progress(
+        m_translator.translate(QStringLiteral("Suche die Waage an %1")).arg(address.displayName()));
     const ScaleLink::PortAttempt a = m_link.openPort(address);
     // Every outcome is told from the event loop, as a connection's is.
     if (!a.pending) QTimer::singleShot(0, this, [this, a] { opened(a); });
@@ -58,8 +63,9 @@ void PortTest::opened(const ScaleLink::PortAttempt& a)
         const QString shown = m_address.displayName();
         const QString why =
             (a.listed || m_address.isNetwork()) && !a.opened
-                ? ReadoutSession::portProblemText(m_dm, a, shown)
-                : m_dm.tr(QStringLiteral("Die Schnittstelle kann nicht geöffnet werden: %1")).arg(shown);
+                ? ReadoutSession::portProblemText(m_translator, a, shown)
+                : m_translator.translate(QStringLiteral("Die Schnittstelle kann nicht geöffnet werden: %1"))
+                      .arg(shown);
         done(false, why);
         return;
     }

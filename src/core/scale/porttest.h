@@ -7,7 +7,9 @@
 #include <QObject>
 #include <QTimer>
 
-class AppContext;
+class Dialogs;
+class EventLog;
+class Translator;
 
 // The "Test" of a port in the chooser: opens (or connects to) the port and asks the scale for
 // its serial number, without blocking. finished() says whether a scale answered, and what the
@@ -16,7 +18,7 @@ class PortTest : public QObject
 {
     Q_OBJECT
 public:
-    explicit PortTest(AppContext& dm, QObject* parent = nullptr);
+    PortTest(Translator& translator, EventLog& log, Dialogs& dialogs, QObject* parent = nullptr);
     ~PortTest() override;
 
     void start(const PortAddress& address);
@@ -31,7 +33,7 @@ private:
     void opened(const ScaleLink::PortAttempt& a);
     void done(bool answered, const QString& text);
 
-    AppContext& m_dm;
+    Translator& m_translator;
     ScaleLink m_link;
     ScaleMaintenance m_mt;
     QTimer m_settle;

@@ -21,6 +21,7 @@
 #include <optional>
 
 class AppContext;
+class Translator;
 class FlokaError;
 class Dialogs;
 
@@ -45,8 +46,44 @@ enum class ReadoutState {
     SearchPorts = 16, // every port is asked for a serial number
     LineFault = 17,   // the scale answered, but a later answer or its series list did not arrive whole
     ShowSeries = 18,  // one listed series is downloaded to be looked at, not stored (debug)
+    Idle = 30,        // no session: before the first start and after the window closed
     WindowOpen = 31,  // the session is over, the window stays open for the debug tools
-    Close = 99,       // the session is over, the window closes
+    // Waiting for the person at the scale: the session leaves these on answer().
+    AskSearch = 40,        // whether every port is searched
+    AskSetClock = 41,      // whether the scale's clock is set
+    SetClock = 42,         // the scale's clock is being set
+    ConfirmOldScale = 43,  // an old firmware: only two weeks are read
+    AskKeepBoth = 44,      // series under a stored number with another start
+    AskStoreNew = 45,      // a known scale's new series
+    AskNewScale = 46,      // a new scale: all, from a date, or none
+    AskStartDate = 47,     // the date from which a new scale's series are stored
+    AskRetryDownload = 48, // the download was interrupted
+    Telling = 49,          // a message is shown; the session goes on once it is acknowledged
+    Close = 99,            // the session is over, the window closes
+};
+
+// What moves the session from one state to the next; the labels of the readout's diagram.
+enum class ReadoutEvent {
+    Start,    // start()
+    Done,     // the step's work is done
+    Answer,   // the scale answered
+    NoAnswer, // the scale did not answer in time
+    Lost,     // the port is gone or not ready
+    Yes,      // the person said yes / OK / all
+    No,       // the person said no / cancel
+    Error,    // a database error or a line fault
+    Cancel,   // cancel()
+    Tool,     // a debug tool of the open window
+    Closed,   // the window closed
+};
+
+struct ReadoutTransition
+{
+    // A row whose `from` is AnyState holds for every state of a running session.
+    static constexpr ReadoutState AnyState = ReadoutState(-1);
+    ReadoutState from;
+    ReadoutEvent event;
+    ReadoutState to;
 };
 
 // One readout of a scale: find and open the port, read serial number, clock, version and
@@ -89,9 +126,37 @@ public:
     ReadoutSession(AppContext& dm, Dialogs& dialogs, ScaleLink& link, QObject* parent = nullptr);
     ~ReadoutSession() override;
 
-    // Who answers the session's questions; nullptr: message boxes through the session's
-    // Dialogs. The session does not own it.
+    // Who answers the session's questions, from the event loop; nullptr: message boxes through
+    // the session's Dialogs. The session does not own it.
     void setQuestions(ReadoutQuestions* questions);
+    // Questions and messages are answered by whoever listens to asked() and calls answer(); the
+    // session presents none itself.
+    void setAnsweredOutside(bool outside) { m_answeredOutside = outside; }
+    // The answer to the question of the last asked(): a Dialogs::Result, and for the start date
+    // the text entered. Ignored when the session waits for no answer.
+    void answer(int result, const QString& text = QString());
+    // The question waited for; meaningful in the waiting states only.
+    const ScaleQuestion& question() const { return m_question; }
+    bool waitingForAnswer() const { return waits(m_state); }
+    // The states that take answer(); all but the first three do nothing but wait.
+    static bool waits(ReadoutState s)
+    {
+        return s == ReadoutState::NotFound || s == ReadoutState::NoSerial || s == ReadoutState::LineFault ||
+               onlyWaits(s);
+    }
+    static bool onlyWaits(ReadoutState s)
+    {
+        return int(s) >= int(ReadoutState::AskSearch) && int(s) <= int(ReadoutState::Telling) &&
+               s != ReadoutState::SetClock;
+    }
+
+    // Every state change the session makes, with what causes it.
+    static const QList<ReadoutTransition>& transitions();
+    static bool allowed(ReadoutState from, ReadoutState to);
+    static QString stateName(ReadoutState s);
+    static QString eventName(ReadoutEvent e);
+    // The transitions as a Graphviz graph, the source of docs/readout-states.dot.
+    static QString diagram();
     void setOptions(const Options& options) { m_options = options; }
     const Options& options() const { return m_options; }
 
@@ -104,7 +169,7 @@ public:
     void sessionClosed();
     // The "Parameter" window is closed: the session ends.
     void parameterWindowClosed();
-    bool running() const { return m_running; }
+    bool running() const { return m_state != ReadoutState::Idle && !ends(m_state); }
 
     // --- the debug tools, while the window stays open after a session (WindowOpen) ---
     // Stores every listed series; storeFinished() tells how it went.
@@ -117,10 +182,10 @@ public:
     // The warning for old scales appears at the first readout after program start only.
     static bool versionWarning();
     static void setVersionWarning(bool on);
-    static void splittstall(quint32 nr, int& farm, int& house);
+    static void splitHouseNumber(quint32 nr, int& farm, int& house);
     // Why a listed port did not open, for the farmer; kind gets a word for the log.
-    static QString portProblemText(AppContext& dm, const ScaleLink::PortAttempt& a, const QString& shown,
-                                   QString* kind = nullptr);
+    static QString portProblemText(Translator& translator, const ScaleLink::PortAttempt& a,
+                                   const QString& shown, QString* kind = nullptr);
 
     // State.
     ReadoutState state() const { return m_state; }
@@ -157,6 +222,8 @@ public:
 
 Q_SIGNALS:
     void stateChanged(ReadoutState state);
+    // The session waits for answer(): a question, or a message to acknowledge.
+    void asked(const ScaleQuestion& question);
     void finished(ReadoutState end);
     void statusText(const QString& text);
     void seriesText(const QString& text);
@@ -181,12 +248,14 @@ Q_SIGNALS:
 
 private:
     // The one place the state changes: the state's entry actions run from the event loop.
-    void enter(ReadoutState next);
+    // withEntry false: back into a state whose work goes on, as after a message in the middle
+    // of storing.
+    void enter(ReadoutState next, bool withEntry = true);
     void runEntry();
     void entry();
     // Runs a step; a database error in it stops the session with the window open.
     template <typename F> void guarded(F&& step);
-    void finish(ReadoutState end);
+    void finish(ReadoutState end, bool wasRunning);
     static bool ends(ReadoutState s) { return s == ReadoutState::WindowOpen || s == ReadoutState::Close; }
 
     // Entry actions.
@@ -220,7 +289,8 @@ private:
     void seriesDownloaded();
     void seriesMismatch();
     void nextSeries();
-    void downloadFailed(const QString& why);
+    // `downloading`: the state the download ran in (a message may have come in between).
+    void downloadFailed(const QString& why, ReadoutState downloading);
     void requestBlock();
     void storingFinished();
 
@@ -231,10 +301,21 @@ private:
     // the latest after maxMs: late bytes of an earlier answer are taken before the next request.
     void afterQuiet(int quietMs, int maxMs, std::function<void()> action);
     void stopWaiting();
-    // Asks through the questions with the line held, so that no answer is acted on meanwhile.
-    template <typename F> auto ask(F&& question);
-    // A message shown while the line is held, as ask() does.
-    void tell(const QString& message, Dialogs::MessageKind type);
+    // Waits in `waiting` for the answer to a question of this kind; no time-out runs meanwhile.
+    void ask(ReadoutState waiting, ScaleQuestion q);
+    void ask(ReadoutState waiting, ScaleQuestion::Kind kind);
+    // Shows a message and waits in Telling until it is acknowledged; then runs `then`.
+    void tell(const ScaleQuestion& message, std::function<void()> then);
+    void tell(const QString& message, Dialogs::MessageKind type, std::function<void()> then);
+    void takeAnswer(int result, const QString& text);
+    // The answers, by the state that waited for them.
+    void notFoundAnswered(bool retry);
+    void clockAnswered(bool set);
+    void keepBothAnswered(bool keep);
+    void decideStoring();
+    void newScaleAnswered(int result);
+    void startDateAnswered(bool given, const QString& value);
+    void askStartDate();
     // Numbers after the highest stored one that the scale should have listed and did not.
     QList<qint64> numberGaps();
 
@@ -248,8 +329,8 @@ private:
     void fillPorts();
     qint64 listSince(qint64 since);
     void forgetVanishedPending(qint64 since);
-    bool Safedaten(const SeriesDownload& d);
-    bool askStartDate(ReadoutState& next);
+    // Stores a downloaded series; false with `problem` set when the database would not take it.
+    bool storeSeries(const SeriesDownload& d, QString& problem);
     QString endNotes() const;
     QString tr(const QString& s) const;
     void log(const QString& s);
@@ -258,14 +339,21 @@ private:
     Dialogs& m_dialogs;
     ScaleLink& m_link;
     std::unique_ptr<ReadoutQuestions> m_boxes; // the questions as message boxes
-    ReadoutQuestions* m_questions = nullptr;
+    QueuedAnswers m_answers;
+    bool m_answeredOutside = false;
+    ScaleQuestion m_question;
+    std::function<void()> m_afterTell;
     Options m_options;
+    // What this run does beyond its options: the debug tool "store all missing" lists every
+    // series and stores those the database lacks.
+    struct Run
+    {
+        bool rescan = false;
+        bool storeAfterList = false;
+    } m_run;
 
-    ReadoutState m_state = ReadoutState::FindPort;
+    ReadoutState m_state = ReadoutState::Idle;
     Outcome m_outcome = Outcome::None;
-    bool m_running = false;
-    bool m_entryPending = false;
-    int m_asking = 0;
     QTimer m_entryTimer;
     QTimer m_timeout;
     QTimer m_quietTimer;
@@ -281,15 +369,15 @@ private:
     QList<PortAddress> m_searchPorts;
     BluetoothDevices m_bluetooth;
     bool m_bluetoothDone = false; // this search's Bluetooth devices are in m_searchPorts
-    bool m_bluetoothSaid = false;
-    bool m_waitingForBluetooth = false; // the search is at its list's end until they are known // the missing
-                                        // adapter was logged in this session
+    bool m_bluetoothSaid = false; // the missing adapter was logged in this session
+    bool m_waitingForBluetooth = false; // the search is at its list's end until they are known
     int m_searchIndex = -1;
     bool m_searched = false; // every port was searched in this session
     QString m_version;
     qint64 m_offset = 0;
     bool m_offsetKnown = false;
-    bool m_clockBeingSet = false;
+    qint64 m_clockTz = 0; // the time zone the clock is set with
+    int m_showRow = -1;   // ShowSeries: the listed row looked at
     std::optional<int> m_scaleTz;
     QDateTime m_lastStoredDate;
     qint64 m_twoWeekStart = 0;
@@ -307,8 +395,6 @@ private:
     QList<qint64> m_otherStarts;
     QList<HeaderRow> m_otherRows;  // their rows, should the farmer keep both
     bool m_gapAsked = false;       // the whole list was asked for because of a gap in the numbers
-    bool m_storeAfterList = false; // "store all missing": the full list, then every series
-    bool m_rescanOnce = false;
 
     QList<HeaderRow> m_toStore;
     int m_storeIndex = 0;

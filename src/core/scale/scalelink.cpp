@@ -1,7 +1,7 @@
 #include "core/scale/scalelink.h"
 
 #include "core/app/appinfo.h"
-#include "core/db/appcontext.h"
+#include "core/app/eventlog.h"
 #include "core/scale/comports.h"
 
 #include <QFileInfo>
@@ -9,7 +9,7 @@
 
 using namespace Telegram;
 
-ScaleLink::ScaleLink(AppContext& dm, QObject* parent) : QObject(parent), m_dm(dm)
+ScaleLink::ScaleLink(EventLog& log, QObject* parent) : QObject(parent), m_log(log)
 {
     m_com.setBaud(115200);
     m_com.setPort(1);
@@ -47,7 +47,7 @@ ScaleLink::ScaleLink(AppContext& dm, QObject* parent) : QObject(parent), m_dm(dm
         Q_EMIT portOpened(a);
     });
     m_timer.setInterval(100);
-    connect(&m_timer, &QTimer::timeout, this, &ScaleLink::Timer1Timer);
+    connect(&m_timer, &QTimer::timeout, this, &ScaleLink::tick);
 }
 
 ScaleLink::~ScaleLink()
@@ -71,7 +71,7 @@ QIODevice* ScaleLink::io()
 
 void ScaleLink::writeLog(const QString& text)
 {
-    m_dm.logIfPossible(text);
+    m_log.writeIfPossible(text);
 }
 
 void ScaleLink::startTimer()
@@ -82,19 +82,6 @@ void ScaleLink::startTimer()
 void ScaleLink::stopTimer()
 {
     m_timer.stop();
-}
-
-void ScaleLink::hold()
-{
-    ++m_held;
-}
-
-void ScaleLink::release()
-{
-    if (m_held > 0 && --m_held == 0) {
-        // What came during the question is read once the caller is back in the event loop.
-        QTimer::singleShot(0, this, &ScaleLink::onReadyRead);
-    }
 }
 
 bool ScaleLink::lineQuiet(int quietMs) const
@@ -209,23 +196,17 @@ void ScaleLink::send_command(const QByteArray& s)
 
 void ScaleLink::onReadyRead()
 {
-    if (m_held > 0) return;                    // read when the question is answered
     if (!portReady() && !m_testDevice) return; // the receiver reads only on a listed, open port
     if (QIODevice* d = io()) readFrom(*d);
 }
 
 void ScaleLink::readFrom(QIODevice& dev)
 {
-    // An answer's receiver may start something that lets events run; bytes arriving meanwhile
-    // stay queued and are read by this loop.
-    if (m_inReceive) return;
-    m_inReceive = true;
-    while (m_held == 0 && dev.bytesAvailable() > 0 && (portReady() || m_testDevice)) {
+    while (dev.bytesAvailable() > 0 && (portReady() || m_testDevice)) {
         const QByteArray chunk = dev.read(4096);
         if (chunk.isEmpty()) break;
         receiveBytes(chunk);
     }
-    m_inReceive = false;
 }
 
 void ScaleLink::receiveBytes(const QByteArray& bytes)
@@ -292,7 +273,7 @@ void ScaleLink::handlePayload(const QByteArray& payload)
     Q_EMIT answered(*a);
 }
 
-void ScaleLink::Timer1Timer()
+void ScaleLink::tick()
 {
     QIODevice* d = io();
     const qint64 n = d ? d->bytesAvailable() : 0;
@@ -323,11 +304,10 @@ void ScaleLink::Timer1Timer()
         }
     }
 
-    if (d && n > 0 && n < 2000 && portReady() && m_held == 0) readFrom(*d);
+    if (d && n > 0 && n < 2000 && portReady()) readFrom(*d);
     // A telegram begun and not continued for a while began with a start byte in the noise, or
     // broke off: the bytes after its start are read again for the real one.
-    if (m_held == 0 && m_parser.state() != FrameParser::Hunting && m_lastByte.isValid() &&
-        m_lastByte.elapsed() >= 300) {
+    if (m_parser.state() != FrameParser::Hunting && m_lastByte.isValid() && m_lastByte.elapsed() >= 300) {
         writeLog(QStringLiteral("Telegramm unvollständig, Empfang neu synchronisiert"));
         handlePayloads(m_parser.resync());
     }

@@ -10,7 +10,7 @@
 #include <QPointer>
 #include <QTimer>
 
-class AppContext;
+class EventLog;
 class QIODevice;
 
 // The line to a scale: the port (or any QIODevice a test gives it), the frame state machine
@@ -41,7 +41,8 @@ public:
         QString deviceGroup;
     };
 
-    explicit ScaleLink(AppContext& dm, QObject* parent = nullptr);
+    // Writes what happens on the line to `log`.
+    explicit ScaleLink(EventLog& log, QObject* parent = nullptr);
     ~ScaleLink() override;
 
     // Tests: talk to this device instead of the serial port (nullptr: the port again).
@@ -78,15 +79,11 @@ public:
     // --- the line ---
     void send_command(const QByteArray& payload);
     // The 100 ms tick: the answer countdown and the port watch.
-    void Timer1Timer();
+    void tick();
     // Hands every byte the device holds to the frame state machine.
     void readFrom(QIODevice& dev);
     void startTimer();
     void stopTimer();
-    // Someone is being asked a question: bytes stay queued until release(), so that no answer
-    // is acted on in the middle of the question.
-    void hold();
-    void release();
     // No telegram is half received and no byte has come for quietMs.
     bool lineQuiet(int quietMs) const;
     // Telegrams dropped for a wrong checksum or length since the frame state machine was reset.
@@ -129,13 +126,11 @@ private:
     void writeLog(const QString& text);
     QIODevice* io();
 
-    AppContext& m_dm;
+    EventLog& m_log;
     SerialLine m_com;
     QPointer<QIODevice> m_testDevice;
     QTimer m_timer;
     Telegram::FrameReceiver m_parser;
-    bool m_inReceive = false;
-    int m_held = 0;
     QElapsedTimer m_lastByte; // since the last byte received
 
     LinkStatus m_linkStatus;

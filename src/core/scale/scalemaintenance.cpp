@@ -3,10 +3,12 @@
 #include "core/app/clock.h"
 #include "core/app/errors.h"
 #include "core/app/settings.h"
-#include "core/db/appcontext.h"
+#include "core/i18n/translator.h"
 #include "core/scale/readoutquestions.h"
 #include "core/scale/scalelink.h"
 #include "core/scale/telegram.h"
+
+#include <QPointer>
 
 using namespace Telegram;
 
@@ -85,8 +87,9 @@ std::optional<ScaleParams::Range> ScaleParams::outOfRange() const
 
 // ---------------------------------------------------------------- operations
 
-ScaleMaintenance::ScaleMaintenance(AppContext& dm, ScaleLink& link, QObject* parent)
-    : QObject(parent), m_dm(dm), m_link(link)
+ScaleMaintenance::ScaleMaintenance(Translator& translator, Dialogs& dialogs, ScaleLink& link, QObject* parent)
+    : QObject(parent), m_translator(translator), m_dialogs(dialogs), m_link(link),
+      m_boxes(translator, dialogs), m_answers(&m_boxes, dialogs)
 {
     m_timeout.setSingleShot(true);
     connect(&m_timeout, &QTimer::timeout, this, &ScaleMaintenance::onTimeout);
@@ -131,21 +134,40 @@ void ScaleMaintenance::onTimeout()
     Q_EMIT ended(op, false);
 }
 
-void ScaleMaintenance::news(const QString& text, Dialogs::MessageKind type)
+void ScaleMaintenance::setQuestions(ReadoutQuestions* questions)
 {
-    // The box is modal: answers that come meanwhile wait in the port's queue.
-    m_link.hold();
-    m_dm.dialogs().inform(text, type);
-    m_link.release();
+    m_answers.setAnswers(questions ? questions : &m_boxes);
 }
 
-bool ScaleMaintenance::askSetClock(qint64 diff)
+void ScaleMaintenance::present(const ScaleQuestion& q)
 {
-    m_link.hold();
-    const bool yes = m_questions ? m_questions->setScaleClock(diff)
-                                 : DialogReadoutQuestions(m_dm, m_dm.dialogs()).setScaleClock(diff);
-    m_link.release();
-    return yes;
+    Q_EMIT asked(q);
+    if (m_answeredOutside) return;
+    if (q.isMessage()) {
+        // News wait for nothing: scripted and printing dialogs show them as they come.
+        if (q.kind == ScaleQuestion::Kind::Plain)
+            m_dialogs.showMessage(q.text);
+        else
+            m_dialogs.inform(q.text, q.type);
+        return;
+    }
+    m_answers.present(q, [this, s = QPointer<ScaleMaintenance>(this)](int result, const QString&) {
+        if (s) answer(result);
+    });
+}
+
+void ScaleMaintenance::news(const QString& text, Dialogs::MessageKind type, ScaleQuestion::Kind kind)
+{
+    // Shown without waiting: the next operation may start while the box is open.
+    present(ScaleQuestion::message(text, type, kind).fill(m_translator, m_dialogs));
+}
+
+void ScaleMaintenance::answer(int result)
+{
+    if (m_op != Operation::AskSetClock) return;
+    m_op = Operation::None;
+    // Only the clock is wrong: the scale keeps its own time zone.
+    if (result == m_question.yesResult()) setClock(QString::number(m_clockTz));
 }
 
 void ScaleMaintenance::readVersion()
@@ -160,9 +182,9 @@ void ScaleMaintenance::readClock()
 
 void ScaleMaintenance::setClock(const QString& tzText)
 {
-    const int tz = fieldNumber(m_dm, tzText);
+    const int tz = fieldNumber(m_translator, tzText);
     if (tz < MinTimeZone || tz > MaxTimeZone)
-        throw FlokaError(rangeMessage(m_dm, range("Zeitzone", MinTimeZone, MaxTimeZone)));
+        throw FlokaError(rangeMessage(m_translator, range("Zeitzone", MinTimeZone, MaxTimeZone)));
     QByteArray p("U\x01", 2);
     p.append(char(qint8(tz)));
     putU32(p, quint32(Clock::instance().now().toSecsSinceEpoch()));
@@ -223,7 +245,7 @@ void ScaleMaintenance::readParams()
 
 void ScaleMaintenance::writeParams(const ScaleParams& p)
 {
-    if (const auto r = p.outOfRange()) throw FlokaError(rangeMessage(m_dm, *r, true));
+    if (const auto r = p.outOfRange()) throw FlokaError(rangeMessage(m_translator, *r, true));
     begin(Operation::WriteParams, QByteArray("P\x01", 2) + p.writeRecord());
 }
 
@@ -243,9 +265,15 @@ void ScaleMaintenance::onAnswer(const ScaleAnswer& a)
         }
         Q_EMIT clockRead(a.tz, a.seconds, diff);
         Q_EMIT ended(op, true);
-        if (diff > 300 && askSetClock(diff)) {
-            // Only the clock is wrong: the scale keeps its own time zone.
-            setClock(QString::number(a.tz));
+        if (diff > 300 && m_op == Operation::None) {
+            // Waits for answer(); no time-out runs meanwhile.
+            m_op = Operation::AskSetClock;
+            m_clockTz = a.tz;
+            m_question = ScaleQuestion();
+            m_question.kind = ScaleQuestion::Kind::SetScaleClock;
+            m_question.clockDiff = diff;
+            m_question.fill(m_translator, m_dialogs);
+            present(m_question);
         }
         return;
     }
@@ -269,8 +297,9 @@ void ScaleMaintenance::onAnswer(const ScaleAnswer& a)
         Q_EMIT serialWritten(a.accepted);
         if (op == Operation::WriteSerial) Q_EMIT ended(op, true);
         news(a.accepted
-                 ? m_dm.tr(QStringLiteral("Seriennummer wurde übernommen! Bitte starten Sie die Waage neu."))
-                 : m_dm.tr(QStringLiteral("Fehler: Seriennummer wurde nicht übernommen!")),
+                 ? m_translator.translate(
+                       QStringLiteral("Seriennummer wurde übernommen! Bitte starten Sie die Waage neu."))
+                 : m_translator.translate(QStringLiteral("Fehler: Seriennummer wurde nicht übernommen!")),
              Dialogs::ConfirmationMessage);
         return;
     case K::BluetoothInit:
@@ -279,16 +308,15 @@ void ScaleMaintenance::onAnswer(const ScaleAnswer& a)
         end();
         Q_EMIT bluetoothInitialised();
         Q_EMIT ended(op, true);
-        news(m_dm.tr(QStringLiteral("BT Init ok => Waage neustarten")), Dialogs::InformationMessage);
+        news(m_translator.translate(QStringLiteral("BT Init ok => Waage neustarten")),
+             Dialogs::InformationMessage);
         return;
     case K::ModuleAnswer:
         if (op != Operation::SwitchBluetooth && op != Operation::ModuleCommand) return;
         end();
         Q_EMIT moduleAnswered(a.text);
         Q_EMIT ended(op, true);
-        m_link.hold();
-        m_dm.dialogs().showMessage(a.text);
-        m_link.release();
+        news(a.text, Dialogs::InformationMessage, ScaleQuestion::Kind::Plain);
         return;
     case K::Params: {
         if (op != Operation::ReadParams) return;
@@ -306,7 +334,7 @@ void ScaleMaintenance::onAnswer(const ScaleAnswer& a)
         end();
         Q_EMIT paramsWritten();
         Q_EMIT ended(op, true);
-        news(m_dm.tr(QStringLiteral("Parameter übermittelt")), Dialogs::InformationMessage);
+        news(m_translator.translate(QStringLiteral("Parameter übermittelt")), Dialogs::InformationMessage);
         return;
     default:
         return;
@@ -322,26 +350,28 @@ QString ScaleMaintenance::checkTimeZoneText(const QString& text)
     return text;
 }
 
-int ScaleMaintenance::fieldNumber(AppContext& dm, const QString& text)
+int ScaleMaintenance::fieldNumber(Translator& translator, const QString& text)
 {
     bool ok = false;
     const int v = text.trimmed().toInt(&ok);
-    if (!ok) throw FlokaError(dm.tr(QStringLiteral("'%1' ist kein gültiger ganzzahliger Wert")).arg(text));
+    if (!ok)
+        throw FlokaError(
+            translator.translate(QStringLiteral("'%1' ist kein gültiger ganzzahliger Wert")).arg(text));
     return v;
 }
 
-QString ScaleMaintenance::rangeMessage(AppContext& dm, const ScaleParams::Range& r, bool technician)
+QString ScaleMaintenance::rangeMessage(Translator& translator, const ScaleParams::Range& r, bool technician)
 {
-    return dm.tr(QStringLiteral("Der Wert für \"%1\" muss zwischen %2 und %3 liegen."))
-        .arg(technician ? technicianTerm(dm, r.field) : dm.tr(r.field))
+    return translator.translate(QStringLiteral("Der Wert für \"%1\" muss zwischen %2 und %3 liegen."))
+        .arg(technician ? technicianTerm(translator, r.field) : translator.translate(r.field))
         .arg(r.lo)
         .arg(r.hi);
 }
 
-QString ScaleMaintenance::technicianTerm(AppContext& dm, const QString& german)
+QString ScaleMaintenance::technicianTerm(Translator& translator, const QString& german)
 {
-    const QString own = dm.tr(german);
-    return own == german ? german : dm.tr(QStringLiteral("%1 (deutsch: %2)")).arg(own, german);
+    const QString own = translator.translate(german);
+    return own == german ? german : translator.translate(QStringLiteral("%1 (deutsch: %2)")).arg(own, german);
 }
 
 bool ScaleMaintenance::accessCodeMatches(const QString& entry)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/app/dialogs.h"
+#include "core/scale/readoutquestions.h"
 #include "core/scale/scaleanswer.h"
 
 #include <QByteArray>
@@ -10,7 +11,7 @@
 
 #include <optional>
 
-class AppContext;
+class Translator;
 class ScaleLink;
 class ReadoutQuestions;
 
@@ -75,15 +76,22 @@ public:
         SwitchBluetooth,
         ModuleCommand,
         ReadParams,
-        WriteParams
+        WriteParams,
+        AskSetClock // the clock is far off: waits for answer() on whether to set it
     };
     Q_ENUM(Operation)
 
-    ScaleMaintenance(AppContext& dm, ScaleLink& link, QObject* parent = nullptr);
+    ScaleMaintenance(Translator& translator, Dialogs& dialogs, ScaleLink& link, QObject* parent = nullptr);
     ~ScaleMaintenance() override;
 
-    // Who is asked whether a clock more than five minutes off is set; nullptr: a Yes/No box.
-    void setQuestions(ReadoutQuestions* questions) { m_questions = questions; }
+    // Who is asked whether a clock more than five minutes off is set, from the event loop;
+    // nullptr: a Yes/No box through Dialogs.
+    void setQuestions(ReadoutQuestions* questions);
+    // The question and the scale's news are answered by whoever listens to asked() and calls
+    // answer(); the maintenance presents none itself.
+    void setAnsweredOutside(bool outside) { m_answeredOutside = outside; }
+    // The answer to the last asked() question (a Dialogs::Result); ignored when none waits.
+    void answer(int result);
 
     // "V": versionRead(); the scale may take up to ten seconds.
     void readVersion();
@@ -121,13 +129,13 @@ public:
     // -12..12 loses its last character.
     static QString checkTimeZoneText(const QString& text);
     // The number of a field, or FlokaError with the conversion message when it is none.
-    static int fieldNumber(AppContext& dm, const QString& text);
+    static int fieldNumber(Translator& translator, const QString& text);
     // "The value for <field> must lie between lo and hi", translated.
     // technician: name the field as the service settings do (technicianTerm).
-    static QString rangeMessage(AppContext& dm, const ScaleParams::Range& r, bool technician = false);
+    static QString rangeMessage(Translator& translator, const ScaleParams::Range& r, bool technician = false);
     // A parameter's name as the service settings show it: in the user's language, with the
     // German name the scale's service documents use in brackets ("Deviation (Abweichung)").
-    static QString technicianTerm(AppContext& dm, const QString& german);
+    static QString technicianTerm(Translator& translator, const QString& german);
 
     // True when entry is the service access code of [Debug] accesscode, compared as typed; an
     // empty setting counts as none.
@@ -146,6 +154,8 @@ Q_SIGNALS:
     void paramsWritten();
     // The operation's answer did not come in time (or could not be read).
     void failed(ScaleMaintenance::Operation op);
+    // A question to answer with answer(), or news of the scale to show (no answer needed).
+    void asked(const ScaleQuestion& question);
     // Every operation ends with this, answered or not, after its own signal.
     void ended(ScaleMaintenance::Operation op, bool answered);
 
@@ -154,15 +164,21 @@ private:
     void onAnswer(const ScaleAnswer& a);
     void onTimeout();
     void end();
-    void news(const QString& text, Dialogs::MessageKind type);
-    bool askSetClock(qint64 diff);
+    void news(const QString& text, Dialogs::MessageKind type,
+              ScaleQuestion::Kind kind = ScaleQuestion::Kind::Message);
+    void present(const ScaleQuestion& q);
 
     // About a second: what the readout window has always given every maintenance answer.
     static constexpr int AnswerMs = 1010;
 
-    AppContext& m_dm;
+    Translator& m_translator;
+    Dialogs& m_dialogs;
     ScaleLink& m_link;
-    ReadoutQuestions* m_questions = nullptr;
+    DialogReadoutQuestions m_boxes;
+    QueuedAnswers m_answers;
+    bool m_answeredOutside = false;
+    ScaleQuestion m_question;
+    int m_clockTz = 0; // AskSetClock: the scale's own time zone, kept when the clock is set
     Operation m_op = Operation::None;
     bool m_snAccepted = false; // SerialAndBluetooth: the acknowledgement came within the pause
     bool m_snAnswered = false;

@@ -43,11 +43,11 @@ BalanceSettingsWindow::BalanceSettingsWindow(AppContext& dm, ChickSession& sessi
     col->addLayout(row, 1);
     col->addLayout(buttons);
 
-    connect(m_save, &QPushButton::clicked, this, &BalanceSettingsWindow::btnspeichernClick);
+    connect(m_save, &QPushButton::clicked, this, &BalanceSettingsWindow::saveSettings);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_refresh, &QPushButton::clicked, this, &BalanceSettingsWindow::btnRefresh1Click);
-    connect(m_ports, &QComboBox::activated, this, &BalanceSettingsWindow::cbPortsClick);
-    connect(m_openLogo, &QPushButton::clicked, this, &BalanceSettingsWindow::btnopenClick);
+    connect(m_refresh, &QPushButton::clicked, this, &BalanceSettingsWindow::refreshPorts);
+    connect(m_ports, &QComboBox::activated, this, &BalanceSettingsWindow::portChosen);
+    connect(m_openLogo, &QPushButton::clicked, this, &BalanceSettingsWindow::chooseLogoPicture);
     connect(&m_config, &ChickConfig::comportLabel, m_portResult, &QLabel::setText);
     connect(&m_config, &ChickConfig::attemptsLabel, m_attempts, &QLabel::setText);
     connect(&m_config, &ChickConfig::lastGoodLabel, this, [this](const QString& t) {
@@ -215,29 +215,29 @@ void BalanceSettingsWindow::hideEvent(QHideEvent* e)
     QDialog::hideEvent(e);
 }
 
-void BalanceSettingsWindow::btnRefresh1Click()
+void BalanceSettingsWindow::refreshPorts()
 {
     fillPorts();
     if (m_ports->count() > 0) m_ports->setCurrentIndex(0);
 }
 
-void BalanceSettingsWindow::cbPortsClick(int index)
+void BalanceSettingsWindow::portChosen(int index)
 {
     if (index < 0) return;
     setTesting(true);
-    m_config.cbPortsClick(m_ports->itemData(index).toString());
+    m_config.portChosen(m_ports->itemData(index).toString());
 }
 
-void BalanceSettingsWindow::btnspeichernClick()
+void BalanceSettingsWindow::saveSettings()
 {
-    if (!m_config.btnspeichernClick(m_stabilityEdit->text(), m_ports->currentData().toString())) {
+    if (!m_config.saveSettings(m_stabilityEdit->text(), m_ports->currentData().toString())) {
         m_stabilityEdit->setFocus();
         return;
     }
     accept();
 }
 
-void BalanceSettingsWindow::btnopenClick()
+void BalanceSettingsWindow::chooseLogoPicture()
 {
     const QString file = m_dm.dialogs().openFileName(tr(QStringLiteral("Öffnen")), QString(),
                                                      QStringLiteral("*.png *.jpg *.jpeg *.bmp *.gif *.svg"));

@@ -25,10 +25,10 @@ public:
     ChickConfig& config() { return m_config; }
     void FormActivate();
     void Translate();
-    void btnRefresh1Click();
-    void cbPortsClick(int index);
-    void btnspeichernClick();
-    void btnopenClick();
+    void refreshPorts();
+    void portChosen(int index);
+    void saveSettings();
+    void chooseLogoPicture();
 
 protected:
     void showEvent(QShowEvent* e) override;

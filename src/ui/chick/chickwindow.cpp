@@ -71,7 +71,7 @@ ChickWindow::ChickWindow(AppContext& dm, Beeper* beeper, QWidget* parent) : QMai
 
 ChickWindow::~ChickWindow()
 {
-    m_session->FormClose();
+    m_session->windowClosed();
 }
 
 template <typename F> void ChickWindow::guarded(F&& fn)
@@ -136,7 +136,7 @@ void ChickWindow::connectControls()
             [this](const QString& t) { m_session->setHouseText(t); });
     connect(c, &ChickControlPanel::tareRequested, this, [this] { guarded([this] { askToTare(); }); });
     connect(c, &ChickControlPanel::finishRequested, this,
-            [this] { guarded([this] { m_session->StatusEnde(); }); });
+            [this] { guarded([this] { m_session->endSeries(); }); });
     connect(c, &ChickControlPanel::endRequested, this, [this] { askToEnd(); });
     connect(c, &ChickControlPanel::modeSwitchRequested, this, [this] { guarded([this] { switchMode(); }); });
     connect(c, &ChickControlPanel::statisticsToggled, m_stats, &QWidget::setVisible);
@@ -164,7 +164,7 @@ void ChickWindow::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
-    m_session->FormClose();
+    m_session->windowClosed();
     m_shown = false;
     QMainWindow::closeEvent(e);
     Q_EMIT closed();
@@ -189,7 +189,7 @@ bool ChickWindow::settleCurrentSeries()
          m_dm.tr(QStringLiteral("Verwerfen"))});
     if (r == Dialogs::AnsweredYes) {
         bool stored = false;
-        guarded([this, &stored] { stored = m_session->StatusEnde(); });
+        guarded([this, &stored] { stored = m_session->endSeries(); });
         return stored;
     }
     if (r == Dialogs::AnsweredAbort) {
@@ -245,7 +245,7 @@ void ChickWindow::askToTare()
         m_dm.dialogs().messageBox(m_dm.tr(QStringLiteral("Wollen Sie die Waage tarieren?")),
                                     Dialogs::WarningMessage, Dialogs::YesButton | Dialogs::CancelButton,
                                     {m_dm.tr(QStringLiteral("Ja")), m_dm.tr(QStringLiteral("Abbrechen"))});
-    if (r == Dialogs::AnsweredYes) m_session->send_command_tara();
+    if (r == Dialogs::AnsweredYes) m_session->sendTare();
 }
 
 void ChickWindow::askToEnd()
@@ -264,7 +264,7 @@ void ChickWindow::askToEnd()
 
 void ChickWindow::switchMode()
 {
-    m_session->SetMode(m_session->mode());
+    m_session->nextMode(m_session->mode());
 }
 
 void ChickWindow::writeTestData()
@@ -277,12 +277,12 @@ void ChickWindow::writeTestData()
     const int count = answer.trimmed().toInt(&ok);
     if (!ok)
         throw FlokaError(m_dm.tr(QStringLiteral("'%1' ist kein gültiger ganzzahliger Wert")).arg(answer));
-    m_session->TestData(count);
+    m_session->generateTestData(count);
 }
 
 void ChickWindow::showTimeZone()
 {
-    m_dm.dialogs().showMessage(m_session->GetTimeZone());
+    m_dm.dialogs().showMessage(m_session->timeZoneMessage());
 }
 
 void ChickWindow::toggleDebugTools()

@@ -16,7 +16,7 @@ public:
 
 private:
     QLineEdit* m_edtBluetooth = nullptr;
-    QPushButton* m_btnBluetoothSend = nullptr;
-    QPushButton* m_btnBluetooth01 = nullptr;
-    QPushButton* m_btnBluetooth00 = nullptr;
+    QPushButton* m_bluetoothSendButton = nullptr;
+    QPushButton* m_bluetoothOffButton = nullptr;
+    QPushButton* m_bluetoothOnButton = nullptr;
 };

@@ -27,8 +27,8 @@ public:
     // What the scale said last, as shown below the buttons.
     QString answerText() const;
 
-    void btnUhrzeitSetzenClick();
-    void btnUhrzeitAuslesenClick();
+    void setClockFromPc();
+    void readScaleClock();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -36,9 +36,9 @@ protected:
 private:
     AppContext& m_dm;
     ScaleMaintenance& m_maintenance;
-    QLabel* m_lblZeitzone = nullptr;
-    QLineEdit* m_edTimezone = nullptr;
-    QPushButton* m_btnUhrzeitSetzen = nullptr;
-    QPushButton* m_btnUhrzeitAuslesen = nullptr;
-    QLabel* m_lblAnswer = nullptr;
+    QLabel* m_timeZoneLabel = nullptr;
+    QLineEdit* m_timeZoneEdit = nullptr;
+    QPushButton* m_setClockButton = nullptr;
+    QPushButton* m_readClockButton = nullptr;
+    QLabel* m_answerLabel = nullptr;
 };

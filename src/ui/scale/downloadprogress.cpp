@@ -11,14 +11,14 @@ DownloadProgressPanel::DownloadProgressPanel(AppContext& dm, ReadoutSession& ses
     : QFrame(parent), m_dm(dm)
 {
     setObjectName(QStringLiteral("pnlProgress"));
-    m_lblProgress = new QLabel(this);
-    m_lblProgress->setObjectName(QStringLiteral("lblProgress"));
+    m_progressLabel = new QLabel(this);
+    m_progressLabel->setObjectName(QStringLiteral("lblProgress"));
     m_pbBlocks = new QProgressBar(this);
     m_pbBlocks->setObjectName(QStringLiteral("pbBlocks"));
     m_pbBlocks->setTextVisible(false);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(m_lblProgress, 1);
+    row->addWidget(m_progressLabel, 1);
     row->addWidget(m_pbBlocks, 1);
     hide();
 
@@ -33,9 +33,9 @@ void DownloadProgressPanel::showProgress(int k, int n, int parsed, int expected,
     const QString weighings =
         m_dm.tr(QStringLiteral("%1 von %2 Wägungen, Blöcke %3"))
             .arg(QString::number(parsed), QString::number(expected), QString::number(blocks));
-    m_lblProgress->setText(n > 0 ? m_dm.tr(QStringLiteral("Messreihe %1 von %2: %3"))
-                                       .arg(QString::number(k), QString::number(n), weighings)
-                                 : weighings);
+    m_progressLabel->setText(n > 0 ? m_dm.tr(QStringLiteral("Messreihe %1 von %2: %3"))
+                                         .arg(QString::number(k), QString::number(n), weighings)
+                                   : weighings);
     m_pbBlocks->setRange(0, qMax(1, expected));
     m_pbBlocks->setValue(qMin(parsed, qMax(1, expected)));
 }

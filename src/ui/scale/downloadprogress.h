@@ -18,6 +18,6 @@ public:
 
 private:
     AppContext& m_dm;
-    QLabel* m_lblProgress = nullptr;
+    QLabel* m_progressLabel = nullptr;
     QProgressBar* m_pbBlocks = nullptr;
 };

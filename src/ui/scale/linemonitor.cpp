@@ -38,28 +38,28 @@ LineMonitorPanel::LineMonitorPanel(ScaleLink& link, ReadoutSession& session, Sca
     m_memoTx = makeMemo(this, "memoTx");
     m_memoProtocol = makeMemo(this, "memoProtocol");
     m_memoDebug = makeMemo(this, "memoDebug");
-    m_lblRxCount = new QLabel(this);
-    m_lblRxCount->setObjectName(QStringLiteral("lblRxCount"));
-    m_lblTxCount = new QLabel(this);
-    m_lblTxCount->setObjectName(QStringLiteral("lblTxCount"));
-    m_btnMemoLoeschen = new QPushButton(this);
-    m_btnMemoLoeschen->setObjectName(QStringLiteral("btnMemoLoeschen"));
-    m_btnZwischenablage = new QPushButton(this);
-    m_btnZwischenablage->setObjectName(QStringLiteral("btnZwischenablage"));
+    m_rxCountLabel = new QLabel(this);
+    m_rxCountLabel->setObjectName(QStringLiteral("lblRxCount"));
+    m_txCountLabel = new QLabel(this);
+    m_txCountLabel->setObjectName(QStringLiteral("lblTxCount"));
+    m_clearMonitorsButton = new QPushButton(this);
+    m_clearMonitorsButton->setObjectName(QStringLiteral("btnMemoLoeschen"));
+    m_copyMonitorsButton = new QPushButton(this);
+    m_copyMonitorsButton->setObjectName(QStringLiteral("btnZwischenablage"));
     auto* mon = new QHBoxLayout(this);
     mon->setContentsMargins(0, 0, 0, 0);
     auto* rxCol = new QVBoxLayout;
-    rxCol->addWidget(m_lblRxCount);
+    rxCol->addWidget(m_rxCountLabel);
     rxCol->addWidget(m_memoRx);
     auto* txCol = new QVBoxLayout;
-    txCol->addWidget(m_lblTxCount);
+    txCol->addWidget(m_txCountLabel);
     txCol->addWidget(m_memoTx);
     auto* memoCol = new QVBoxLayout;
     memoCol->addWidget(m_memoProtocol);
     memoCol->addWidget(m_memoDebug);
     auto* buttons = new QVBoxLayout;
-    buttons->addWidget(m_btnMemoLoeschen);
-    buttons->addWidget(m_btnZwischenablage);
+    buttons->addWidget(m_clearMonitorsButton);
+    buttons->addWidget(m_copyMonitorsButton);
     buttons->addStretch(1);
     mon->addLayout(rxCol, 2);
     mon->addLayout(txCol, 2);
@@ -77,34 +77,34 @@ LineMonitorPanel::LineMonitorPanel(ScaleLink& link, ReadoutSession& session, Sca
         m_memoRx->verticalScrollBar()->setValue(m_memoRx->verticalScrollBar()->maximum());
     });
     connect(&m_link, &ScaleLink::countersChanged, this, &LineMonitorPanel::updateCounters);
-    connect(m_btnMemoLoeschen, &QPushButton::clicked, this, &LineMonitorPanel::btnMemoLoeschenClick);
-    connect(m_btnZwischenablage, &QPushButton::clicked, this, &LineMonitorPanel::btnZwischenablageClick);
+    connect(m_clearMonitorsButton, &QPushButton::clicked, this, &LineMonitorPanel::clearLineMonitors);
+    connect(m_copyMonitorsButton, &QPushButton::clicked, this, &LineMonitorPanel::copyLineMonitors);
 }
 
 void LineMonitorPanel::retranslate()
 {
-    m_btnMemoLoeschen->setText(QStringLiteral("Memo löschen"));
-    m_btnZwischenablage->setText(QStringLiteral("Zwischenablage"));
+    m_clearMonitorsButton->setText(QStringLiteral("Memo löschen"));
+    m_copyMonitorsButton->setText(QStringLiteral("Zwischenablage"));
 }
 
 void LineMonitorPanel::updateCounters()
 {
-    m_lblRxCount->setText(
+    m_rxCountLabel->setText(
         QString::asprintf("RX Count: %llu", static_cast<unsigned long long>(m_link.tickCount())));
-    m_lblTxCount->setText(
+    m_txCountLabel->setText(
         QString::asprintf("TX Count: %llu", static_cast<unsigned long long>(m_link.txCount())));
 }
 
-void LineMonitorPanel::btnMemoLoeschenClick()
+void LineMonitorPanel::clearLineMonitors()
 {
     m_memoRx->clear();
     m_memoTx->clear();
     m_link.clearMonitors();
-    m_lblRxCount->setText(QStringLiteral("RX Count: 0"));
-    m_lblTxCount->setText(QStringLiteral("TX Count: 0"));
+    m_rxCountLabel->setText(QStringLiteral("RX Count: 0"));
+    m_txCountLabel->setText(QStringLiteral("TX Count: 0"));
 }
 
-void LineMonitorPanel::btnZwischenablageClick()
+void LineMonitorPanel::copyLineMonitors()
 {
     QApplication::clipboard()->setText(m_memoRx->toPlainText());
 }

@@ -22,8 +22,8 @@ public:
     void updateCounters();
 
 public Q_SLOTS:
-    void btnMemoLoeschenClick();
-    void btnZwischenablageClick();
+    void clearLineMonitors();
+    void copyLineMonitors();
 
 private:
     ScaleLink& m_link;
@@ -31,8 +31,8 @@ private:
     QPlainTextEdit* m_memoTx = nullptr;
     QPlainTextEdit* m_memoProtocol = nullptr;
     QPlainTextEdit* m_memoDebug = nullptr;
-    QLabel* m_lblRxCount = nullptr;
-    QLabel* m_lblTxCount = nullptr;
-    QPushButton* m_btnMemoLoeschen = nullptr;
-    QPushButton* m_btnZwischenablage = nullptr;
+    QLabel* m_rxCountLabel = nullptr;
+    QLabel* m_txCountLabel = nullptr;
+    QPushButton* m_clearMonitorsButton = nullptr;
+    QPushButton* m_copyMonitorsButton = nullptr;
 };

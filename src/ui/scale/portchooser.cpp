@@ -28,7 +28,7 @@ PortChooser::PortChooser(AppContext& dm, QWidget* parent) : QDialog(parent), m_d
 {
     setObjectName(QStringLiteral("PortChooser"));
     m_bluetooth = new BluetoothDevices(this);
-    m_test = new PortTest(dm, this);
+    m_test = new PortTest(dm.translator(), dm.eventLog(), dm.dialogs(), this);
 
     m_current = new QLabel(this);
     m_current->setObjectName(QStringLiteral("lblCurrent"));

@@ -17,7 +17,8 @@ public:
     void setStatus(const QString& text);
     // The buttons that start a job on the scale: only between jobs.
     void setJobsEnabled(bool on);
-    QLabel* versionLabel() const { return m_lblvvn; }
+    // The scale's version; makeVisible shows the label, otherwise it keeps its visibility.
+    void showVersion(const QString& text, bool makeVisible);
     void retranslate();
 
 Q_SIGNALS:
@@ -27,12 +28,12 @@ Q_SIGNALS:
     void closeClicked();
 
 private:
-    QPushButton* m_btnTranslate = nullptr;
-    QLabel* m_lbldebugs = nullptr;
-    QPushButton* m_btnSpeichern = nullptr;
-    QPushButton* m_btnAlleSpeichern = nullptr;
-    QLabel* m_lblvvn = nullptr;
-    QLabel* m_lblOffset = nullptr;
-    QLabel* m_lbltemp = nullptr;
-    QPushButton* m_btnClose = nullptr;
+    QPushButton* m_translateButton = nullptr;
+    QLabel* m_debugLabel = nullptr;
+    QPushButton* m_storeButton = nullptr;
+    QPushButton* m_storeAllMissingButton = nullptr;
+    QLabel* m_versionLabel = nullptr;
+    QLabel* m_offsetLabel = nullptr;
+    QLabel* m_tempLabel = nullptr;
+    QPushButton* m_closeButton = nullptr;
 };

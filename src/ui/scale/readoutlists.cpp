@@ -17,17 +17,17 @@ ReadoutLists::ReadoutLists(ReadoutSession& session, QWidget* parent) : QSplitter
     auto* right = new QWidget(this);
     m_grdTestseries = makeListGrid(right, "grdTestseries");
     m_grdTestseries->setModel(&m_session.weighingView());
-    m_lblTestseriesInfo = new QLabel(right);
-    m_lblTestseriesInfo->setObjectName(QStringLiteral("lblTestseriesInfo"));
+    m_seriesInfoLabel = new QLabel(right);
+    m_seriesInfoLabel->setObjectName(QStringLiteral("lblTestseriesInfo"));
     auto* rightBox = new QVBoxLayout(right);
     rightBox->setContentsMargins(0, 0, 0, 0);
-    rightBox->addWidget(m_lblTestseriesInfo);
+    rightBox->addWidget(m_seriesInfoLabel);
     rightBox->addWidget(m_grdTestseries, 1);
     addWidget(m_grdIDs);
     addWidget(right);
     setStretchFactor(1, 1);
 
-    connect(&session, &ReadoutSession::seriesText, m_lblTestseriesInfo, &QLabel::setText);
+    connect(&session, &ReadoutSession::seriesText, m_seriesInfoLabel, &QLabel::setText);
     connect(m_grdIDs, &QTableView::doubleClicked, this, &ReadoutLists::headerDoubleClicked);
 
     // Columns are fitted as rows arrive, so that a long series does not measure every row
@@ -63,7 +63,7 @@ void ReadoutLists::reset()
     m_widths.clear();
     fitColumns(m_grdIDs, 0, m_session.headerView().size() - 1);
     fitColumns(m_grdTestseries, 0, m_session.weighingView().size() - 1);
-    m_lblTestseriesInfo->clear();
+    m_seriesInfoLabel->clear();
 }
 
 void ReadoutLists::fitColumns(QTableView* view, int firstRow, int lastRow)

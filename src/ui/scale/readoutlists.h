@@ -30,6 +30,6 @@ private:
     ReadoutSession& m_session;
     QTableView* m_grdIDs = nullptr;
     QTableView* m_grdTestseries = nullptr;
-    QLabel* m_lblTestseriesInfo = nullptr;
+    QLabel* m_seriesInfoLabel = nullptr;
     QHash<QTableView*, QList<int>> m_widths; // widest cell text per column, for column fitting
 };

@@ -23,39 +23,45 @@ ReadoutTopBar::ReadoutTopBar(ReadoutSession& session, QWidget* parent) : QFrame(
 {
     setObjectName(QStringLiteral("pnlTop"));
     setFrameShape(QFrame::StyledPanel);
-    m_lblIDStatus = new QLabel(this);
-    m_lblIDStatus->setObjectName(QStringLiteral("lblIDStatus"));
-    QFont bold = m_lblIDStatus->font();
+    m_seriesStatusLabel = new QLabel(this);
+    m_seriesStatusLabel->setObjectName(QStringLiteral("lblIDStatus"));
+    QFont bold = m_seriesStatusLabel->font();
     bold.setBold(true);
-    m_lblIDStatus->setFont(bold);
+    m_seriesStatusLabel->setFont(bold);
     m_dtpDate = new QDateEdit(today(), this);
     m_dtpDate->setObjectName(QStringLiteral("dtpDate"));
     m_dtpDate->setEnabled(false);
-    m_lblvn = new QLabel(QStringLiteral("VN"), this);
-    m_lblvn->setObjectName(QStringLiteral("lblvn"));
-    m_lblvn->hide();
-    m_cbPorts = new QComboBox(this);
-    m_cbPorts->setObjectName(QStringLiteral("cbPorts"));
-    m_cbPorts->hide();
+    m_versionLabel = new QLabel(QStringLiteral("VN"), this);
+    m_versionLabel->setObjectName(QStringLiteral("lblvn"));
+    m_versionLabel->hide();
+    m_portChoice = new QComboBox(this);
+    m_portChoice->setObjectName(QStringLiteral("cbPorts"));
+    m_portChoice->hide();
     auto* row = new QHBoxLayout(this);
-    row->addWidget(m_lblIDStatus, 1);
-    row->addWidget(m_cbPorts);
+    row->addWidget(m_seriesStatusLabel, 1);
+    row->addWidget(m_portChoice);
     row->addWidget(m_dtpDate);
-    row->addWidget(m_lblvn);
+    row->addWidget(m_versionLabel);
 
-    connect(&session, &ReadoutSession::statusText, m_lblIDStatus, &QLabel::setText);
+    connect(&session, &ReadoutSession::statusText, m_seriesStatusLabel, &QLabel::setText);
     connect(&session, &ReadoutSession::portsListed, this, [this](const QStringList& ports) {
-        m_cbPorts->clear();
+        m_portChoice->clear();
         for (const QString& p : ports)
-            m_cbPorts->addItem(PortAddress::parse(p).displayName(), p);
+            m_portChoice->addItem(PortAddress::parse(p).displayName(), p);
     });
-    connect(&session, &ReadoutSession::portSelected, m_cbPorts, &QComboBox::setCurrentIndex);
+    connect(&session, &ReadoutSession::portSelected, m_portChoice, &QComboBox::setCurrentIndex);
 }
 
 void ReadoutTopBar::reset()
 {
-    m_lblIDStatus->clear();
-    m_cbPorts->hide();
+    m_seriesStatusLabel->clear();
+    m_portChoice->hide();
     m_dtpDate->setDate(today());
-    m_lblvn->hide();
+    m_versionLabel->hide();
+}
+
+void ReadoutTopBar::showVersion(const QString& text, bool makeVisible)
+{
+    m_versionLabel->setText(text);
+    if (makeVisible) m_versionLabel->show();
 }

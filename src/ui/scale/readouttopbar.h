@@ -17,11 +17,12 @@ public:
 
     // A new session: no status, ports hidden, today's date, no version.
     void reset();
-    QLabel* versionLabel() const { return m_lblvn; }
+    // The scale's version; makeVisible shows the label, otherwise it keeps its visibility.
+    void showVersion(const QString& text, bool makeVisible);
 
 private:
-    QLabel* m_lblIDStatus = nullptr;
-    QComboBox* m_cbPorts = nullptr;
+    QLabel* m_seriesStatusLabel = nullptr;
+    QComboBox* m_portChoice = nullptr;
     QDateEdit* m_dtpDate = nullptr;
-    QLabel* m_lblvn = nullptr;
+    QLabel* m_versionLabel = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "ui/scale/scaleparameterswindow.h"
+#include "ui/scale/questionboxes.h"
 
 #include "core/db/appcontext.h"
 #include "core/printout/branding.h"
@@ -17,9 +18,10 @@
 
 ScaleParametersWindow::ScaleParametersWindow(AppContext& dm, ScaleLink& link, std::optional<int> timeZone,
                                              QWidget* parent)
-    : QDialog(parent), m_dm(dm), m_maintenance(dm, link), m_scaleTz(timeZone)
+    : QDialog(parent), m_dm(dm), m_maintenance(dm.translator(), dm.dialogs(), link), m_scaleTz(timeZone)
 {
     setObjectName(QStringLiteral("frmSN"));
+    QuestionBoxes::attach(m_maintenance, dm.dialogs(), this);
     ImageLogo = new QLabel(this);
     ImageLogo->setObjectName(QStringLiteral("ImageLogo"));
     ImageLogo->setFixedSize(261, 70);
@@ -30,37 +32,37 @@ ScaleParametersWindow::ScaleParametersWindow(AppContext& dm, ScaleLink& link, st
     pnlSN->setObjectName(QStringLiteral("pnlSN"));
     pnlSN->setFrameShape(QFrame::StyledPanel);
     m_serial = new SerialNumberPanel(m_maintenance, link.serialNumber(), pnlSN);
-    btnBluetoothAktivieren = new QPushButton(pnlSN);
-    btnBluetoothAktivieren->setObjectName(QStringLiteral("btnBluetoothAktivieren"));
-    btnBluetoothDeaktivieren = new QPushButton(pnlSN);
-    btnBluetoothDeaktivieren->setObjectName(QStringLiteral("btnBluetoothDeaktivieren"));
+    m_bluetoothOnButton = new QPushButton(pnlSN);
+    m_bluetoothOnButton->setObjectName(QStringLiteral("btnBluetoothAktivieren"));
+    m_bluetoothOffButton = new QPushButton(pnlSN);
+    m_bluetoothOffButton->setObjectName(QStringLiteral("btnBluetoothDeaktivieren"));
     auto* sn = new QVBoxLayout(pnlSN);
     sn->addWidget(m_serial);
     auto* bt = new QHBoxLayout;
-    bt->addWidget(btnBluetoothAktivieren);
-    bt->addWidget(btnBluetoothDeaktivieren);
+    bt->addWidget(m_bluetoothOnButton);
+    bt->addWidget(m_bluetoothOffButton);
     sn->addLayout(bt);
     pnlSN->hide();
 
     // Hidden from the farmer: the button is never shown, the entry sits in no menu.
-    btnSN = new QToolButton(this);
-    btnSN->setObjectName(QStringLiteral("btnSN"));
-    btnSN->setText(QStringLiteral("SN"));
-    btnSN->hide();
-    HelloWorld1 = new QAction(QStringLiteral("Hello World"), this);
-    HelloWorld1->setObjectName(QStringLiteral("HelloWorld1"));
-    HelloWorld1->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A));
-    addAction(HelloWorld1);
+    m_serialButton = new QToolButton(this);
+    m_serialButton->setObjectName(QStringLiteral("btnSN"));
+    m_serialButton->setText(QStringLiteral("SN"));
+    m_serialButton->hide();
+    m_serialPanelAction = new QAction(QStringLiteral("Hello World"), this);
+    m_serialPanelAction->setObjectName(QStringLiteral("HelloWorld1"));
+    m_serialPanelAction->setShortcut(QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_A));
+    addAction(m_serialPanelAction);
 
     btnSpeichern = new QPushButton(this);
     btnSpeichern->setObjectName(QStringLiteral("btnSpeichern"));
-    btnAbbrechen = new QPushButton(this);
-    btnAbbrechen->setObjectName(QStringLiteral("btnAbbrechen"));
+    m_closeButton = new QPushButton(this);
+    m_closeButton->setObjectName(QStringLiteral("btnAbbrechen"));
     auto* bottom = new QHBoxLayout;
-    bottom->addWidget(btnSN);
+    bottom->addWidget(m_serialButton);
     bottom->addStretch(1);
     bottom->addWidget(btnSpeichern);
-    bottom->addWidget(btnAbbrechen);
+    bottom->addWidget(m_closeButton);
 
     auto* box = new QVBoxLayout(this);
     box->addWidget(ImageLogo, 0, Qt::AlignLeft);
@@ -69,13 +71,11 @@ ScaleParametersWindow::ScaleParametersWindow(AppContext& dm, ScaleLink& link, st
     box->addStretch(1);
     box->addLayout(bottom);
 
-    connect(HelloWorld1, &QAction::triggered, this, &ScaleParametersWindow::HelloWorld1Click);
-    connect(btnSN, &QToolButton::clicked, this, &ScaleParametersWindow::HelloWorld1Click);
-    connect(btnBluetoothAktivieren, &QPushButton::clicked, this,
-            &ScaleParametersWindow::btnBluetoothAktivierenClick);
-    connect(btnBluetoothDeaktivieren, &QPushButton::clicked, this,
-            &ScaleParametersWindow::btnBluetoothDeaktivierenClick);
-    connect(btnSpeichern, &QPushButton::clicked, this, &ScaleParametersWindow::btnSpeichernClick);
+    connect(m_serialPanelAction, &QAction::triggered, this, &ScaleParametersWindow::toggleSerialPanel);
+    connect(m_serialButton, &QToolButton::clicked, this, &ScaleParametersWindow::toggleSerialPanel);
+    connect(m_bluetoothOnButton, &QPushButton::clicked, this, &ScaleParametersWindow::switchBluetoothOn);
+    connect(m_bluetoothOffButton, &QPushButton::clicked, this, &ScaleParametersWindow::switchBluetoothOff);
+    connect(btnSpeichern, &QPushButton::clicked, this, &ScaleParametersWindow::writeTimeZone);
     connect(&m_maintenance, &ScaleMaintenance::clockRead, this,
             [this](int tz, qint64, qint64) { m_scaleTz = tz; });
     connect(&m_maintenance, &ScaleMaintenance::clockSet, this, [this](int tz, qint64) {
@@ -86,7 +86,7 @@ ScaleParametersWindow::ScaleParametersWindow(AppContext& dm, ScaleLink& link, st
         // No answer: the clock panel says so, and the window stays for another try.
         if (op == ScaleMaintenance::Operation::SetClock) m_closeWhenSet = false;
     });
-    connect(btnAbbrechen, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_closeButton, &QPushButton::clicked, this, &QDialog::reject);
 
     // Return in a field sends nothing to the scale and does not close the window.
     for (QPushButton* b : findChildren<QPushButton*>())
@@ -122,10 +122,10 @@ void ScaleParametersWindow::translate()
     setWindowTitle(tr(QStringLiteral("Parameter ändern")));
     m_clock->retranslate(tr);
     m_serial->retranslate(tr, tr(QStringLiteral("SN Schreiben")));
-    btnBluetoothAktivieren->setText(tr(QStringLiteral("Bluetooth Aktivieren")));
-    btnBluetoothDeaktivieren->setText(tr(QStringLiteral("Bluetooth Deaktivieren")));
+    m_bluetoothOnButton->setText(tr(QStringLiteral("Bluetooth Aktivieren")));
+    m_bluetoothOffButton->setText(tr(QStringLiteral("Bluetooth Deaktivieren")));
     btnSpeichern->setText(tr(QStringLiteral("Speichern")));
-    btnAbbrechen->setText(tr(QStringLiteral("Abbrechen")));
+    m_closeButton->setText(tr(QStringLiteral("Abbrechen")));
 }
 
 void ScaleParametersWindow::applyHeight()
@@ -137,13 +137,13 @@ void ScaleParametersWindow::applyHeight()
     setFixedHeight(qMax(wanted, layout()->minimumSize().height()));
 }
 
-void ScaleParametersWindow::HelloWorld1Click()
+void ScaleParametersWindow::toggleSerialPanel()
 {
     pnlSN->setVisible(!serialPanelShown());
     applyHeight();
 }
 
-void ScaleParametersWindow::btnSpeichernClick()
+void ScaleParametersWindow::writeTimeZone()
 {
     // Saves what the window shows: a time zone other than the scale's goes to the scale with
     // the PC's clock, and the window closes once the scale confirmed it. Everything else went
@@ -158,17 +158,17 @@ void ScaleParametersWindow::btnSpeichernClick()
         return;
     }
     m_closeWhenSet = true;
-    m_clock->btnUhrzeitSetzenClick();
+    m_clock->setClockFromPc();
     // A time zone that is no whole hour from -12 to 12 was refused with a message: stay.
     if (m_maintenance.running() != ScaleMaintenance::Operation::SetClock) m_closeWhenSet = false;
 }
 
-void ScaleParametersWindow::btnBluetoothAktivierenClick()
+void ScaleParametersWindow::switchBluetoothOn()
 {
     m_maintenance.switchBluetooth(true);
 }
 
-void ScaleParametersWindow::btnBluetoothDeaktivierenClick()
+void ScaleParametersWindow::switchBluetoothOff()
 {
     m_maintenance.switchBluetooth(false);
 }

@@ -36,11 +36,11 @@ public:
 
 public Q_SLOTS:
     // The hidden entry "Hello World" and the hidden button "SN": show or hide the serial panel.
-    void HelloWorld1Click();
+    void toggleSerialPanel();
     // Writes a changed time zone (with the PC's clock) to the scale, then closes.
-    void btnSpeichernClick();
-    void btnBluetoothAktivierenClick();
-    void btnBluetoothDeaktivierenClick();
+    void writeTimeZone();
+    void switchBluetoothOn();
+    void switchBluetoothOff();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -59,10 +59,10 @@ private:
     ClockPanel* m_clock = nullptr;
     QFrame* pnlSN = nullptr;
     SerialNumberPanel* m_serial = nullptr;
-    QPushButton* btnBluetoothAktivieren = nullptr;
-    QPushButton* btnBluetoothDeaktivieren = nullptr;
-    QToolButton* btnSN = nullptr;
+    QPushButton* m_bluetoothOnButton = nullptr;
+    QPushButton* m_bluetoothOffButton = nullptr;
+    QToolButton* m_serialButton = nullptr;
     QPushButton* btnSpeichern = nullptr;
-    QPushButton* btnAbbrechen = nullptr;
-    QAction* HelloWorld1 = nullptr;
+    QPushButton* m_closeButton = nullptr;
+    QAction* m_serialPanelAction = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "ui/scale/scalesettingswindow.h"
+#include "ui/scale/questionboxes.h"
 
 #include "core/app/dialogs.h"
 #include "core/app/errors.h"
@@ -68,16 +69,17 @@ void setNumber(QLineEdit* e, int value, int max)
 
 ScaleSettingsWindow::ScaleSettingsWindow(AppContext& dm, ScaleLink& link, std::optional<int> timeZone,
                                          QWidget* parent)
-    : QDialog(parent), m_dm(dm), m_maintenance(dm, link)
+    : QDialog(parent), m_dm(dm), m_maintenance(dm.translator(), dm.dialogs(), link)
 {
     Q_INIT_RESOURCE(scale);
     setObjectName(QStringLiteral("frmSettings"));
+    QuestionBoxes::attach(m_maintenance, dm.dialogs(), this);
     setWindowTitle(tr(QStringLiteral("Einstellungen")));
 
     m_clock = new ClockPanel(dm, m_maintenance, timeZone, this);
     m_clock->retranslate([this](const QString& s) { return tr(s); });
-    btnSchliessen = new QPushButton(tr(QStringLiteral("Schließen")), this);
-    btnSchliessen->setObjectName(QStringLiteral("btnSchliessen"));
+    m_closeSettingsButton = new QPushButton(tr(QStringLiteral("Schließen")), this);
+    m_closeSettingsButton->setObjectName(QStringLiteral("btnSchliessen"));
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(buildParameters(), 0, 0, 2, 1);
@@ -86,12 +88,12 @@ ScaleSettingsWindow::ScaleSettingsWindow(AppContext& dm, ScaleLink& link, std::o
     grid->addWidget(buildSerial(link.serialNumber()), 2, 0, 1, 2);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    bottom->addWidget(btnSchliessen);
+    bottom->addWidget(m_closeSettingsButton);
     grid->addLayout(bottom, 3, 0, 1, 2);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
 
-    connect(btnSchliessen, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_closeSettingsButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(&m_maintenance, &ScaleMaintenance::paramsRead, this, [this](const ScaleParams& p) {
         if (!m_opening) return;
         m_opening = false;
@@ -114,38 +116,38 @@ QWidget* ScaleSettingsWindow::buildParameters()
 {
     auto* box = new QGroupBox(term(QStringLiteral("Parameter")), this);
     box->setObjectName(QStringLiteral("grpParameter"));
-    cbAbweichung = new QComboBox(box);
-    cbAbweichung->setObjectName(QStringLiteral("cbAbweichung"));
+    m_deviationBox = new QComboBox(box);
+    m_deviationBox->setObjectName(QStringLiteral("cbAbweichung"));
     for (int i = 1; i <= ScaleParams::MaxDeviation; ++i)
-        cbAbweichung->addItem(QString::asprintf("%d%%", i), i);
-    cbAbweichung->setCurrentIndex(0);
-    edMindGew = digitsField("edMindGew", 4, box);
-    edTimeout = digitsField("edTimeout", 2, box);
+        m_deviationBox->addItem(QString::asprintf("%d%%", i), i);
+    m_deviationBox->setCurrentIndex(0);
+    m_minWeightEdit = digitsField("edMindGew", 4, box);
+    m_timeoutEdit = digitsField("edTimeout", 2, box);
     chbBeep = new QCheckBox(tr(QStringLiteral("Stabilität Beep")), box);
     chbBeep->setObjectName(QStringLiteral("chbBeep"));
     // The entries' numbers are the values the scale stores.
-    cbBetriebsart =
+    m_modeBox =
         choice("cbBetriebsart", {tr(QStringLiteral("0: normal")), tr(QStringLiteral("1: Flash"))}, box);
-    cbDebugMode =
+    m_debugModeBox =
         choice("cbDebugMode", {tr(QStringLiteral("0 | Deaktiviert")), tr(QStringLiteral("1 | Normal"))}, box);
-    cbZwangstara = choice("cbZwangstara",
-                          {tr(QStringLiteral("kein Tara")), tr(QStringLiteral("Tara Abfrage")),
-                           tr(QStringLiteral("Tara automatisch"))},
-                          box);
-    btnDatenAendern = new QPushButton(tr(QStringLiteral("Daten ändern")), box);
-    btnDatenAendern->setObjectName(QStringLiteral("btnDatenAendern"));
+    m_forcedTareBox = choice("cbZwangstara",
+                             {tr(QStringLiteral("kein Tara")), tr(QStringLiteral("Tara Abfrage")),
+                              tr(QStringLiteral("Tara automatisch"))},
+                             box);
+    m_writeButton = new QPushButton(tr(QStringLiteral("Daten ändern")), box);
+    m_writeButton->setObjectName(QStringLiteral("btnDatenAendern"));
 
     auto* form = new QFormLayout(box);
-    form->addRow(term(QStringLiteral("Abweichung")), cbAbweichung);
-    form->addRow(term(QStringLiteral("Mindestgewicht")), edMindGew);
-    form->addRow(term(QStringLiteral("Timeout")), edTimeout);
+    form->addRow(term(QStringLiteral("Abweichung")), m_deviationBox);
+    form->addRow(term(QStringLiteral("Mindestgewicht")), m_minWeightEdit);
+    form->addRow(term(QStringLiteral("Timeout")), m_timeoutEdit);
     form->addRow(QString(), chbBeep);
-    form->addRow(term(QStringLiteral("Betriebsart")), cbBetriebsart);
-    form->addRow(term(QStringLiteral("DebugMode")), cbDebugMode);
-    form->addRow(term(QStringLiteral("Zwangstara")), cbZwangstara);
-    form->addRow(QString(), btnDatenAendern);
+    form->addRow(term(QStringLiteral("Betriebsart")), m_modeBox);
+    form->addRow(term(QStringLiteral("DebugMode")), m_debugModeBox);
+    form->addRow(term(QStringLiteral("Zwangstara")), m_forcedTareBox);
+    form->addRow(QString(), m_writeButton);
 
-    connect(btnDatenAendern, &QPushButton::clicked, this, &ScaleSettingsWindow::btnDatenAendernClick);
+    connect(m_writeButton, &QPushButton::clicked, this, &ScaleSettingsWindow::writeParameters);
     return box;
 }
 
@@ -153,14 +155,15 @@ QWidget* ScaleSettingsWindow::buildCalibration()
 {
     auto* box = new QGroupBox(term(QStringLiteral("Kalibrierung")), this);
     box->setObjectName(QStringLiteral("grpKalibrierung"));
-    lblAD1kg = valueLabel("lblAD1kg", box);
-    lblADTara = valueLabel("lblADTara", box);
-    lblKalXMin = valueLabel("lblKalXMin", box);
-    lblKalXMax = valueLabel("lblKalXMax", box);
-    lblKalYMax = valueLabel("lblKalYMax", box);
-    lblKalYMin = valueLabel("lblKalYMin", box);
+    m_ad1kgLabel = valueLabel("lblAD1kg", box);
+    m_adTareLabel = valueLabel("lblADTara", box);
+    m_calXMinLabel = valueLabel("lblKalXMin", box);
+    m_calXMaxLabel = valueLabel("lblKalXMax", box);
+    m_calYMaxLabel = valueLabel("lblKalYMax", box);
+    m_calYMinLabel = valueLabel("lblKalYMin", box);
     auto* col = new QVBoxLayout(box);
-    for (QLabel* l : {lblAD1kg, lblADTara, lblKalXMin, lblKalXMax, lblKalYMax, lblKalYMin})
+    for (QLabel* l :
+         {m_ad1kgLabel, m_adTareLabel, m_calXMinLabel, m_calXMaxLabel, m_calYMaxLabel, m_calYMinLabel})
         col->addWidget(l);
     col->addStretch(1);
     fill(ScaleParams());
@@ -172,25 +175,25 @@ QWidget* ScaleSettingsWindow::buildSerial(const QString& serial)
     auto* box = new QGroupBox(tr(QStringLiteral("Seriennummer")), this);
     box->setObjectName(QStringLiteral("grpSeriennummer"));
     // The Bluetooth module's initialisation, a picture button above the serial number.
-    btnBluetooth = new QToolButton(box);
-    btnBluetooth->setObjectName(QStringLiteral("btnBluetooth"));
-    btnBluetooth->setIcon(QIcon(QStringLiteral(":/ui/scale/icons/bluetooth.svg")));
-    btnBluetooth->setIconSize(QSize(28, 28));
-    btnBluetooth->setToolTip(tr(QStringLiteral("BT INIT")));
+    m_bluetoothButton = new QToolButton(box);
+    m_bluetoothButton->setObjectName(QStringLiteral("btnBluetooth"));
+    m_bluetoothButton->setIcon(QIcon(QStringLiteral(":/ui/scale/icons/bluetooth.svg")));
+    m_bluetoothButton->setIconSize(QSize(28, 28));
+    m_bluetoothButton->setToolTip(tr(QStringLiteral("BT INIT")));
     m_serial = new SerialNumberPanel(m_maintenance, serial, box);
     m_serial->retranslate([this](const QString& s) { return tr(s); },
                           tr(QStringLiteral("Seriennummer schreiben")));
-    btnSNSchreibenBTInit = new QPushButton(tr(QStringLiteral("SN Schreiben && BT INIT")));
-    btnSNSchreibenBTInit->setObjectName(QStringLiteral("btnSNSchreibenBTInit"));
-    m_serial->addButton(btnSNSchreibenBTInit);
+    m_serialBluetoothButton = new QPushButton(tr(QStringLiteral("SN Schreiben && BT INIT")));
+    m_serialBluetoothButton->setObjectName(QStringLiteral("btnSNSchreibenBTInit"));
+    m_serial->addButton(m_serialBluetoothButton);
 
     auto* col = new QVBoxLayout(box);
-    col->addWidget(btnBluetooth, 0, Qt::AlignLeft);
+    col->addWidget(m_bluetoothButton, 0, Qt::AlignLeft);
     col->addWidget(m_serial);
 
-    connect(btnBluetooth, &QToolButton::clicked, this, &ScaleSettingsWindow::btnBluetoothClick);
-    connect(btnSNSchreibenBTInit, &QPushButton::clicked, this,
-            &ScaleSettingsWindow::btnSNSchreibenBTInitClick);
+    connect(m_bluetoothButton, &QToolButton::clicked, this, &ScaleSettingsWindow::sendBluetoothCommand);
+    connect(m_serialBluetoothButton, &QPushButton::clicked, this,
+            &ScaleSettingsWindow::writeSerialAndSetUpBluetooth);
     return box;
 }
 
@@ -201,7 +204,7 @@ QString ScaleSettingsWindow::tr(const QString& german) const
 
 QString ScaleSettingsWindow::term(const QString& german) const
 {
-    return ScaleMaintenance::technicianTerm(m_dm, german);
+    return ScaleMaintenance::technicianTerm(m_dm.translator(), german);
 }
 
 void ScaleSettingsWindow::readAndShow()
@@ -214,38 +217,38 @@ void ScaleSettingsWindow::readAndShow()
 void ScaleSettingsWindow::fill(const ScaleParams& p)
 {
     m_read = p;
-    lblAD1kg->setText(QStringLiteral("AD 1 kg: %1").arg(p.ad1kg));
-    lblADTara->setText(QStringLiteral("AD Tara: %1").arg(p.adTara));
-    lblKalXMin->setText(QStringLiteral("KalXMin: %1").arg(p.calXMin));
-    lblKalXMax->setText(QStringLiteral("KalXMax: %1").arg(p.calXMax));
-    lblKalYMax->setText(QStringLiteral("KalYMax: %1").arg(p.calYMax));
-    lblKalYMin->setText(QStringLiteral("KalYMin: %1").arg(p.calYMin));
+    m_ad1kgLabel->setText(QStringLiteral("AD 1 kg: %1").arg(p.ad1kg));
+    m_adTareLabel->setText(QStringLiteral("AD Tara: %1").arg(p.adTara));
+    m_calXMinLabel->setText(QStringLiteral("KalXMin: %1").arg(p.calXMin));
+    m_calXMaxLabel->setText(QStringLiteral("KalXMax: %1").arg(p.calXMax));
+    m_calYMaxLabel->setText(QStringLiteral("KalYMax: %1").arg(p.calYMax));
+    m_calYMinLabel->setText(QStringLiteral("KalYMin: %1").arg(p.calYMin));
     // A deviation no entry carries leaves the selection as it was.
-    const int dev = cbAbweichung->findData(p.deviation);
-    if (dev >= 0) cbAbweichung->setCurrentIndex(dev);
-    setNumber(edMindGew, p.minWeight, ScaleParams::MaxMinWeight);
-    setNumber(edTimeout, p.timeout, ScaleParams::MaxTimeout);
+    const int dev = m_deviationBox->findData(p.deviation);
+    if (dev >= 0) m_deviationBox->setCurrentIndex(dev);
+    setNumber(m_minWeightEdit, p.minWeight, ScaleParams::MaxMinWeight);
+    setNumber(m_timeoutEdit, p.timeout, ScaleParams::MaxTimeout);
     chbBeep->setChecked(p.beep != 0);
-    selectIndex(cbDebugMode, p.debug);
-    selectIndex(cbBetriebsart, p.mode);
-    selectIndex(cbZwangstara, p.tare);
+    selectIndex(m_debugModeBox, p.debug);
+    selectIndex(m_modeBox, p.mode);
+    selectIndex(m_forcedTareBox, p.tare);
 }
 
 ScaleParams ScaleSettingsWindow::fields() const
 {
     ScaleParams p = m_read;
-    const QVariant dev = cbAbweichung->currentData();
+    const QVariant dev = m_deviationBox->currentData();
     p.deviation = dev.isValid() ? dev.toInt() : 0;
-    p.timeout = ScaleMaintenance::fieldNumber(m_dm, edTimeout->text());
-    p.mode = cbBetriebsart->currentIndex();
+    p.timeout = ScaleMaintenance::fieldNumber(m_dm.translator(), m_timeoutEdit->text());
+    p.mode = m_modeBox->currentIndex();
     p.beep = chbBeep->isChecked() ? 1 : 0;
-    p.debug = cbDebugMode->currentIndex();
-    p.tare = cbZwangstara->currentIndex();
-    p.minWeight = ScaleMaintenance::fieldNumber(m_dm, edMindGew->text());
+    p.debug = m_debugModeBox->currentIndex();
+    p.tare = m_forcedTareBox->currentIndex();
+    p.minWeight = ScaleMaintenance::fieldNumber(m_dm.translator(), m_minWeightEdit->text());
     return p;
 }
 
-void ScaleSettingsWindow::btnDatenAendernClick()
+void ScaleSettingsWindow::writeParameters()
 {
     try {
         // The scale's acknowledgement shows "Parameter übermittelt".
@@ -256,13 +259,13 @@ void ScaleSettingsWindow::btnDatenAendernClick()
     }
 }
 
-void ScaleSettingsWindow::btnSNSchreibenBTInitClick()
+void ScaleSettingsWindow::writeSerialAndSetUpBluetooth()
 {
     // The module is initialised only once the scale has taken the serial number.
     m_maintenance.writeSerialAndInitBluetooth(m_serial->serialNumber());
 }
 
-void ScaleSettingsWindow::btnBluetoothClick()
+void ScaleSettingsWindow::sendBluetoothCommand()
 {
     m_maintenance.initBluetooth();
 }

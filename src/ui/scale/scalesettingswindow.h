@@ -39,9 +39,9 @@ public:
     ScaleParams fields() const;
 
 public Q_SLOTS:
-    void btnDatenAendernClick();
-    void btnSNSchreibenBTInitClick();
-    void btnBluetoothClick();
+    void writeParameters();
+    void writeSerialAndSetUpBluetooth();
+    void sendBluetoothCommand();
 
 private:
     QString tr(const QString& german) const;
@@ -55,23 +55,23 @@ private:
     ScaleParams m_read;     // the last record read, for what the window does not edit
     bool m_opening = false; // the parameters are asked for; the window opens with them
 
-    QComboBox* cbAbweichung = nullptr;
-    QLineEdit* edMindGew = nullptr;
-    QLineEdit* edTimeout = nullptr;
+    QComboBox* m_deviationBox = nullptr;
+    QLineEdit* m_minWeightEdit = nullptr;
+    QLineEdit* m_timeoutEdit = nullptr;
     QCheckBox* chbBeep = nullptr;
-    QComboBox* cbBetriebsart = nullptr;
-    QComboBox* cbDebugMode = nullptr;
-    QComboBox* cbZwangstara = nullptr;
-    QPushButton* btnDatenAendern = nullptr;
-    QLabel* lblAD1kg = nullptr;
-    QLabel* lblADTara = nullptr;
-    QLabel* lblKalXMin = nullptr;
-    QLabel* lblKalXMax = nullptr;
-    QLabel* lblKalYMax = nullptr;
-    QLabel* lblKalYMin = nullptr;
+    QComboBox* m_modeBox = nullptr;
+    QComboBox* m_debugModeBox = nullptr;
+    QComboBox* m_forcedTareBox = nullptr;
+    QPushButton* m_writeButton = nullptr;
+    QLabel* m_ad1kgLabel = nullptr;
+    QLabel* m_adTareLabel = nullptr;
+    QLabel* m_calXMinLabel = nullptr;
+    QLabel* m_calXMaxLabel = nullptr;
+    QLabel* m_calYMaxLabel = nullptr;
+    QLabel* m_calYMinLabel = nullptr;
     ClockPanel* m_clock = nullptr;
     SerialNumberPanel* m_serial = nullptr;
-    QToolButton* btnBluetooth = nullptr;
-    QPushButton* btnSNSchreibenBTInit = nullptr;
-    QPushButton* btnSchliessen = nullptr;
+    QToolButton* m_bluetoothButton = nullptr;
+    QPushButton* m_serialBluetoothButton = nullptr;
+    QPushButton* m_closeSettingsButton = nullptr;
 };

@@ -11,6 +11,7 @@
 #include "ui/printout/printout.h"
 #include "ui/scale/downloadprogress.h"
 #include "ui/scale/linemonitor.h"
+#include "ui/scale/questionboxes.h"
 #include "ui/scale/readoutdebugbar.h"
 #include "ui/scale/readoutlists.h"
 #include "ui/scale/readouttopbar.h"
@@ -42,13 +43,14 @@ void runParameterMode(AppContext& dm, QWidget* parent)
 }
 
 ScaleWindow::ScaleWindow(AppContext& dm, QWidget* parent)
-    : QDialog(parent), m_dm(dm), m_link(dm), m_maintenance(dm, m_link), m_questions(dm, dm.dialogs()),
+    : QDialog(parent), m_dm(dm), m_link(dm.eventLog()), m_maintenance(dm.translator(), dm.dialogs(), m_link),
       m_session(dm, dm.dialogs(), m_link)
 {
     setObjectName(QStringLiteral("frmScale"));
     // Both lists side by side with all their columns, in every language, on a 1280x800 screen.
     resize(1120, 700);
-    m_session.setQuestions(&m_questions);
+    m_boxes = QuestionBoxes::attach(m_session, dm.dialogs(), this);
+    QuestionBoxes::attach(m_maintenance, dm.dialogs(), this);
     buildPanels(AppInfo::debugMode());
     connectSession();
 
@@ -77,11 +79,11 @@ void ScaleWindow::buildPanels(bool debug)
     m_monitor->setVisible(debug);
     m_monitor->setMinimumHeight(debug ? 160 : 0);
 
-    btnAbbrechen = new QPushButton(this);
-    btnAbbrechen->setObjectName(QStringLiteral("btnAbbrechen"));
+    m_closeButton = new QPushButton(this);
+    m_closeButton->setObjectName(QStringLiteral("btnAbbrechen"));
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    bottom->addWidget(btnAbbrechen);
+    bottom->addWidget(m_closeButton);
 
     auto* box = new QVBoxLayout(this);
     box->setContentsMargins(4, 4, 4, 4);
@@ -95,19 +97,20 @@ void ScaleWindow::buildPanels(bool debug)
     // The technician's menu, shown in debug mode like the other tools.
     auto* menu = new QMenuBar(this);
     menu->setObjectName(QStringLiteral("mnuScale"));
-    actEinstellungen = menu->addAction(QString());
-    actEinstellungen->setObjectName(QStringLiteral("Einstellungen1"));
-    actEinstellungen->setVisible(debug);
+    m_settingsAction = menu->addAction(QString());
+    m_settingsAction->setObjectName(QStringLiteral("Einstellungen1"));
+    m_settingsAction->setVisible(debug);
     menu->setVisible(debug);
     box->setMenuBar(menu);
 
-    connect(actEinstellungen, &QAction::triggered, this, &ScaleWindow::EinstellungenClick);
-    connect(m_lists, &ReadoutLists::headerDoubleClicked, this, &ScaleWindow::grdIDsDblClick);
-    connect(m_debugBar, &ReadoutDebugBar::storeClicked, this, &ScaleWindow::btnSpeichernClick);
-    connect(m_debugBar, &ReadoutDebugBar::storeAllMissingClicked, this, &ScaleWindow::btnAlleSpeichernClick);
-    connect(m_debugBar, &ReadoutDebugBar::translateClicked, this, &ScaleWindow::btnTranslateClick);
+    connect(m_settingsAction, &QAction::triggered, this, &ScaleWindow::openServiceSettings);
+    connect(m_lists, &ReadoutLists::headerDoubleClicked, this, &ScaleWindow::showChosenSeries);
+    connect(m_debugBar, &ReadoutDebugBar::storeClicked, this, &ScaleWindow::storeListedSeries);
+    connect(m_debugBar, &ReadoutDebugBar::storeAllMissingClicked, this,
+            &ScaleWindow::storeEveryMissingSeries);
+    connect(m_debugBar, &ReadoutDebugBar::translateClicked, this, &ScaleWindow::editTranslations);
     connect(m_debugBar, &ReadoutDebugBar::closeClicked, this, &ScaleWindow::reject);
-    connect(btnAbbrechen, &QPushButton::clicked, this, &ScaleWindow::reject);
+    connect(m_closeButton, &QPushButton::clicked, this, &ScaleWindow::reject);
 }
 
 void ScaleWindow::connectSession()
@@ -116,9 +119,10 @@ void ScaleWindow::connectSession()
     // state shows the technician's panels, and a new session resets them all.
     connect(&m_session, &ReadoutSession::versionText, this,
             [this](const QString& t, bool debugLabel, bool makeVisible) {
-                QLabel* l = debugLabel ? m_debugBar->versionLabel() : m_top->versionLabel();
-                l->setText(t);
-                if (makeVisible) l->show();
+                if (debugLabel)
+                    m_debugBar->showVersion(t, makeVisible);
+                else
+                    m_top->showVersion(t, makeVisible);
             });
     connect(&m_session, &ReadoutSession::viewReset, this, &ScaleWindow::resetView);
     connect(&m_session, &ReadoutSession::stateChanged, this, &ScaleWindow::updateState);
@@ -153,14 +157,17 @@ ReadoutView ScaleWindow::viewFor(ReadoutState s)
         // The "Parameter" window holds the port.
         v.closeCaption = QStringLiteral("Abbrechen");
         break;
-    case S::NotFound:
-    case S::NoSerial:
-    case S::LineFault:
+    case S::Idle:
     case S::Decide:
-        // A question is open: the session waits for the person, not for the scale.
+        // No session yet (or any more), or the session decides what to ask.
         v.closeCaption = QStringLiteral("Abbrechen");
         break;
     default:
+        if (ReadoutSession::waits(s)) {
+            // A question is open: the session waits for the person, not for the scale.
+            v.closeCaption = QStringLiteral("Abbrechen");
+            break;
+        }
         v.closeCaption = QStringLiteral("Abbrechen");
         v.busy = true;
         break;
@@ -178,8 +185,8 @@ void ScaleWindow::updateState()
             QApplication::restoreOverrideCursor();
     }
     m_view = v;
-    btnAbbrechen->setText(m_dm.tr(v.closeCaption));
-    actEinstellungen->setEnabled(v.settingsEnabled);
+    m_closeButton->setText(m_dm.tr(v.closeCaption));
+    m_settingsAction->setEnabled(v.settingsEnabled);
     m_debugBar->setJobsEnabled(v.debugJobsEnabled);
 }
 
@@ -188,9 +195,9 @@ void ScaleWindow::retranslate()
     setWindowTitle(m_dm.tr(QStringLiteral("Waage einlesen")));
     m_debugBar->retranslate();
     m_monitor->retranslate();
-    btnAbbrechen->setText(
+    m_closeButton->setText(
         m_dm.tr(m_view.closeCaption.isEmpty() ? QStringLiteral("Abbrechen") : m_view.closeCaption));
-    actEinstellungen->setText(m_dm.tr(QStringLiteral("Einstellungen")));
+    m_settingsAction->setText(m_dm.tr(QStringLiteral("Einstellungen")));
     QStringList ht;
     for (const QString& t : HeaderListModel::germanTitles())
         ht << m_dm.tr(t);
@@ -240,7 +247,7 @@ void ScaleWindow::done(int r)
     QDialog::done(r);
 }
 
-void ScaleWindow::grdIDsDblClick()
+void ScaleWindow::showChosenSeries()
 {
     if (m_session.running()) return;
     // Shown only, not stored: the blocks arrive while the window waits for the next click.
@@ -248,17 +255,17 @@ void ScaleWindow::grdIDsDblClick()
         m_dm.dialogs().showError(m_dm.tr(QStringLiteral("Fehler: es sind keine Messreihen vorhanden")));
 }
 
-void ScaleWindow::btnSpeichernClick()
+void ScaleWindow::storeListedSeries()
 {
     m_session.storeListed();
 }
 
-void ScaleWindow::btnAlleSpeichernClick()
+void ScaleWindow::storeEveryMissingSeries()
 {
     m_session.storeAllMissing();
 }
 
-void ScaleWindow::btnTranslateClick()
+void ScaleWindow::editTranslations()
 {
     TranslationEditor editor(m_dm.translator(), m_dm.dialogs(), this);
     editor.exec();
@@ -274,7 +281,7 @@ void ScaleWindow::showParameterWindow()
     m_session.parameterWindowClosed();
 }
 
-void ScaleWindow::EinstellungenClick()
+void ScaleWindow::openServiceSettings()
 {
     if (!m_view.settingsEnabled || !AccessCode::ask(m_dm)) return;
     if (!m_settings) m_settings = new ScaleSettingsWindow(m_dm, m_link, m_session.scaleTimeZone(), this);

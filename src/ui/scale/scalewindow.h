@@ -15,6 +15,7 @@ class ReadoutLists;
 class ReadoutTopBar;
 class QAction;
 class QPushButton;
+class QuestionBoxes;
 class ScaleSettingsWindow;
 
 // Reads the scale: opens modally, runs the readout session and closes when it is done. Returns
@@ -56,12 +57,12 @@ public:
     const ReadoutView& view() const { return m_view; }
 
 public Q_SLOTS:
-    void grdIDsDblClick();
-    void btnSpeichernClick();
-    void btnAlleSpeichernClick();
-    void btnTranslateClick();
+    void showChosenSeries();
+    void storeListedSeries();
+    void storeEveryMissingSeries();
+    void editTranslations();
     // The menu "Einstellungen" (debug mode): the service settings behind the access code.
-    void EinstellungenClick();
+    void openServiceSettings();
     void reject() override;
     void done(int r) override;
 
@@ -80,8 +81,8 @@ private:
     AppContext& m_dm;
     ScaleLink m_link;
     ScaleMaintenance m_maintenance; // the debug panel's module commands
-    DialogReadoutQuestions m_questions;
     ReadoutSession m_session;
+    QuestionBoxes* m_boxes = nullptr; // the session's questions as boxes that do not block
     ReadoutView m_view;
     bool m_started = false;
     bool m_debugStored = false;
@@ -91,7 +92,7 @@ private:
     DownloadProgressPanel* m_progress = nullptr;
     ReadoutLists* m_lists = nullptr;
     LineMonitorPanel* m_monitor = nullptr;
-    QPushButton* btnAbbrechen = nullptr;
-    QAction* actEinstellungen = nullptr;
+    QPushButton* m_closeButton = nullptr;
+    QAction* m_settingsAction = nullptr;
     ScaleSettingsWindow* m_settings = nullptr; // made at its first opening, keeps its fields until the next
 };

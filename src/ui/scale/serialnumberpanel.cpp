@@ -16,44 +16,42 @@ SerialNumberPanel::SerialNumberPanel(ScaleMaintenance& maintenance, const QStrin
     : QFrame(parent), m_maintenance(maintenance)
 {
     setObjectName(QStringLiteral("pnlSeriennummer"));
-    m_lblSeriennummer = new QLabel(this);
-    m_lblSeriennummer->setObjectName(QStringLiteral("lblSeriennummer"));
-    m_edSeriennummer = new QLineEdit(serial, this);
-    m_edSeriennummer->setObjectName(QStringLiteral("edSeriennummer"));
-    m_edSeriennummer->setMaxLength(MaxSerialLength);
-    m_lblSeriennummer->setBuddy(m_edSeriennummer);
-    m_btnSeriennummerLesen = new QPushButton(this);
-    m_btnSeriennummerLesen->setObjectName(QStringLiteral("btnSeriennummerLesen"));
-    m_btnSeriennummerSchreiben = new QPushButton(this);
-    m_btnSeriennummerSchreiben->setObjectName(QStringLiteral("btnSeriennummerSchreiben"));
+    m_serialLabel = new QLabel(this);
+    m_serialLabel->setObjectName(QStringLiteral("lblSeriennummer"));
+    m_serialEdit = new QLineEdit(serial, this);
+    m_serialEdit->setObjectName(QStringLiteral("edSeriennummer"));
+    m_serialEdit->setMaxLength(MaxSerialLength);
+    m_serialLabel->setBuddy(m_serialEdit);
+    m_readSerialButton = new QPushButton(this);
+    m_readSerialButton->setObjectName(QStringLiteral("btnSeriennummerLesen"));
+    m_writeSerialButton = new QPushButton(this);
+    m_writeSerialButton->setObjectName(QStringLiteral("btnSeriennummerSchreiben"));
 
     m_grid = new QGridLayout(this);
     m_grid->setContentsMargins(0, 0, 0, 0);
-    m_grid->addWidget(m_lblSeriennummer, 0, 0);
-    m_grid->addWidget(m_edSeriennummer, 0, 1, 1, 2);
-    m_grid->addWidget(m_btnSeriennummerLesen, 1, 1);
-    m_grid->addWidget(m_btnSeriennummerSchreiben, 1, 2);
+    m_grid->addWidget(m_serialLabel, 0, 0);
+    m_grid->addWidget(m_serialEdit, 0, 1, 1, 2);
+    m_grid->addWidget(m_readSerialButton, 1, 1);
+    m_grid->addWidget(m_writeSerialButton, 1, 2);
     m_grid->setColumnStretch(1, 1);
     m_grid->setColumnStretch(2, 1);
 
-    connect(m_btnSeriennummerLesen, &QPushButton::clicked, this,
-            &SerialNumberPanel::btnSeriennummerLesenClick);
-    connect(m_btnSeriennummerSchreiben, &QPushButton::clicked, this,
-            &SerialNumberPanel::btnSeriennummerSchreibenClick);
-    connect(&maintenance, &ScaleMaintenance::serialRead, m_edSeriennummer, &QLineEdit::setText);
+    connect(m_readSerialButton, &QPushButton::clicked, this, &SerialNumberPanel::readSerialNumber);
+    connect(m_writeSerialButton, &QPushButton::clicked, this, &SerialNumberPanel::writeSerialNumber);
+    connect(&maintenance, &ScaleMaintenance::serialRead, m_serialEdit, &QLineEdit::setText);
 }
 
 void SerialNumberPanel::retranslate(const std::function<QString(const QString&)>& tr,
                                     const QString& writeCaption)
 {
-    m_lblSeriennummer->setText(tr(QStringLiteral("Seriennummer")));
-    m_btnSeriennummerLesen->setText(tr(QStringLiteral("Seriennummer Lesen")));
-    m_btnSeriennummerSchreiben->setText(writeCaption);
+    m_serialLabel->setText(tr(QStringLiteral("Seriennummer")));
+    m_readSerialButton->setText(tr(QStringLiteral("Seriennummer Lesen")));
+    m_writeSerialButton->setText(writeCaption);
 }
 
 QString SerialNumberPanel::serialNumber() const
 {
-    return m_edSeriennummer->text();
+    return m_serialEdit->text();
 }
 
 void SerialNumberPanel::addButton(QAbstractButton* button)
@@ -63,15 +61,15 @@ void SerialNumberPanel::addButton(QAbstractButton* button)
     ++m_extraButtons;
 }
 
-void SerialNumberPanel::btnSeriennummerLesenClick()
+void SerialNumberPanel::readSerialNumber()
 {
     // Cleared when the request starts, so that an old number is not taken for the answer.
-    m_edSeriennummer->clear();
+    m_serialEdit->clear();
     m_maintenance.readSerial();
 }
 
-void SerialNumberPanel::btnSeriennummerSchreibenClick()
+void SerialNumberPanel::writeSerialNumber()
 {
     // The scale's acceptance or refusal comes as a box of the maintenance.
-    m_maintenance.writeSerial(m_edSeriennummer->text());
+    m_maintenance.writeSerial(m_serialEdit->text());
 }

@@ -24,15 +24,15 @@ public:
     // Further buttons of the window, in a row below the panel's own.
     void addButton(QAbstractButton* button);
 
-    void btnSeriennummerLesenClick();
-    void btnSeriennummerSchreibenClick();
+    void readSerialNumber();
+    void writeSerialNumber();
 
 private:
     ScaleMaintenance& m_maintenance;
-    QLabel* m_lblSeriennummer = nullptr;
-    QLineEdit* m_edSeriennummer = nullptr;
-    QPushButton* m_btnSeriennummerLesen = nullptr;
-    QPushButton* m_btnSeriennummerSchreiben = nullptr;
+    QLabel* m_serialLabel = nullptr;
+    QLineEdit* m_serialEdit = nullptr;
+    QPushButton* m_readSerialButton = nullptr;
+    QPushButton* m_writeSerialButton = nullptr;
     QGridLayout* m_grid = nullptr;
     int m_extraButtons = 0;
 };
