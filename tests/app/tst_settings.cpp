@@ -89,9 +89,9 @@ private Q_SLOTS:
         QTemporaryDir d;
         Settings s(d.filePath(QStringLiteral("settings.ini")));
         QCOMPARE(s.value(Keys::Lang), QStringLiteral("en"));
-        QCOMPARE(s.value(Keys::Geschlecht), QStringLiteral("3"));
+        QCOMPARE(s.value(Keys::Gender), QStringLiteral("3"));
         QCOMPARE(s.value(Keys::CloudPw), QStringLiteral("HsgoRkeTnW"));
-        QCOMPARE(s.value(Keys::KernStabilkonst), QStringLiteral("10"));
+        QCOMPARE(s.value(Keys::BalanceStability), QStringLiteral("10"));
         // Both windows read the same key with their own default.
         QCOMPARE(s.value(Keys::LangChick), QStringLiteral("de"));
         s.setValue(Keys::Lang, QStringLiteral("ru"));
@@ -130,12 +130,12 @@ private Q_SLOTS:
         QTemporaryDir d;
         const QString p = writeIni(d, bytes);
         Settings s(p);
-        QCOMPARE(s.value(Keys::Txt1), QStringLiteral("Geflügelhof Müller"));
+        QCOMPARE(s.value(Keys::HeaderLine1), QStringLiteral("Geflügelhof Müller"));
         QCOMPARE(s.read(QStringLiteral("General"), QStringLiteral("txt2"), QString()),
                  QStringLiteral("€ 5 – Straße"));
         s.setValue(Keys::Lang, QStringLiteral("de"));
         QCOMPARE(readFile(p), afterWrite);
-        QCOMPARE(s.value(Keys::Txt1), QStringLiteral("Geflügelhof Müller"));
+        QCOMPARE(s.value(Keys::HeaderLine1), QStringLiteral("Geflügelhof Müller"));
     }
 
     void binaryJunkGivesDefaults()

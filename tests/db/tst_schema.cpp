@@ -53,7 +53,7 @@ private Q_SLOTS:
         QSqlDatabase db = fresh({"CREATE TABLE measurements (_id INTEGER PRIMARY KEY, value INTEGER)",
                                  "PRAGMA user_version = 9"});
         Schema::UpdateDatabase(db);
-        QCOMPARE(Schema::GetDatabaseVersion(db), 9);
+        QCOMPARE(Schema::storedVersion(db), 9);
         QCOMPARE(columns(db), (QStringList{"_id", "value"}));
     }
 
@@ -90,7 +90,7 @@ private Q_SLOTS:
         QVERIFY(cols.contains(QStringLiteral("mt")));
         QVERIFY(cols.contains(QStringLiteral("gender")));
         QVERIFY(cols.contains(QStringLiteral("gender1")));
-        QCOMPARE(Schema::GetDatabaseVersion(db), Schema::CurrentVersion);
+        QCOMPARE(Schema::storedVersion(db), Schema::CurrentVersion);
         QCOMPARE(column(db, QStringLiteral("SELECT gender1 FROM measurements ORDER BY _id")), gender1);
         QCOMPARE(column(db, QStringLiteral("SELECT mt FROM measurements ORDER BY _id")), mt);
         // A second run finds every column and changes nothing.
@@ -128,13 +128,14 @@ private Q_SLOTS:
         QFETCH(bool, column);
         QSqlDatabase db = fresh(setup);
         Schema::upgrade(db);
-        QCOMPARE(Schema::GetDatabaseVersion(db), version);
-        QCOMPARE(Schema::FieldExist(db, QStringLiteral("testseries"), QStringLiteral("central_server")), column);
-        QCOMPARE(Schema::FieldExist(db, QStringLiteral("testseries"), QStringLiteral("central_digest")),
+        QCOMPARE(Schema::storedVersion(db), version);
+        QCOMPARE(Schema::columnExists(db, QStringLiteral("testseries"), QStringLiteral("central_server")),
+                 column);
+        QCOMPARE(Schema::columnExists(db, QStringLiteral("testseries"), QStringLiteral("central_digest")),
                  column);
         QCOMPARE(this->column(db, QStringLiteral("SELECT send FROM testseries")), (QVariantList{1}));
         Schema::upgrade(db);
-        QCOMPARE(Schema::GetDatabaseVersion(db), version);
+        QCOMPARE(Schema::storedVersion(db), version);
     }
 
     // Daily rows written before they named their flock: the upgrade gives each the flock of its
@@ -173,9 +174,9 @@ private Q_SLOTS:
                          "INSERT INTO statistic (date, houeses_id, scount, savg) VALUES ('%1', %2, 7, 812.5)")
                          .arg(day)
                          .arg(house));
-        Schema::SetDatabaseVersion(db, 6);
+        Schema::setStoredVersion(db, 6);
         Schema::upgrade(db);
-        QCOMPARE(Schema::GetDatabaseVersion(db), Schema::CurrentVersion);
+        QCOMPARE(Schema::storedVersion(db), Schema::CurrentVersion);
         const QVariantList got = column(db, QStringLiteral("SELECT flocks_id FROM statistic"));
         QCOMPARE(got.size(), 1);
         QCOMPARE(got.first().isNull(), flock.isNull());
@@ -190,13 +191,13 @@ private Q_SLOTS:
     void fieldExistAndScripts()
     {
         QSqlDatabase db = fresh({QStringLiteral("CREATE TABLE measurements (_id INTEGER PRIMARY KEY, value INTEGER)")});
-        QVERIFY(Schema::FieldExist(db, QStringLiteral("measurements"), QStringLiteral("value")));
-        QVERIFY(!Schema::FieldExist(db, QStringLiteral("measurements"), QStringLiteral("mt")));
-        QVERIFY(!Schema::FieldExist(db, QStringLiteral("nosuchtable"), QStringLiteral("value")));
-        QVERIFY(Schema::UpgradeScript(5).isEmpty());
-        QVERIFY(Schema::UpgradeScript(-1).isEmpty());
-        Schema::RunUpgradeScript(db, 0);
-        QCOMPARE(Schema::GetDatabaseVersion(db), 1);
+        QVERIFY(Schema::columnExists(db, QStringLiteral("measurements"), QStringLiteral("value")));
+        QVERIFY(!Schema::columnExists(db, QStringLiteral("measurements"), QStringLiteral("mt")));
+        QVERIFY(!Schema::columnExists(db, QStringLiteral("nosuchtable"), QStringLiteral("value")));
+        QVERIFY(Schema::upgradeScript(5).isEmpty());
+        QVERIFY(Schema::upgradeScript(-1).isEmpty());
+        Schema::runUpgradeScript(db, 0);
+        QCOMPARE(Schema::storedVersion(db), 1);
     }
 
     void failingScriptReachesTheCaller()
@@ -211,8 +212,8 @@ private Q_SLOTS:
         QSqlDatabase db = fresh({});
         QVERIFY(Schema::isEmpty(db));
         Schema::create(db);
-        QCOMPARE(Schema::GetDatabaseVersion(db), Schema::CurrentVersion);
-        QVERIFY(Schema::FieldExist(db, QStringLiteral("testseries"), QStringLiteral("central_server")));
+        QCOMPARE(Schema::storedVersion(db), Schema::CurrentVersion);
+        QVERIFY(Schema::columnExists(db, QStringLiteral("testseries"), QStringLiteral("central_server")));
         const QVariantList tables = column(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"));
         QCOMPARE(tables, (QVariantList{"central_deleted", "central_file", "farms", "flocks", "houseslist",
                                        "measurements", "statistic", "testseries"}));
@@ -271,9 +272,9 @@ private Q_SLOTS:
                  column(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger'")))
                 Schema::exec(db, QStringLiteral("DROP TRIGGER %1").arg(t.toString()));
             Schema::exec(db, QStringLiteral("ALTER TABLE testseries DROP COLUMN central_digest"));
-            Schema::SetDatabaseVersion(db, 5);
+            Schema::setStoredVersion(db, 5);
             Schema::upgrade(db);
-            QCOMPARE(Schema::GetDatabaseVersion(db), Schema::CurrentVersion);
+            QCOMPARE(Schema::storedVersion(db), Schema::CurrentVersion);
         } else {
             Schema::create(db);
         }

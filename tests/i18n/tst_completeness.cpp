@@ -855,7 +855,7 @@ private Q_SLOTS:
                     continue;
                 }
                 ++texts;
-                const QString key = BezeichnungBilden(found.text);
+                const QString key = translationKey(found.text);
                 if (found.text.trimmed().isEmpty() || key.isEmpty()) {
                     faults << QStringLiteral("%1: \"%2\" has no key: the translator shows nothing for it")
                                   .arg(found.where, found.text);
@@ -888,7 +888,7 @@ private Q_SLOTS:
         QStringList faults = problems;
         for (const TranslationTsv::Row& r : rows) {
             const QString where = r.file + QLatin1Char(':') + QString::number(r.line);
-            const QString key = BezeichnungBilden(r.de);
+            const QString key = translationKey(r.de);
             if (r.key != key)
                 faults << QStringLiteral("%1: key %2 should be %3").arg(where, r.key, key);
             const QList<QPair<QString, QString>> langs = {
@@ -1006,7 +1006,7 @@ private Q_SLOTS:
         for (const TranslationTsv::Row& r : rows) {
             const QString where = r.file + QLatin1Char(':') + QString::number(r.line);
             // Keys match without regard to case, so "OK" and "Ok" are one key.
-            const QString folded = BezeichnungBilden(r.de).toLower();
+            const QString folded = translationKey(r.de).toLower();
             if (first.contains(folded))
                 faults << QStringLiteral("%1: key %2 is already given in %3").arg(where, r.key, first.value(folded));
             else

@@ -337,7 +337,8 @@ CentralPush::Result CentralPush::run()
                 CentralError::Kind::Local,
                 tr(QStringLiteral("Die lokale Datenbank ist nur zum Lesen geöffnet; es wird nichts "
                                   "gesendet, weil nichts als gesendet markiert werden könnte.")));
-        if (!Schema::FieldExist(m_dm.connection(), QStringLiteral("testseries"), QStringLiteral("central_server")))
+        if (!Schema::columnExists(m_dm.connection(), QStringLiteral("testseries"),
+                                  QStringLiteral("central_server")))
             throw CentralError(
                 CentralError::Kind::Local,
                 tr(QStringLiteral("Die lokale Datenbank konnte nicht auf die aktuelle Version gebracht "

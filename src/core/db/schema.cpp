@@ -147,7 +147,7 @@ void Schema::create(QSqlDatabase& db)
             exec(db, QString::fromLatin1(sql));
         for (const char* sql : kDeletionNotes)
             exec(db, QString::fromLatin1(sql));
-        SetDatabaseVersion(db, CurrentVersion);
+        setStoredVersion(db, CurrentVersion);
     } catch (...) {
         db.rollback();
         throw;
@@ -156,7 +156,7 @@ void Schema::create(QSqlDatabase& db)
         throw DbError(db.lastError().text());
 }
 
-int Schema::GetDatabaseVersion(QSqlDatabase& db)
+int Schema::storedVersion(QSqlDatabase& db)
 {
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("Pragma user_version")))
@@ -164,12 +164,12 @@ int Schema::GetDatabaseVersion(QSqlDatabase& db)
     return QueryRows::next(q) ? q.value(QStringLiteral("user_version")).toInt() : 0;
 }
 
-void Schema::SetDatabaseVersion(QSqlDatabase& db, int version)
+void Schema::setStoredVersion(QSqlDatabase& db, int version)
 {
     exec(db, QStringLiteral("PRAGMA user_version = %1").arg(version));
 }
 
-QString Schema::UpgradeScript(int fromVersion)
+QString Schema::upgradeScript(int fromVersion)
 {
     switch (fromVersion) {
     case 0:
@@ -190,17 +190,17 @@ QString Schema::UpgradeScript(int fromVersion)
     }
 }
 
-void Schema::RunUpgradeScript(QSqlDatabase& db, int fromVersion)
+void Schema::runUpgradeScript(QSqlDatabase& db, int fromVersion)
 {
     // The driver runs one statement per exec, so the batch is split at its semicolons
     // (none of the scripts has one inside a literal).
-    const QStringList statements = UpgradeScript(fromVersion).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    const QStringList statements = upgradeScript(fromVersion).split(QLatin1Char(';'), Qt::SkipEmptyParts);
     for (const QString& s : statements)
         if (!s.trimmed().isEmpty())
             exec(db, s);
 }
 
-bool Schema::FieldExist(QSqlDatabase& db, const QString& table, const QString& column)
+bool Schema::columnExists(QSqlDatabase& db, const QString& table, const QString& column)
 {
     // Only called with the program's own table and column names. The statement fails when the
     // column is missing and reads no row when it is there (a scan of the weighings took seconds).
@@ -208,7 +208,7 @@ bool Schema::FieldExist(QSqlDatabase& db, const QString& table, const QString& c
     return q.exec(QStringLiteral("SELECT %1 FROM %2 LIMIT 0").arg(column, table));
 }
 
-void Schema::CopyGender(QSqlDatabase& db)
+void Schema::copyGenderCodes(QSqlDatabase& db)
 {
     exec(db, QStringLiteral("UPDATE measurements SET gender1 =1  where gender='f' "));
     exec(db, QStringLiteral("UPDATE measurements SET gender1 =2  where gender='m' "));
@@ -228,15 +228,14 @@ void Schema::addCentralServer(QSqlDatabase& db)
 {
     // A file without test series has nothing to mark; its table gets the column when created.
     const QString t = QStringLiteral("testseries");
-    if (tableExists(db, t) && !FieldExist(db, t, QStringLiteral("central_server")))
-        RunUpgradeScript(db, 4);
+    if (tableExists(db, t) && !columnExists(db, t, QStringLiteral("central_server"))) runUpgradeScript(db, 4);
 }
 
 void Schema::addCentralTracking(QSqlDatabase& db)
 {
     const QString t = QStringLiteral("testseries");
     if (!tableExists(db, t)) return;
-    if (!FieldExist(db, t, QStringLiteral("central_digest")))
+    if (!columnExists(db, t, QStringLiteral("central_digest")))
         exec(db, QStringLiteral("ALTER TABLE \"testseries\" ADD COLUMN \"central_digest\" TEXT"));
     if (!tableExists(db, QStringLiteral("measurements"))) return;
     for (const char* sql : kCentralTracking)
@@ -247,7 +246,7 @@ void Schema::addStatisticFlock(QSqlDatabase& db)
 {
     const QString t = QStringLiteral("statistic");
     if (!tableExists(db, t)) return;
-    if (!FieldExist(db, t, QStringLiteral("flocks_id")))
+    if (!columnExists(db, t, QStringLiteral("flocks_id")))
         exec(db, QStringLiteral("ALTER TABLE \"statistic\" ADD COLUMN \"flocks_id\" INTEGER"));
     if (tableExists(db, QStringLiteral("flocks"))) exec(db, QString::fromLatin1(kStatisticFlockFill));
     exec(db,
@@ -263,7 +262,7 @@ void Schema::addDeletionNotes(QSqlDatabase& db)
 
 void Schema::upgrade(QSqlDatabase& db)
 {
-    const int from = GetDatabaseVersion(db);
+    const int from = storedVersion(db);
     if (from < 4 || from >= CurrentVersion) return;
     if (!db.transaction())
         throw DbError(db.lastError().text());
@@ -274,7 +273,7 @@ void Schema::upgrade(QSqlDatabase& db)
             if (v == 5) addCentralTracking(db);
             if (v == 6) addStatisticFlock(db);
             if (v == 7) addDeletionNotes(db);
-            SetDatabaseVersion(db, v + 1);
+            setStoredVersion(db, v + 1);
         }
     } catch (...) {
         db.rollback();
@@ -287,26 +286,24 @@ void Schema::upgrade(QSqlDatabase& db)
 void Schema::UpdateDatabase(QSqlDatabase& db)
 {
     // A file of a newer program is never set back to an older version.
-    if (GetDatabaseVersion(db) > CurrentVersion) return;
+    if (storedVersion(db) > CurrentVersion) return;
     const QString m = QStringLiteral("measurements");
-    SetDatabaseVersion(db, 1);
-    if (!FieldExist(db, m, QStringLiteral("mt")))
-        RunUpgradeScript(db, 1);
-    SetDatabaseVersion(db, 2);
-    if (!FieldExist(db, m, QStringLiteral("gender")))
-        RunUpgradeScript(db, 2);
-    SetDatabaseVersion(db, 3);
-    if (!FieldExist(db, m, QStringLiteral("gender1"))) {
-        RunUpgradeScript(db, 3);
-        CopyGender(db);
+    setStoredVersion(db, 1);
+    if (!columnExists(db, m, QStringLiteral("mt"))) runUpgradeScript(db, 1);
+    setStoredVersion(db, 2);
+    if (!columnExists(db, m, QStringLiteral("gender"))) runUpgradeScript(db, 2);
+    setStoredVersion(db, 3);
+    if (!columnExists(db, m, QStringLiteral("gender1"))) {
+        runUpgradeScript(db, 3);
+        copyGenderCodes(db);
     }
-    SetDatabaseVersion(db, 4);
+    setStoredVersion(db, 4);
     addCentralServer(db);
-    SetDatabaseVersion(db, 5);
+    setStoredVersion(db, 5);
     addCentralTracking(db);
-    SetDatabaseVersion(db, 6);
+    setStoredVersion(db, 6);
     addStatisticFlock(db);
-    SetDatabaseVersion(db, 7);
+    setStoredVersion(db, 7);
     addDeletionNotes(db);
-    SetDatabaseVersion(db, 8);
+    setStoredVersion(db, 8);
 }

@@ -4,7 +4,7 @@
 #include <QString>
 
 // Schema, version and repair of the measurement database. Every function throws DbError with the
-// driver's text when a statement fails, except FieldExist, for which failing is the answer.
+// driver's text when a statement fails, except columnExists, for which failing is the answer.
 namespace Schema {
 // 5: testseries.central_server, the central server that holds the series (empty: not pushed).
 // 6: testseries.central_digest, the content the series was pushed with, and the triggers that
@@ -21,12 +21,12 @@ void create(QSqlDatabase& db);
 // True when the file holds no table yet.
 bool isEmpty(QSqlDatabase& db);
 
-int GetDatabaseVersion(QSqlDatabase& db);
-void SetDatabaseVersion(QSqlDatabase& db, int version);
-QString UpgradeScript(int fromVersion); // empty for an unknown version
-void RunUpgradeScript(QSqlDatabase& db, int fromVersion);
-bool FieldExist(QSqlDatabase& db, const QString& table, const QString& column);
-void CopyGender(QSqlDatabase& db);
+int storedVersion(QSqlDatabase& db);
+void setStoredVersion(QSqlDatabase& db, int version);
+QString upgradeScript(int fromVersion); // empty for an unknown version
+void runUpgradeScript(QSqlDatabase& db, int fromVersion);
+bool columnExists(QSqlDatabase& db, const QString& table, const QString& column);
+void copyGenderCodes(QSqlDatabase& db);
 // The one-time repair: adds mt, gender and gender1 where missing, then what the later versions
 // add, and sets the current version. A file whose version is newer than CurrentVersion is left
 // untouched.

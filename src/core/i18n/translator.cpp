@@ -34,7 +34,7 @@ bool nextRow(QSqlQuery& q)
     return false;
 }
 
-const QString VersionText = QStringLiteral("3.0 (12.02.2020)");
+const QString kVersionText = QStringLiteral("3.0 (12.02.2020)");
 
 bool isKeyChar(QChar c)
 {
@@ -139,7 +139,7 @@ private:
 
 } // namespace
 
-QString BezeichnungBilden(const QString& text)
+QString translationKey(const QString& text)
 {
     QString key;
     key.reserve(text.size() + 1);
@@ -496,10 +496,10 @@ void TranslationEntry::save(const QString& languageList) const
 
 // --- the translator ---
 
-Translator::Translator(QObject* parent) : QObject(parent), m_version(VersionText), m_sprache(&m_ownList)
+Translator::Translator(QObject* parent) : QObject(parent), m_version(kVersionText), m_languages(&m_ownList)
 {
-    StartSuchItem = 0;
-    SuchDurchlauf = 0;
+    searchStartRow = 0;
+    searchPasses = 0;
 }
 
 Translator::~Translator() = default;
@@ -507,45 +507,44 @@ Translator::~Translator() = default;
 void Translator::setVersion(const QString& v)
 {
     Q_UNUSED(v);
-    m_version = VersionText;
+    m_version = kVersionText;
 }
 
 QString Translator::currentTable() const
 {
-    return m_sprache ? m_sprache->currentName() : QString();
+    return m_languages ? m_languages->currentName() : QString();
 }
 
 TranslationEntry* Translator::find(const QString& key) const
 {
     const auto it = m_index.constFind(foldKey(key));
-    return it == m_index.constEnd() ? nullptr : m_liste.at(std::size_t(*it)).get();
+    return it == m_index.constEnd() ? nullptr : m_entries.at(std::size_t(*it)).get();
 }
 
 TranslationEntry* Translator::append(const QString& key)
 {
-    m_liste.push_back(std::make_unique<TranslationEntry>(key));
-    m_index.insert(foldKey(key), int(m_liste.size()) - 1);
-    return m_liste.back().get();
+    m_entries.push_back(std::make_unique<TranslationEntry>(key));
+    m_index.insert(foldKey(key), int(m_entries.size()) - 1);
+    return m_entries.back().get();
 }
 
-QString Translator::translate(const QString& Wert, const QString& Information)
+QString Translator::translate(const QString& germanText, const QString& Information)
 {
-    if (Wert.trimmed().isEmpty())
-        return {};
-    const QString key = BezeichnungBilden(Wert);
+    if (germanText.trimmed().isEmpty()) return {};
+    const QString key = translationKey(germanText);
     if (key.isEmpty())
         return {};
-    if (const TranslationEntry* e = find(key)) return e->Translation.isEmpty() ? Wert : e->Translation;
+    if (const TranslationEntry* e = find(key)) return e->Translation.isEmpty() ? germanText : e->Translation;
     TranslationEntry* e = append(key);
-    e->Original = Wert;
-    e->Translation = Wert;
+    e->Original = germanText;
+    e->Translation = germanText;
     e->Information = Information;
-    return Wert;
+    return germanText;
 }
 
-bool Translator::editText(const QString& Wert, Dialogs& dialogs)
+bool Translator::editText(const QString& germanText, Dialogs& dialogs)
 {
-    TranslationEntry* e = find(BezeichnungBilden(Wert));
+    TranslationEntry* e = find(translationKey(germanText));
     if (!e)
         return false;
     QString value = e->Translation;
@@ -682,7 +681,7 @@ void Translator::loadFrom(const QString& table)
             const QString stored = q.value(iKey).toString();
             if (stored.isEmpty())
                 continue;
-            const QString key = BezeichnungBilden(stored);
+            const QString key = translationKey(stored);
             if (key.isEmpty())
                 continue;
             rows.append({key, {q.value(iOrig).toString(), q.value(iTrans).toString()}});
@@ -713,7 +712,7 @@ void Translator::save()
         q.prepare(QStringLiteral("INSERT OR IGNORE INTO ") + quoted(table)
                   + QStringLiteral(" (Bezeichnung, Original, Translation, Information) ") + QStringLiteral("VALUES ")
                   + QStringLiteral("(:Bezeichnung, :Original, :Translation, :Information)"));
-        for (const auto& e : m_liste) {
+        for (const auto& e : m_entries) {
             q.bindValue(QStringLiteral(":Bezeichnung"), e->name());
             q.bindValue(QStringLiteral(":Original"), e->Original);
             q.bindValue(QStringLiteral(":Translation"), e->Translation);
@@ -730,8 +729,7 @@ void Translator::save()
 
 void Translator::loadLanguageNames()
 {
-    if (!m_sprache)
-        return;
+    if (!m_languages) return;
     QStringList names;
     {
         OperationDepth depth(m_depth);
@@ -747,15 +745,14 @@ void Translator::loadLanguageNames()
                 names << q.value(0).toString();
         });
     }
-    m_sprache->setItems(names);
+    m_languages->setItems(names);
     tellDamage();
 }
 
 void Translator::selectLanguage(int pos)
 {
-    if (!m_sprache)
-        return;
-    m_sprache->setCurrentIndex(pos);
+    if (!m_languages) return;
+    m_languages->setCurrentIndex(pos);
     load();
 }
 
@@ -774,17 +771,16 @@ int Translator::startLanguage(const QString& code)
 
 int Translator::positionOfCaption(const QString& caption) const
 {
-    if (!m_sprache)
-        return -1;
+    if (!m_languages) return -1;
     QString name = caption;
     name.remove(QLatin1Char('&'));
-    return int(m_sprache->items().indexOf(name));
+    return int(m_languages->items().indexOf(name));
 }
 
 void Translator::startSearch(int currentRow)
 {
-    StartSuchItem = currentRow;
-    SuchDurchlauf = 0;
+    searchStartRow = currentRow;
+    searchPasses = 0;
     m_freshSearch = true;
 }
 
@@ -798,20 +794,17 @@ Translator::SearchHit Translator::findNextMatch(const QStringList& texts, const 
     const QString up = asciiUpper(needle);
     for (;;) {
         if (i > rows) {
-            if (SuchDurchlauf != 0)
-                break;
-            SuchDurchlauf = 1;
+            if (searchPasses != 0) break;
+            searchPasses = 1;
             i = 1;
         }
-        if (SuchDurchlauf == 1 && i > StartSuchItem)
-            break;
+        if (searchPasses == 1 && i > searchStartRow) break;
         if (asciiUpper(texts.at(i - 1)).contains(up))
             return {true, i};
         ++i;
     }
     SearchHit f;
-    if (StartSuchItem + 1 <= rows)
-        f.row = StartSuchItem + 1;
+    if (searchStartRow + 1 <= rows) f.row = searchStartRow + 1;
     // The next search is a new round from the row that is selected now.
     startSearch(f.row > 0 ? f.row : currentRow);
     m_freshSearch = false;
@@ -847,7 +840,7 @@ QString UiLanguage::codeOfPosition(int pos)
     }
 }
 
-void UiLanguage::SpracheSpeichern(int pos)
+void UiLanguage::saveLanguage(int pos)
 {
     Settings().setValue(Keys::Lang, codeOfPosition(pos));
 }

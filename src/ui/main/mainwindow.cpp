@@ -551,9 +551,9 @@ void MainWindow::FormActivate()
             const Settings s;
             const QString lang = s.value(Keys::Lang);
             m_distributor = s.value(Keys::Distributor);
-            m_scalename = s.value(Keys::Scalename);
+            m_scalename = s.value(Keys::ScaleName);
             m_dbUpdate = s.value(Keys::DbUpdate);
-            geschlecht = s.value(Keys::Geschlecht);
+            geschlecht = s.value(Keys::Gender);
             m_langPos = m_dm.translator().startLanguage(lang);
             updateLanguageMarks();
         }
@@ -654,7 +654,7 @@ void MainWindow::closeEvent(QCloseEvent* e)
         return;
     }
     guarded([this] {
-        Settings().setValue(Keys::Geschlecht, QString::number(code(CheckGender())));
+        Settings().setValue(Keys::Gender, QString::number(code(CheckGender())));
         m_dm.log(QStringLiteral("Programm beendet"));
         m_dm.log(kSeparatorLine);
     });
@@ -1001,7 +1001,7 @@ void MainWindow::applyLanguage()
     m_dm.translator().languageList()->setCurrentIndex(m_langPos);
     m_dm.log(QStringLiteral("Sprache: ") + QString::number(m_langPos));
     m_dm.translator().load();
-    UiLanguage::SpracheSpeichern(m_langPos);
+    UiLanguage::saveLanguage(m_langPos);
     // The locale first: the texts below write their dates and numbers in it.
     updateLanguageMarks();
     // Everything shown is written again in the new language from what is already there; the
