@@ -352,7 +352,6 @@ private Q_SLOTS:
                 QVERIFY2(dlg.asked.first().text.contains(message), qPrintable(dlg.asked.first().text));
             }
             if (opens) {
-                dm.UpdateDatabase();
                 QCOMPARE(Schema::storedVersion(dm.connection()),
                          readOnly ? Schema::CurrentVersion + 1 : Schema::CurrentVersion);
                 // Reading works on every database that opened.

@@ -74,6 +74,8 @@ inline constexpr SettingKey CentralStatementTimeout{"Central", "statement_timeou
 inline constexpr SettingKey DbPath{"DB", "path", ""};
 // The folder the last export was saved in; empty: the user's documents folder.
 inline constexpr SettingKey ExportDir{"Export", "dir", ""};
+// Set by older versions once their repair of the file had run; every opening for writing now
+// brings the file up to date, so the key is no longer read, and a stored one does no harm.
 inline constexpr SettingKey DbUpdate{"DB", "update", "0"};
 // The code that opens the scale's service settings (weighing parameters, calibration values).
 inline constexpr SettingKey DebugAccessCode{"Debug", "accesscode", "kolbenwerk"};

@@ -534,12 +534,6 @@ void Database::UpdateCheckOut(int _id, const QDate& CheckOutDate)
     execOrThrow(q);
 }
 
-void Database::UpdateDatabase()
-{
-    if (m_readOnly) return;
-    Schema::UpdateDatabase(m_con);
-}
-
 std::optional<bool> Database::hasSeries()
 {
     QSqlQuery q(m_con);

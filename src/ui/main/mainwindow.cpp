@@ -552,16 +552,9 @@ void MainWindow::FormActivate()
             const QString lang = s.value(Keys::Lang);
             m_distributor = s.value(Keys::Distributor);
             m_scalename = s.value(Keys::ScaleName);
-            m_dbUpdate = s.value(Keys::DbUpdate);
             geschlecht = s.value(Keys::Gender);
             m_langPos = m_dm.translator().startLanguage(lang);
             updateLanguageMarks();
-        }
-        // A database that did not open, or one a newer version made (read only), is not repaired.
-        if (m_dbUpdate == QLatin1String("0") && m_dm.isOpen() && !m_dm.isReadOnly()) {
-            m_dbUpdate.clear(); // runs once per process, and once per installation through the key
-            m_dm.UpdateDatabase();
-            Settings().setValue(Keys::DbUpdate, QStringLiteral("1"));
         }
         m_weighings->view()->setEnabled(true);
         // The brand sets caption, logo and product name; without a brand the scale name stays.
