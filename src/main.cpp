@@ -1,3 +1,4 @@
+#include "core/app/busyscope.h"
 #include "core/app/datadir.h"
 #include "core/app/errors.h"
 #include "core/app/instanceguard.h"
@@ -13,6 +14,7 @@
 #include "ui/report/printpreview.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -136,6 +138,13 @@ int main(int argc, char** argv)
     TranslatorFile::installShipped(dataDir, DataDir::shippedDir(executableDir()));
 
     Printout::startUp();
+    // The core's longer stretches of work show the hourglass here.
+    BusyScope::setHook([](bool busy) {
+        if (busy)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        else
+            QGuiApplication::restoreOverrideCursor();
+    });
 
     DesktopShell shell;
     Shell::setInstance(&shell);

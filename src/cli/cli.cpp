@@ -3,14 +3,10 @@
 #include "core/app/errors.h"
 #include "core/app/settings.h"
 #include "core/db/appcontext.h"
-#include "core/exchange/csvexport.h"
 #include "core/i18n/systemlanguage.h"
 #include "core/i18n/translator.h"
-#include "core/report/pagestore.h"
-#include "core/report/reportrenderer.h"
 
 #include <QFileInfo>
-#include <QPdfWriter>
 
 #include <cstdio>
 
@@ -154,16 +150,6 @@ bool Cli::requireWritable(AppContext& dm, const QString& command)
     return false;
 }
 
-QString Cli::csvText(const QString& text)
-{
-    const QString cell = CsvExport::textCell(text);
-    if (!cell.contains(QLatin1Char(',')) && !cell.contains(QLatin1Char('"')) &&
-        !cell.contains(QLatin1Char('\n')) && !cell.contains(QLatin1Char('\r')))
-        return cell;
-    return QLatin1Char('"') + QString(cell).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-           QLatin1Char('"');
-}
-
 QString Cli::tr(const QString& german)
 {
     // One translator for the process, loaded at the first text; a run that prints nothing of
@@ -232,18 +218,4 @@ void CliDialogs::showMessage(const QString& text)
 {
     ++messages;
     Cli::err() << text << Qt::endl;
-}
-
-bool Cli::writePdf(const QString& path, const PageStore& store, int pages, int dpi)
-{
-    int printed = 0;
-    {
-        QPdfWriter writer(path);
-        writer.setResolution(dpi);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        writer.setCreator(QStringLiteral("Floka"));
-        printed = ReportRenderer::print(writer, store, 1, pages).pages;
-    }
-    return printed == pages && QFileInfo::exists(path);
 }

@@ -1,18 +1,16 @@
 #include "core/i18n/translator.h"
 
+#include "core/app/busyscope.h"
 #include "core/app/datadir.h"
 #include "core/app/dialogs.h"
 #include "core/app/errors.h"
 #include "core/app/settings.h"
-#include "core/app/waitcursor.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
-#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -480,7 +478,7 @@ void LanguageList::setCurrentIndex(int i)
 
 void TranslationEntry::save(const QString& languageList) const
 {
-    WaitCursor wait;
+    BusyScope wait;
     requireFile();
     FileConnection c;
     QSqlQuery q(c.db());
@@ -701,7 +699,7 @@ void Translator::save()
     const QString table = currentTable();
     if (table.isEmpty())
         return;
-    WaitCursor wait;
+    BusyScope wait;
     requireFile();
     FileConnection c;
     QSqlDatabase db = c.db();
