@@ -1,3 +1,4 @@
+#include "core/app/appsettings.h"
 #include "core/app/busyscope.h"
 #include "core/app/datadir.h"
 #include "core/app/errors.h"
@@ -129,8 +130,10 @@ int main(int argc, char** argv)
     // Later starts can find this one from now on; their requests wait for the event loop.
     guard.listen();
     DataDir::setPath(dataDir);
+    // The program's settings, read once here.
+    AppSettings settings;
     try {
-        UiLanguage::adoptSystemLanguage(Settings());
+        UiLanguage::adoptSystemLanguage(settings);
     } catch (const FlokaError&) {
         // A folder that cannot be written starts in English; the main window says what is wrong.
     }

@@ -1,12 +1,13 @@
 #include "cli/cli.h"
+#include "core/app/appsettings.h"
 #include "core/app/datadir.h"
 #include "core/app/errors.h"
-#include "core/app/settings.h"
 #include "core/db/appcontext.h"
 #include "core/i18n/systemlanguage.h"
 #include "core/i18n/translator.h"
 
 #include <QFileInfo>
+#include <memory>
 
 #include <cstdio>
 
@@ -124,12 +125,22 @@ void Cli::setLanguage(const QString& code)
     languageOverride() = code;
 }
 
+AppSettings& Cli::settings()
+{
+    // The folder may be set again once it exists (a new one is made after the options are
+    // checked): the settings follow it.
+    static std::unique_ptr<AppSettings> s;
+    const QString path = DataDir::file(QStringLiteral("settings.ini"));
+    if (!s || s->path() != path) s = std::make_unique<AppSettings>(path);
+    return *s;
+}
+
 QString Cli::languageCode()
 {
     if (!language().isEmpty()) return language();
     // A data folder no window has opened yet speaks the session's language, as the window will.
-    const Settings s;
-    return s.contains(Keys::Lang) ? s.value(Keys::Lang) : UiLanguage::systemLanguageCode();
+    const AppSettings& s = settings();
+    return s.hasLanguage() ? s.language() : UiLanguage::systemLanguageCode();
 }
 
 int Cli::speak(AppContext& dm)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 // One key of settings.ini with its default.
@@ -116,6 +117,12 @@ public:
 
     QString path() const { return m_path; }
     QString read(const QString& section, const QString& key, const QString& def) const;
+    // Every key line of the file, in file order, read at once.
+    struct Entry
+    {
+        QString section, key, value;
+    };
+    QList<Entry> entries() const;
     // Throws IoError naming the file when it cannot be written.
     void write(const QString& section, const QString& key, const QString& value) const;
 
