@@ -1,7 +1,8 @@
 # Installation layout and the Debian package (scripts/package builds it with CPack).
 include(GNUInstallDirs)
 
-install(TARGETS floka floka-cli floka-devsim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# floka-cli hands most commands to its companions, which must lie beside it.
+install(TARGETS floka floka-cli floka-cli-flocks floka-cli-central floka-cli-serve floka-devsim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The shipped files that a new data folder gets a copy of.
 install(FILES ${CMAKE_BINARY_DIR}/Translator.sqlite DESTINATION ${CMAKE_INSTALL_DATADIR}/floka)

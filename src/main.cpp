@@ -1,3 +1,5 @@
+#include "core/app/appsettings.h"
+#include "core/app/busyscope.h"
 #include "core/app/datadir.h"
 #include "core/app/errors.h"
 #include "core/app/instanceguard.h"
@@ -13,6 +15,7 @@
 #include "ui/report/printpreview.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -127,8 +130,10 @@ int main(int argc, char** argv)
     // Later starts can find this one from now on; their requests wait for the event loop.
     guard.listen();
     DataDir::setPath(dataDir);
+    // The program's settings, read once here.
+    AppSettings settings;
     try {
-        UiLanguage::adoptSystemLanguage(Settings());
+        UiLanguage::adoptSystemLanguage(settings);
     } catch (const FlokaError&) {
         // A folder that cannot be written starts in English; the main window says what is wrong.
     }
@@ -136,6 +141,13 @@ int main(int argc, char** argv)
     TranslatorFile::installShipped(dataDir, DataDir::shippedDir(executableDir()));
 
     Printout::startUp();
+    // The core's longer stretches of work show the hourglass here.
+    BusyScope::setHook([](bool busy) {
+        if (busy)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        else
+            QGuiApplication::restoreOverrideCursor();
+    });
 
     DesktopShell shell;
     Shell::setInstance(&shell);

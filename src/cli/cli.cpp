@@ -1,16 +1,13 @@
 #include "cli/cli.h"
+#include "core/app/appsettings.h"
 #include "core/app/datadir.h"
 #include "core/app/errors.h"
-#include "core/app/settings.h"
 #include "core/db/appcontext.h"
-#include "core/exchange/csvexport.h"
 #include "core/i18n/systemlanguage.h"
 #include "core/i18n/translator.h"
-#include "core/report/pagestore.h"
-#include "core/report/reportrenderer.h"
 
 #include <QFileInfo>
-#include <QPdfWriter>
+#include <memory>
 
 #include <cstdio>
 
@@ -128,12 +125,22 @@ void Cli::setLanguage(const QString& code)
     languageOverride() = code;
 }
 
+AppSettings& Cli::settings()
+{
+    // The folder may be set again once it exists (a new one is made after the options are
+    // checked): the settings follow it.
+    static std::unique_ptr<AppSettings> s;
+    const QString path = DataDir::file(QStringLiteral("settings.ini"));
+    if (!s || s->path() != path) s = std::make_unique<AppSettings>(path);
+    return *s;
+}
+
 QString Cli::languageCode()
 {
     if (!language().isEmpty()) return language();
     // A data folder no window has opened yet speaks the session's language, as the window will.
-    const Settings s;
-    return s.contains(Keys::Lang) ? s.value(Keys::Lang) : UiLanguage::systemLanguageCode();
+    const AppSettings& s = settings();
+    return s.hasLanguage() ? s.language() : UiLanguage::systemLanguageCode();
 }
 
 int Cli::speak(AppContext& dm)
@@ -152,16 +159,6 @@ bool Cli::requireWritable(AppContext& dm, const QString& command)
     if (why.isEmpty()) return true;
     err() << command << ": " << why << Qt::endl;
     return false;
-}
-
-QString Cli::csvText(const QString& text)
-{
-    const QString cell = CsvExport::textCell(text);
-    if (!cell.contains(QLatin1Char(',')) && !cell.contains(QLatin1Char('"')) &&
-        !cell.contains(QLatin1Char('\n')) && !cell.contains(QLatin1Char('\r')))
-        return cell;
-    return QLatin1Char('"') + QString(cell).replace(QLatin1Char('"'), QStringLiteral("\"\"")) +
-           QLatin1Char('"');
 }
 
 QString Cli::tr(const QString& german)
@@ -232,18 +229,4 @@ void CliDialogs::showMessage(const QString& text)
 {
     ++messages;
     Cli::err() << text << Qt::endl;
-}
-
-bool Cli::writePdf(const QString& path, const PageStore& store, int pages, int dpi)
-{
-    int printed = 0;
-    {
-        QPdfWriter writer(path);
-        writer.setResolution(dpi);
-        writer.setPageSize(QPageSize(QPageSize::A4));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        writer.setCreator(QStringLiteral("Floka"));
-        printed = ReportRenderer::print(writer, store, 1, pages).pages;
-    }
-    return printed == pages && QFileInfo::exists(path);
 }

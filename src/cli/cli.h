@@ -22,6 +22,7 @@ struct CliCommand
     std::function<int(const QStringList& args)> run;
 };
 
+class AppSettings;
 class PageStore;
 
 namespace Cli {
@@ -47,6 +48,9 @@ bool parse(QCommandLineParser& p, const QString& command, const QStringList& arg
 // The whole number an option was given; false with a message when it is none.
 bool intValue(const QCommandLineParser& p, const QString& option, const QString& command, int& value);
 
+// The settings of the data folder, made once the folder is known (DataDir::setPath) and kept
+// for the run.
+AppSettings& settings();
 // The language code given with --lang; empty when none was given.
 QString language();
 void setLanguage(const QString& code);

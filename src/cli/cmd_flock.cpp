@@ -1,6 +1,6 @@
 #include "cli/cli.h"
+#include "core/app/appsettings.h"
 #include "core/app/errors.h"
-#include "core/app/settings.h"
 #include "core/db/appcontext.h"
 #include "core/flocks/flockbook.h"
 #include "core/flocks/flockoverview.h"
@@ -250,7 +250,7 @@ int chart(AppContext& dm, const QStringList& args)
     if (flockId == 0) return Cli::option(args, QStringLiteral("--house")).isEmpty() ? ExitUsage : ExitFailed;
     const int pos = Cli::speak(dm);
     // The flock brings its target curve along.
-    const GrowthSettings gs = GrowthSettings::load();
+    const GrowthSettings gs = GrowthSettings::load(Cli::settings());
     const GrowthCompare::FlockGrowth g = GrowthCompare::forFlock(dm, flockId, gs);
     if (g.flock.id == 0) {
         Cli::err() << "flock chart: " << Cli::tr(QStringLiteral("Diese Herde gibt es nicht")) << Qt::endl;
@@ -295,7 +295,7 @@ int days(AppContext& dm, const QStringList& args)
 {
     const int id = flockOf(dm, args, "days");
     if (id == 0) return ExitUsage;
-    const GrowthSettings gs = GrowthSettings::load();
+    const GrowthSettings gs = GrowthSettings::load(Cli::settings());
     const QByteArray text = GrowthCompare::csv(GrowthCompare::forFlock(dm, id, gs).days);
     const QString out = Cli::option(args, QStringLiteral("--out"));
     if (out.isEmpty()) {
@@ -344,7 +344,7 @@ int target(AppContext& dm, const QStringList& args)
         return ExitFailed;
     }
     book.setChoice(id, c);
-    const GrowthSettings gs = GrowthSettings::load();
+    const GrowthSettings gs = GrowthSettings::load(Cli::settings());
     const auto g = GrowthCompare::forFlock(dm, id, gs);
     Cli::out() << (g.curve ? Cli::tr(QStringLiteral("Herde %1 verglichen mit \"%2\""))
                                  .arg(QString::number(id), g.curve->name)
@@ -363,12 +363,12 @@ int report(AppContext& dm, const QStringList& args)
     const int id = flockOf(dm, args, "report");
     if (id == 0) return ExitUsage;
     const int pos = Cli::speak(dm);
-    const GrowthSettings gs = GrowthSettings::load();
+    const GrowthSettings gs = GrowthSettings::load(Cli::settings());
     const auto g = GrowthCompare::forFlock(dm, id, gs);
     // The forecast of --weight, else of the weight last asked for in the window.
     bool ok = true;
     const QString weightText =
-        Cli::option(args, QStringLiteral("--weight"), Settings().value(Keys::GrowthForecastWeight));
+        Cli::option(args, QStringLiteral("--weight"), Cli::settings().value(Keys::GrowthForecastWeight));
     const double weight = weightText.toDouble(&ok);
     if (!ok || weight <= 0) {
         Cli::err() << "flock report: " << Cli::tr(QStringLiteral("--weight nimmt ein Gewicht in Gramm"))
@@ -415,7 +415,7 @@ bool percentOption(const QStringList& args, const char* name, double& value)
 
 int alerts(AppContext& dm, const QStringList& args)
 {
-    GrowthSettings gs = GrowthSettings::load();
+    GrowthSettings gs = GrowthSettings::load(Cli::settings());
     if (!percentOption(args, "--below", gs.alertBelowPct) || !percentOption(args, "--cv", gs.alertCvPct) ||
         !percentOption(args, "--scale", gs.scaleDiffPct))
         return AlertsUsage;
@@ -534,7 +534,7 @@ int forecast(AppContext& dm, const QStringList& args)
     }
     const int id = flockOf(dm, args, "forecast");
     if (id == 0) return p.isSet(QStringLiteral("house")) ? ExitFailed : ExitUsage;
-    const GrowthSettings gs = GrowthSettings::load();
+    const GrowthSettings gs = GrowthSettings::load(Cli::settings());
     const auto g = GrowthCompare::forFlock(dm, id, gs);
     if (g.flock.id == 0) {
         Cli::err() << cmd << ": " << Cli::tr(QStringLiteral("Diese Herde gibt es nicht")) << Qt::endl;
@@ -588,7 +588,7 @@ int compare(AppContext& dm, const QStringList& args)
         }
     } else
         date = HouseCompare::newestDay(dm);
-    const QList<HouseRow> rows = HouseCompare::compare(dm, date, GrowthSettings::load());
+    const QList<HouseRow> rows = HouseCompare::compare(dm, date, GrowthSettings::load(Cli::settings()));
     const bool json = format == QLatin1String("json");
     auto& o = Cli::out();
     if (!json) o << kCompareHeader << '\n';

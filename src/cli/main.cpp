@@ -5,9 +5,18 @@
 #include "core/i18n/translator.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
+#include <QProcess>
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <unistd.h>
+#ifdef FLOKA_CLI_DRAWS
+#include <QGuiApplication>
+#endif
 
 namespace {
 
@@ -24,12 +33,58 @@ const char* const kHelp =
     "  --help           this text; \"floka-cli help <command>\" for a command's options\n\n"
     "Commands:\n";
 
+// The companion programs and their commands, as the build put them beside this one:
+// "program:command,command program:command".
+QList<QPair<QString, QStringList>> companions()
+{
+    QList<QPair<QString, QStringList>> r;
+#ifdef FLOKA_CLI_COMPANIONS
+    for (const QString& entry :
+         QStringLiteral(FLOKA_CLI_COMPANIONS).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString program = entry.section(QLatin1Char(':'), 0, 0);
+        r << qMakePair(program,
+                       entry.section(QLatin1Char(':'), 1).split(QLatin1Char(','), Qt::SkipEmptyParts));
+    }
+#endif
+    return r;
+}
+
+QString companionOf(const QString& command)
+{
+    for (const auto& c : companions())
+        if (c.second.contains(command)) return c.first;
+    return {};
+}
+
+QString programDir()
+{
+    return QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+}
+
 void printHelp()
 {
     auto& o = Cli::out();
     o << kHelp;
+    QList<QPair<QString, QString>> lines;
     for (const CliCommand& c : Cli::commands())
-        o << "  " << c.name.leftJustified(12) << "  " << c.summary << '\n';
+        lines << qMakePair(c.name, c.summary);
+    // The companions' commands, in their own words.
+    for (const auto& c : companions()) {
+        QProcess p;
+        p.start(programDir() + QLatin1Char('/') + c.first, {QStringLiteral("--list-commands")});
+        if (!p.waitForFinished(-1) || p.exitCode() != 0) {
+            for (const QString& name : c.second)
+                lines << qMakePair(name, QStringLiteral("(%1 is missing)").arg(c.first));
+            continue;
+        }
+        for (const QString& line :
+             QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            lines << qMakePair(line.section(QLatin1Char('\t'), 0, 0), line.section(QLatin1Char('\t'), 1));
+    }
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& l : std::as_const(lines))
+        o << "  " << l.first.leftJustified(12) << "  " << l.second << '\n';
     o.flush();
 }
 
@@ -52,6 +107,36 @@ QString commandName(int argc, char** argv)
     return {};
 }
 
+// The command a help request or a run is about: "help COMMAND" names it after the word.
+QString wantedCommand(int argc, char** argv)
+{
+    const QString name = commandName(argc, argv);
+    if (name != QLatin1String("help")) return name;
+    bool seen = false;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "--data-dir" || a == "--lang") {
+            ++i;
+            continue;
+        }
+        if (a.startsWith("--")) continue;
+        if (seen) return QString::fromLocal8Bit(a);
+        seen = true;
+    }
+    return {};
+}
+
+// A command of a companion program runs there, in this process: same arguments, same output.
+// Returns only when the program could not be started.
+int runInCompanion(const QString& program, char** argv)
+{
+    const QByteArray path = QFile::encodeName(programDir() + QLatin1Char('/') + program);
+    argv[0] = const_cast<char*>(path.constData());
+    ::execv(path.constData(), argv);
+    std::fprintf(stderr, "floka-cli: %s cannot be started: %s\n", path.constData(), std::strerror(errno));
+    return 1;
+}
+
 QtMessageHandler g_qtHandler = nullptr;
 
 // Scripts and scheduled jobs read floka-cli's standard error: Qt's note that a session has no
@@ -68,18 +153,20 @@ void withoutSessionNotes(QtMsgType type, const QMessageLogContext& context, cons
 int main(int argc, char** argv)
 {
     g_qtHandler = qInstallMessageHandler(withoutSessionNotes);
-    // Drawing code of the core (histogram, report pages) needs a GUI application object, but
-    // never a display. The commands that draw nothing do without: the GUI object's font
-    // database costs a tenth of a second at exit even when no font was used, on every
-    // scheduled readout.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static const QStringList drawsNothing{QStringLiteral("readout"), QStringLiteral("scale"),
-                                          QStringLiteral("info")};
+    {
+        const QString companion = companionOf(wantedCommand(argc, argv));
+        if (!companion.isEmpty()) return runInCompanion(companion, argv);
+    }
     std::unique_ptr<QCoreApplication> app;
-    if (drawsNothing.contains(commandName(argc, argv)))
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    else
-        app = std::make_unique<QGuiApplication>(argc, argv);
+#ifdef FLOKA_CLI_DRAWS
+    // Drawing code of the core (histogram, report pages) needs a GUI application object, but
+    // never a display. The program of the readout draws nothing and does without: the GUI
+    // object's font database costs a tenth of a second at exit even when no font was used.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    app = std::make_unique<QGuiApplication>(argc, argv);
+#else
+    app = std::make_unique<QCoreApplication>(argc, argv);
+#endif
     QCoreApplication::setApplicationName(QStringLiteral("floka"));
     QCoreApplication::setApplicationVersion(QStringLiteral(FLOKA_VERSION_TEXT));
 
@@ -110,6 +197,13 @@ int main(int argc, char** argv)
     if (rest.isEmpty() || rest.first() == QLatin1String("--help") || rest.first() == QLatin1String("-h")) {
         printHelp();
         return rest.isEmpty() ? 2 : 0;
+    }
+    // For the help of the program that starts this one: its commands, one "name<TAB>summary" a line.
+    if (rest.first() == QLatin1String("--list-commands")) {
+        for (const CliCommand& c : Cli::commands())
+            Cli::out() << c.name << '\t' << c.summary << '\n';
+        Cli::out().flush();
+        return 0;
     }
     if (rest.first() == QLatin1String("--version")) {
         Cli::out() << kVersion << Qt::endl;

@@ -1,3 +1,4 @@
+#include "core/app/appsettings.h"
 #include "core/app/settings.h"
 
 #include <QFile>
@@ -89,9 +90,9 @@ private Q_SLOTS:
         QTemporaryDir d;
         Settings s(d.filePath(QStringLiteral("settings.ini")));
         QCOMPARE(s.value(Keys::Lang), QStringLiteral("en"));
-        QCOMPARE(s.value(Keys::Geschlecht), QStringLiteral("3"));
+        QCOMPARE(s.value(Keys::Gender), QStringLiteral("3"));
         QCOMPARE(s.value(Keys::CloudPw), QStringLiteral("HsgoRkeTnW"));
-        QCOMPARE(s.value(Keys::KernStabilkonst), QStringLiteral("10"));
+        QCOMPARE(s.value(Keys::BalanceStability), QStringLiteral("10"));
         // Both windows read the same key with their own default.
         QCOMPARE(s.value(Keys::LangChick), QStringLiteral("de"));
         s.setValue(Keys::Lang, QStringLiteral("ru"));
@@ -130,12 +131,12 @@ private Q_SLOTS:
         QTemporaryDir d;
         const QString p = writeIni(d, bytes);
         Settings s(p);
-        QCOMPARE(s.value(Keys::Txt1), QStringLiteral("Geflügelhof Müller"));
+        QCOMPARE(s.value(Keys::HeaderLine1), QStringLiteral("Geflügelhof Müller"));
         QCOMPARE(s.read(QStringLiteral("General"), QStringLiteral("txt2"), QString()),
                  QStringLiteral("€ 5 – Straße"));
         s.setValue(Keys::Lang, QStringLiteral("de"));
         QCOMPARE(readFile(p), afterWrite);
-        QCOMPARE(s.value(Keys::Txt1), QStringLiteral("Geflügelhof Müller"));
+        QCOMPARE(s.value(Keys::HeaderLine1), QStringLiteral("Geflügelhof Müller"));
     }
 
     void binaryJunkGivesDefaults()
@@ -162,6 +163,81 @@ private Q_SLOTS:
         } catch (const std::exception& e) {
             QVERIFY(QString::fromUtf8(e.what()).contains(QStringLiteral("nofolder")));
         }
+    }
+
+    // The typed settings read what the file holds, in its case-blind keys, and the table's
+    // default for what it lacks or what is no usable number.
+    void typedSettingsRead_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<double>("band");
+        QTest::addColumn<int>("smallSample");
+        QTest::addColumn<bool>("uniformity15");
+        QTest::addColumn<int>("forecastWeight");
+        QTest::newRow("empty file") << QByteArray() << "en" << 5.0 << 100 << false << 2500;
+        QTest::newRow("stored values")
+            << QByteArray("[General]\nLang=ru\n[growth]\nBAND=7.5\nsmall_sample=40\nuniformity15=1\n"
+                          "forecast_weight=1800\n")
+            << "ru" << 7.5 << 40 << true << 1800;
+        QTest::newRow("unusable numbers")
+            << QByteArray("[Growth]\nband=-3\nsmall_sample=viele\nforecast_weight=0\n") << "en" << 5.0 << 100
+            << false << 2500;
+        QTest::newRow("first of two equal keys")
+            << QByteArray("[General]\nlang=de\nlang=es\n") << "de" << 5.0 << 100 << false << 2500;
+    }
+    void typedSettingsRead()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, language);
+        QFETCH(double, band);
+        QFETCH(int, smallSample);
+        QFETCH(bool, uniformity15);
+        QFETCH(int, forecastWeight);
+        QTemporaryDir d;
+        const QString path = writeIni(d, ini);
+        const AppSettings s(path);
+        QCOMPARE(s.language(), language);
+        QCOMPARE(s.growthBandPct(), band);
+        QCOMPARE(s.growthSmallSample(), smallSample);
+        QCOMPARE(s.growthUniformity15(), uniformity15);
+        QCOMPARE(s.forecastWeight(), forecastWeight);
+        // What a single read of the plain settings gives, the typed ones give too.
+        QCOMPARE(s.value(Keys::Lang), Settings(path).value(Keys::Lang));
+        QCOMPARE(s.contains(Keys::Lang), Settings(path).contains(Keys::Lang));
+    }
+
+    // A set writes through at once, keeping the file's other lines; a change made to the file
+    // by anything else is seen at the next read.
+    void typedSettingsWriteThroughAndFollowTheFile()
+    {
+        QTemporaryDir d;
+        const QString path = writeIni(d, "; kept\n[General]\nunit=lb\n");
+        AppSettings s(path);
+        QVERIFY(!s.hasLanguage());
+        s.setLanguage(QStringLiteral("cn"));
+        s.setForecastWeight(3100);
+        s.setGrowthUniformity15(true);
+        QCOMPARE(Settings(path).value(Keys::Lang), QStringLiteral("cn"));
+        QCOMPARE(Settings(path).value(Keys::GrowthForecastWeight), QStringLiteral("3100"));
+        QVERIFY(readFile(path).startsWith("; kept\n[General]\nunit=lb\n"));
+        QVERIFY(s.hasLanguage());
+        QCOMPARE(s.weightUnit(), QStringLiteral("lb"));
+        QCOMPARE(s.forecastWeight(), 3100);
+        QVERIFY(s.growthUniformity15());
+        // Another writer (which replaces the file), and an editor that rewrites it in place.
+        Settings(path).setValue(Keys::Lang, QStringLiteral("es"));
+        QCOMPARE(s.language(), QStringLiteral("es"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        bytes.replace("lang=es", "lang=de  ");
+        QVERIFY(f.seek(0));
+        QCOMPARE(f.write(bytes), qint64(bytes.size()));
+        f.close();
+        QCOMPARE(s.language(), QStringLiteral("de"));
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(s.language(), QStringLiteral("en"));
     }
 };
 

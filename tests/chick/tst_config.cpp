@@ -123,7 +123,7 @@ private Q_SLOTS:
         QVERIFY(ports->isEnabled());
         QCOMPARE(child<QLabel>(&c, "lblcomport")->text(), QStringLiteral("Comport: richtig"));
         QCOMPARE(child<QLabel>(&c, "Label2")->text(), QStringLiteral("Letzter richtiger Comport: 9"));
-        QCOMPARE(Settings().value(Keys::KernComport), QStringLiteral("9"));
+        QCOMPARE(Settings().value(Keys::BalanceComport), QStringLiteral("9"));
         QCOMPARE(f.window->session().balancePort().Port(), 9);
 
         c.portChosen(indexOf(ports, QStringLiteral("COM5")));
@@ -131,7 +131,7 @@ private Q_SLOTS:
         QCOMPARE(finished.takeFirst().at(0).toBool(), false);
         QCOMPARE(child<QLabel>(&c, "lblcomport")->text(), QStringLiteral("Comport: falsch"));
         QCOMPARE(child<QLabel>(&c, "Label1")->text(), QStringLiteral("Versuch: 0"));
-        QCOMPARE(Settings().value(Keys::KernComport), QStringLiteral("9"));
+        QCOMPARE(Settings().value(Keys::BalanceComport), QStringLiteral("9"));
 
         // Closing the window stops a test under way.
         c.portChosen(indexOf(ports, QStringLiteral("COM5")));
@@ -163,8 +163,8 @@ private Q_SLOTS:
         stab->setText(QStringLiteral("10"));
         QTest::mouseClick(child<QPushButton>(&c, "btnspeichern"), Qt::LeftButton);
         QVERIFY(!c.isVisible());
-        QCOMPARE(Settings().value(Keys::KernStabilkonst), QStringLiteral("10"));
-        QCOMPARE(Settings().value(Keys::KernComport), QStringLiteral("9"));
+        QCOMPARE(Settings().value(Keys::BalanceStability), QStringLiteral("10"));
+        QCOMPARE(Settings().value(Keys::BalanceComport), QStringLiteral("9"));
         QVERIFY(f.window->session().balancePort().isOpen());
         QCOMPARE(f.window->session().stabilityConstant(), 10);
 
@@ -172,7 +172,7 @@ private Q_SLOTS:
         c.show();
         child<QLineEdit>(&c, "editstabilspeed")->setText(QStringLiteral("3"));
         QTest::mouseClick(child<QPushButton>(&c, "btnspeichern"), Qt::LeftButton);
-        QCOMPARE(Settings().value(Keys::KernStabilkonst), QStringLiteral("3"));
+        QCOMPARE(Settings().value(Keys::BalanceStability), QStringLiteral("3"));
         QCOMPARE(f.window->session().stabilityConstant(), 3);
     }
 
@@ -203,7 +203,7 @@ private Q_SLOTS:
         QCOMPARE(
             f.dialogs.messages(),
             QStringList{QStringLiteral("Die Stabilitätskonstante muss eine ganze Zahl von 0 bis 32 sein.")});
-        QCOMPARE(Settings().value(Keys::KernStabilkonst), QStringLiteral("7"));
+        QCOMPARE(Settings().value(Keys::BalanceStability), QStringLiteral("7"));
         QCOMPARE(f.window->session().stabilityConstant(), 7);
         c.close();
     }
@@ -235,7 +235,7 @@ private Q_SLOTS:
         c.show();
         child<QLineEdit>(&c, "editstabilspeed")->setText(QStringLiteral("20"));
         QTest::mouseClick(child<QPushButton>(&c, "btnend"), Qt::LeftButton);
-        QCOMPARE(Settings().value(Keys::KernStabilkonst), QStringLiteral("7"));
+        QCOMPARE(Settings().value(Keys::BalanceStability), QStringLiteral("7"));
     }
 
     // "Öffnen" shows a chosen picture in the preview; cancelling the choice keeps it.

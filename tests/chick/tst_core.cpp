@@ -583,7 +583,7 @@ private Q_SLOTS:
         QSignalSpy announced(m_s.get(), &ChickSession::modeChanged);
         QCOMPARE(m_s->nextMode(m_s->mode()), next);
         QCOMPARE(m_s->mode(), next);
-        QCOMPARE(Settings().value(Keys::KernMode), storedNext);
+        QCOMPARE(Settings().value(Keys::BalanceMode), storedNext);
         QCOMPARE(announced.size(), 1);
         QCOMPARE(announced.at(0).at(0).value<ChickMode>(), next);
     }

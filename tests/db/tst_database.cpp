@@ -41,7 +41,7 @@ private Q_SLOTS:
         AppContext dm(dlg);
         QVERIFY(dm.isOpen());
         QCOMPARE(dm.databasePath(), dir.file(QStringLiteral("floka.db")));
-        QCOMPARE(Schema::GetDatabaseVersion(dm.connection()), Schema::CurrentVersion);
+        QCOMPARE(Schema::storedVersion(dm.connection()), Schema::CurrentVersion);
         QVERIFY(dlg.asked.isEmpty());
         QVERIFY(!dm.isNewScale());
     }
@@ -77,7 +77,7 @@ private Q_SLOTS:
         QVERIFY(dm.isOpen());
         QVERIFY(!dm.isReadOnly());
         QVERIFY(dm.upgradeError().isEmpty());
-        QCOMPARE(Schema::GetDatabaseVersion(dm.connection()), Schema::CurrentVersion);
+        QCOMPARE(Schema::storedVersion(dm.connection()), Schema::CurrentVersion);
         QSqlQuery q(dm.connection());
         QVERIFY2(q.exec(QStringLiteral(
                      "SELECT testseries_id, send, central_server IS NULL AND central_digest IS NULL "
@@ -154,7 +154,7 @@ private Q_SLOTS:
                 QCOMPARE(said.kind, QStringLiteral("error"));
             }
             if (opens) {
-                QCOMPARE(Schema::GetDatabaseVersion(dm.connection()), Schema::CurrentVersion);
+                QCOMPARE(Schema::storedVersion(dm.connection()), Schema::CurrentVersion);
                 QVERIFY(dm.insert_testseries(1, 1, dt("2024-03-05 10:00:00"), QStringLiteral("SN"), 1, 1, 0) >
                         0);
             } else {
@@ -308,7 +308,7 @@ private Q_SLOTS:
                 QStringLiteral("INSERT INTO testseries (testseries_id, dev_sn) VALUES (5, '1234-5678')")));
             if (kind == QLatin1String("newer")) {
                 QVERIFY(q.exec(QStringLiteral("CREATE TABLE later_things (x INTEGER)")));
-                Schema::SetDatabaseVersion(db, Schema::CurrentVersion + 1);
+                Schema::setStoredVersion(db, Schema::CurrentVersion + 1);
             }
             if (kind == QLatin1String("damaged"))
                 QVERIFY(q.exec(QStringLiteral(
@@ -352,8 +352,7 @@ private Q_SLOTS:
                 QVERIFY2(dlg.asked.first().text.contains(message), qPrintable(dlg.asked.first().text));
             }
             if (opens) {
-                dm.UpdateDatabase();
-                QCOMPARE(Schema::GetDatabaseVersion(dm.connection()),
+                QCOMPARE(Schema::storedVersion(dm.connection()),
                          readOnly ? Schema::CurrentVersion + 1 : Schema::CurrentVersion);
                 // Reading works on every database that opened.
                 QCOMPARE(dm.TestseriesExists(5, QStringLiteral("1234-5678")), kind != QLatin1String("empty"));

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-// The one-time repair of older database files, on real files.
+// The upgrade of older database files, on real files.
 class TestSchema : public QObject
 {
     Q_OBJECT
@@ -48,16 +48,16 @@ private:
 private Q_SLOTS:
     void newerFileIsNotSetBack()
     {
-        // A file of a newer program without the old columns: the repair must neither add
-        // them nor write the version down to 4.
+        // A file of a newer program without the old columns: the upgrade must neither add
+        // them nor write the version down.
         QSqlDatabase db = fresh({"CREATE TABLE measurements (_id INTEGER PRIMARY KEY, value INTEGER)",
                                  "PRAGMA user_version = 9"});
-        Schema::UpdateDatabase(db);
-        QCOMPARE(Schema::GetDatabaseVersion(db), 9);
+        Schema::upgrade(db);
+        QCOMPARE(Schema::storedVersion(db), 9);
         QCOMPARE(columns(db), (QStringList{"_id", "value"}));
     }
 
-    void repairAddsMissingColumns_data()
+    void upgradeAddsMissingColumns_data()
     {
         QTest::addColumn<QStringList>("setup");
         QTest::addColumn<QVariantList>("gender1");
@@ -79,28 +79,27 @@ private Q_SLOTS:
                            "INSERT INTO measurements (value, mt, gender, gender1) VALUES (1, 3, 'f', 2)"}
             << QVariantList{2} << QVariantList{3};
     }
-    void repairAddsMissingColumns()
+    void upgradeAddsMissingColumns()
     {
         QFETCH(QStringList, setup);
         QFETCH(QVariantList, gender1);
         QFETCH(QVariantList, mt);
         QSqlDatabase db = fresh(setup);
-        Schema::UpdateDatabase(db);
+        Schema::upgrade(db);
         const QStringList cols = columns(db);
         QVERIFY(cols.contains(QStringLiteral("mt")));
         QVERIFY(cols.contains(QStringLiteral("gender")));
         QVERIFY(cols.contains(QStringLiteral("gender1")));
-        QCOMPARE(Schema::GetDatabaseVersion(db), Schema::CurrentVersion);
+        QCOMPARE(Schema::storedVersion(db), Schema::CurrentVersion);
         QCOMPARE(column(db, QStringLiteral("SELECT gender1 FROM measurements ORDER BY _id")), gender1);
         QCOMPARE(column(db, QStringLiteral("SELECT mt FROM measurements ORDER BY _id")), mt);
-        // A second run finds every column and changes nothing.
-        Schema::UpdateDatabase(db);
+        // A second run finds the file current and changes nothing.
+        Schema::upgrade(db);
         QCOMPARE(column(db, QStringLiteral("SELECT gender1 FROM measurements ORDER BY _id")), gender1);
     }
 
-    // The versioned upgrade a start runs: from version 4 on, each step adds what it finds
-    // missing; older files belong to the repair and newer ones are not touched.
-    void upgradeFromVersion4_data()
+    // Each step of the upgrade adds what it finds missing; newer files are not touched.
+    void upgradeSteps_data()
     {
         QTest::addColumn<QStringList>("setup");
         QTest::addColumn<int>("version");  // after the upgrade
@@ -118,23 +117,28 @@ private Q_SLOTS:
                            "ALTER TABLE testseries ADD COLUMN central_digest TEXT", row,
                            "PRAGMA user_version = 5"}
             << 8 << true;
-        QTest::newRow("version 3: the repair's") << QStringList{v4, row, "PRAGMA user_version = 3"} << 3 << false;
+        QTest::newRow("version 3") << QStringList{v4,
+                                                  "CREATE TABLE measurements (_id INTEGER PRIMARY KEY, value "
+                                                  "INTEGER, gender CHAR(1))",
+                                                  row, "PRAGMA user_version = 3"}
+                                   << 8 << true;
         QTest::newRow("newer: untouched") << QStringList{v4, row, "PRAGMA user_version = 9"} << 9 << false;
     }
-    void upgradeFromVersion4()
+    void upgradeSteps()
     {
         QFETCH(QStringList, setup);
         QFETCH(int, version);
         QFETCH(bool, column);
         QSqlDatabase db = fresh(setup);
         Schema::upgrade(db);
-        QCOMPARE(Schema::GetDatabaseVersion(db), version);
-        QCOMPARE(Schema::FieldExist(db, QStringLiteral("testseries"), QStringLiteral("central_server")), column);
-        QCOMPARE(Schema::FieldExist(db, QStringLiteral("testseries"), QStringLiteral("central_digest")),
+        QCOMPARE(Schema::storedVersion(db), version);
+        QCOMPARE(Schema::columnExists(db, QStringLiteral("testseries"), QStringLiteral("central_server")),
+                 column);
+        QCOMPARE(Schema::columnExists(db, QStringLiteral("testseries"), QStringLiteral("central_digest")),
                  column);
         QCOMPARE(this->column(db, QStringLiteral("SELECT send FROM testseries")), (QVariantList{1}));
         Schema::upgrade(db);
-        QCOMPARE(Schema::GetDatabaseVersion(db), version);
+        QCOMPARE(Schema::storedVersion(db), version);
     }
 
     // Daily rows written before they named their flock: the upgrade gives each the flock of its
@@ -173,9 +177,9 @@ private Q_SLOTS:
                          "INSERT INTO statistic (date, houeses_id, scount, savg) VALUES ('%1', %2, 7, 812.5)")
                          .arg(day)
                          .arg(house));
-        Schema::SetDatabaseVersion(db, 6);
+        Schema::setStoredVersion(db, 6);
         Schema::upgrade(db);
-        QCOMPARE(Schema::GetDatabaseVersion(db), Schema::CurrentVersion);
+        QCOMPARE(Schema::storedVersion(db), Schema::CurrentVersion);
         const QVariantList got = column(db, QStringLiteral("SELECT flocks_id FROM statistic"));
         QCOMPARE(got.size(), 1);
         QCOMPARE(got.first().isNull(), flock.isNull());
@@ -187,23 +191,26 @@ private Q_SLOTS:
                  .isEmpty());
     }
 
-    void fieldExistAndScripts()
+    void columnExistsAndUnversionedFile()
     {
         QSqlDatabase db = fresh({QStringLiteral("CREATE TABLE measurements (_id INTEGER PRIMARY KEY, value INTEGER)")});
-        QVERIFY(Schema::FieldExist(db, QStringLiteral("measurements"), QStringLiteral("value")));
-        QVERIFY(!Schema::FieldExist(db, QStringLiteral("measurements"), QStringLiteral("mt")));
-        QVERIFY(!Schema::FieldExist(db, QStringLiteral("nosuchtable"), QStringLiteral("value")));
-        QVERIFY(Schema::UpgradeScript(5).isEmpty());
-        QVERIFY(Schema::UpgradeScript(-1).isEmpty());
-        Schema::RunUpgradeScript(db, 0);
-        QCOMPARE(Schema::GetDatabaseVersion(db), 1);
+        QVERIFY(Schema::columnExists(db, QStringLiteral("measurements"), QStringLiteral("value")));
+        QVERIFY(!Schema::columnExists(db, QStringLiteral("measurements"), QStringLiteral("mt")));
+        QVERIFY(!Schema::columnExists(db, QStringLiteral("nosuchtable"), QStringLiteral("value")));
+        // A file that never carried a version gets the weighings' later columns.
+        Schema::upgrade(db);
+        QCOMPARE(Schema::storedVersion(db), Schema::CurrentVersion);
+        QVERIFY(Schema::columnExists(db, QStringLiteral("measurements"), QStringLiteral("mt")));
+        QVERIFY(Schema::columnExists(db, QStringLiteral("measurements"), QStringLiteral("gender1")));
     }
 
     void failingScriptReachesTheCaller()
     {
-        // No measurements table at all: the first ALTER fails and the error is not swallowed.
+        // No measurements table at all: the first ALTER fails, the error is not swallowed and
+        // the file keeps its version.
         QSqlDatabase db = fresh({});
-        QVERIFY_THROWS_EXCEPTION(DbError, Schema::UpdateDatabase(db));
+        QVERIFY_THROWS_EXCEPTION(DbError, Schema::upgrade(db));
+        QCOMPARE(Schema::storedVersion(db), 0);
     }
 
     void newFileGetsTheFullSchema()
@@ -211,8 +218,8 @@ private Q_SLOTS:
         QSqlDatabase db = fresh({});
         QVERIFY(Schema::isEmpty(db));
         Schema::create(db);
-        QCOMPARE(Schema::GetDatabaseVersion(db), Schema::CurrentVersion);
-        QVERIFY(Schema::FieldExist(db, QStringLiteral("testseries"), QStringLiteral("central_server")));
+        QCOMPARE(Schema::storedVersion(db), Schema::CurrentVersion);
+        QVERIFY(Schema::columnExists(db, QStringLiteral("testseries"), QStringLiteral("central_server")));
         const QVariantList tables = column(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"));
         QCOMPARE(tables, (QVariantList{"central_deleted", "central_file", "farms", "flocks", "houseslist",
                                        "measurements", "statistic", "testseries"}));
@@ -271,9 +278,9 @@ private Q_SLOTS:
                  column(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'trigger'")))
                 Schema::exec(db, QStringLiteral("DROP TRIGGER %1").arg(t.toString()));
             Schema::exec(db, QStringLiteral("ALTER TABLE testseries DROP COLUMN central_digest"));
-            Schema::SetDatabaseVersion(db, 5);
+            Schema::setStoredVersion(db, 5);
             Schema::upgrade(db);
-            QCOMPARE(Schema::GetDatabaseVersion(db), Schema::CurrentVersion);
+            QCOMPARE(Schema::storedVersion(db), Schema::CurrentVersion);
         } else {
             Schema::create(db);
         }

@@ -346,7 +346,7 @@ private Q_SLOTS:
         TranslationEditor form(fx.t, fx.dialogs);
         form.show();
         form.selectRow(2);
-        form.AutoTrans();
+        form.autoTranslateEntry();
         QCOMPARE(cell(form, 2, 2), QString());
         QCOMPARE(fx.t.translate(QStringLiteral("Birne")), QStringLiteral("Birne"));
         QCOMPARE(form.currentRow(), 2);

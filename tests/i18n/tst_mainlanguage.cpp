@@ -275,8 +275,8 @@ private Q_SLOTS:
             Translator t;
             t.startLanguage(QStringLiteral("en"));
             t.translate(QStringLiteral("Einstellungen"));
-            t.find(BezeichnungBilden(QStringLiteral("Einstellungen")))->Translation = QStringLiteral("Options");
-            t.find(BezeichnungBilden(QStringLiteral("Einstellungen")))->save(t.currentTable());
+            t.find(translationKey(QStringLiteral("Einstellungen")))->Translation = QStringLiteral("Options");
+            t.find(translationKey(QStringLiteral("Einstellungen")))->save(t.currentTable());
         }
         const QDateTime before = QFileInfo(file).lastModified();
         // The next start copies nothing over it.

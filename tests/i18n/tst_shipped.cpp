@@ -226,7 +226,7 @@ private Q_SLOTS:
         QStringList faults;
         for (const QString& f : src.entryList({QStringLiteral("*.tsv")}, QDir::Files, QDir::Name)) {
             for (const TranslationTsv::Row& r : TranslationTsv::read(src.filePath(f)).rows) {
-                const QString key = BezeichnungBilden(r.de);
+                const QString key = translationKey(r.de);
                 // Faulty rows are left out of the file; the completeness test names them.
                 if (key.isEmpty() || key != r.key || seen.contains(key.toLower()))
                     continue;

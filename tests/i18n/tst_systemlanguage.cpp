@@ -1,3 +1,4 @@
+#include "core/app/appsettings.h"
 #include "core/app/settings.h"
 #include "core/i18n/systemlanguage.h"
 #include "support/testenv.h"
@@ -76,7 +77,8 @@ void TestSystemLanguage::fromEnvironment()
     // a new data folder takes it on
     TempDataDir dir;
     QVERIFY(!Settings().contains(Keys::Lang));
-    QVERIFY(UiLanguage::adoptSystemLanguage(Settings()));
+    AppSettings settings;
+    QVERIFY(UiLanguage::adoptSystemLanguage(settings));
     QCOMPARE(Settings().value(Keys::Lang), code);
 }
 
@@ -85,11 +87,12 @@ void TestSystemLanguage::chosenLanguageStays()
     qputenv("LANG", "de_DE.UTF-8");
     TempDataDir dir;
     dir.writeSettings(QStringLiteral("[General]\nlang=ru\n"));
-    QVERIFY(!UiLanguage::adoptSystemLanguage(Settings()));
+    AppSettings settings;
+    QVERIFY(!UiLanguage::adoptSystemLanguage(settings));
     QCOMPARE(Settings().value(Keys::Lang), QStringLiteral("ru"));
     // English chosen on purpose stays English too
     Settings().setValue(Keys::Lang, QStringLiteral("en"));
-    QVERIFY(!UiLanguage::adoptSystemLanguage(Settings()));
+    QVERIFY(!UiLanguage::adoptSystemLanguage(settings));
     QCOMPARE(Settings().value(Keys::Lang), QStringLiteral("en"));
 }
 

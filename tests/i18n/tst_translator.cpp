@@ -84,7 +84,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, text);
         QFETCH(QString, key);
-        QCOMPARE(BezeichnungBilden(text), key);
+        QCOMPARE(translationKey(text), key);
     }
 
     void textsWithoutKeyGiveNothing_data()
@@ -398,7 +398,7 @@ private Q_SLOTS:
         const int pos = UiLanguage::positionOfCode(Settings().value(Keys::Lang));
         QCOMPARE(pos, position);
         // The next language change writes a valid code and keeps the other keys.
-        UiLanguage::SpracheSpeichern(pos);
+        UiLanguage::saveLanguage(pos);
         QCOMPARE(Settings().value(Keys::Lang), written);
         QCOMPARE(Settings().value(Keys::Unit), QStringLiteral("lbs"));
     }
@@ -413,7 +413,7 @@ private Q_SLOTS:
     {
         QFETCH(int, position);
         TempDataDir dir;
-        UiLanguage::SpracheSpeichern(position);
+        UiLanguage::saveLanguage(position);
         QCOMPARE(Settings().value(Keys::Lang), QStringLiteral("en"));
     }
 
@@ -453,9 +453,9 @@ private Q_SLOTS:
     void versionIsFixed()
     {
         Translator t;
-        QCOMPARE(t.Version(), QStringLiteral("3.0 (12.02.2020)"));
+        QCOMPARE(t.version(), QStringLiteral("3.0 (12.02.2020)"));
         t.setVersion(QStringLiteral("9.9"));
-        QCOMPARE(t.Version(), QStringLiteral("3.0 (12.02.2020)"));
+        QCOMPARE(t.version(), QStringLiteral("3.0 (12.02.2020)"));
         QCOMPARE(t.autoTranslate(QStringLiteral("Datei"), QStringLiteral("de|en")), QString());
     }
 

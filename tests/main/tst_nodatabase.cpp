@@ -94,7 +94,7 @@ private Q_SLOTS:
             Schema::create(db);
             QSqlQuery(db).exec(QStringLiteral("INSERT INTO testseries (testseries_id, dev_sn, date) "
                                               "VALUES (3, '2313-0001', '2024-03-01 08:00:00')"));
-            Schema::SetDatabaseVersion(db, Schema::CurrentVersion + 1);
+            Schema::setStoredVersion(db, Schema::CurrentVersion + 1);
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
@@ -108,7 +108,7 @@ private Q_SLOTS:
         QTRY_VERIFY(log(dir).contains(QStringLiteral("Start des Programms")));
         // Its series are listed; its version stays the newer one.
         QCOMPARE(w.currentSeriesId(), 1);
-        QCOMPARE(Schema::GetDatabaseVersion(dm.connection()), Schema::CurrentVersion + 1);
+        QCOMPARE(Schema::storedVersion(dm.connection()), Schema::CurrentVersion + 1);
         QCOMPARE(dialogs.asked.size(), 1);
         // What would store or delete is not offered, and the status bar says why.
         for (const char* name : {"scale_wage", "loeschen1", "AlleLschen1"}) {

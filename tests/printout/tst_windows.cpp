@@ -242,8 +242,8 @@ void TestWindows::logoWindowOpenAndSave()
     QCOMPARE(w.result(), int(QDialog::Accepted));
     const Settings s;
     QCOMPARE(s.value(Keys::Png), copy);
-    QCOMPARE(s.value(Keys::Txt1), QStringLiteral("Geflügelhof Meyer"));
-    QCOMPARE(s.value(Keys::Txt4), QString());
+    QCOMPARE(s.value(Keys::HeaderLine1), QStringLiteral("Geflügelhof Meyer"));
+    QCOMPARE(s.value(Keys::HeaderLine4), QString());
 
     // The next report lays its header out around the wide logo.
     ReportFixture f;
@@ -303,7 +303,7 @@ void TestWindows::logoWindowCancel()
     w.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("Neu"));
     QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("bnt_cancel")), Qt::LeftButton);
     QCOMPARE(w.result(), int(QDialog::Rejected));
-    QCOMPARE(Settings().value(Keys::Txt1), QStringLiteral("Alt"));
+    QCOMPARE(Settings().value(Keys::HeaderLine1), QStringLiteral("Alt"));
     QVERIFY(db.dialogs.asked.isEmpty());
 }
 

@@ -68,7 +68,7 @@ int build(const QString& output, const QStringList& sources)
             err << "mktranslator: warning: " << p << Qt::endl;
         for (TranslationTsv::Row row : r.rows) {
             const QString where = row.file + QLatin1Char(':') + QString::number(row.line);
-            const QString key = BezeichnungBilden(row.de);
+            const QString key = translationKey(row.de);
             if (key.isEmpty()) {
                 err << "mktranslator: warning: " << where << ": the German text has no key" << Qt::endl;
                 continue;

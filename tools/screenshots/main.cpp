@@ -473,9 +473,9 @@ bool shootChickWindow(Dialogs& dialogs, const QString& lang, const QString& out)
 {
     Settings s;
     s.setValue(Keys::LangChick, lang);
-    s.setValue(Keys::KernMode, ChickModes::toSetting(ChickMode::Placing));
-    s.setValue(Keys::KernComport, QStringLiteral("8"));
-    s.setValue(Keys::KernStabilkonst, QStringLiteral("0"));
+    s.setValue(Keys::BalanceMode, ChickModes::toSetting(ChickMode::Placing));
+    s.setValue(Keys::BalanceComport, QStringLiteral("8"));
+    s.setValue(Keys::BalanceStability, QStringLiteral("0"));
     // Each language weighs in a database of its own.
     QFile::remove(DataDir::file(QStringLiteral("floka.db")));
     AppContext dm(dialogs);
@@ -704,7 +704,7 @@ int main(int argc, char** argv)
         Settings s;
         s.setValue(Keys::Lang, lang);
         s.setValue(Keys::Unit, unit);
-        s.setValue(Keys::Geschlecht, QStringLiteral("3"));
+        s.setValue(Keys::Gender, QStringLiteral("3"));
         AppContext dm(dialogs);
         MainWindow w(dm);
         w.resize(windowSize);

@@ -25,10 +25,10 @@ QDate AppInfo::fileDate()
     return QFileInfo(exe).lastModified().date();
 }
 
-QString AppInfo::versionLine(const QString& trVersion, const QString& trVom)
+QString AppInfo::versionLine(const QString& trVersion, const QString& trFrom)
 {
-    return trVersion + QLatin1Char(' ') + fileVersionText() + QLatin1String(" - ") + trVom + QLatin1Char(' ')
-           + QLocale().toString(fileDate(), QLocale::ShortFormat);
+    return trVersion + QLatin1Char(' ') + fileVersionText() + QLatin1String(" - ") + trFrom +
+           QLatin1Char(' ') + QLocale().toString(fileDate(), QLocale::ShortFormat);
 }
 
 bool AppInfo::debugMode()

@@ -9,7 +9,7 @@ QString fileVersionText();
 // The modification date of the running executable ("the file date").
 QDate fileDate();
 // "Version <v> - vom <date>" with both words already translated by the caller.
-QString versionLine(const QString& trVersion, const QString& trVom);
+QString versionLine(const QString& trVersion, const QString& trFrom);
 
 // The process-wide debug flag, toggled by the main window's hidden entry.
 bool debugMode();

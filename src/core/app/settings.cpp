@@ -126,6 +126,22 @@ QString IniFile::read(const QString& section, const QString& key, const QString&
     return def;
 }
 
+QList<IniFile::Entry> IniFile::entries() const
+{
+    QList<Entry> r;
+    QString section;
+    for (const QString& line : readLines(m_path).lines) {
+        const QString sec = sectionName(line);
+        if (!sec.isNull()) {
+            section = sec;
+            continue;
+        }
+        QString k, v;
+        if (!section.isNull() && splitKey(line, k, v)) r << Entry{section, k, v};
+    }
+    return r;
+}
+
 void IniFile::write(const QString& section, const QString& key, const QString& value) const
 {
     Lines f = readLines(m_path);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 // One key of settings.ini with its default.
@@ -16,8 +17,8 @@ namespace Keys {
 inline constexpr SettingKey Lang{"General", "lang", "en"};
 inline constexpr SettingKey LangChick{"General", "lang", "de"}; // the chick window's own default
 inline constexpr SettingKey Distributor{"General", "distributor", "tamsel"};
-inline constexpr SettingKey Scalename{"General", "scalename", "tamsel"};
-inline constexpr SettingKey Geschlecht{"General", "geschlecht", "3"};
+inline constexpr SettingKey ScaleName{"General", "scalename", "tamsel"};
+inline constexpr SettingKey Gender{"General", "geschlecht", "3"};
 inline constexpr SettingKey Unit{"General", "unit", "g"};
 // The histogram's interval item as the user chose it last: 0..8 a fixed range, 9 "Automatisch",
 // which fits any flock from day-old chicks on.
@@ -29,10 +30,10 @@ inline constexpr SettingKey NetServers{"General", "netservers", ""};
 inline constexpr SettingKey Png{"General", "png", ""};
 // The printout header lines; a missing key stands for the selected brand's line
 // (Branding::headerLines), so these table defaults are never shown.
-inline constexpr SettingKey Txt1{"General", "txt1", ""};
-inline constexpr SettingKey Txt2{"General", "txt2", ""};
-inline constexpr SettingKey Txt3{"General", "txt3", ""};
-inline constexpr SettingKey Txt4{"General", "txt4", ""};
+inline constexpr SettingKey HeaderLine1{"General", "txt1", ""};
+inline constexpr SettingKey HeaderLine2{"General", "txt2", ""};
+inline constexpr SettingKey HeaderLine3{"General", "txt3", ""};
+inline constexpr SettingKey HeaderLine4{"General", "txt4", ""};
 // "1" once the program has offered the print header window on a first print.
 inline constexpr SettingKey HeaderOffered{"General", "header_offered", "0"};
 // The paper of saved PDF files: "A4" or "Letter"; empty: what the system's locale uses.
@@ -74,14 +75,16 @@ inline constexpr SettingKey CentralStatementTimeout{"Central", "statement_timeou
 inline constexpr SettingKey DbPath{"DB", "path", ""};
 // The folder the last export was saved in; empty: the user's documents folder.
 inline constexpr SettingKey ExportDir{"Export", "dir", ""};
+// Set by older versions once their repair of the file had run; every opening for writing now
+// brings the file up to date, so the key is no longer read, and a stored one does no harm.
 inline constexpr SettingKey DbUpdate{"DB", "update", "0"};
 // The code that opens the scale's service settings (weighing parameters, calibration values).
 inline constexpr SettingKey DebugAccessCode{"Debug", "accesscode", "kolbenwerk"};
 // The chick balance's port, in the same forms as [General] comport.
-inline constexpr SettingKey KernComport{"kern", "comport", "1"};
-inline constexpr SettingKey KernStabilkonst{"kern", "stabilkonst", "10"};
-inline constexpr SettingKey KernScale{"kern", "scale", "ds8"};
-inline constexpr SettingKey KernMode{"kern", "mode", "1"};
+inline constexpr SettingKey BalanceComport{"kern", "comport", "1"};
+inline constexpr SettingKey BalanceStability{"kern", "stabilkonst", "10"};
+inline constexpr SettingKey BalanceModel{"kern", "scale", "ds8"};
+inline constexpr SettingKey BalanceMode{"kern", "mode", "1"};
 // Growth against a target curve: the band drawn around it and the alert limits, in percent;
 // days with fewer birds than small_sample are marked as a small sample.
 inline constexpr SettingKey GrowthBand{"Growth", "band", "5"};
@@ -114,6 +117,12 @@ public:
 
     QString path() const { return m_path; }
     QString read(const QString& section, const QString& key, const QString& def) const;
+    // Every key line of the file, in file order, read at once.
+    struct Entry
+    {
+        QString section, key, value;
+    };
+    QList<Entry> entries() const;
     // Throws IoError naming the file when it cannot be written.
     void write(const QString& section, const QString& key, const QString& value) const;
 

@@ -89,7 +89,7 @@ Task<CentralPush::Result> CentralPush::run()
                 CentralError::Kind::Local,
                 tr(QStringLiteral("Die lokale Datenbank ist nur zum Lesen geöffnet; es wird nichts "
                                   "gesendet, weil nichts als gesendet markiert werden könnte.")));
-        if (!Schema::FieldExist(m_db.connection(), QStringLiteral("testseries"),
+        if (!Schema::columnExists(m_db.connection(), QStringLiteral("testseries"),
                                 QStringLiteral("central_server")))
             throw CentralError(
                 CentralError::Kind::Local,

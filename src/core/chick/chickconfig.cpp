@@ -20,8 +20,8 @@ QString ChickConfig::tr(const QString& german) const
 void ChickConfig::load()
 {
     const Settings s;
-    m_stabil = s.value(Keys::KernStabilkonst);
-    m_port = portAddress(s.value(Keys::KernComport));
+    m_stabil = s.value(Keys::BalanceStability);
+    m_port = portAddress(s.value(Keys::BalanceComport));
     m_comport = m_port.kind() == PortAddress::Kind::Com ? m_port.comNumber() : 0;
     bool ok = false;
     const int k = m_stabil.trimmed().toInt(&ok);
@@ -109,7 +109,7 @@ void ChickConfig::waited()
     if (m_session.dataReceived()) {
         const PortAddress address = m_testing;
         Q_EMIT comportLabel(tr(QStringLiteral("Comport: richtig")));
-        Settings().setValue(Keys::KernComport, address.settingText());
+        Settings().setValue(Keys::BalanceComport, address.settingText());
         m_port = address;
         m_comport = address.kind() == PortAddress::Kind::Com ? address.comNumber() : 0;
         Q_EMIT lastGoodLabel(tr(QStringLiteral("Letzter richtiger Comport: %1"))
@@ -149,10 +149,10 @@ bool ChickConfig::saveSettings(const QString& stabilityText, const QString& entr
     const bool restart = *k != m_session.stabilityConstant();
     const PortAddress address = portAddress(entry);
     const Settings s;
-    s.setValue(Keys::KernStabilkonst, QString::number(*k));
-    s.setValue(Keys::KernComport, address.settingText());
-    m_stabil = s.value(Keys::KernStabilkonst);
-    m_port = portAddress(s.value(Keys::KernComport));
+    s.setValue(Keys::BalanceStability, QString::number(*k));
+    s.setValue(Keys::BalanceComport, address.settingText());
+    m_stabil = s.value(Keys::BalanceStability);
+    m_port = portAddress(s.value(Keys::BalanceComport));
     m_comport = m_port.kind() == PortAddress::Kind::Com ? m_port.comNumber() : 0;
     m_session.applyConfiguration(m_stabil.trimmed().toInt(), m_port, restart);
     return true;

@@ -82,17 +82,18 @@ void ChickSession::FormActivate()
 {
     m_dataReceived = false;
     const Settings s;
-    m_port.setAddress(PortAddress::parse(s.value(Keys::KernComport)));
+    m_port.setAddress(PortAddress::parse(s.value(Keys::BalanceComport)));
     bool ok = false;
-    m_konst = s.value(Keys::KernStabilkonst).trimmed().toInt(&ok);
+    m_konst = s.value(Keys::BalanceStability).trimmed().toInt(&ok);
     // The configuration window lets 0 to 32 in; anything else (an edited file) is the default.
     if (!ok || m_konst < 0 || m_konst > StabilityRing::kSize) m_konst = 10;
-    m_format = BalanceLine::formatNamed(s.value(Keys::KernScale));
+    m_format = BalanceLine::formatNamed(s.value(Keys::BalanceModel));
     if (!m_format)
-        m_dialogs.showError(tr(QStringLiteral("Die Einstellung [kern] scale nennt die Waage \"%1\", die das Programm "
-                                              "nicht kennt (bekannt: %2). Es wird nichts gewogen."))
-                                .arg(s.value(Keys::KernScale), BalanceLine::formatNames().join(QStringLiteral(", "))));
-    m_mode = ChickModes::fromSetting(s.value(Keys::KernMode));
+        m_dialogs.showError(
+            tr(QStringLiteral("Die Einstellung [kern] scale nennt die Waage \"%1\", die das Programm "
+                              "nicht kennt (bekannt: %2). Es wird nichts gewogen."))
+                .arg(s.value(Keys::BalanceModel), BalanceLine::formatNames().join(QStringLiteral(", "))));
+    m_mode = ChickModes::fromSetting(s.value(Keys::BalanceMode));
     m_langPos = m_dm.translator().startLanguage(s.value(Keys::LangChick));
     Q_EMIT seriesListChanged();
     Q_EMIT modeChanged(m_mode);
@@ -544,7 +545,7 @@ bool ChickSession::loaddata()
 ChickMode ChickSession::nextMode(ChickMode current)
 {
     const ChickMode next = ChickModes::next(current);
-    Settings().setValue(Keys::KernMode, ChickModes::toSetting(next));
+    Settings().setValue(Keys::BalanceMode, ChickModes::toSetting(next));
     m_mode = next;
     Q_EMIT modeChanged(next);
     return next;

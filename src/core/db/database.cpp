@@ -225,7 +225,7 @@ void Database::open()
             throw DbError(m_con.lastError().text());
         }
         // SQLite opens lazily: a file that is not a database fails only at the first statement.
-        const int version = Schema::GetDatabaseVersion(m_con);
+        const int version = Schema::storedVersion(m_con);
         // A file with damaged pages is neither read nor written: what it returns is not to be
         // trusted, and a write could spread the damage. Reading every page takes seconds on a
         // large file, so a file this program left intact and nobody changed since is not read
@@ -534,12 +534,6 @@ void Database::UpdateCheckOut(int _id, const QDate& CheckOutDate)
     execOrThrow(q);
 }
 
-void Database::UpdateDatabase()
-{
-    if (m_readOnly) return;
-    Schema::UpdateDatabase(m_con);
-}
-
 std::optional<bool> Database::hasSeries()
 {
     QSqlQuery q(m_con);
@@ -571,7 +565,7 @@ std::optional<Database::Counts> Database::counts(QString* error)
 
 int Database::databaseVersion()
 {
-    return Schema::GetDatabaseVersion(m_con);
+    return Schema::storedVersion(m_con);
 }
 
 int Database::unsentSeriesWithWeighings()

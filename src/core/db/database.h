@@ -83,9 +83,6 @@ public:
     void SendCheck(int lastid);
     void UpdateCheckOut(int _id, const QDate& CheckOutDate);
 
-    // --- the one-time repair (see Schema::UpdateDatabase) ---
-    void UpdateDatabase();
-
     // Whether the file holds any series at all; nullopt when it cannot be read.
     std::optional<bool> hasSeries();
     // Whether a series with this _id is stored.

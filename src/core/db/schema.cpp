@@ -6,6 +6,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <algorithm>
 
 namespace {
 
@@ -64,12 +65,27 @@ const char* const kTables[] = {
     "CREATE TABLE IF NOT EXISTS farms ("
     " number INTEGER,"
     " description TEXT)",
-    "CREATE INDEX IF NOT EXISTS idx_measurements_series ON measurements(testseries_id)",
-    "CREATE INDEX IF NOT EXISTS idx_testseries_scale ON testseries(dev_sn, testseries_id)",
-    "CREATE INDEX IF NOT EXISTS idx_testseries_date ON testseries(date)",
-    "CREATE INDEX IF NOT EXISTS idx_statistic_house_date ON statistic(houeses_id, date)",
-    "CREATE INDEX IF NOT EXISTS idx_statistic_flock_date ON statistic(flocks_id, date)",
 };
+
+struct Index
+{
+    const char* name;
+    const char* table;
+    const char* columns;
+};
+const Index kIndexes[] = {
+    {"idx_measurements_series", "measurements", "testseries_id"},
+    {"idx_testseries_scale", "testseries", "dev_sn, testseries_id"},
+    {"idx_testseries_date", "testseries", "date"},
+    {"idx_statistic_house_date", "statistic", "houeses_id, date"},
+    {"idx_statistic_flock_date", "statistic", "flocks_id, date"},
+};
+
+QString indexSql(const Index& i)
+{
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2(%3)")
+        .arg(QLatin1String(i.name), QLatin1String(i.table), QLatin1String(i.columns));
+}
 
 // Rows written before a day belonged to its flock: each goes to the flock of its house that was
 // in on that day, else to the newest one checked in before it, else to the house's first flock,
@@ -143,11 +159,13 @@ void Schema::create(QSqlDatabase& db)
     try {
         for (const char* sql : kTables)
             exec(db, QString::fromLatin1(sql));
+        for (const Index& i : kIndexes)
+            exec(db, indexSql(i));
         for (const char* sql : kCentralTracking)
             exec(db, QString::fromLatin1(sql));
         for (const char* sql : kDeletionNotes)
             exec(db, QString::fromLatin1(sql));
-        SetDatabaseVersion(db, CurrentVersion);
+        setStoredVersion(db, CurrentVersion);
     } catch (...) {
         db.rollback();
         throw;
@@ -156,7 +174,7 @@ void Schema::create(QSqlDatabase& db)
         throw DbError(db.lastError().text());
 }
 
-int Schema::GetDatabaseVersion(QSqlDatabase& db)
+int Schema::storedVersion(QSqlDatabase& db)
 {
     QSqlQuery q(db);
     if (!q.exec(QStringLiteral("Pragma user_version")))
@@ -164,43 +182,12 @@ int Schema::GetDatabaseVersion(QSqlDatabase& db)
     return QueryRows::next(q) ? q.value(QStringLiteral("user_version")).toInt() : 0;
 }
 
-void Schema::SetDatabaseVersion(QSqlDatabase& db, int version)
+void Schema::setStoredVersion(QSqlDatabase& db, int version)
 {
     exec(db, QStringLiteral("PRAGMA user_version = %1").arg(version));
 }
 
-QString Schema::UpgradeScript(int fromVersion)
-{
-    switch (fromVersion) {
-    case 0:
-        return QStringLiteral("PRAGMA user_version = 1;");
-    case 1:
-        return QStringLiteral("PRAGMA foreign_keys = false;PRAGMA ignore_check_constraints = false;"
-                              "ALTER TABLE \"measurements\" ADD COLUMN \"mt\" INTEGER DEFAULT 1;");
-    case 2:
-        return QStringLiteral("PRAGMA foreign_keys = false;PRAGMA ignore_check_constraints = false;"
-                              "ALTER TABLE \"measurements\" ADD COLUMN \"gender\" CHAR(1) DEFAULT 'f';");
-    case 3:
-        return QStringLiteral("PRAGMA foreign_keys = false;PRAGMA ignore_check_constraints = false;"
-                              "ALTER TABLE \"measurements\" ADD COLUMN \"gender1\" Integer(1) DEFAULT 3;");
-    case 4:
-        return QStringLiteral("ALTER TABLE \"testseries\" ADD COLUMN \"central_server\" TEXT;");
-    default:
-        return {};
-    }
-}
-
-void Schema::RunUpgradeScript(QSqlDatabase& db, int fromVersion)
-{
-    // The driver runs one statement per exec, so the batch is split at its semicolons
-    // (none of the scripts has one inside a literal).
-    const QStringList statements = UpgradeScript(fromVersion).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    for (const QString& s : statements)
-        if (!s.trimmed().isEmpty())
-            exec(db, s);
-}
-
-bool Schema::FieldExist(QSqlDatabase& db, const QString& table, const QString& column)
+bool Schema::columnExists(QSqlDatabase& db, const QString& table, const QString& column)
 {
     // Only called with the program's own table and column names. The statement fails when the
     // column is missing and reads no row when it is there (a scan of the weighings took seconds).
@@ -208,7 +195,7 @@ bool Schema::FieldExist(QSqlDatabase& db, const QString& table, const QString& c
     return q.exec(QStringLiteral("SELECT %1 FROM %2 LIMIT 0").arg(column, table));
 }
 
-void Schema::CopyGender(QSqlDatabase& db)
+void Schema::copyGenderCodes(QSqlDatabase& db)
 {
     exec(db, QStringLiteral("UPDATE measurements SET gender1 =1  where gender='f' "));
     exec(db, QStringLiteral("UPDATE measurements SET gender1 =2  where gender='m' "));
@@ -228,15 +215,15 @@ void Schema::addCentralServer(QSqlDatabase& db)
 {
     // A file without test series has nothing to mark; its table gets the column when created.
     const QString t = QStringLiteral("testseries");
-    if (tableExists(db, t) && !FieldExist(db, t, QStringLiteral("central_server")))
-        RunUpgradeScript(db, 4);
+    if (tableExists(db, t) && !columnExists(db, t, QStringLiteral("central_server")))
+        exec(db, QStringLiteral("ALTER TABLE \"testseries\" ADD COLUMN \"central_server\" TEXT"));
 }
 
 void Schema::addCentralTracking(QSqlDatabase& db)
 {
     const QString t = QStringLiteral("testseries");
     if (!tableExists(db, t)) return;
-    if (!FieldExist(db, t, QStringLiteral("central_digest")))
+    if (!columnExists(db, t, QStringLiteral("central_digest")))
         exec(db, QStringLiteral("ALTER TABLE \"testseries\" ADD COLUMN \"central_digest\" TEXT"));
     if (!tableExists(db, QStringLiteral("measurements"))) return;
     for (const char* sql : kCentralTracking)
@@ -247,7 +234,7 @@ void Schema::addStatisticFlock(QSqlDatabase& db)
 {
     const QString t = QStringLiteral("statistic");
     if (!tableExists(db, t)) return;
-    if (!FieldExist(db, t, QStringLiteral("flocks_id")))
+    if (!columnExists(db, t, QStringLiteral("flocks_id")))
         exec(db, QStringLiteral("ALTER TABLE \"statistic\" ADD COLUMN \"flocks_id\" INTEGER"));
     if (tableExists(db, QStringLiteral("flocks"))) exec(db, QString::fromLatin1(kStatisticFlockFill));
     exec(db,
@@ -261,52 +248,77 @@ void Schema::addDeletionNotes(QSqlDatabase& db)
         exec(db, QString::fromLatin1(sql));
 }
 
+void Schema::addWeighingColumn(QSqlDatabase& db, const QString& column, const QString& type)
+{
+    // No measurements table is no file of this program: the statement fails and says so.
+    if (!columnExists(db, QStringLiteral("measurements"), column))
+        exec(db, QStringLiteral("ALTER TABLE \"measurements\" ADD COLUMN \"%1\" %2").arg(column, type));
+}
+
+void Schema::addGenderCodes(QSqlDatabase& db)
+{
+    // Only when the column is new: codes set since then are the user's.
+    if (columnExists(db, QStringLiteral("measurements"), QStringLiteral("gender1"))) return;
+    addWeighingColumn(db, QStringLiteral("gender1"), QStringLiteral("Integer(1) DEFAULT 3"));
+    copyGenderCodes(db);
+}
+
+void Schema::addIndexes(QSqlDatabase& db)
+{
+    // Files older than the indexes lack them; a table or column that is not there has nothing
+    // to index.
+    for (const Index& i : kIndexes) {
+        const QString table = QString::fromLatin1(i.table);
+        const QStringList columns = QString::fromLatin1(i.columns).split(QStringLiteral(", "));
+        if (std::all_of(columns.begin(), columns.end(),
+                        [&](const QString& c) { return columnExists(db, table, c); }))
+            exec(db, indexSql(i));
+    }
+}
+
 void Schema::upgrade(QSqlDatabase& db)
 {
-    const int from = GetDatabaseVersion(db);
-    if (from < 4 || from >= CurrentVersion) return;
+    const int from = storedVersion(db);
+    // A file of a newer program is never set back to an older version.
+    if (from >= CurrentVersion) return;
     if (!db.transaction())
         throw DbError(db.lastError().text());
     try {
-        // Each step checks what it adds, so a file that a failed run left half way is safe.
+        // Each step checks what it adds: files that an older program repaired out of turn have
+        // some of a later version's columns while claiming an earlier one.
         for (int v = from; v < CurrentVersion; ++v) {
-            if (v == 4) addCentralServer(db);
-            if (v == 5) addCentralTracking(db);
-            if (v == 6) addStatisticFlock(db);
-            if (v == 7) addDeletionNotes(db);
-            SetDatabaseVersion(db, v + 1);
+            switch (v) {
+            case 1:
+                addWeighingColumn(db, QStringLiteral("mt"), QStringLiteral("INTEGER DEFAULT 1"));
+                break;
+            case 2:
+                addWeighingColumn(db, QStringLiteral("gender"), QStringLiteral("CHAR(1) DEFAULT 'f'"));
+                break;
+            case 3:
+                addGenderCodes(db);
+                break;
+            case 4:
+                addCentralServer(db);
+                break;
+            case 5:
+                addCentralTracking(db);
+                break;
+            case 6:
+                addStatisticFlock(db);
+                break;
+            case 7:
+                addDeletionNotes(db);
+                break;
+            default:
+                break; // 0: the first files carried no version and had the tables of 1
+            }
+            setStoredVersion(db, v + 1);
         }
+        addIndexes(db);
     } catch (...) {
         db.rollback();
         throw;
     }
     if (!db.commit())
         throw DbError(db.lastError().text());
-}
-
-void Schema::UpdateDatabase(QSqlDatabase& db)
-{
-    // A file of a newer program is never set back to an older version.
-    if (GetDatabaseVersion(db) > CurrentVersion) return;
-    const QString m = QStringLiteral("measurements");
-    SetDatabaseVersion(db, 1);
-    if (!FieldExist(db, m, QStringLiteral("mt")))
-        RunUpgradeScript(db, 1);
-    SetDatabaseVersion(db, 2);
-    if (!FieldExist(db, m, QStringLiteral("gender")))
-        RunUpgradeScript(db, 2);
-    SetDatabaseVersion(db, 3);
-    if (!FieldExist(db, m, QStringLiteral("gender1"))) {
-        RunUpgradeScript(db, 3);
-        CopyGender(db);
-    }
-    SetDatabaseVersion(db, 4);
-    addCentralServer(db);
-    SetDatabaseVersion(db, 5);
-    addCentralTracking(db);
-    SetDatabaseVersion(db, 6);
-    addStatisticFlock(db);
-    SetDatabaseVersion(db, 7);
-    addDeletionNotes(db);
-    SetDatabaseVersion(db, 8);
 }

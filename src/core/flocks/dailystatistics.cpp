@@ -54,20 +54,20 @@ DailyFlockFigures DailyStatistics::compute(AppContext& dm, int flockId, const QD
     const Figures f = figuresFor(dm, sel);
 
     const SummaryStatistics& a = f.Auswertung;
-    h.anzahl = f.Anzahl;
-    if (h.anzahl <= 0) {
+    h.birds = f.Anzahl;
+    if (h.birds <= 0) {
         // Series without weighings: nothing to divide by, the day has no figures.
-        h.anzahl = 0;
+        h.birds = 0;
         return h;
     }
     h.min = int(std::lround(a.min));
     h.max = int(std::lround(a.max));
     h.avg = round2(a.avg);
-    h.stdaComputed = a.stdaComputed;
-    h.stda = a.stdaComputed ? round2(a.stda) : 0;
-    h.varianz = a.stdaComputed ? round2(a.varianz * 100) : 0;
+    h.deviationComputed = a.stdaComputed;
+    h.deviation = a.stdaComputed ? round2(a.stda) : 0;
+    h.cv = a.stdaComputed ? round2(a.varianz * 100) : 0;
     // A day mean of 1 g or less is no flock worth a uniformity.
-    h.unifComputed = a.unifComputed;
-    h.unif = a.unifComputed && a.avg > 1 ? round2(a.unif) : 0;
+    h.uniformityComputed = a.unifComputed;
+    h.uniformity = a.unifComputed && a.avg > 1 ? round2(a.unif) : 0;
     return h;
 }

@@ -8,18 +8,18 @@ class AppContext;
 // One day's figures of a flock, as the table statistic keeps them (weights in grams).
 struct DailyFlockFigures
 {
-    int anzahl = 0; // birds
+    int birds = 0;
     int min = 0;
     int max = 0;
-    int idnummer = 0;
-    double unif = 0; // percent
-    double stda = 0;
-    double varianz = 0; // CV in percent
+    int id = 0;
+    double uniformity = 0; // percent
+    double deviation = 0;
+    double cv = 0; // percent
     double avg = 0;
     QDateTime date;
-    // Whether stda and varianz, and unif, were computed; what was not is stored as NULL.
-    bool stdaComputed = false;
-    bool unifComputed = false;
+    // Whether deviation and cv, and uniformity, were computed; what was not is stored as NULL.
+    bool deviationComputed = false;
+    bool uniformityComputed = false;
 };
 
 // The daily figures come from the same statistics code as the main window's selection: the

@@ -296,10 +296,10 @@ void FlockBook::recompute(int flockId, int house, const QDate& from, const std::
         ins.bindValue(QStringLiteral(":smin"), h.min);
         ins.bindValue(QStringLiteral(":smax"), h.max);
         ins.bindValue(QStringLiteral(":savg"), h.avg);
-        ins.bindValue(QStringLiteral(":scount"), h.anzahl);
-        ins.bindValue(QStringLiteral(":sdeviation"), realOrNull(h.stdaComputed, h.stda));
-        ins.bindValue(QStringLiteral(":scv"), realOrNull(h.stdaComputed, h.varianz));
-        ins.bindValue(QStringLiteral(":suniformity"), realOrNull(h.unifComputed, h.unif));
+        ins.bindValue(QStringLiteral(":scount"), h.birds);
+        ins.bindValue(QStringLiteral(":sdeviation"), realOrNull(h.deviationComputed, h.deviation));
+        ins.bindValue(QStringLiteral(":scv"), realOrNull(h.deviationComputed, h.cv));
+        ins.bindValue(QStringLiteral(":suniformity"), realOrNull(h.uniformityComputed, h.uniformity));
         ins.bindValue(QStringLiteral(":sumUp"), several ? 1 : 0);
         ins.bindValue(QStringLiteral(":flocks_id"), flockId);
         execOrThrow(ins);

@@ -33,7 +33,7 @@ void textAt(QPainter& p, int x, int y, const QString& text)
     p.drawText(QRect(x, y, 2000, 200), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
 }
 
-void drawxsk(QPainter& p, const Frame& f, const GrowthChart::Tick& t)
+void drawXTick(QPainter& p, const Frame& f, const GrowthChart::Tick& t)
 {
     const int px = f.px(t.value);
     p.setPen(QPen(Qt::black, 1));
@@ -41,7 +41,7 @@ void drawxsk(QPainter& p, const Frame& f, const GrowthChart::Tick& t)
     textAt(p, px - 5, f.H - 22, QString::number(t.label));
 }
 
-void drawysk(QPainter& p, const Frame& f, const GrowthChart::Tick& t)
+void drawYTick(QPainter& p, const Frame& f, const GrowthChart::Tick& t)
 {
     const int py = f.py(t.value);
     p.setPen(QPen(Qt::black, 1));
@@ -49,7 +49,7 @@ void drawysk(QPainter& p, const Frame& f, const GrowthChart::Tick& t)
     textAt(p, t.label < 99 ? 31 : 10, py - 7, QString::number(t.label));
 }
 
-void drawxy(QPainter& p, const Frame& f, const GrowthChart::Point& pt, const QColor& col)
+void drawPoint(QPainter& p, const Frame& f, const GrowthChart::Point& pt, const QColor& col)
 {
     const int px = f.px(pt.x);
     const int pm = f.py(pt.mean);
@@ -74,7 +74,7 @@ void drawxy(QPainter& p, const Frame& f, const GrowthChart::Point& pt, const QCo
     }
 }
 
-Frame drawaxis(QPainter& p, int W, int H, const GrowthChart& c, const GrowthChartTexts& t)
+Frame drawAxes(QPainter& p, int W, int H, const GrowthChart& c, const GrowthChartTexts& t)
 {
     Frame f;
     f.W = W;
@@ -99,7 +99,7 @@ Frame drawaxis(QPainter& p, int W, int H, const GrowthChart& c, const GrowthChar
     p.setFont(font);
 
     for (const GrowthChart::Tick& tick : c.xTicks())
-        drawxsk(p, f, tick);
+        drawXTick(p, f, tick);
 
     p.setPen(QPen(Qt::black, 1));
     const bool weeks = GrowthChart::xUnit(c.xmin, c.xmax) == GrowthChart::XUnit::Week;
@@ -116,7 +116,7 @@ Frame drawaxis(QPainter& p, int W, int H, const GrowthChart& c, const GrowthChar
                QStringLiteral(" - ") + date(c.lastDate));
 
     for (const GrowthChart::Tick& tick : c.weightTicks())
-        drawysk(p, f, tick);
+        drawYTick(p, f, tick);
 
     const int q = (H - 60) / 4;
     p.setPen(QPen(Qt::black, 1));
@@ -251,14 +251,14 @@ void GrowthChart::fitWeightAxis()
 
 QList<GrowthChart::Tick> GrowthChart::xTicks() const
 {
-    const int skala = int(xUnit(xmin, xmax));
-    const int L = cut(xmax - xmin) / skala;
+    const int tickStep = int(xUnit(xmin, xmax));
+    const int L = cut(xmax - xmin) / tickStep;
     const int M = L < 10 ? 1 : L < 20 ? 2 : L < 50 ? 5 : L < 100 ? 10 : 15;
-    const int step = skala * M;
+    const int step = tickStep * M;
     // From the first whole step inside the axis, so that an axis of ages starts at its own days.
     QList<Tick> ticks;
     for (int x = int(std::ceil(xmin / step)) * step; x <= xmax; x += step)
-        ticks << Tick{double(x), cut(double(x) / skala)};
+        ticks << Tick{double(x), cut(double(x) / tickStep)};
     return ticks;
 }
 
@@ -349,11 +349,11 @@ void drawProjection(QPainter& p, const Frame& f, const GrowthChart& c)
 void drawGrowthChart(QPainter& p, int W, int H, const GrowthChart& chart, const GrowthChartTexts& texts)
 {
     p.save();
-    const Frame f = drawaxis(p, W, H, chart, texts);
+    const Frame f = drawAxes(p, W, H, chart, texts);
     if (chart.hasTarget()) drawTarget(p, f, chart);
     drawProjection(p, f, chart);
     for (const GrowthChart::Point& pt : chart.points)
-        drawxy(p, f, pt, Qt::red);
+        drawPoint(p, f, pt, Qt::red);
     p.restore();
 }
 

@@ -1,6 +1,6 @@
 #include "core/flocks/growthcompare.h"
 
-#include "core/app/settings.h"
+#include "core/app/appsettings.h"
 #include "core/db/appcontext.h"
 #include "core/db/queryrows.h"
 #include "core/db/sqldate.h"
@@ -11,24 +11,23 @@
 #include <QSqlQuery>
 #include <cmath>
 
+GrowthSettings GrowthSettings::load(const AppSettings& st)
+{
+    GrowthSettings g;
+    g.bandPct = st.growthBandPct();
+    g.smallSample = st.growthSmallSample();
+    g.alertBelowPct = st.growthAlertBelowPct();
+    g.alertCvPct = st.growthAlertCvPct();
+    g.uniformity15 = st.growthUniformity15();
+    g.lagPoints = st.growthLagPoints();
+    g.similarAgeDays = st.growthSimilarAgeDays();
+    g.scaleDiffPct = st.growthScaleDiffPct();
+    return g;
+}
+
 GrowthSettings GrowthSettings::load()
 {
-    const Settings st;
-    GrowthSettings g;
-    const auto number = [&st](const SettingKey& k, double def) {
-        bool ok = false;
-        const double v = st.value(k).trimmed().toDouble(&ok);
-        return ok && v >= 0 ? v : def;
-    };
-    g.bandPct = number(Keys::GrowthBand, g.bandPct);
-    g.smallSample = int(number(Keys::GrowthSmallSample, g.smallSample));
-    g.alertBelowPct = number(Keys::GrowthAlertBelow, g.alertBelowPct);
-    g.alertCvPct = number(Keys::GrowthAlertCv, g.alertCvPct);
-    g.uniformity15 = st.value(Keys::GrowthUniformity15).trimmed() == QLatin1String("1");
-    g.lagPoints = number(Keys::GrowthLagPoints, g.lagPoints);
-    g.similarAgeDays = int(number(Keys::GrowthSimilarAge, g.similarAgeDays));
-    g.scaleDiffPct = number(Keys::GrowthScaleDiff, g.scaleDiffPct);
-    return g;
+    return load(AppSettings());
 }
 
 std::optional<double> GrowthCompare::ci95(const std::optional<double>& sd, int n)

@@ -11,6 +11,7 @@
 #include <optional>
 
 class AppContext;
+class AppSettings;
 
 // The limits of the comparison with a target curve (settings.ini, section Growth).
 struct GrowthSettings
@@ -24,6 +25,8 @@ struct GrowthSettings
     int similarAgeDays = 3;    // houses this many days apart in age are peers
     double scaleDiffPct = 5;   // two scales of a house further apart give a scale alert
 
+    static GrowthSettings load(const AppSettings& settings);
+    // The same from settings.ini read just for this.
     static GrowthSettings load();
 };
 

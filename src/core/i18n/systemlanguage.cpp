@@ -1,6 +1,6 @@
 #include "core/i18n/systemlanguage.h"
 
-#include "core/app/settings.h"
+#include "core/app/appsettings.h"
 
 namespace UiLanguage {
 
@@ -28,10 +28,10 @@ QString systemLanguageCode()
     return QStringLiteral("en");
 }
 
-bool adoptSystemLanguage(const Settings& s)
+bool adoptSystemLanguage(AppSettings& s)
 {
-    if (s.contains(Keys::Lang)) return false;
-    s.setValue(Keys::Lang, systemLanguageCode());
+    if (s.hasLanguage()) return false;
+    s.setLanguage(systemLanguageCode());
     return true;
 }
 

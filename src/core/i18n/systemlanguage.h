@@ -2,7 +2,7 @@
 
 #include <QString>
 
-class Settings;
+class AppSettings;
 
 namespace UiLanguage {
 
@@ -15,6 +15,6 @@ QString codeOfLocaleName(const QString& localeName);
 QString systemLanguageCode();
 // A data folder whose settings name no language yet starts in the system's; a language the
 // user chose stays. True when it wrote one.
-bool adoptSystemLanguage(const Settings& s);
+bool adoptSystemLanguage(AppSettings& s);
 
 } // namespace UiLanguage

@@ -12,7 +12,7 @@ class Dialogs;
 
 // The key of a German text: its ASCII letters, digits and underscores in order; a T in front
 // when that starts with a digit. Different spellings of one word ("Datei", "Datei:") share a key.
-QString BezeichnungBilden(const QString& text);
+QString translationKey(const QString& text);
 
 // The translation file in the data folder, and the copy that ships beside the executables.
 namespace TranslatorFile {
@@ -118,20 +118,20 @@ public:
     ~Translator() override;
 
     // Always "3.0 (12.02.2020)": assigning stores that text.
-    QString Version() const { return m_version; }
+    QString version() const { return m_version; }
     void setVersion(const QString& v);
 
     // The bound language list; the translator starts bound to a list of its own.
     // nullptr unbinds (then Laden, Speichern and loadLanguageNames do nothing).
-    LanguageList* languageList() const { return m_sprache; }
-    void setLanguageList(LanguageList* list) { m_sprache = list; }
+    LanguageList* languageList() const { return m_languages; }
+    void setLanguageList(LanguageList* list) { m_languages = list; }
     // The name of the current language table; empty when none is bound or selected.
     QString currentTable() const;
 
-    // The text to show for the German text Wert.
-    QString translate(const QString& Wert, const QString& Information = QString());
-    // Asks for the translation of Wert ("Translate") and stores it. False when Wert has no entry.
-    bool editText(const QString& Wert, Dialogs& dialogs);
+    // The text to show for the German source text germanText.
+    QString translate(const QString& germanText, const QString& Information = QString());
+    // Asks for the translation of germanText ("Translate") and stores it. False when germanText has no entry.
+    bool editText(const QString& germanText, Dialogs& dialogs);
     // Machine translation is not offered: always empty.
     QString autoTranslate(const QString& ss, const QString& lng);
 
@@ -143,8 +143,8 @@ public:
     void loadLanguageNames();
 
     // The entries in the order they came into being.
-    int count() const { return int(m_liste.size()); }
-    TranslationEntry* entry(int i) const { return m_liste.at(std::size_t(i)).get(); }
+    int count() const { return int(m_entries.size()); }
+    TranslationEntry* entry(int i) const { return m_entries.at(std::size_t(i)).get(); }
     // The entry of a key (compared without regard to ASCII case), or nullptr.
     TranslationEntry* find(const QString& key) const;
 
@@ -158,8 +158,8 @@ public:
     int positionOfCaption(const QString& caption) const;
 
     // --- the editor's search over the Translation column (rows counted from 1) ---
-    int StartSuchItem = 0;
-    quint8 SuchDurchlauf = 0;
+    int searchStartRow = 0;
+    quint8 searchPasses = 0;
     // The search text changed while row currentRow was selected.
     void startSearch(int currentRow);
     struct SearchHit
@@ -168,8 +168,8 @@ public:
         int row = 0; // the row to select; 0 keeps the selection
     };
     // Looks from currentRow on for the next row whose text contains needle (ASCII letters
-    // compared in upper case), wrapping once to row 1 and ending after StartSuchItem. When
-    // nothing is found the round is over: row is the one after StartSuchItem, and the next call
+    // compared in upper case), wrapping once to row 1 and ending after searchStartRow. When
+    // nothing is found the round is over: row is the one after searchStartRow, and the next call
     // begins a new round there.
     SearchHit findNextMatch(const QStringList& texts, const QString& needle, int currentRow);
 
@@ -206,9 +206,9 @@ private:
 
     QString m_version;
     LanguageList m_ownList;
-    LanguageList* m_sprache = nullptr;
-    std::vector<std::unique_ptr<TranslationEntry>> m_liste;
-    QHash<QString, int> m_index; // lower-case key -> position in m_liste
+    LanguageList* m_languages = nullptr;
+    std::vector<std::unique_ptr<TranslationEntry>> m_entries;
+    QHash<QString, int> m_index; // lower-case key -> position in m_entries
     bool m_freshSearch = true;
 };
 
@@ -221,7 +221,7 @@ int positionOfCode(const QString& code);
 // The code of a position; "en" for any other position.
 QString codeOfPosition(int pos);
 // Writes the code of pos as [General] lang.
-void SpracheSpeichern(int pos);
+void saveLanguage(int pos);
 // The language this process was told to speak over [General] lang (floka-cli --lang); empty
 // when none. Messages given while the database opens, before any window or command has loaded
 // a language, follow it.

@@ -80,7 +80,7 @@ QString productName(int number, const QString& scalename)
 QString configuredProductName()
 {
     const Settings s;
-    return productName(CheckDistributor(s.value(Keys::Distributor)), s.value(Keys::Scalename));
+    return productName(CheckDistributor(s.value(Keys::Distributor)), s.value(Keys::ScaleName));
 }
 
 QString windowCaption(int number, const QDate& fileDate)
@@ -127,7 +127,7 @@ QStringList headerLines(const QString& distributor, bool window)
     const int number = CheckDistributor(distributor);
     const BrandInfo& b = brand(number <= Quenlo ? number : Maker);
     const QString defaults[4] = {window ? b.company : b.headerName, b.street, b.town, b.web};
-    const SettingKey keys[4] = {Keys::Txt1, Keys::Txt2, Keys::Txt3, Keys::Txt4};
+    const SettingKey keys[4] = {Keys::HeaderLine1, Keys::HeaderLine2, Keys::HeaderLine3, Keys::HeaderLine4};
     const Settings s;
     QStringList lines;
     for (int i = 0; i < 4; ++i)
@@ -138,7 +138,8 @@ QStringList headerLines(const QString& distributor, bool window)
 bool headerIsDefault()
 {
     const Settings s;
-    for (const SettingKey& k : {Keys::Txt1, Keys::Txt2, Keys::Txt3, Keys::Txt4, Keys::Png})
+    for (const SettingKey& k :
+         {Keys::HeaderLine1, Keys::HeaderLine2, Keys::HeaderLine3, Keys::HeaderLine4, Keys::Png})
         if (s.contains(k)) return false;
     return true;
 }

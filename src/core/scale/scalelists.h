@@ -59,7 +59,7 @@ private:
     QStringList m_titles;
 };
 
-// Weighing list: columns Nr, Addr, Zeit, UT, TZ, Zeitstempel, Gewicht, DATA, Multitier, Geschlecht.
+// Weighing list: columns Nr, Addr, Zeit, UT, TZ, Zeitstempel, Gewicht, DATA, Multitier, Gender.
 class WeighingListModel : public QAbstractTableModel
 {
     Q_OBJECT

@@ -83,7 +83,7 @@ FlockFieldsPanel::FlockFieldsPanel(QWidget* parent) : QWidget(parent)
     m_noHouse->hide();
     grid->addWidget(m_noHouse, 6, 0, 1, 2);
     grid->setColumnStretch(1, 1);
-    connect(m_checkOutTicked, &QCheckBox::clicked, this, &FlockFieldsPanel::checkoutaktivClick);
+    connect(m_checkOutTicked, &QCheckBox::clicked, this, &FlockFieldsPanel::updateCheckOutDate);
 }
 
 void FlockFieldsPanel::translate(AppContext& dm)
@@ -141,7 +141,7 @@ FlockInput FlockFieldsPanel::input(int house) const
     return in;
 }
 
-void FlockFieldsPanel::checkoutaktivClick()
+void FlockFieldsPanel::updateCheckOutDate()
 {
     m_checkOut->setVisible(m_checkOutTicked->isChecked());
 }

@@ -42,8 +42,8 @@ public:
     // Label font size by the rules for the UI language.
     void setLabelPointSize(int size);
     FlockInput input(int house) const;
-    // checkoutaktivClick: the check-out date shows only while the box is ticked.
-    void checkoutaktivClick();
+    // updateCheckOutDate: the check-out date shows only while the box is ticked.
+    void updateCheckOutDate();
     // The warning that the flock has no house to go into.
     void setNoHouseShown(bool shown);
     // The name field takes the keyboard.

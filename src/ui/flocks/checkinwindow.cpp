@@ -28,24 +28,24 @@ CheckInWindow::CheckInWindow(AppContext& dm, const SelectionIdentity& selection,
     box->addWidget(m_fields);
     box->addStretch(1);
     box->addWidget(m_buttons);
-    connect(m_buttons, &CheckInButtonsPanel::saveClicked, this, &CheckInWindow::btn_SpeichernClick);
+    connect(m_buttons, &CheckInButtonsPanel::saveClicked, this, &CheckInWindow::saveFlock);
     connect(m_buttons, &CheckInButtonsPanel::cancelClicked, this, &QDialog::reject);
-    connect(m_buttons, &CheckInButtonsPanel::overviewClicked, this, &CheckInWindow::btnformularClick);
+    connect(m_buttons, &CheckInButtonsPanel::overviewClicked, this, &CheckInWindow::leaveForOverview);
     translate();
 }
 
 void CheckInWindow::showEvent(QShowEvent* e)
 {
-    FormActivate();
+    refresh();
     QDialog::showEvent(e);
 }
 
-void CheckInWindow::FormActivate()
+void CheckInWindow::refresh()
 {
     const QString product =
         Printout::InfoDistributor(this, Branding::CheckDistributor(Branding::distributorValue()),
                                   Printout::LogoWindow::FlockCheckIn, m_header->logoPlace());
-    if (product.isEmpty()) setWindowTitle(Settings().value(Keys::Scalename));
+    if (product.isEmpty()) setWindowTitle(Settings().value(Keys::ScaleName));
     // The title names the house, so that a flock is not checked into the wrong one.
     if (m_selection.house != 0)
         setWindowTitle(
@@ -84,7 +84,7 @@ void CheckInWindow::translate()
     m_fields->setLabelPointSize(size);
 }
 
-void CheckInWindow::btn_SpeichernClick()
+void CheckInWindow::saveFlock()
 {
     try {
         FlockBook book(m_dm);
@@ -95,7 +95,7 @@ void CheckInWindow::btn_SpeichernClick()
     }
 }
 
-void CheckInWindow::btnformularClick()
+void CheckInWindow::leaveForOverview()
 {
     done(OpenOverview);
 }

@@ -21,10 +21,10 @@ public:
 
     CheckInWindow(AppContext& dm, const SelectionIdentity& selection, QWidget* parent = nullptr);
 
-    void FormActivate();
+    void refresh();
     void translate();
-    void btn_SpeichernClick();
-    void btnformularClick();
+    void saveFlock();
+    void leaveForOverview();
 
     FlockFieldsPanel* fields() const { return m_fields; }
     CheckInButtonsPanel* buttons() const { return m_buttons; }

@@ -74,22 +74,22 @@ FlockOverviewWindow::FlockOverviewWindow(AppContext& dm, QWidget* parent)
     (new QVBoxLayout(this))->addWidget(all);
     connect(m_list, &FlockListPanel::currentFlockChanged, this, [this] {
         try {
-            dbhordeCellClick();
+            showCurrentFlock();
         } catch (const FlokaError& e) {
             m_dm.dialogs().showError(e.text());
         }
     });
-    connect(m_list, &FlockListPanel::checkOutRequested, this, &FlockOverviewWindow::CheckoutClick);
+    connect(m_list, &FlockListPanel::checkOutRequested, this, &FlockOverviewWindow::checkOutCurrentFlock);
     connect(m_target, &GrowthTargetPanel::choiceChanged, this,
             [this](const TargetBook::Choice& c) { guarded([this, c] { chooseTarget(c); }); });
     connect(m_target, &GrowthTargetPanel::curvesRequested, this,
-            [this] { guarded([this] { curvesClick(); }); });
+            [this] { guarded([this] { openTargetCurves(); }); });
     connect(m_target, &GrowthTargetPanel::exportRequested, this,
-            [this] { guarded([this] { exportClick(); }); });
+            [this] { guarded([this] { exportDays(); }); });
     connect(m_target, &GrowthTargetPanel::printRequested, this,
-            [this] { guarded([this] { printClick(); }); });
+            [this] { guarded([this] { printReport(); }); });
     connect(m_forecast, &ForecastPanel::weightChanged, this,
-            [this] { guarded([this] { dbhordeCellClick(); }); });
+            [this] { guarded([this] { showCurrentFlock(); }); });
     connect(m_compare, &HouseComparePanel::changed, this, [this] { guarded([this] { showComparison(); }); });
     m_forecast->load();
     m_compare->load();
@@ -99,18 +99,18 @@ FlockOverviewWindow::FlockOverviewWindow(AppContext& dm, QWidget* parent)
 void FlockOverviewWindow::showEvent(QShowEvent* e)
 {
     try {
-        FormActivate();
+        refresh();
     } catch (const FlokaError& ex) {
         m_dm.dialogs().showError(ex.text());
     }
     QDialog::showEvent(e);
 }
 
-void FlockOverviewWindow::FormActivate()
+void FlockOverviewWindow::refresh()
 {
     m_product = Printout::InfoDistributor(this, Branding::CheckDistributor(Branding::distributorValue()));
     if (m_product.isEmpty()) {
-        m_product = Settings().value(Keys::Scalename);
+        m_product = Settings().value(Keys::ScaleName);
         setWindowTitle(m_product);
     }
     m_list->load(m_dm);
@@ -118,7 +118,7 @@ void FlockOverviewWindow::FormActivate()
     m_compare->load();
     const QDate newest = HouseCompare::newestDay(m_dm);
     m_compare->setDate(newest.isValid() ? newest : Clock::instance().now().date());
-    dbhordeCellClick();
+    showCurrentFlock();
     showComparison();
     translate();
 }
@@ -144,7 +144,7 @@ void FlockOverviewWindow::translate()
     m_stats->setHeading(m_dm.tr(QStringLiteral("%1 - Statistik der letzten Messreihe")).arg(m_product));
 }
 
-void FlockOverviewWindow::dbhordeCellClick()
+void FlockOverviewWindow::showCurrentFlock()
 {
     const int house = m_list->currentHouse();
     const int flockId = m_list->currentFlockId();
@@ -190,17 +190,17 @@ void FlockOverviewWindow::chooseTarget(const TargetBook::Choice& choice)
     const int id = m_list->currentFlockId();
     if (id == 0) return;
     TargetBook(m_dm).setChoice(id, choice);
-    dbhordeCellClick();
+    showCurrentFlock();
 }
 
-void FlockOverviewWindow::curvesClick()
+void FlockOverviewWindow::openTargetCurves()
 {
     TargetCurvesWindow w(m_dm, this);
     w.exec();
-    dbhordeCellClick();
+    showCurrentFlock();
 }
 
-void FlockOverviewWindow::exportClick()
+void FlockOverviewWindow::exportDays()
 {
     const int id = m_list->currentFlockId();
     if (id == 0) return;
@@ -220,7 +220,7 @@ void FlockOverviewWindow::exportClick()
         m_dm.dialogs().showError(file + QStringLiteral(": ") + f.errorString());
 }
 
-void FlockOverviewWindow::CheckoutClick()
+void FlockOverviewWindow::checkOutCurrentFlock()
 {
     const int id = m_list->currentFlockId();
     if (id == 0) return;
@@ -239,7 +239,7 @@ void FlockOverviewWindow::CheckoutClick()
             return;
         }
         m_list->load(m_dm);
-        dbhordeCellClick();
+        showCurrentFlock();
         translate();
     } catch (const FlokaError& e) {
         m_dm.dialogs().showError(e.text());
@@ -267,7 +267,7 @@ int FlockOverviewWindow::buildReport(PrintPreview& preview)
     return pages;
 }
 
-void FlockOverviewWindow::printClick()
+void FlockOverviewWindow::printReport()
 {
     PrintPreview preview(m_dm.dialogs(), this);
     preview.setObjectName(QStringLiteral("DruckVorschau"));

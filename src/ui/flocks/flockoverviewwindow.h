@@ -26,18 +26,18 @@ class FlockOverviewWindow : public QDialog
 public:
     explicit FlockOverviewWindow(AppContext& dm, QWidget* parent = nullptr);
 
-    void FormActivate();
+    void refresh();
     void translate();
     // Shows the current flock: its house's statistics and chart.
-    void dbhordeCellClick();
-    void CheckoutClick();
+    void showCurrentFlock();
+    void checkOutCurrentFlock();
     // The target curves window; the overview shows the curves' changes afterwards.
-    void curvesClick();
+    void openTargetCurves();
     // The current flock's day table as a CSV file.
-    void exportClick();
+    void exportDays();
     void chooseTarget(const TargetBook::Choice& choice);
     // The current flock's chart and days as report pages in the print preview.
-    void printClick();
+    void printReport();
     // Fills the preview with those pages; their number, 0 without a flock.
     int buildReport(PrintPreview& preview);
     // The houses side by side on the date of the compare tab.

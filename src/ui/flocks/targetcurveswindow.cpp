@@ -210,9 +210,9 @@ TargetCurvesWindow::TargetCurvesWindow(AppContext& dm, QWidget* parent) : QDialo
             }
         };
     };
-    connect(m_list, &TargetListPanel::importClicked, this, guarded(&TargetCurvesWindow::importClick));
-    connect(m_list, &TargetListPanel::renameClicked, this, guarded(&TargetCurvesWindow::renameClick));
-    connect(m_list, &TargetListPanel::deleteClicked, this, guarded(&TargetCurvesWindow::deleteClick));
+    connect(m_list, &TargetListPanel::importClicked, this, guarded(&TargetCurvesWindow::importCurve));
+    connect(m_list, &TargetListPanel::renameClicked, this, guarded(&TargetCurvesWindow::renameCurve));
+    connect(m_list, &TargetListPanel::deleteClicked, this, guarded(&TargetCurvesWindow::deleteCurve));
     connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
     // The limits are kept as soon as they change, so a closed window never loses them.
     connect(m_limits, &GrowthLimitsPanel::changed, this, [this] { m_limits->save(); });
@@ -233,7 +233,7 @@ void TargetCurvesWindow::translate()
     m_close->setText(m_dm.tr(QStringLiteral("Schließen")));
 }
 
-void TargetCurvesWindow::importClick()
+void TargetCurvesWindow::importCurve()
 {
     Dialogs& d = m_dm.dialogs();
     const QString file = d.openFileName(m_dm.tr(QStringLiteral("Sollkurve importieren")), QString(),
@@ -259,7 +259,7 @@ void TargetCurvesWindow::importClick()
     m_list->selectCurve(*id);
 }
 
-void TargetCurvesWindow::renameClick()
+void TargetCurvesWindow::renameCurve()
 {
     const int id = m_list->currentCurveId();
     if (id == 0) return;
@@ -276,7 +276,7 @@ void TargetCurvesWindow::renameClick()
     m_list->load(m_dm);
 }
 
-void TargetCurvesWindow::deleteClick()
+void TargetCurvesWindow::deleteCurve()
 {
     const int id = m_list->currentCurveId();
     if (id == 0) return;

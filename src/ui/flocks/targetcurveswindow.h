@@ -69,9 +69,9 @@ class TargetCurvesWindow : public QDialog
 public:
     explicit TargetCurvesWindow(AppContext& dm, QWidget* parent = nullptr);
 
-    void importClick();
-    void renameClick();
-    void deleteClick();
+    void importCurve();
+    void renameCurve();
+    void deleteCurve();
 
     TargetListPanel* curves() const { return m_list; }
     GrowthLimitsPanel* limits() const { return m_limits; }

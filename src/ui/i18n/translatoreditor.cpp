@@ -23,7 +23,7 @@
 
 namespace {
 
-enum class Glyph { First, Prior, Find, Next, Last, Edit, Auto, Window };
+enum class Glyph { firstEntry, previousEntry, openSearch, nextEntry, lastEntry, editEntry, Auto, Window };
 
 // The button pictures, drawn here so that the editor needs no picture files.
 QIcon glyph(Glyph g)
@@ -45,28 +45,28 @@ QIcon glyph(Glyph g)
         p.drawPath(path);
     };
     switch (g) {
-    case Glyph::First:
+    case Glyph::firstEntry:
         p.drawRect(QRectF(3, 3, 2, s - 6));
         triangle(5, 12);
         break;
-    case Glyph::Prior:
+    case Glyph::previousEntry:
         triangle(4, 11);
         break;
-    case Glyph::Next:
+    case Glyph::nextEntry:
         triangle(12, 5);
         break;
-    case Glyph::Last:
+    case Glyph::lastEntry:
         triangle(11, 4);
         p.drawRect(QRectF(11, 3, 2, s - 6));
         break;
-    case Glyph::Find:
+    case Glyph::openSearch:
         p.setBrush(Qt::NoBrush);
         p.setPen(QPen(ink, 2));
         p.drawEllipse(QRectF(2, 2, 8, 8));
         p.setPen(QPen(ink, 3, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(10, 10), QPointF(14, 14));
         break;
-    case Glyph::Edit: {
+    case Glyph::editEntry: {
         p.setPen(QPen(ink, 1));
         QPainterPath pen;
         pen.moveTo(3, 13);
@@ -138,22 +138,28 @@ TranslationEditor::TranslationEditor(Translator& translator, Dialogs& dialogs, Q
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("PopupMenu"));
 
-    auto* first = navButton(p1, QStringLiteral("btnFirst"), 8, QStringLiteral("First record"), glyph(Glyph::First));
-    auto* prior = navButton(p1, QStringLiteral("btnPrior"), 32, QStringLiteral("Prior record"), glyph(Glyph::Prior));
-    auto* find = navButton(p1, QStringLiteral("btnFind"), 56, QStringLiteral("Find"), glyph(Glyph::Find));
-    auto* next = navButton(p1, QStringLiteral("btnNext"), 80, QStringLiteral("Next record"), glyph(Glyph::Next));
-    auto* last = navButton(p1, QStringLiteral("btnLast"), 104, QStringLiteral("Last record"), glyph(Glyph::Last));
-    m_btnEdit = navButton(p1, QStringLiteral("btnEdit"), 136, QStringLiteral("Edit"), glyph(Glyph::Edit));
+    auto* first = navButton(p1, QStringLiteral("btnFirst"), 8, QStringLiteral("First record"),
+                            glyph(Glyph::firstEntry));
+    auto* prior = navButton(p1, QStringLiteral("btnPrior"), 32, QStringLiteral("Prior record"),
+                            glyph(Glyph::previousEntry));
+    auto* find =
+        navButton(p1, QStringLiteral("btnFind"), 56, QStringLiteral("Find"), glyph(Glyph::openSearch));
+    auto* next =
+        navButton(p1, QStringLiteral("btnNext"), 80, QStringLiteral("Next record"), glyph(Glyph::nextEntry));
+    auto* last =
+        navButton(p1, QStringLiteral("btnLast"), 104, QStringLiteral("Last record"), glyph(Glyph::lastEntry));
+    m_btnEdit =
+        navButton(p1, QStringLiteral("btnEdit"), 136, QStringLiteral("Edit"), glyph(Glyph::editEntry));
     auto* autoTrans =
         navButton(p1, QStringLiteral("btnAutoTrans"), 160, QStringLiteral("Automatic translation"), glyph(Glyph::Auto));
     autoTrans->hide();
-    connect(first, &QToolButton::clicked, this, &TranslationEditor::First);
-    connect(prior, &QToolButton::clicked, this, &TranslationEditor::Prior);
-    connect(find, &QToolButton::clicked, this, &TranslationEditor::Find);
-    connect(next, &QToolButton::clicked, this, &TranslationEditor::Next);
-    connect(last, &QToolButton::clicked, this, &TranslationEditor::Last);
-    connect(m_btnEdit, &QToolButton::clicked, this, &TranslationEditor::Edit);
-    connect(autoTrans, &QToolButton::clicked, this, &TranslationEditor::AutoTrans);
+    connect(first, &QToolButton::clicked, this, &TranslationEditor::firstEntry);
+    connect(prior, &QToolButton::clicked, this, &TranslationEditor::previousEntry);
+    connect(find, &QToolButton::clicked, this, &TranslationEditor::openSearch);
+    connect(next, &QToolButton::clicked, this, &TranslationEditor::nextEntry);
+    connect(last, &QToolButton::clicked, this, &TranslationEditor::lastEntry);
+    connect(m_btnEdit, &QToolButton::clicked, this, &TranslationEditor::editEntry);
+    connect(autoTrans, &QToolButton::clicked, this, &TranslationEditor::autoTranslateEntry);
 
     m_grid = new QTableWidget(this);
     m_grid->setObjectName(QStringLiteral("StringGrid"));
@@ -172,7 +178,7 @@ TranslationEditor::TranslationEditor(Translator& translator, Dialogs& dialogs, Q
     m_grid->setShowGrid(true);
     m_grid->setWordWrap(false);
     m_grid->installEventFilter(this);
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] { Edit(); });
+    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] { editEntry(); });
     top->addWidget(m_grid, 1);
 
     auto* p2 = new QFrame(this);
@@ -205,8 +211,8 @@ TranslationEditor::TranslationEditor(Translator& translator, Dialogs& dialogs, Q
     cancel->setObjectName(QStringLiteral("BtnCancel"));
     cancel->setGeometry(295, 65, 89, cancel->sizeHint().height());
     cancel->setAutoDefault(false);
-    connect(findNext, &QPushButton::clicked, this, &TranslationEditor::FindNext);
-    connect(cancel, &QPushButton::clicked, this, &TranslationEditor::FindCancel);
+    connect(findNext, &QPushButton::clicked, this, &TranslationEditor::searchNext);
+    connect(cancel, &QPushButton::clicked, this, &TranslationEditor::closeSearch);
     connect(m_findEdit, &QLineEdit::textChanged, this, [this] { m_tr.startSearch(currentRow()); });
     m_findBox->hide();
 
@@ -215,7 +221,7 @@ TranslationEditor::TranslationEditor(Translator& translator, Dialogs& dialogs, Q
     findNextAction->setObjectName(QStringLiteral("findnext"));
     findNextAction->setShortcut(QKeySequence(Qt::Key_F3));
     findNextAction->setShortcutContext(Qt::WindowShortcut);
-    connect(findNextAction, &QAction::triggered, this, &TranslationEditor::FindNext);
+    connect(findNextAction, &QAction::triggered, this, &TranslationEditor::searchNext);
     m_popup->addAction(findNextAction);
     addAction(findNextAction);
 }
@@ -308,7 +314,7 @@ bool TranslationEditor::eventFilter(QObject* watched, QEvent* e)
         } else if (e->type() == QEvent::KeyPress) {
             const auto* k = static_cast<QKeyEvent*>(e);
             if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-                Edit();
+                editEntry();
                 return true;
             }
         }
@@ -316,29 +322,29 @@ bool TranslationEditor::eventFilter(QObject* watched, QEvent* e)
     return QDialog::eventFilter(watched, e);
 }
 
-void TranslationEditor::First()
+void TranslationEditor::firstEntry()
 {
     selectRow(1);
 }
 
-void TranslationEditor::Prior()
+void TranslationEditor::previousEntry()
 {
     if (currentRow() > 1)
         selectRow(currentRow() - 1);
 }
 
-void TranslationEditor::Next()
+void TranslationEditor::nextEntry()
 {
     if (currentRow() < m_grid->rowCount())
         selectRow(currentRow() + 1);
 }
 
-void TranslationEditor::Last()
+void TranslationEditor::lastEntry()
 {
     selectRow(m_grid->rowCount());
 }
 
-void TranslationEditor::Edit()
+void TranslationEditor::editEntry()
 {
     if (!m_btnEdit->isEnabled())
         return;
@@ -356,7 +362,7 @@ void TranslationEditor::Edit()
     }
 }
 
-void TranslationEditor::Find()
+void TranslationEditor::openSearch()
 {
     m_grid->setEnabled(false);
     m_findBox->show();
@@ -364,7 +370,7 @@ void TranslationEditor::Find()
     m_findEdit->setFocus();
 }
 
-void TranslationEditor::FindNext()
+void TranslationEditor::searchNext()
 {
     m_grid->setEnabled(true);
     const QString text = m_findEdit->text();
@@ -384,7 +390,7 @@ void TranslationEditor::FindNext()
     m_grid->setFocus();
 }
 
-void TranslationEditor::FindCancel()
+void TranslationEditor::closeSearch()
 {
     m_grid->setEnabled(true);
     m_findEdit->clear();
@@ -392,7 +398,7 @@ void TranslationEditor::FindCancel()
     m_grid->setFocus();
 }
 
-void TranslationEditor::AutoTrans()
+void TranslationEditor::autoTranslateEntry()
 {
     const QTableWidgetItem* keyItem = m_grid->item(currentRow() - 1, 4);
     if (!keyItem)
@@ -416,7 +422,7 @@ void TranslationEditor::done(int r)
     QDialog::done(r);
 }
 
-void FormularAnzeigen(Translator& translator, Dialogs& dialogs, QWidget* parent)
+void showTranslationEditor(Translator& translator, Dialogs& dialogs, QWidget* parent)
 {
     TranslationEditor form(translator, dialogs, parent);
     form.exec();

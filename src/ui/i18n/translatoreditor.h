@@ -25,15 +25,15 @@ public:
     void selectRow(int row);
 
     // The actions of the buttons, also reachable by the keys and the grid.
-    void First();
-    void Prior();
-    void Next();
-    void Last();
-    void Edit();
-    void Find();
-    void FindNext();
-    void FindCancel();
-    void AutoTrans();
+    void firstEntry();
+    void previousEntry();
+    void nextEntry();
+    void lastEntry();
+    void editEntry();
+    void openSearch();
+    void searchNext();
+    void closeSearch();
+    void autoTranslateEntry();
 
     void done(int r) override;
 
@@ -57,4 +57,4 @@ private:
 };
 
 // Shows the translation editor modally.
-void FormularAnzeigen(Translator& translator, Dialogs& dialogs, QWidget* parent = nullptr);
+void showTranslationEditor(Translator& translator, Dialogs& dialogs, QWidget* parent = nullptr);

@@ -560,17 +560,10 @@ void MainWindow::FormActivate()
             const Settings s;
             const QString lang = s.value(Keys::Lang);
             m_distributor = s.value(Keys::Distributor);
-            m_scalename = s.value(Keys::Scalename);
-            m_dbUpdate = s.value(Keys::DbUpdate);
-            geschlecht = s.value(Keys::Geschlecht);
+            m_scalename = s.value(Keys::ScaleName);
+            geschlecht = s.value(Keys::Gender);
             m_langPos = m_dm.translator().startLanguage(lang);
             updateLanguageMarks();
-        }
-        // A database that did not open, or one a newer version made (read only), is not repaired.
-        if (m_dbUpdate == QLatin1String("0") && m_dm.isOpen() && !m_dm.isReadOnly()) {
-            m_dbUpdate.clear(); // runs once per process, and once per installation through the key
-            m_dm.UpdateDatabase();
-            Settings().setValue(Keys::DbUpdate, QStringLiteral("1"));
         }
         m_weighings->view()->setEnabled(true);
         // The brand sets caption, logo and product name; without a brand the scale name stays.
@@ -663,7 +656,7 @@ void MainWindow::closeEvent(QCloseEvent* e)
         return;
     }
     guarded([this] {
-        Settings().setValue(Keys::Geschlecht, QString::number(code(CheckGender())));
+        Settings().setValue(Keys::Gender, QString::number(code(CheckGender())));
         m_dm.log(QStringLiteral("Programm beendet"));
         m_dm.log(kSeparatorLine);
     });
@@ -1010,7 +1003,7 @@ void MainWindow::applyLanguage()
     m_dm.translator().languageList()->setCurrentIndex(m_langPos);
     m_dm.log(QStringLiteral("Sprache: ") + QString::number(m_langPos));
     m_dm.translator().load();
-    UiLanguage::SpracheSpeichern(m_langPos);
+    UiLanguage::saveLanguage(m_langPos);
     // The locale first: the texts below write their dates and numbers in it.
     updateLanguageMarks();
     // Everything shown is written again in the new language from what is already there; the

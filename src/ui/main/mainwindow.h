@@ -164,7 +164,6 @@ private:
     Generators m_gen;
 
     bool m_activated = false; // the first activation has run
-    QString m_dbUpdate;       // [DB] update as read at the first activation
     QString m_distributor, m_scalename;
     int m_langPos = 2;
     WeightUnit m_unit;                    // the display unit as last loaded

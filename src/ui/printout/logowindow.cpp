@@ -168,10 +168,10 @@ void LogoSettingsWindow::btn_SpeichernClick()
     const Settings s;
     try {
         if (!remembered().isEmpty() && QFileInfo(remembered()).isFile()) s.setValue(Keys::Png, remembered());
-        s.setValue(Keys::Txt1, m_companyField->text());
-        s.setValue(Keys::Txt2, m_streetField->text());
-        s.setValue(Keys::Txt3, m_placeField->text());
-        s.setValue(Keys::Txt4, m_websiteField->text());
+        s.setValue(Keys::HeaderLine1, m_companyField->text());
+        s.setValue(Keys::HeaderLine2, m_streetField->text());
+        s.setValue(Keys::HeaderLine3, m_placeField->text());
+        s.setValue(Keys::HeaderLine4, m_websiteField->text());
     } catch (const FlokaError& e) {
         // settings.ini cannot be written: say so and keep the window open with the input.
         m_dm.dialogs().showError(e.text());
