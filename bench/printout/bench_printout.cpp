@@ -87,7 +87,7 @@ int main(int argc, char** argv)
         DataDir::setPath(dir.path());
         SilentDialogs dialogs;
         AppContext dm(dialogs);
-        Evaluation eval(dm);
+        Evaluation eval(dm, dm.translator());
         eval.sel.currentId = addSeries(dm, count);
         eval.onRowClick(false);
 
@@ -95,7 +95,7 @@ int main(int argc, char** argv)
         QList<double> build, pdf;
         for (int r = 0; r <= runs; ++r) {
             const double t0 = cpuMs();
-            EvaluationReport report(dm, eval, store);
+            EvaluationReport report(dm, dm.translator(), dm.eventLog(), eval, store);
             report.PrintReport();
             const double t1 = cpuMs();
             QPdfWriter writer(dir.filePath(QStringLiteral("report.pdf")));

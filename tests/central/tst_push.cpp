@@ -1165,7 +1165,7 @@ private Q_SLOTS:
             sel.gender = GenderFilter::All;
             sel.unit = WeightUnit::fromName(QStringLiteral("g"));
             const Figures fig = figuresFor(*farm.dm, sel);
-            const SummaryStatistics& a = fig.Auswertung;
+            const SummaryStatistics& a = fig.stats;
             const QString where =
                 QStringLiteral("house %1 on %2").arg(*d.house).arg(d.day.toString(Qt::ISODate));
             QVERIFY2(d.series == ids.size(), qPrintable(where));

@@ -180,7 +180,7 @@ bool shootReportPage(ScriptedDialogs& dialogs, const QString& out, const QString
     Settings().setValue(Keys::Lang, lang);
     AppContext dm(dialogs);
     dm.translator().startLanguage(lang);
-    Evaluation eval(dm);
+    Evaluation eval(dm, dm.translator());
     QSqlQuery q(dm.connection());
     q.exec(QStringLiteral("SELECT _id FROM testseries WHERE houses_id = 3 ORDER BY date DESC LIMIT 3"));
     while (QueryRows::next(q))
@@ -189,7 +189,7 @@ bool shootReportPage(ScriptedDialogs& dialogs, const QString& out, const QString
     eval.sel.currentId = eval.sel.selectedIds.first();
     eval.onRowClick(false);
     PageStore store;
-    EvaluationReport report(dm, eval, store);
+    EvaluationReport report(dm, dm.translator(), dm.eventLog(), eval, store);
     report.printDate = Clock::instance().now();
     if (!report.PrintReport()) return false;
     const QString file = QDir(out).filePath(QStringLiteral("report-page-%1.png").arg(lang));
@@ -711,7 +711,7 @@ int main(int argc, char** argv)
         w.show();
         settle();
         if (w.windowHandle() == nullptr) return 1;
-        w.FormActivate();
+        w.activate();
         settle();
         // Three days of one house selected, the newest current.
         auto* list = w.findChild<QTableView*>(QStringLiteral("dbtestseries"));
@@ -719,7 +719,7 @@ int main(int argc, char** argv)
         for (int row : {2, 1, 0})
             sm->setCurrentIndex(list->model()->index(row, 0),
                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        w.dbtestseriesCellClick();
+        w.evaluateSelection();
         settle();
         const QString file = QDir(out).filePath(QStringLiteral("main-%1-%2.png").arg(lang, unit));
         if (!w.grab().save(file)) {

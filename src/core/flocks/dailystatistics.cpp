@@ -53,7 +53,7 @@ DailyFlockFigures DailyStatistics::compute(AppContext& dm, int flockId, const QD
     sel.unit = WeightUnit::fromName(QStringLiteral("g"));
     const Figures f = figuresFor(dm, sel);
 
-    const SummaryStatistics& a = f.Auswertung;
+    const SummaryStatistics& a = f.stats;
     h.anzahl = f.Anzahl;
     if (h.anzahl <= 0) {
         // Series without weighings: nothing to divide by, the day has no figures.

@@ -12,8 +12,10 @@
 #include <functional>
 #include <memory>
 
+class Database;
+class EventLog;
 class PageStore;
-class AppContext;
+class Translator;
 class QColor;
 
 // The evaluation report: the main window's current evaluation written into the report
@@ -27,11 +29,14 @@ class QColor;
 class EvaluationReport
 {
 public:
-    EvaluationReport(AppContext& dm, const Evaluation& eval, PageStore& store);
+    EvaluationReport(Database& db, Translator& translator, EventLog& log, const Evaluation& eval,
+                     PageStore& store);
 
-    // UI language position (0 Chinese, 1 German, 2 English, 3 Russian, 4 Spanish); dates and
-    // numbers follow its locale.
-    int language = 1;
+    // The UI language; dates and numbers follow its locale.
+    UiLanguage::Position language = UiLanguage::German;
+    // The width the window shows the histogram in; the report draws it at least
+    // Histogram::MinChartWidth wide.
+    int chartWidth = Histogram::MinChartWidth;
     // Product name in the title; empty means the configured brand's.
     QString productName;
     // Taken from the clock when the report starts.
@@ -61,7 +66,7 @@ public:
         std::array<int, 6> label;
         std::array<int, 6> value;
     };
-    static Columns columnsFor(int language);
+    static Columns columnsFor(UiLanguage::Position language);
 
     // The series named in the statistics box, as the last box looked it up.
     const SelectionIdentity& header() const { return m_head; }
@@ -78,7 +83,9 @@ private:
 
     QLocale locale() const;
 
-    AppContext& m_dm;
+    Database& m_db;
+    Translator& m_translator;
+    EventLog& m_log;
     const Evaluation& m_eval;
     SelectionIdentity m_head;
     PageStore& m_store;

@@ -162,11 +162,11 @@ void AboutBox::builtInLines()
 
 void AboutBox::showEvent(QShowEvent* e)
 {
-    FormActivate();
+    activate();
     QDialog::showEvent(e);
 }
 
-void AboutBox::FormActivate()
+void AboutBox::activate()
 {
     const QString distributor = Branding::distributorValue();
     Printout::InfoDistributor(this, Branding::CheckDistributor(distributor), Printout::LogoWindow::About,

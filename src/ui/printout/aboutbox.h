@@ -34,7 +34,7 @@ class AboutBox : public QDialog
 public:
     explicit AboutBox(AppContext& dm, QWidget* parent = nullptr);
 
-    void FormActivate();
+    void activate();
 
     // The SQLite library the database driver runs on, as it reports itself.
     static QString sqliteVersion();

@@ -104,11 +104,11 @@ void LogoSettingsWindow::forgetLogo()
 
 void LogoSettingsWindow::showEvent(QShowEvent* e)
 {
-    FormActivate();
+    activate();
     QDialog::showEvent(e);
 }
 
-void LogoSettingsWindow::FormActivate()
+void LogoSettingsWindow::activate()
 {
     Printout::InfoDistributor(this, Branding::CheckDistributor(Branding::distributorValue()),
                               Printout::LogoWindow::PrintHeader, m_brandLogo);

@@ -16,7 +16,7 @@ class LogoSettingsWindow : public QDialog
 public:
     explicit LogoSettingsWindow(AppContext& dm, QWidget* parent = nullptr);
 
-    void FormActivate();
+    void activate();
     void translate();
 
     // The copy chosen last; it lives as long as the program.
