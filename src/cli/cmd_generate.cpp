@@ -45,7 +45,7 @@ int runGenerate(const QStringList& args)
     Cli::speak(dm);
     if (!dm.isOpen())
         return 1;
-    Generators g(dm, dialogs);
+    Generators g(dm, dm.translator(), dialogs);
     const QString seed = Cli::option(args, QStringLiteral("--seed"));
     if (!seed.isEmpty())
         g.seed = seed.toUInt();

@@ -33,7 +33,7 @@ private Q_SLOTS:
         db.dialogs.answer(Dialogs::AnsweredNo);
         for (const char* a : {"100", "17", "120034", "2313-9999", "1000", "3", "2"})
             db.dialogs.answerText(QString::fromLatin1(a));
-        Generators g(*db.dm, db.dialogs);
+        Generators g(*db.dm, db.dm->translator(), db.dialogs);
         g.seed = 42;
         QVERIFY(g.testdaten());
         const auto& first = db.dialogs.asked.at(0);
@@ -88,7 +88,7 @@ private Q_SLOTS:
         db.dialogs.answer(Dialogs::AnsweredYes);
         db.dialogs.answerText(QStringLiteral("400"));
         db.dialogs.answerText(start);
-        Generators g(*db.dm, db.dialogs);
+        Generators g(*db.dm, db.dm->translator(), db.dialogs);
         g.seed = 7;
         QVERIFY(g.testdaten());
         QCOMPARE(db.dialogs.asked.at(1).text, QStringLiteral("Messdaten|Messdaten Anzahl angeben"));
@@ -132,7 +132,7 @@ private Q_SLOTS:
             db.dialogs.answerText(QStringLiteral("10"));
             db.dialogs.cancelInput();
         }
-        Generators g(*db.dm, db.dialogs);
+        Generators g(*db.dm, db.dm->translator(), db.dialogs);
         g.seed = 1;
         QVERIFY(g.testdaten());
         QTEST(int(db.count("SELECT count(*) FROM testseries")), "series");
@@ -156,7 +156,7 @@ private Q_SLOTS:
         db.dialogs.answer(Dialogs::AnsweredNo);
         for (const QString& a : answers)
             db.dialogs.answerText(a);
-        Generators g(*db.dm, db.dialogs);
+        Generators g(*db.dm, db.dm->translator(), db.dialogs);
         QVERIFY(!g.testdaten());
         QCOMPARE(db.dialogs.errors(), QStringList{QStringLiteral("'%1' ist kein gültiger Ganzzahlwert").arg(bad)});
         QCOMPARE(db.count("SELECT count(*) FROM testseries"), qint64(0));
@@ -172,7 +172,7 @@ private Q_SLOTS:
             db.dialogs.answer(Dialogs::AnsweredYes);
             db.dialogs.answerText(QStringLiteral("50"));
             db.dialogs.answerText(QStringLiteral("1000"));
-            Generators g(*db.dm, db.dialogs);
+            Generators g(*db.dm, db.dm->translator(), db.dialogs);
             g.seed = 99;
             QVERIFY(g.testdaten());
             for (const Row& r : weighings(db, 1))
@@ -185,7 +185,7 @@ private Q_SLOTS:
     void timezoneRange()
     {
         AnalysisDb db;
-        Generators g(*db.dm, db.dialogs);
+        Generators g(*db.dm, db.dm->translator(), db.dialogs);
         QMap<int, int> seen;
         for (int i = 0; i < 3000; ++i)
             ++seen[g.randomTimezone()];
@@ -213,7 +213,7 @@ private Q_SLOTS:
         for (const QString& a : {QStringLiteral("3"), QStringLiteral("200"), QStringLiteral("12"),
                                  QStringLiteral("2313-0007"), QStringLiteral("1500"), kind})
             db.dialogs.answerText(a);
-        Generators g(*db.dm, db.dialogs);
+        Generators g(*db.dm, db.dm->translator(), db.dialogs);
         g.seed = 5;
         QVERIFY(g.gaustest());
         QCOMPARE(db.dialogs.asked.size(), 6);
@@ -269,7 +269,7 @@ private Q_SLOTS:
         AnalysisDb db;
         for (const char* a : {"3", "", "12", "SN", "1500", "M"})
             db.dialogs.answerText(QString::fromLatin1(a));
-        Generators g(*db.dm, db.dialogs);
+        Generators g(*db.dm, db.dm->translator(), db.dialogs);
         QVERIFY(!g.gaustest());
         QCOMPARE(db.dialogs.errors().size(), 1);
         QCOMPARE(db.count("SELECT count(*) FROM testseries"), qint64(0));

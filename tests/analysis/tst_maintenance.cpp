@@ -53,7 +53,7 @@ private Q_SLOTS:
         db.addWeighings(t, {{1000, 1, 1}, {1100, 1, 2}});
         for (int a : answers)
             db.dialogs.answer(a);
-        Maintenance m(*db.dm, db.dialogs);
+        Maintenance m(*db.dm, db.dm->translator(), db.dm->eventLog(), db.dialogs);
         QTEST(m.Gender1Click(t, 2), "changed");
         QCOMPARE(db.count("SELECT gender1 FROM measurements WHERE _id = 2"), qint64(expected));
         QCOMPARE(db.count("SELECT gender1 FROM measurements WHERE _id = 1"), qint64(1));
@@ -72,7 +72,7 @@ private Q_SLOTS:
     {
         AnalysisDb db;
         db.addWeighings(db.addSeries(), {{1000}});
-        Maintenance m(*db.dm, db.dialogs);
+        Maintenance m(*db.dm, db.dm->translator(), db.dm->eventLog(), db.dialogs);
         QVERIFY(!m.Gender1Click(0, 1));
         QVERIFY(!m.loeschenClick(0, 1));
         Selection none;
@@ -99,7 +99,7 @@ private Q_SLOTS:
         db.addWeighings(t, {{1000}, {1100}, {1200}});
         for (int a : answers)
             db.dialogs.answer(a);
-        Maintenance m(*db.dm, db.dialogs);
+        Maintenance m(*db.dm, db.dm->translator(), db.dm->eventLog(), db.dialogs);
         QCOMPARE(m.loeschenClick(t, 2), deleted);
         QCOMPARE(db.count("SELECT count(*) FROM measurements WHERE _id = 2"), qint64(deleted ? 0 : 1));
         QCOMPARE(db.count("SELECT count(*) FROM measurements"), qint64(deleted ? 2 : 3));
@@ -123,7 +123,7 @@ private Q_SLOTS:
             sel.selectedIds << db.addSeries(i, 1, QStringLiteral("S%1").arg(i));
         sel.currentId = sel.selectedIds.first();
         db.dialogs.answer(Dialogs::AnsweredNo);
-        Maintenance m(*db.dm, db.dialogs);
+        Maintenance m(*db.dm, db.dm->translator(), db.dm->eventLog(), db.dialogs);
         QVERIFY(!m.loeschen1Click(sel));
         const QStringList lines = db.dialogs.asked.at(0).text.split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 12);
@@ -163,7 +163,7 @@ private Q_SLOTS:
             sel.selectedIds << ids.at(i);
         sel.currentId = ids.at(currentIdx);
         db.dialogs.answer(answer);
-        Maintenance m(*db.dm, db.dialogs);
+        Maintenance m(*db.dm, db.dm->translator(), db.dm->eventLog(), db.dialogs);
         QCOMPARE(m.loeschen1Click(sel), answer == Dialogs::AnsweredYes);
         QStringList remaining;
         QSqlQuery q = db.exec(QStringLiteral("SELECT _id FROM testseries ORDER BY _id"));
@@ -218,7 +218,7 @@ private Q_SLOTS:
         sel.selectedIds = {a, b};
         sel.currentId = a;
         db.dialogs.answer(Dialogs::AnsweredYes);
-        Maintenance m(*db.dm, db.dialogs);
+        Maintenance m(*db.dm, db.dm->translator(), db.dm->eventLog(), db.dialogs);
         QVERIFY_THROWS_EXCEPTION(DbError, m.loeschen1Click(sel));
         QCOMPARE(db.count("SELECT count(*) FROM testseries"), qint64(2));
         QCOMPARE(db.count("SELECT count(*) FROM measurements"), qint64(2));
@@ -241,7 +241,7 @@ private Q_SLOTS:
         db.addWeighings(db.addSeries(), {{1000}, {1100}});
         db.addWeighings(db.addSeries(), {{1200}});
         db.dialogs.answer(answer);
-        Maintenance m(*db.dm, db.dialogs);
+        Maintenance m(*db.dm, db.dm->translator(), db.dm->eventLog(), db.dialogs);
         const bool yes = answer == Dialogs::AnsweredYes;
         QCOMPARE(m.AlleLschen1Click(), yes);
         QCOMPARE(db.count("SELECT count(*) FROM testseries"), qint64(yes ? 0 : 2));
@@ -294,7 +294,7 @@ private Q_SLOTS:
             db.addWeighings(ids.last(), {{1000 + i, 1, 1}, {2000 + i, 2, 2}});
         }
         const QStringList before = dump(db);
-        Maintenance m(*db.dm, db.dialogs);
+        Maintenance m(*db.dm, db.dm->translator(), db.dm->eventLog(), db.dialogs);
         QVERIFY(!m.canUndo());
         Selection sel;
         sel.currentId = ids.at(1);
@@ -331,7 +331,7 @@ private Q_SLOTS:
         db.addWeighings(a, {{1000}});
         const int b = db.addSeries(8, 1, QStringLiteral("B"));
         db.addWeighings(b, {{1100}});
-        Maintenance m(*db.dm, db.dialogs);
+        Maintenance m(*db.dm, db.dm->translator(), db.dm->eventLog(), db.dialogs);
         Selection sel;
         sel.currentId = a;
         db.dialogs.answer(Dialogs::AnsweredYes);

@@ -362,7 +362,7 @@ void TestWindows::aboutBox()
 
     AnalysisDb db;
     db.dir.writeSettings(QStringLiteral("[General]\ndistributor=%1\n").arg(distributor));
-    AboutBox w(*db.dm);
+    AboutBox w(db.dm->translator());
     w.show();
     auto text = [&](const char* name) { return w.findChild<QLabel*>(QLatin1String(name))->text(); };
     QCOMPARE(text("lblCompany"), company);
@@ -402,7 +402,7 @@ void TestWindows::aboutLinks()
     AnalysisDb db;
     db.dir.writeSettings(QStringLiteral("[General]\ndistributor=yo\n"));
     RecordingShell shell;
-    AboutBox w(*db.dm);
+    AboutBox w(db.dm->translator());
     w.show();
     auto* mail = w.findChild<LinkLabel*>(QStringLiteral("lblMail"));
     auto* web = w.findChild<LinkLabel*>(QStringLiteral("lblWeb"));
@@ -428,7 +428,7 @@ void TestWindows::aboutLinks()
 void TestWindows::aboutEscCloses()
 {
     AnalysisDb db;
-    AboutBox w(*db.dm);
+    AboutBox w(db.dm->translator());
     w.show();
     QVERIFY(w.isVisible());
     QTest::keyClick(&w, Qt::Key_Escape);

@@ -223,7 +223,7 @@ bool shootFlocks(ScriptedDialogs& dialogs, const QString& out)
     Printout::startUp();
     {
         AppContext dm(dialogs);
-        Generators gen(dm, dialogs);
+        Generators gen(dm, dm.translator(), dialogs);
         gen.seed = 20261120;
         dialogs.answers << QStringList{QStringLiteral("50"),  QStringLiteral("200"),
                                        QStringLiteral("3"),   QStringLiteral("2313-0124"),
@@ -596,7 +596,7 @@ int main(int argc, char** argv)
             return ok;
         };
         TranslationEditor translator(dm.translator(), dialogs);
-        AboutBox about(dm);
+        AboutBox about(dm.translator());
         LogoSettingsWindow logo(dm);
         CloudDeviceWindow device(dm, dialogs);
         ResetScaleWindow reset(dm, dialogs);
@@ -663,7 +663,7 @@ int main(int argc, char** argv)
     int written = 0;
     {
         AppContext dm(dialogs);
-        Generators gen(dm, dialogs);
+        Generators gen(dm, dm.translator(), dialogs);
         gen.seed = 20261120;
         // Two houses of broilers, nine weighing days each, 240 birds a day.
         for (const char* house : {"3", "4"}) {

@@ -7,14 +7,15 @@
 #include <optional>
 
 class Dialogs;
-class AppContext;
+class Database;
+class Translator;
 
 // The service generators of made-up test series ("Testdaten", "Gaustest"). They ask through
 // the Dialogs interface and write each series with its weighings in one transaction.
 class Generators
 {
 public:
-    Generators(AppContext& dm, Dialogs& dialogs);
+    Generators(Database& db, Translator& translator, Dialogs& dialogs);
 
     // Seeded from the clock unless a seed is set.
     std::optional<quint32> seed;
@@ -49,7 +50,8 @@ private:
     // Inserts one series row; 0 after showing the error.
     int insertSeries(const QString& sql, const QList<std::pair<QString, QVariant>>& values);
 
-    AppContext& m_dm;
+    Database& m_db;
+    Translator& m_translator;
     Dialogs& m_dialogs;
     QRandomGenerator m_rng;
 };

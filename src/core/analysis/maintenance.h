@@ -6,7 +6,9 @@
 #include <QStringList>
 
 class Dialogs;
-class AppContext;
+class Database;
+class EventLog;
+class Translator;
 
 // Corrections and deletions of stored weighings and test series. Every operation asks through
 // the Dialogs interface first, writes in one transaction, and returns true when the database
@@ -15,7 +17,7 @@ class AppContext;
 class Maintenance
 {
 public:
-    Maintenance(AppContext& dm, Dialogs& dialogs);
+    Maintenance(Database& db, Translator& translator, EventLog& log, Dialogs& dialogs);
 
     // "Gender" on the weighing list: confirm, choose, write.
     bool Gender1Click(int currentSeriesId, int measurementId);
@@ -59,7 +61,9 @@ private:
     void keepForUndo(Undo kind, const QString& seriesWhere, const QString& weighingsWhere, int seriesCount);
     void dropUndoTables();
 
-    AppContext& m_dm;
+    Database& m_db;
+    Translator& m_translator;
+    EventLog& m_log;
     Dialogs& m_dialogs;
     Undo m_undo = Undo::None;
     int m_undoCount = 0;

@@ -25,7 +25,7 @@
 
 MainCommands::MainCommands(AppContext& dm, QWidget* window, UploadProgressPanel* uploadPanel)
     : QObject(window), m_dm(dm), m_dialogs(dm.dialogs()), m_window(window), m_uploadPanel(uploadPanel),
-      m_gen(dm, dm.dialogs())
+      m_gen(dm, dm.translator(), dm.dialogs())
 {
     // The view for the phone runs beside the window from the start when it is switched on.
     m_phoneView = new WebService(this);

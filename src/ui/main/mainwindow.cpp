@@ -46,7 +46,7 @@ const QString kSeparatorLine = QStringLiteral("---------------------------------
 
 MainWindow::MainWindow(AppContext& dm, QWidget* parent)
     : QMainWindow(parent), m_dm(dm), m_dialogs(dm.dialogs()), m_grids(dm), m_eval(dm, dm.translator()),
-      m_maint(dm, dm.dialogs())
+      m_maint(dm, dm.translator(), dm.eventLog(), dm.dialogs())
 {
     Q_INIT_RESOURCE(common);
     setObjectName(QStringLiteral("frmMain"));

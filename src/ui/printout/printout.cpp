@@ -134,7 +134,7 @@ bool offerPrintHeader(AppContext& dm, QWidget* parent)
 
 void showAbout(AppContext& dm, QWidget* parent)
 {
-    AboutBox w(dm, parent);
+    AboutBox w(dm.translator(), parent);
     w.exec();
 }
 
@@ -155,8 +155,7 @@ ManualWindow* openManual(AppContext* dm, UiLanguage::Position language, QWidget*
 {
     const QString path = manualPath(language);
     auto* window = parent ? parent->findChild<ManualWindow*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-    if (!window)
-        window = new ManualWindow(dm, parent);
+    if (!window) window = new ManualWindow(dm ? &dm->translator() : nullptr, parent);
     if (path.isEmpty() || !window->load(path)) {
         if (!parent) delete window;
         if (dm)
