@@ -67,7 +67,7 @@ int main(int argc, char** argv)
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
     const double cpu = cpuSeconds();
-    std::printf("series selected: %d, birds: %d\n", int(ev.sel.selectedIds.size()), ev.identity.Anzahl);
+    std::printf("series selected: %d, birds: %d\n", int(ev.sel.selectedIds.size()), ev.identity.birds);
     // The view keeps some bytes for every row offered to it: what it holds, of the selection.
     if (auto* weighings = w.findChild<QTableView*>(QStringLiteral("dbmeasurements")))
         if (auto* rows = qobject_cast<FieldTableModel*>(weighings->model()))

@@ -49,7 +49,7 @@ int runGenerate(const QStringList& args)
     const QString seed = Cli::option(args, QStringLiteral("--seed"));
     if (!seed.isEmpty())
         g.seed = seed.toUInt();
-    const bool ok = which == QLatin1String("testdaten") ? g.testdaten() : g.gaustest();
+    const bool ok = which == QLatin1String("testdaten") ? g.createTestData() : g.createGaussTest();
     // A refused insert is shown as a plain message and the generator goes on: that is a
     // failure all the same.
     if (!ok || dialogs.errors > 0 || dialogs.messages > 0) {

@@ -84,7 +84,7 @@ int runStats(const QStringList& args)
                 cells << block.cell(r, c);
         o << cells.join(QLatin1Char('\t')) << '\n';
     }
-    if (ev.identity.Anzahl > 0) o << ev.dateText() << '\t' << ev.earliestText() << ev.latestText() << '\n';
+    if (ev.identity.birds > 0) o << ev.dateText() << '\t' << ev.earliestText() << ev.latestText() << '\n';
 
     const Histogram& h = ev.histo;
     const bool pounds = ev.sel.unit.isPounds();

@@ -35,7 +35,7 @@ private Q_SLOTS:
             db.dialogs.answerText(QString::fromLatin1(a));
         Generators g(*db.dm, db.dm->translator(), db.dialogs);
         g.seed = 42;
-        QVERIFY(g.testdaten());
+        QVERIFY(g.createTestData());
         const auto& first = db.dialogs.asked.at(0);
         QCOMPARE(first.text, QStringLiteral("Zufallsdaten oder eigene Eingabe?"));
         QCOMPARE(first.type, int(Dialogs::WarningMessage));
@@ -90,7 +90,7 @@ private Q_SLOTS:
         db.dialogs.answerText(start);
         Generators g(*db.dm, db.dm->translator(), db.dialogs);
         g.seed = 7;
-        QVERIFY(g.testdaten());
+        QVERIFY(g.createTestData());
         QCOMPARE(db.dialogs.asked.at(1).text, QStringLiteral("Messdaten|Messdaten Anzahl angeben"));
         QCOMPARE(db.dialogs.asked.at(2).text, QStringLiteral("Startwert|Startwert eingeben"));
         QSqlQuery s = db.exec(QStringLiteral("SELECT _id, testseries_id, dev_sn, farms_id, houses_id, timezone FROM testseries"));
@@ -134,7 +134,7 @@ private Q_SLOTS:
         }
         Generators g(*db.dm, db.dm->translator(), db.dialogs);
         g.seed = 1;
-        QVERIFY(g.testdaten());
+        QVERIFY(g.createTestData());
         QTEST(int(db.count("SELECT count(*) FROM testseries")), "series");
         QCOMPARE(db.count("SELECT count(*) FROM measurements"), qint64(0));
         QVERIFY(!db.dialogs.unansweredQuestion);
@@ -157,7 +157,7 @@ private Q_SLOTS:
         for (const QString& a : answers)
             db.dialogs.answerText(a);
         Generators g(*db.dm, db.dm->translator(), db.dialogs);
-        QVERIFY(!g.testdaten());
+        QVERIFY(!g.createTestData());
         QCOMPARE(db.dialogs.errors(), QStringList{QStringLiteral("'%1' ist kein gültiger Ganzzahlwert").arg(bad)});
         QCOMPARE(db.count("SELECT count(*) FROM testseries"), qint64(0));
         QCOMPARE(db.count("SELECT count(*) FROM measurements"), qint64(0));
@@ -174,7 +174,7 @@ private Q_SLOTS:
             db.dialogs.answerText(QStringLiteral("1000"));
             Generators g(*db.dm, db.dm->translator(), db.dialogs);
             g.seed = 99;
-            QVERIFY(g.testdaten());
+            QVERIFY(g.createTestData());
             for (const Row& r : weighings(db, 1))
                 run << r.value;
         }
@@ -204,7 +204,7 @@ private Q_SLOTS:
         QTest::newRow("laying hens") << "l" << QList<double>{1.00001, 1.00002};
         QTest::newRow("other answer repeats day 1") << "x" << QList<double>{1.0, 1.0};
     }
-    void gaustest()
+    void createGaussTest()
     {
         QFETCH(QString, kind);
         QFETCH(QList<double>, factors);
@@ -215,7 +215,7 @@ private Q_SLOTS:
             db.dialogs.answerText(a);
         Generators g(*db.dm, db.dm->translator(), db.dialogs);
         g.seed = 5;
-        QVERIFY(g.gaustest());
+        QVERIFY(g.createGaussTest());
         QCOMPARE(db.dialogs.asked.size(), 6);
         QCOMPARE(db.dialogs.asked.at(3).text, QStringLiteral("Daten|Seriennummer der Waage eingeben(XXXX-XXXX)"));
         QSqlQuery s = db.exec(QStringLiteral("SELECT _id, testseries_id, houses_id, farms_id, dev_sn, date, utc, timezone, send "
@@ -270,7 +270,7 @@ private Q_SLOTS:
         for (const char* a : {"3", "", "12", "SN", "1500", "M"})
             db.dialogs.answerText(QString::fromLatin1(a));
         Generators g(*db.dm, db.dm->translator(), db.dialogs);
-        QVERIFY(!g.gaustest());
+        QVERIFY(!g.createGaussTest());
         QCOMPARE(db.dialogs.errors().size(), 1);
         QCOMPARE(db.count("SELECT count(*) FROM testseries"), qint64(0));
     }

@@ -50,7 +50,7 @@ private Q_SLOTS:
         QTEST(Histogram::caption(item, u, unit), "caption");
         Histogram h;
         h.setItem(item);
-        h.clearhisto(u);
+        h.resetSlots(u);
         QTEST(h.lower, "lower");
         QTEST(h.upper, "upper");
         QTEST(h.classWidth, "width");
@@ -93,7 +93,7 @@ private Q_SLOTS:
         ev.sel.currentId = t;
         ev.sel.unit = WeightUnit::fromName(unit);
         ev.histo.setItem(item);
-        ev.onRowClick(false);
+        ev.evaluateCurrent(false);
         const Histogram& h = ev.histo;
         QList<int> expected(h.n + 1, 0);
         for (int b : bars)
@@ -183,12 +183,12 @@ private Q_SLOTS:
     {
         Histogram h;
         h.setItem(0);
-        h.clearhisto(WeightUnit::fromName("g"));
-        h.histogramm(30000); // index 601
+        h.resetSlots(WeightUnit::fromName("g"));
+        h.countBird(30000); // index 601
         QCOMPARE(h.slot(0), 1);
-        h.histogramm(-100); // index -1
+        h.countBird(-100); // index -1
         QCOMPARE(h.slot(0), 2);
-        h.histogramm(24999); // index 500, the last slot
+        h.countBird(24999); // index 500, the last slot
         QCOMPARE(h.slot(500), 1);
         QCOMPARE(h.minValue, -100);
         QCOMPARE(h.maxValue, 30000);
@@ -205,12 +205,12 @@ private Q_SLOTS:
         ev.sel.selectedIds = {a, b};
         ev.sel.currentId = a;
         ev.sel.gender = GenderFilter::Female;
-        ev.onRowClick(false);
+        ev.evaluateCurrent(false);
         QCOMPARE(ev.histo.barCount(1), 1);
         QCOMPARE(ev.histo.barCount(11), 2);
         QCOMPARE(ev.histo.birds(), 3);
         ev.sel.gender = GenderFilter::All;
-        ev.onRowClick(false);
+        ev.evaluateCurrent(false);
         QCOMPARE(ev.histo.barCount(1), 3);
         QCOMPARE(ev.histo.birds(), 5);
     }
@@ -242,7 +242,7 @@ private Q_SLOTS:
         const WeightUnit u = WeightUnit::fromName(unit);
         Histogram h;
         h.setItem(item);
-        h.clearhisto(u);
+        h.resetSlots(u);
         QTEST(Histogram::axisLabels(h.lower, h.upper, u.isPounds(), unit, QLocale(locale)), "labels");
     }
 
@@ -250,11 +250,11 @@ private Q_SLOTS:
     {
         Histogram h;
         h.setItem(2);
-        h.clearhisto(WeightUnit::fromName("g"));
+        h.resetSlots(WeightUnit::fromName("g"));
         QCOMPARE(h.valueAt(0, 644), 1000);
         QCOMPARE(h.valueAt(322, 644), 1500);
         QCOMPARE(h.valueAt(643, 644), 1998);
-        h.clearhisto(WeightUnit::fromName("lbs"));
+        h.resetSlots(WeightUnit::fromName("lbs"));
         QCOMPARE(h.valueAt(322, 644), 35);
     }
 
@@ -302,7 +302,7 @@ private Q_SLOTS:
         Evaluation ev(*db.dm, db.dm->translator());
         ev.sel.currentId = t;
         ev.sel.gender = GenderFilter(gender);
-        ev.loadDBData(false);
+        ev.loadFigures(false);
         QCOMPARE(ev.stats.avg, 1330.0); // 6650 / 5
         ev.countHistogram();
         const HistogramPictures pic =
@@ -370,7 +370,7 @@ private Q_SLOTS:
         const WeightUnit u = WeightUnit::fromName(unit);
         Histogram h;
         h.setItem(item);
-        h.clearhisto(u);
+        h.resetSlots(u);
         const int W = Histogram::SmallestChartWidth;
         const int H = Histogram::ChartHeight;
         HistogramChart::Style st;
@@ -402,7 +402,7 @@ private Q_SLOTS:
         db.addWeighings(t, {{1500, 1, 1}});
         Evaluation ev(*db.dm, db.dm->translator());
         ev.sel.currentId = t;
-        ev.loadDBData(false);
+        ev.loadFigures(false);
         ev.countHistogram();
         const HistogramChart::Style st = ev.chartStyle(false);
         QCOMPARE(HistogramChart::draw(ev.histo, Histogram::SmallestChartWidth + 10, st).chart.width(),
@@ -424,8 +424,8 @@ private Q_SLOTS:
         Evaluation ev(*db.dm, db.dm->translator());
         ev.sel.currentId = t;
         ev.sel.gender = GenderFilter::Female; // red bars with a red outline: black is only text
-        ev.loadDBData(false);
-        QCOMPARE(ev.identity.Anzahl, 1126);
+        ev.loadFigures(false);
+        QCOMPARE(ev.identity.birds, 1126);
         ev.countHistogram();
         const QImage img = HistogramChart::draw(ev.histo, 644, ev.chartStyle(false)).chart;
         const QColor fill(Qt::red);

@@ -54,7 +54,7 @@ private Q_SLOTS:
         for (int a : answers)
             db.dialogs.answer(a);
         Maintenance m(*db.dm, db.dm->translator(), db.dm->eventLog(), db.dialogs);
-        QTEST(m.Gender1Click(t, 2), "changed");
+        QTEST(m.changeWeighingGender(t, 2), "changed");
         QCOMPARE(db.count("SELECT gender1 FROM measurements WHERE _id = 2"), qint64(expected));
         QCOMPARE(db.count("SELECT gender1 FROM measurements WHERE _id = 1"), qint64(1));
         QCOMPARE(db.dialogs.asked.size(), questions);
@@ -73,10 +73,10 @@ private Q_SLOTS:
         AnalysisDb db;
         db.addWeighings(db.addSeries(), {{1000}});
         Maintenance m(*db.dm, db.dm->translator(), db.dm->eventLog(), db.dialogs);
-        QVERIFY(!m.Gender1Click(0, 1));
-        QVERIFY(!m.loeschenClick(0, 1));
+        QVERIFY(!m.changeWeighingGender(0, 1));
+        QVERIFY(!m.deleteWeighing(0, 1));
         Selection none;
-        QVERIFY(!m.loeschen1Click(none));
+        QVERIFY(!m.deleteSeries(none));
         QVERIFY(db.dialogs.asked.isEmpty());
         QCOMPARE(db.count("SELECT count(*) FROM measurements"), qint64(1));
     }
@@ -100,7 +100,7 @@ private Q_SLOTS:
         for (int a : answers)
             db.dialogs.answer(a);
         Maintenance m(*db.dm, db.dm->translator(), db.dm->eventLog(), db.dialogs);
-        QCOMPARE(m.loeschenClick(t, 2), deleted);
+        QCOMPARE(m.deleteWeighing(t, 2), deleted);
         QCOMPARE(db.count("SELECT count(*) FROM measurements WHERE _id = 2"), qint64(deleted ? 0 : 1));
         QCOMPARE(db.count("SELECT count(*) FROM measurements"), qint64(deleted ? 2 : 3));
         QCOMPARE(db.dialogs.asked.at(0).text, QStringLiteral("Wollen Sie die ausgewählte Messung wirklich löschen?"));
@@ -124,7 +124,7 @@ private Q_SLOTS:
         sel.currentId = sel.selectedIds.first();
         db.dialogs.answer(Dialogs::AnsweredNo);
         Maintenance m(*db.dm, db.dm->translator(), db.dm->eventLog(), db.dialogs);
-        QVERIFY(!m.loeschen1Click(sel));
+        QVERIFY(!m.deleteSeries(sel));
         const QStringList lines = db.dialogs.asked.at(0).text.split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 12);
         QCOMPARE(lines.at(1), QStringLiteral("2024-03-05, Stall-Nr 0, Seriennummer S0"));
@@ -164,7 +164,7 @@ private Q_SLOTS:
         sel.currentId = ids.at(currentIdx);
         db.dialogs.answer(answer);
         Maintenance m(*db.dm, db.dm->translator(), db.dm->eventLog(), db.dialogs);
-        QCOMPARE(m.loeschen1Click(sel), answer == Dialogs::AnsweredYes);
+        QCOMPARE(m.deleteSeries(sel), answer == Dialogs::AnsweredYes);
         QStringList remaining;
         QSqlQuery q = db.exec(QStringLiteral("SELECT _id FROM testseries ORDER BY _id"));
         while (q.next())
@@ -219,7 +219,7 @@ private Q_SLOTS:
         sel.currentId = a;
         db.dialogs.answer(Dialogs::AnsweredYes);
         Maintenance m(*db.dm, db.dm->translator(), db.dm->eventLog(), db.dialogs);
-        QVERIFY_THROWS_EXCEPTION(DbError, m.loeschen1Click(sel));
+        QVERIFY_THROWS_EXCEPTION(DbError, m.deleteSeries(sel));
         QCOMPARE(db.count("SELECT count(*) FROM testseries"), qint64(2));
         QCOMPARE(db.count("SELECT count(*) FROM measurements"), qint64(2));
         QVERIFY(!logText().contains(QStringLiteral("Löschen")));
@@ -243,7 +243,7 @@ private Q_SLOTS:
         db.dialogs.answer(answer);
         Maintenance m(*db.dm, db.dm->translator(), db.dm->eventLog(), db.dialogs);
         const bool yes = answer == Dialogs::AnsweredYes;
-        QCOMPARE(m.AlleLschen1Click(), yes);
+        QCOMPARE(m.deleteAllSeries(), yes);
         QCOMPARE(db.count("SELECT count(*) FROM testseries"), qint64(yes ? 0 : 2));
         QCOMPARE(db.count("SELECT count(*) FROM measurements"), qint64(yes ? 0 : 3));
         QCOMPARE(db.count("SELECT count(*) FROM flocks"), qint64(1));
@@ -301,14 +301,14 @@ private Q_SLOTS:
         if (kind == QLatin1String("weighing")) {
             db.dialogs.answer(Dialogs::AnsweredYes);
             db.dialogs.answer(Dialogs::AnsweredYes);
-            QVERIFY(m.loeschenClick(ids.at(1), 3));
+            QVERIFY(m.deleteWeighing(ids.at(1), 3));
         } else if (kind == QLatin1String("all")) {
             db.dialogs.answer(Dialogs::AnsweredYes);
-            QVERIFY(m.AlleLschen1Click());
+            QVERIFY(m.deleteAllSeries());
         } else {
             if (kind == QLatin1String("two")) sel.selectedIds = {ids.at(0), ids.at(2)};
             db.dialogs.answer(Dialogs::AnsweredYes);
-            QVERIFY(m.loeschen1Click(sel));
+            QVERIFY(m.deleteSeries(sel));
         }
         QVERIFY(dump(db) != before);
         QVERIFY(m.canUndo());
@@ -335,10 +335,10 @@ private Q_SLOTS:
         Selection sel;
         sel.currentId = a;
         db.dialogs.answer(Dialogs::AnsweredYes);
-        QVERIFY(m.loeschen1Click(sel));
+        QVERIFY(m.deleteSeries(sel));
         sel.currentId = b;
         db.dialogs.answer(Dialogs::AnsweredYes);
-        QVERIFY(m.loeschen1Click(sel));
+        QVERIFY(m.deleteSeries(sel));
         m.undoLastDelete();
         QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM testseries WHERE _id = %1").arg(b)),
                  qint64(1));
@@ -347,7 +347,7 @@ private Q_SLOTS:
 
         sel.currentId = b;
         db.dialogs.answer(Dialogs::AnsweredYes);
-        QVERIFY(m.loeschen1Click(sel));
+        QVERIFY(m.deleteSeries(sel));
         m.forgetUndo();
         QVERIFY(!m.canUndo());
         m.undoLastDelete();
@@ -357,7 +357,7 @@ private Q_SLOTS:
         db.addWeighings(c, {{1200}});
         sel.currentId = c;
         db.dialogs.answer(Dialogs::AnsweredYes);
-        QVERIFY(m.loeschen1Click(sel));
+        QVERIFY(m.deleteSeries(sel));
         // Something else takes the id meanwhile.
         db.exec(
             QStringLiteral("INSERT INTO testseries (_id, testseries_id, dev_sn) VALUES (%1, 5, 'X')").arg(c));

@@ -121,9 +121,9 @@ private Q_SLOTS:
         ev.sel.gender = GenderFilter(gender);
         ev.sel.unit = WeightUnit::fromName(unit);
         ev.resetSelectionValues();
-        ev.loadDBData();
+        ev.loadFigures();
 
-        QTEST(ev.identity.Anzahl, "anzahl");
+        QTEST(ev.identity.birds, "anzahl");
         auto near = [](double a, double b) { return std::abs(a - b) <= 1e-9 * std::max(1.0, std::abs(b)); };
         QFETCH(double, min);
         QFETCH(double, max);
@@ -146,7 +146,7 @@ private Q_SLOTS:
         QVERIFY(ev.weighingList);
         showWeighingList(list, std::move(*ev.weighingList));
         QCOMPARE(list.rowCount(), weighingsShown);
-        QCOMPARE(ev.hasData(), ev.identity.Anzahl > 0);
+        QCOMPARE(ev.hasData(), ev.identity.birds > 0);
     }
 
     // Whether spread and uniformity are computed is decided by every selected series, whichever
@@ -175,11 +175,11 @@ private Q_SLOTS:
         Evaluation ev(*db.dm, db.dm->translator());
         ev.sel.selectedIds = {plain, withMulti ? multi : plain2};
         ev.sel.currentId = currentIsMulti ? multi : plain;
-        ev.loadDBData(false);
-        QCOMPARE(ev.identity.Anzahl, withMulti ? 5 : 5);
+        ev.loadFigures(false);
+        QCOMPARE(ev.identity.birds, withMulti ? 5 : 5);
         QCOMPARE(ev.stats.avg, withMulti ? 1060.0 : 1100.0); // 5300 / 5 or 5500 / 5
-        QCOMPARE(ev.CheckMulti(multi), false);
-        QCOMPARE(ev.CheckMulti(plain), true);
+        QCOMPARE(ev.onlySingleBirds(multi), false);
+        QCOMPARE(ev.onlySingleBirds(plain), true);
         QCOMPARE(ev.stats.stdaComputed, computed);
         QCOMPARE(ev.stats.unifComputed, computed);
         QCOMPARE(ev.stats.stda > 0, computed);
@@ -259,9 +259,9 @@ private Q_SLOTS:
         const Figures f = figuresFor(*db.dm, sel);
         Evaluation ev(*db.dm, db.dm->translator());
         ev.sel = sel;
-        ev.loadDBData(false);
+        ev.loadFigures(false);
         QCOMPARE(ev.stats.avg, f.stats.avg);
-        QCOMPARE(ev.identity.Anzahl, f.Anzahl);
+        QCOMPARE(ev.identity.birds, f.birds);
         const StatBlock b = ev.statBlock(UiLanguage::English);
         QTEST(b.cell(1, 1), "avg");
         QTEST(b.cell(3, 1), "unif");
@@ -281,20 +281,20 @@ private Q_SLOTS:
         ev.sel.gender = GenderFilter::Female;
         // The date is written the way the UI language's locale writes it.
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        ev.loadDBData(false);
+        ev.loadFigures(false);
         QCOMPARE(ev.earliestText(), QStringLiteral("08:00:05"));
         QCOMPARE(ev.latestText(), QStringLiteral("-09:10:00"));
         QCOMPARE(ev.dateText(), QStringLiteral("Datum 05.03.2024"));
         // Without data the first two labels keep their texts; the range end becomes "-".
         ev.sel.currentId = t + 100;
-        ev.loadDBData(false);
-        QCOMPARE(ev.identity.Anzahl, 0);
+        ev.loadFigures(false);
+        QCOMPARE(ev.identity.birds, 0);
         QCOMPARE(ev.earliestText(), QStringLiteral("08:00:05"));
         QCOMPARE(ev.dateText(), QStringLiteral("Datum 05.03.2024"));
         QCOMPARE(ev.latestText(), QStringLiteral("-"));
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         ev.sel.currentId = t;
-        ev.loadDBData(false);
+        ev.loadFigures(false);
         QCOMPARE(ev.dateText(), QStringLiteral("Datum 3/5/2024"));
         // Over midnight: the first weighing's date and time, then the last one's.
         const int night = db.addSeries();
@@ -303,7 +303,7 @@ private Q_SLOTS:
                                 {1000, 1, 1, "2024-03-06 04:32:00"}});
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         ev.sel.currentId = night;
-        ev.loadDBData(false);
+        ev.loadFigures(false);
         QCOMPARE(ev.dateText(), QStringLiteral("Datum 05.03.2024"));
         QCOMPARE(ev.earliestText(), QStringLiteral("22:15:00"));
         QCOMPARE(ev.latestText(), QStringLiteral("-06.03.2024 04:32:00"));
@@ -367,12 +367,12 @@ private Q_SLOTS:
         ev.sel.currentId = t;
         QLocale::setDefault(QLocale::c());
         ev.histo.setItem(1); // 500 g to 1500 g in classes of 50 g
-        ev.onRowClick(false);
+        ev.evaluateCurrent(false);
         QTEST(ev.earliestText(), "minTime");
         QTEST(ev.latestText(), "maxTime");
         QTEST(ev.dateText(), "date");
         const int n = int(times.size());
-        QCOMPARE(ev.identity.Anzahl, n + 2);
+        QCOMPARE(ev.identity.birds, n + 2);
         QCOMPARE(ev.stats.min, 999.4);
         QCOMPARE(ev.stats.max, 1050.75);
         QCOMPARE(ev.stats.avg, (1000.0 * n + 999.4 + 1050.75) / (n + 2));
@@ -393,12 +393,12 @@ private Q_SLOTS:
         ev.sel.selectedIds = {a, b};
         ev.sel.currentId = a;
         ev.sel.singleSeries = true;
-        ev.getValues(b);
-        QCOMPARE(ev.identity.Anzahl, 1);
+        ev.readValues(b);
+        QCOMPARE(ev.identity.birds, 1);
         QCOMPARE(ev.stats.avg, 3000.0);
         ev.sel.singleSeries = false;
-        ev.getValues(b);
-        QCOMPARE(ev.identity.Anzahl, 3);
+        ev.readValues(b);
+        QCOMPARE(ev.identity.birds, 3);
     }
 
     void countAndIdentity()
@@ -408,9 +408,9 @@ private Q_SLOTS:
             db.addSeries(1234, 56, QStringLiteral("2313-0124"), QStringLiteral("2024-02-01 06:30:00"));
         db.addWeighings(t, {{1000, 2}, {1000, 3}});
         Evaluation ev(*db.dm, db.dm->translator());
-        ev.getcount(t);
-        QCOMPARE(ev.identity.Anzahl, 5);
-        ev.testseriesdata(t);
+        ev.readBirdCount(t);
+        QCOMPARE(ev.identity.birds, 5);
+        ev.lookUpSeries(t);
         QCOMPARE(ev.identity.house, 1234);
         QCOMPARE(ev.identity.farm, 56);
         QCOMPARE(ev.identity.sn, QStringLiteral("2313-0124"));
@@ -418,7 +418,7 @@ private Q_SLOTS:
         // A reset clears what a row click resets and nothing else.
         ev.stats = {5, 6, 7, 8, 9, 10};
         ev.resetSelectionValues();
-        QCOMPARE(ev.identity.Anzahl, 0);
+        QCOMPARE(ev.identity.birds, 0);
         QCOMPARE(ev.identity.house, 0);
         QVERIFY(ev.identity.sn.isEmpty());
         QCOMPARE(ev.identity.farm, 56);
@@ -529,7 +529,7 @@ private Q_SLOTS:
         Evaluation ev(*db.dm, db.dm->translator());
         ev.sel.currentId = t;
         ev.sel.unit = WeightUnit::fromName(unit);
-        ev.loadDBData(false);
+        ev.loadFigures(false);
         const StatBlock b = ev.statBlock(UiLanguage::English);
         QCOMPARE(b.rows, 4);
         QCOMPARE(b.cols, 5);
@@ -645,7 +645,7 @@ private Q_SLOTS:
         QFETCH(int, komma);
         QFETCH(QString, unit);
         QFETCH(QString, locale);
-        QTEST(Floatformatierung(value, komma, WeightUnit::fromName(unit), QLocale(locale)), "expected");
+        QTEST(formatWeight(value, komma, WeightUnit::fromName(unit), QLocale(locale)), "expected");
     }
 
     void unitSetting_data()

@@ -186,7 +186,7 @@ private Q_SLOTS:
                 sel.gender = GenderFilter::All;
                 sel.unit = WeightUnit::fromName(QStringLiteral("g"));
                 const Figures f = figuresFor(dm, sel);
-                QCOMPARE(c.at(5).toInt(), f.Anzahl);
+                QCOMPARE(c.at(5).toInt(), f.birds);
                 const double expected[] = {f.stats.min,  f.stats.max,           f.stats.avg,
                                            f.stats.stda, f.stats.varianz * 100, f.stats.unif};
                 for (int i = 0; i < 6; ++i)

@@ -204,7 +204,7 @@ private Q_SLOTS:
                 m_dialogs->answerText(QString::fromLatin1(house));
                 for (const char* a : {"2313-0124", "1450", "M"})
                     m_dialogs->answerText(QString::fromLatin1(a));
-                QVERIFY(gen.gaustest());
+                QVERIFY(gen.createGaussTest());
             }
         }
         m_faults.clear();

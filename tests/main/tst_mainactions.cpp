@@ -28,7 +28,7 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(m_db->dir.file(QStringLiteral("b.csv"))));
         QCOMPARE(cell(1, 4), QStringLiteral("7"));
         QCOMPARE(cell(1, 1), QStringLiteral("1300.00g \u00f8"));
-        QCOMPARE(m_w->evaluation().identity.Anzahl, 7);
+        QCOMPARE(m_w->evaluation().identity.birds, 7);
         QCOMPARE(m_w->evaluation().stats.avg, 1300.0);
         const QStringList texts = printedTexts();
         QVERIFY(texts.contains(QStringLiteral("1300.00")));

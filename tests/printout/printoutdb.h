@@ -37,6 +37,6 @@ struct ReportFixture : AnalysisDb
     {
         eval.sel.currentId = series;
         eval.sel.gender = GenderFilter(gender);
-        eval.onRowClick(false);
+        eval.evaluateCurrent(false);
     }
 };

@@ -76,12 +76,12 @@ void TestReport::pageBreaks()
 
     ReportFixture f;
     f.fill(rows, mt);
-    QCOMPARE(f.eval.identity.Anzahl, rows * mt);
+    QCOMPARE(f.eval.identity.birds, rows * mt);
 
     PageStore store;
     store.setPage(pages + 1, QStringLiteral("left over from an earlier report"));
     EvaluationReport r(*f.dm, f.dm->translator(), f.dm->eventLog(), f.eval, store);
-    QVERIFY(r.PrintReport());
+    QVERIFY(r.writeReport());
     QCOMPARE(store.pageCount, pages);
     QCOMPARE(store.max, max);
     QCOMPARE(store.seite, pages);
@@ -125,12 +125,12 @@ void TestReport::nothingWithoutSeriesOrBirds()
     PageStore store;
     store.setPage(1, QStringLiteral("kept"));
     EvaluationReport r(*f.dm, f.dm->translator(), f.dm->eventLog(), f.eval, store);
-    QVERIFY(!r.PrintReport());
+    QVERIFY(!r.writeReport());
     QCOMPARE(store.page(1), QStringLiteral("kept"));
 
     f.eval.sel.currentId = 0;
-    f.eval.identity.Anzahl = 5;
-    QVERIFY(!r.PrintReport());
+    f.eval.identity.birds = 5;
+    QVERIFY(!r.writeReport());
     QCOMPARE(store.page(1), QStringLiteral("kept"));
 }
 
@@ -167,7 +167,7 @@ void TestReport::statisticsBox()
     PageStore store;
     EvaluationReport r(*f.dm, f.dm->translator(), f.dm->eventLog(), f.eval, store);
     r.language = UiLanguage::Position(language);
-    QVERIFY(r.PrintReport());
+    QVERIFY(r.writeReport());
 
     // Texts sit at their language's columns, pushed right past a longer text before them, or
     // spread evenly over the row when the columns cannot hold them.
@@ -189,7 +189,7 @@ void TestReport::statisticsBox()
     QVERIFY(cv.v[2] <= size && cv.v[2] >= 5);
     // Numbers in the UI language's convention (a decimal comma in German, Russian, Spanish).
     const QString cvText =
-        Floatformatierung(f.eval.stats.varianz * 100.0, 2, f.eval.sel.unit, UiLanguage::locale(language));
+        formatWeight(f.eval.stats.varianz * 100.0, 2, f.eval.sel.unit, UiLanguage::locale(language));
     const auto cvValue =
         textsWhere(store, 1, [&](const Record& x) { return x.v[1] == 190 && x.text == cvText; });
     QCOMPARE(cvValue.size(), 1);
@@ -220,7 +220,7 @@ void TestReport::statisticsBox()
     QVERIFY(textNamed(store, 1, QStringLiteral("12"))); // house
     QVERIFY(textNamed(store, 1, QStringLiteral("Alle")));
     QVERIFY(textNamed(store, 1,
-                      Floatformatierung(f.eval.stats.avg, 2, f.eval.sel.unit, UiLanguage::locale(language))));
+                      formatWeight(f.eval.stats.avg, 2, f.eval.sel.unit, UiLanguage::locale(language))));
 
     // The list's weights are right-aligned 37 units right of the heading, 30 in Russian; the
     // third weighing has no gender sign (code 3), so nothing moves it.
@@ -281,7 +281,7 @@ void TestReport::weightTexts()
     f.evaluate(filter);
     PageStore store;
     EvaluationReport r(*f.dm, f.dm->translator(), f.dm->eventLog(), f.eval, store);
-    QVERIFY(r.PrintReport());
+    QVERIFY(r.writeReport());
 
     // Right-aligned at 179, or a little further right when the text would touch the time.
     const auto w =
@@ -305,7 +305,7 @@ void TestReport::listColumnsAndHeadings()
     f.fill(180);
     PageStore store;
     EvaluationReport r(*f.dm, f.dm->translator(), f.dm->eventLog(), f.eval, store);
-    QVERIFY(r.PrintReport());
+    QVERIFY(r.writeReport());
 
     // First page: four columns of 25, headings bold at 475 with underlines at 495.
     for (int c = 0; c < 4; ++c) {
@@ -343,7 +343,7 @@ void TestReport::listColumnsAndHeadings()
     PageStore zh;
     EvaluationReport rz(*f.dm, f.dm->translator(), f.dm->eventLog(), f.eval, zh);
     rz.language = UiLanguage::Chinese;
-    QVERIFY(rz.PrintReport());
+    QVERIFY(rz.writeReport());
     QCOMPARE(textNamed(zh, 1, QStringLiteral("Nr"))->v[3], 0);
     QCOMPARE(textNamed(zh, 1, QStringLiteral("Gw.[g]"))->v[0], 142);
 }
@@ -358,7 +358,7 @@ void TestReport::russianWithShippedTranslations()
     PageStore store;
     EvaluationReport r(*f.dm, f.dm->translator(), f.dm->eventLog(), f.eval, store);
     r.language = UiLanguage::Russian;
-    QVERIFY(r.PrintReport());
+    QVERIFY(r.writeReport());
 
     const QString heading = QStringLiteral("\u0412\u0435\u0441[\u0433]"); // "Вес[г]"
     QCOMPARE(textsWhere(store, 1, [&](const Record& x) { return x.text == heading && x.v[1] == 475; }).size(),
@@ -419,7 +419,7 @@ void TestReport::translatedLayouts()
     EvaluationReport r(*f.dm, f.dm->translator(), f.dm->eventLog(), f.eval, store);
     r.language = UiLanguage::Position(language);
     r.printDate = QDateTime(QDate(2024, 12, 24), QTime(23, 59, 59));
-    QVERIFY(r.PrintReport());
+    QVERIFY(r.writeReport());
     // Header, statistics box, headings and every list row, on the first and a later page.
     for (int y : {36, 51, 68, 83, 100, 130, 170, 190, 475})
         checkNoOverlap(store, 1, y);
@@ -447,21 +447,21 @@ void TestReport::pounds()
     f.evaluate();
     PageStore store;
     EvaluationReport r(*f.dm, f.dm->translator(), f.dm->eventLog(), f.eval, store);
-    QVERIFY(r.PrintReport());
+    QVERIFY(r.writeReport());
     QVERIFY(textNamed(store, 1, QStringLiteral("Gw.[lbs]")));
     // Weights and percentages with three decimals, after the German decimal comma (the report's
     // language is German unless set otherwise).
     QVERIFY(textNamed(store, 1, QStringLiteral("2,721\u2640")));
     QVERIFY(textNamed(store, 1, QStringLiteral("3,307\u2642")));
     QVERIFY(textNamed(store, 1, QStringLiteral("Min[lbs]")));
-    const QString unif = Floatformatierung(f.eval.stats.unif, 0, f.eval.sel.unit, UiLanguage::locale(1));
+    const QString unif = formatWeight(f.eval.stats.unif, 0, f.eval.sel.unit, UiLanguage::locale(1));
     QVERIFY(textNamed(store, 1, unif));
     QVERIFY(unif.contains(QLatin1Char(',')));
     // The English report writes the same weights with a decimal point.
     PageStore english;
     EvaluationReport re(*f.dm, f.dm->translator(), f.dm->eventLog(), f.eval, english);
     re.language = UiLanguage::English;
-    QVERIFY(re.PrintReport());
+    QVERIFY(re.writeReport());
     QVERIFY(textNamed(english, 1, QStringLiteral("2.721\u2640")));
     QVERIFY(!textNamed(english, 1, QStringLiteral("2,721\u2640")));
 }
@@ -477,12 +477,12 @@ void TestReport::figuresNotComputedAndConstEvaluation()
     f.addWeighings(group, {{4200, 3}});
     f.eval.sel.selectedIds = {plain, group};
     f.eval.sel.currentId = plain;
-    f.eval.onRowClick(false);
+    f.eval.evaluateCurrent(false);
     const Evaluation before = f.eval;
     PageStore store;
     EvaluationReport r(*f.dm, f.dm->translator(), f.dm->eventLog(), f.eval, store);
     r.language = UiLanguage::English;
-    QVERIFY(r.PrintReport());
+    QVERIFY(r.writeReport());
     // 8401 g in 7 birds.
     QVERIFY(textNamed(store, 1, QStringLiteral("1200.14")));
     QCOMPARE(textsWhere(store, 1, [](const Record& x) { return x.text == QStringLiteral("\u2013"); }).size(),
@@ -595,7 +595,7 @@ void TestReport::header()
     f.fill(20);
     PageStore store;
     EvaluationReport r(*f.dm, f.dm->translator(), f.dm->eventLog(), f.eval, store);
-    QVERIFY(r.PrintReport());
+    QVERIFY(r.writeReport());
 
     const Record t = *textNamed(store, 1, title);
     QCOMPARE(t.v[0], 350);

@@ -44,7 +44,7 @@ void TestReportPages::histogramPictures()
     QVERIFY(!f.eval.histo.leftOverflow());
     PageStore store;
     EvaluationReport r(*f.dm, f.dm->translator(), f.dm->eventLog(), f.eval, store);
-    QVERIFY(r.PrintReport());
+    QVERIFY(r.writeReport());
     const Record h = *picture(store, 1, 3);
     QCOMPARE((QList<int>{h.v[1], h.v[2], h.v[3], h.v[4]}), (QList<int>{48, 230, 651, 460}));
     const Record right = *picture(store, 1, 10);
@@ -67,7 +67,7 @@ void TestReportPages::logLines()
     f.fill(101);
     PageStore store;
     EvaluationReport r(*f.dm, f.dm->translator(), f.dm->eventLog(), f.eval, store);
-    QVERIFY(r.PrintReport());
+    QVERIFY(r.writeReport());
     QFile log(f.dir.file(QStringLiteral("Protokoll/") + f.dm->eventLog().currentFileName()));
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(log.readAll());
@@ -102,7 +102,7 @@ void TestReportPages::renderPageOne()
     PageStore store;
     EvaluationReport r(*f.dm, f.dm->translator(), f.dm->eventLog(), f.eval, store);
     r.printDate = QDateTime(QDate(2024, 3, 6), QTime(10, 30));
-    QVERIFY(r.PrintReport());
+    QVERIFY(r.writeReport());
     const QImage page = ReportRenderer::screenPage(store, 1, 96);
     QCOMPARE(page.size(), QSize(695, 983));
 
@@ -166,7 +166,7 @@ void TestReportPages::renderedPagesStayInside()
     EvaluationReport r(*f.dm, f.dm->translator(), f.dm->eventLog(), f.eval, store);
     r.language = UiLanguage::Position(language);
     r.printDate = QDateTime(QDate(2024, 12, 24), QTime(23, 59, 59));
-    QVERIFY(r.PrintReport());
+    QVERIFY(r.writeReport());
     QVERIFY(store.pageCount >= 2);
 
     // The brand's web address is written over the brand mark's box: the picture must be blank
@@ -235,7 +235,7 @@ void TestReportPages::savedReportReloads()
     EvaluationReport r(*f.dm, f.dm->translator(), f.dm->eventLog(), f.eval, store);
     r.language = UiLanguage::Position(language);
     r.printDate = QDateTime(QDate(2024, 12, 24), QTime(23, 59, 59));
-    QVERIFY(r.PrintReport());
+    QVERIFY(r.writeReport());
     QCOMPARE(store.pageCount, 3);
     QList<QImage> before;
     for (int p = 1; p <= store.pageCount; ++p)

@@ -251,7 +251,7 @@ void TestWindows::logoWindowOpenAndSave()
     f.fill(10);
     PageStore store;
     EvaluationReport r(*f.dm, f.dm->translator(), f.dm->eventLog(), f.eval, store);
-    QVERIFY(r.PrintReport());
+    QVERIFY(r.writeReport());
     bool wide = false;
     for (const auto& rec : ReportCodec::parse(store.page(1)))
         wide |= rec.kind == QLatin1Char('B') && rec.v[0] == 5 && rec.v[3] == 207;
@@ -271,7 +271,7 @@ void TestWindows::logoWindowKeepsExistingFile()
     LogoSettingsWindow w(*db.dm);
     w.show();
     db.dialogs.answerText(source);
-    w.btnoeffnenpicClick();
+    w.choosePicture();
     QCOMPARE(QImage(existing).size(), QSize(50, 50)); // not overwritten
     QCOMPARE(LogoSettingsWindow::rememberedLogo(), existing);
 
@@ -283,14 +283,14 @@ void TestWindows::logoWindowKeepsExistingFile()
     b.write("not a picture");
     b.close();
     db.dialogs.answerText(bogus);
-    w.btnoeffnenpicClick();
+    w.choosePicture();
     QVERIFY(LogoSettingsWindow::rememberedLogo().isEmpty());
     QCOMPARE(db.dialogs.errors().size(), 1);
     QVERIFY(db.dialogs.errors().first().startsWith(QStringLiteral("Das Bild kann nicht geladen werden:")));
 
     // Cancelling the file choice changes nothing.
     db.dialogs.cancelInput();
-    w.btnoeffnenpicClick();
+    w.choosePicture();
     QVERIFY(LogoSettingsWindow::rememberedLogo().isEmpty());
 }
 

@@ -72,13 +72,13 @@ struct World
         return all;
     }
 
-    // The client's calling order: page 1 emptied, Initialisieren, pages written, page count box
+    // The client's calling order: page 1 emptied, setUpPage, pages written, page count box
     // kept in step; then page 1 on screen.
     void buildReport(int pages, const QString& orientation = QStringLiteral("Hoch"))
     {
         PageStore& s = preview.store();
         s.clearPage(1);
-        preview.Initialisieren(orientation, false);
+        preview.setUpPage(orientation, false);
         QVERIFY(DemoReport::compose(s, pages, orientation));
         preview.setPageCountBox(pages);
         preview.ersteSeiteZeigen();

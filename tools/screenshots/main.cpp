@@ -187,11 +187,11 @@ bool shootReportPage(ScriptedDialogs& dialogs, const QString& out, const QString
         eval.sel.selectedIds << q.value(0).toInt();
     if (eval.sel.selectedIds.isEmpty()) return false;
     eval.sel.currentId = eval.sel.selectedIds.first();
-    eval.onRowClick(false);
+    eval.evaluateCurrent(false);
     PageStore store;
     EvaluationReport report(dm, dm.translator(), dm.eventLog(), eval, store);
     report.printDate = Clock::instance().now();
-    if (!report.PrintReport()) return false;
+    if (!report.writeReport()) return false;
     const QString file = QDir(out).filePath(QStringLiteral("report-page-%1.png").arg(lang));
     if (!ReportRenderer::screenPage(store, 1, 96).save(file)) return false;
     QTextStream(stdout) << file << '\n';
@@ -228,7 +228,7 @@ bool shootFlocks(ScriptedDialogs& dialogs, const QString& out)
         dialogs.answers << QStringList{QStringLiteral("50"),  QStringLiteral("200"),
                                        QStringLiteral("3"),   QStringLiteral("2313-0124"),
                                        QStringLiteral("300"), QStringLiteral("M")};
-        if (!gen.gaustest()) return false;
+        if (!gen.createGaussTest()) return false;
         FlockInput in;
         in.house = 3;
         in.name = QStringLiteral("Durchgang 47");
@@ -671,7 +671,7 @@ int main(int argc, char** argv)
             dialogs.answers << QStringList{QStringLiteral("9"),        QStringLiteral("240"),
                                            QString::fromLatin1(house), QStringLiteral("2313-0124"),
                                            QStringLiteral("1450"),     QStringLiteral("M")};
-            if (!gen.gaustest()) {
+            if (!gen.createGaussTest()) {
                 QTextStream(stderr) << "generating test data failed\n";
                 return 1;
             }

@@ -50,7 +50,7 @@ void showWeighingList(StoredWeighingsModel& list, WeighingListRows&& rows)
 
 void Evaluation::resetSelectionValues()
 {
-    identity.Anzahl = 0;
+    identity.birds = 0;
     stats.avg = 0;
     stats.stda = 0;
     stats.varianz = 0;
@@ -61,30 +61,30 @@ void Evaluation::resetSelectionValues()
     identity.sn.clear();
 }
 
-void Evaluation::onRowClick(bool fillWeighingList)
+void Evaluation::evaluateCurrent(bool fillWeighingList)
 {
     resetSelectionValues();
-    loadDBData(fillWeighingList);
+    loadFigures(fillWeighingList);
     countHistogram();
 }
 
 void Evaluation::evaluate(const Selection& s, bool fillWeighingList)
 {
     sel = s;
-    onRowClick(fillWeighingList);
+    evaluateCurrent(fillWeighingList);
 }
 
 void Evaluation::computeFigures(const Selection& s, bool fillWeighingList)
 {
     sel = s;
     resetSelectionValues();
-    loadDBData(fillWeighingList);
+    loadFigures(fillWeighingList);
 }
 
 void Evaluation::refreshFigures(const Selection& s)
 {
     sel = s;
-    loadDBData(true);
+    loadFigures(true);
 }
 
 void Evaluation::relabel()
@@ -92,7 +92,7 @@ void Evaluation::relabel()
     if (hasData()) setFigures(figuresFor(m_db, sel, sel.currentId));
 }
 
-void Evaluation::loadDBData(bool fillWeighingList)
+void Evaluation::loadFigures(bool fillWeighingList)
 {
     // The list and the chart cover the rows of sel.whereClause() (the single-series flag does not
     // narrow them). When the figures read those same rows, their one pass also yields the list's
@@ -133,7 +133,7 @@ Figures figuresFor(Database& db, const Selection& sel, int t, RowKeys* keys)
     if (p.rows == 0) return fig;
 
     const double f = sel.unit.factor;
-    fig.Anzahl = int(p.birds);
+    fig.birds = int(p.birds);
     const double avgGrams = p.birds != 0 ? p.sum / double(p.birds) : 0;
     SummaryStatistics& a = fig.stats;
     a.avg = avgGrams * f;
@@ -150,10 +150,10 @@ Figures figuresFor(Database& db, const Selection& sel, int t, RowKeys* keys)
     }
     fig.date = p.earliestDate;
 
-    if (fig.multi || fig.Anzahl == 0) return fig;
+    if (fig.multi || fig.birds == 0) return fig;
     // Without group weighings every weighing is one bird.
-    if (fig.Anzahl > 1) {
-        const double sdGrams = std::sqrt(p.squaresAround(avgGrams) / double(fig.Anzahl - 1));
+    if (fig.birds > 1) {
+        const double sdGrams = std::sqrt(p.squaresAround(avgGrams) / double(fig.birds - 1));
         a.stda = sdGrams * f;
         // All weights 0: no spread relative to a mean of 0.
         a.varianz = avgGrams != 0 ? sdGrams / avgGrams : 0;
@@ -173,7 +173,7 @@ QString Evaluation::dateLabel(const QDate& d) const
 
 void Evaluation::setFigures(const Figures& f)
 {
-    identity.Anzahl = f.Anzahl;
+    identity.birds = f.birds;
     stats = f.stats;
     setTimes(f);
 }
@@ -188,17 +188,17 @@ void Evaluation::setTimes(const Figures& f)
     times.latest = f.maxTime;
 }
 
-void Evaluation::getValues(int t)
+void Evaluation::readValues(int t)
 {
     const Figures f = figuresFor(m_db, sel, t);
-    identity.Anzahl = f.Anzahl;
+    identity.birds = f.birds;
     stats.avg = f.stats.avg;
     stats.min = f.stats.min;
     stats.max = f.stats.max;
     setTimes(f);
 }
 
-void Evaluation::getSTDA(int t)
+void Evaluation::readSpread(int t)
 {
     const Figures f = figuresFor(m_db, sel, t);
     if (!f.stats.stdaComputed) return;
@@ -207,7 +207,7 @@ void Evaluation::getSTDA(int t)
     stats.stdaComputed = true;
 }
 
-void Evaluation::getUni(int t)
+void Evaluation::readUniformity(int t)
 {
     const Figures f = figuresFor(m_db, sel, t);
     if (!f.stats.unifComputed) return;
@@ -215,21 +215,21 @@ void Evaluation::getUni(int t)
     stats.unifComputed = true;
 }
 
-bool Evaluation::CheckMulti(int ID)
+bool Evaluation::onlySingleBirds(int ID)
 {
     QSqlQuery q(m_db.connection());
     run(q, SqlText::lines({"Select count(mt) as cnt from measurements", "WHERE testseries_id = :t and mt > 1"}), {{":t", ID}});
     return QueryRows::next(q) && q.value(QStringLiteral("cnt")).toLongLong() == 0;
 }
 
-void Evaluation::getcount(int ID)
+void Evaluation::readBirdCount(int ID)
 {
     QSqlQuery q(m_db.connection());
     run(q, SqlText::lines({"Select sum(mt) as summe from measurements", "WHERE testseries_id = :t"}), {{":t", ID}});
-    if (QueryRows::next(q)) identity.Anzahl = q.value(QStringLiteral("summe")).toInt();
+    if (QueryRows::next(q)) identity.birds = q.value(QStringLiteral("summe")).toInt();
 }
 
-void Evaluation::testseriesdata(int t)
+void Evaluation::lookUpSeries(int t)
 {
     identity = seriesData(t);
 }
@@ -256,7 +256,7 @@ SelectionIdentity Evaluation::seriesData(int t) const
 StatBlock Evaluation::statBlock(UiLanguage::Position language, int fontSize) const
 {
     StatBlockInput in;
-    in.birds = identity.Anzahl;
+    in.birds = identity.birds;
     in.min = stats.min;
     in.max = stats.max;
     in.mean = stats.avg;
@@ -275,11 +275,11 @@ StatBlock Evaluation::statBlock(UiLanguage::Position language, int fontSize) con
 void Evaluation::countHistogram()
 {
     if (histo.isAuto()) fitHistogramToSelection();
-    histo.clearhisto(sel.unit);
+    histo.resetSlots(sel.unit);
     if (m_countsValid && m_countsFor == sel)
         histo.count(m_counts, sel.unit);
     else
-        histo.GetWeightHisto(m_db.connection(), sel.whereClause(), sel.unit);
+        histo.countSelection(m_db.connection(), sel.whereClause(), sel.unit);
 }
 
 HistogramChart::Style Evaluation::chartStyle(bool orange) const

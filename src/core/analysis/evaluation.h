@@ -35,7 +35,7 @@ struct SummaryStatistics
 struct Figures
 {
     SummaryStatistics stats;
-    int Anzahl = 0;           // birds: sum of mt
+    int birds = 0;            // birds: sum of mt
     int weighings = 0;        // rows
     bool multi = false;       // a selected series holds a weighing of several birds
     QString minTime, maxTime; // earliest and latest time of day, "HH:mm:ss"
@@ -57,7 +57,7 @@ inline Figures figuresFor(Database& db, const Selection& sel)
 // Identity of the selection.
 struct SelectionIdentity
 {
-    int Anzahl = 0; // birds: sum of mt
+    int birds = 0; // birds: sum of mt
     QString sn;
     QDateTime date;
     int house = 0;
@@ -88,7 +88,7 @@ struct WeighingListRows
 void showWeighingList(StoredWeighingsModel& list, WeighingListRows&& rows);
 
 // The evaluation of the main window's selection as a value: the window fills `sel` from its list
-// and gender buttons, calls onRowClick() (or the single steps), and renders the figures, the
+// and gender buttons, calls evaluateCurrent() (or the single steps), and renders the figures, the
 // times and the histogram's counts (HistogramChart draws them at the width it shows).
 //
 // The statistics come from figuresFor(); the evaluation keeps the figures of the selection it
@@ -110,7 +110,7 @@ public:
 
     // The row click: reset, statistics, weighing list rows (optional), histogram counts. Does not
     // read the gender or unit: the window sets sel.gender and sel.unit first.
-    void onRowClick(bool fillWeighingList = true);
+    void evaluateCurrent(bool fillWeighingList = true);
     // The row click on the given selection, which becomes the one evaluated.
     void evaluate(const Selection& s, bool fillWeighingList = true);
     // Reset and statistics of the given selection without the histogram (exports, the command
@@ -126,15 +126,15 @@ public:
     void resetSelectionValues();
     // The statistics for the current series sel.currentId (and the weighing list rows when
     // fillWeighingList).
-    void loadDBData(bool fillWeighingList = true);
+    void loadFigures(bool fillWeighingList = true);
     // Applies figures computed elsewhere (count, values, times).
     void setFigures(const Figures& f);
-    void getValues(int t);
-    void getSTDA(int t);
-    void getUni(int t);
-    bool CheckMulti(int ID);
-    void getcount(int ID);
-    void testseriesdata(int t);
+    void readValues(int t);
+    void readSpread(int t);
+    void readUniformity(int t);
+    bool onlySingleBirds(int ID);
+    void readBirdCount(int ID);
+    void lookUpSeries(int t);
     // The same lookup as a value, for callers that must not change the evaluation.
     SelectionIdentity seriesData(int t) const;
     // The date line's text for a date: translated "Datum" and the short date.
@@ -146,7 +146,7 @@ public:
     QString latestText() const { return QLatin1Char('-') + times.latest; }
 
     // Panels with statistics, histogram and weighing list are shown only with data.
-    bool hasData() const { return sel.currentId > 0 && identity.Anzahl > 0; }
+    bool hasData() const { return sel.currentId > 0 && identity.birds > 0; }
 
     // The main window's statistics block (font size 15 before the language rules). Numbers
     // follow the language's locale.
@@ -172,7 +172,7 @@ private:
     QString tr(const QString& german) const;
     // The times of figures that cover weighings; without any the earlier ones stay.
     void setTimes(const Figures& f);
-    // The birds by weight of the selection loadDBData last read.
+    // The birds by weight of the selection loadFigures last read.
     WeightCounts m_counts;
     Selection m_countsFor;
     bool m_countsValid = false;

@@ -95,7 +95,7 @@ void execOrThrowQ(QSqlQuery& q)
 
 } // namespace
 
-bool Generators::testdaten()
+bool Generators::createTestData()
 {
     reseed();
     written.clear();
@@ -236,7 +236,7 @@ bool Generators::testdaten()
     return true;
 }
 
-bool Generators::gaustest()
+bool Generators::createGaussTest()
 {
     reseed();
     written.clear();

@@ -22,8 +22,8 @@ public:
 
     // Each returns true when the main window should reload afterwards, false when an answer
     // was not a whole number (the error was shown and nothing was written).
-    bool testdaten();
-    bool gaustest();
+    bool createTestData();
+    bool createGaussTest();
 
     // The series the last run wrote: their _id and number of weighings, in order.
     struct Written

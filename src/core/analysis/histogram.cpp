@@ -127,7 +127,7 @@ bool Histogram::stepRight()
     return true;
 }
 
-void Histogram::clearhisto(int x1, int x2, const WeightUnit& unit)
+void Histogram::resetSlots(int x1, int x2, const WeightUnit& unit)
 {
     slots.fill(0);
     m_birds = 0;
@@ -145,7 +145,7 @@ void Histogram::clearhisto(int x1, int x2, const WeightUnit& unit)
     n = (upper - lower) / classWidth;
 }
 
-void Histogram::histogramm(int v)
+void Histogram::countBird(int v)
 {
     int index = v / classWidth + 1;
     if (index < 0 || index > SlotCount - 1) index = 0;
@@ -161,7 +161,7 @@ void Histogram::histogramm(int v)
     ++m_birds;
 }
 
-void Histogram::GetWeightHisto(QSqlDatabase& db, const QString& whereClause, const WeightUnit& unit)
+void Histogram::countSelection(QSqlDatabase& db, const QString& whereClause, const WeightUnit& unit)
 {
     count(scanWeighings(db, whereClause).perBird, unit);
 }

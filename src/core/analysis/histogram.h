@@ -66,13 +66,13 @@ public:
     // The item shown now is the one to come back to after a reload.
     void keepChosenItem() { lastChosenItem = m_item; }
 
-    // clearhisto: all slots 0, class scale from the range in grams.
-    void clearhisto(int x1, int x2, const WeightUnit& unit);
-    void clearhisto(const WeightUnit& unit) { clearhisto(rangeStart, rangeEnd, unit); }
-    // histogramm: one bird with class-scale value v.
-    void histogramm(int v);
-    // GetWeightHisto: counts every bird of the selection (one query, one pass).
-    void GetWeightHisto(QSqlDatabase& db, const QString& whereClause, const WeightUnit& unit);
+    // resetSlots: all slots 0, class scale from the range in grams.
+    void resetSlots(int x1, int x2, const WeightUnit& unit);
+    void resetSlots(const WeightUnit& unit) { resetSlots(rangeStart, rangeEnd, unit); }
+    // countBird: one bird with class-scale value v.
+    void countBird(int v);
+    // countSelection: counts every bird of the selection (one query, one pass).
+    void countSelection(QSqlDatabase& db, const QString& whereClause, const WeightUnit& unit);
     // Counts the birds of a weight distribution in the given unit.
     void count(const WeightCounts& birds, const WeightUnit& unit);
 

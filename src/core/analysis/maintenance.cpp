@@ -58,7 +58,7 @@ void Maintenance::inTransaction(F&& f)
     }
 }
 
-bool Maintenance::Gender1Click(int currentSeriesId, int measurementId)
+bool Maintenance::changeWeighingGender(int currentSeriesId, int measurementId)
 {
     if (currentSeriesId <= 0 || measurementId <= 0)
         return false;
@@ -103,7 +103,7 @@ bool Maintenance::Genderaendern(std::optional<Gender> s1, int t)
     return true;
 }
 
-bool Maintenance::loeschenClick(int currentSeriesId, int measurementId)
+bool Maintenance::deleteWeighing(int currentSeriesId, int measurementId)
 {
     if (currentSeriesId <= 0 || measurementId <= 0)
         return false;
@@ -154,7 +154,7 @@ QStringList Maintenance::seriesNames(const QList<int>& ids)
     return names;
 }
 
-bool Maintenance::loeschen1Click(const Selection& sel)
+bool Maintenance::deleteSeries(const Selection& sel)
 {
     if (sel.currentId <= 0)
         return false;
@@ -199,7 +199,7 @@ void Maintenance::DeleteRow(int t)
               QStringLiteral(":t"), t);
 }
 
-bool Maintenance::AlleLschen1Click()
+bool Maintenance::deleteAllSeries()
 {
     if (m_dialogs.askDestructiveYN(m_translator.translate(QStringLiteral(
             "Sind Sie sich sicher, dass Sie ALLE Messreihen aus der Datenbank löschen wollen?"))) !=

@@ -14,19 +14,17 @@ QList<int> StatBlock::columnWidths(const QFont& font) const
     return w;
 }
 
-QString fixedText(double wert, int decimals, const QLocale& locale)
+QString fixedText(double value, int decimals, const QLocale& locale)
 {
     QLocale l = locale;
     l.setNumberOptions(l.numberOptions() | QLocale::OmitGroupSeparator);
-    return l.toString(wert, 'f', decimals);
+    return l.toString(value, 'f', decimals);
 }
 
-QString Floatformatierung(double wert, int komma, const WeightUnit& unit, const QLocale& locale)
+QString formatWeight(double value, int gramDecimals, const WeightUnit& unit, const QLocale& locale)
 {
-    if (unit.isGrams())
-        return fixedText(wert, komma, locale);
-    if (unit.isPounds())
-        return fixedText(wert, 3, locale);
+    if (unit.isGrams()) return fixedText(value, gramDecimals, locale);
+    if (unit.isPounds()) return fixedText(value, 3, locale);
     return QString();
 }
 
@@ -43,8 +41,8 @@ StatBlock makeStatBlock(const TranslateFn& tr, const StatBlockInput& in)
         b.fontSize = in.fontSize;
 
     const QString u = tr(unit.name);
-    const QString minText = Floatformatierung(in.min, 0, unit, locale) + u;
-    const QString maxText = Floatformatierung(in.max, 0, unit, locale) + u;
+    const QString minText = formatWeight(in.min, 0, unit, locale) + u;
+    const QString maxText = formatWeight(in.max, 0, unit, locale) + u;
     const QString avgText = fixedText(in.mean, unit.name == QLatin1String("g") ? 2 : 3, locale) + u +
                             QStringLiteral(" ") + QStringLiteral("\u00f8");
     const QString countText = QString::number(in.birds);

@@ -24,12 +24,13 @@ struct StatBlock
 
 using TranslateFn = std::function<QString(const QString&)>;
 
-// A weight in the current unit: grams with `komma` decimals, pounds always with 3, an unknown
+// A weight in the current unit: grams with `gramDecimals` decimals, pounds always with 3, an unknown
 // unit as the empty text. Locale decimal separator, no group separators.
-QString Floatformatierung(double wert, int komma, const WeightUnit& unit, const QLocale& locale = QLocale());
+QString formatWeight(double value, int gramDecimals, const WeightUnit& unit,
+                     const QLocale& locale = QLocale());
 
 // Fixed-point text with the locale's decimal separator and no group separators.
-QString fixedText(double wert, int decimals, const QLocale& locale = QLocale());
+QString fixedText(double value, int decimals, const QLocale& locale = QLocale());
 
 // What a statistics block shows, in display units.
 struct StatBlockInput

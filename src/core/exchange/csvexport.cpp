@@ -48,7 +48,7 @@ void run(QSqlQuery& q, const QString& sql, const QList<std::pair<QString, QVaria
 CsvExport::CsvExport(AppContext& dm, const Evaluation& eval, Dialogs& dialogs)
     : m_dm(dm), m_sel(eval.sel), m_hasData(eval.hasData()), m_dialogs(dialogs)
 {
-    m_figures.Anzahl = eval.identity.Anzahl;
+    m_figures.birds = eval.identity.birds;
     m_figures.stats = eval.stats;
 }
 
@@ -62,7 +62,7 @@ QString CsvExport::tr(const QString& german) const
 
 void CsvExport::MToolClick()
 {
-    if (m_hasData) SaveToMTool(m_sel.currentId, m_sel.getAnzahlRow());
+    if (m_hasData) SaveToMTool(m_sel.currentId, m_sel.selectedCount());
 }
 
 void CsvExport::SaveToMTool(int id, int selectedRows)
@@ -288,7 +288,7 @@ QList<QStringList> CsvExport::fileLines(const QString& houseText, const QList<Ro
                          houseText,
                          QString(),
                          label.arg(tr(QStringLiteral("Anzahl"))),
-                         QString::number(figures.Anzahl),
+                         QString::number(figures.birds),
                          QString(),
                          label.arg(tr(QStringLiteral("Variationskoeffizient")) + percent),
                          cv};

@@ -54,7 +54,7 @@ DailyFlockFigures DailyStatistics::compute(AppContext& dm, int flockId, const QD
     const Figures f = figuresFor(dm, sel);
 
     const SummaryStatistics& a = f.stats;
-    h.anzahl = f.Anzahl;
+    h.anzahl = f.birds;
     if (h.anzahl <= 0) {
         // Series without weighings: nothing to divide by, the day has no figures.
         h.anzahl = 0;

@@ -119,14 +119,14 @@ QString EvaluationReport::weightText(double valu, int mt, int gn) const
 {
     const WeightUnit& unit = m_eval.sel.unit;
     const QLocale loc = locale();
-    if (mt > 1) return Floatformatierung(valu, 0, unit, loc) + QStringLiteral(" x") + QString::number(mt);
-    QString s = Floatformatierung(valu, 0, unit, loc);
+    if (mt > 1) return formatWeight(valu, 0, unit, loc) + QStringLiteral(" x") + QString::number(mt);
+    QString s = formatWeight(valu, 0, unit, loc);
     // Only a list of all genders tells each bird's gender.
     if (m_eval.sel.gender == GenderFilter::All) s += genderSign(genderOfCode(gn));
     return s;
 }
 
-bool EvaluationReport::PrintReport()
+bool EvaluationReport::writeReport()
 {
     if (!m_eval.hasData()) return false;
     m_distributor = Settings().value(Keys::Distributor);
@@ -134,27 +134,27 @@ bool EvaluationReport::PrintReport()
     BuiltinPictures::install();
 
     m_store.clearPage(1);
-    if (Initialisieren)
-        Initialisieren(QStringLiteral("Hoch"));
+    if (setUpPage)
+        setUpPage(QStringLiteral("Hoch"));
     else
         m_store.ausrichtung = QStringLiteral("Hoch");
     m_store.seite = 1;
     m_store.seite2 = 1;
     m_store.pageCount = 1;
-    m_store.max = expectedPages(m_eval.identity.Anzahl);
+    m_store.max = expectedPages(m_eval.identity.birds);
     if (!printDate.isValid()) printDate = Clock::instance().now();
 
     // One log line per row: written together when the pages are built.
     EventLog::Operation logging(m_log);
-    PrintHead();
-    Printstats(m_eval.sel.currentId);
-    Printhisto();
-    PrintData(m_eval.sel.currentId);
+    writeHeader();
+    writeStatistics(m_eval.sel.currentId);
+    writeHistogram();
+    writeWeighings(m_eval.sel.currentId);
     m_log.flush();
     return true;
 }
 
-void EvaluationReport::PrintHead()
+void EvaluationReport::writeHeader()
 {
     const int s = m_store.seite;
     m_store.PrintRectangle(s, 47, 15, 653, 150, Qt::white, Qt::black, 0);
@@ -234,19 +234,19 @@ void EvaluationReport::PrintHead()
     }
 }
 
-void EvaluationReport::Printstats(int /*t*/)
+void EvaluationReport::writeStatistics(int /*t*/)
 {
     // The box always describes the main list's current series, whatever the caller passes.
     m_head = m_eval.seriesData(m_eval.sel.currentId);
     const QString dateText = UiLanguage::shortDate(m_head.date.date(), locale());
     m_store.PrintRectangle(m_store.seite, 47, 160, 652, 212, Qt::white, Qt::black, 0);
-    PrintGER(dateText, 47, 165, 5, 20, 9);
+    writeStatisticsRows(dateText, 47, 165, 5, 20, 9);
     m_log.write(QStringLiteral("Drucken:") + QString::number(m_store.seite) +
                 QStringLiteral(" Statistikdaten"));
 }
 
-void EvaluationReport::PrintGER(const QString& p, int /*xkor*/, int ykor, int yfak, int /*xminus*/,
-                                 int schriftgr)
+void EvaluationReport::writeStatisticsRows(const QString& p, int /*xkor*/, int ykor, int yfak, int /*xminus*/,
+                                           int schriftgr)
 {
     const WeightUnit& unit = m_eval.sel.unit;
     const SummaryStatistics& a = m_eval.stats;
@@ -278,16 +278,16 @@ void EvaluationReport::PrintGER(const QString& p, int /*xkor*/, int ykor, int yf
     const QString values[12] = {
         db.sn,
         QString::number(db.farm),
-        Floatformatierung(a.min, 0, unit, loc),
-        QString::number(m_eval.identity.Anzahl),
+        formatWeight(a.min, 0, unit, loc),
+        QString::number(m_eval.identity.birds),
         // What was not computed is not printed as a measured 0.
-        a.stdaComputed ? Floatformatierung(a.stda, 0, unit, loc) : NotComputed,
-        a.unifComputed ? Floatformatierung(a.unif, 0, unit, loc) : NotComputed,
+        a.stdaComputed ? formatWeight(a.stda, 0, unit, loc) : NotComputed,
+        a.unifComputed ? formatWeight(a.unif, 0, unit, loc) : NotComputed,
         p,
         QString::number(uint(db.house)),
-        Floatformatierung(a.max, 0, unit, loc),
-        Floatformatierung(a.avg, 2, unit, loc),
-        a.stdaComputed ? Floatformatierung(a.varianz * 100.0, 2, unit, loc) : NotComputed,
+        formatWeight(a.max, 0, unit, loc),
+        formatWeight(a.avg, 2, unit, loc),
+        a.stdaComputed ? formatWeight(a.varianz * 100.0, 2, unit, loc) : NotComputed,
         gender,
     };
 
@@ -347,7 +347,7 @@ void EvaluationReport::PrintGER(const QString& p, int /*xkor*/, int ykor, int yf
     }
 }
 
-void EvaluationReport::Printhisto()
+void EvaluationReport::writeHistogram()
 {
     // Drawn as wide as the window shows it, and never narrower than it is drawn for paper.
     const HistogramPictures pic =
@@ -365,19 +365,19 @@ void EvaluationReport::Printhisto()
 
 void EvaluationReport::newPage()
 {
-    if (Initialisieren) Initialisieren(QStringLiteral("Hoch"));
+    if (setUpPage) setUpPage(QStringLiteral("Hoch"));
     ++m_store.seite;
     ++m_store.seite2;
     // The store keeps 5000 pages and says once that it drops the rest; the count stays there.
     m_store.pageCount = std::min(m_store.seite, PageStore::MaxPages);
     m_store.clearPage(m_store.seite);
-    PrintHead();
-    Printstats(m_eval.sel.currentId);
+    writeHeader();
+    writeStatistics(m_eval.sel.currentId);
     m_log.write(QStringLiteral("Drucken") + QString::number(m_store.seite) +
                 QStringLiteral(": Nächste Seite ") + QStringLiteral("0"));
 }
 
-void EvaluationReport::PrintData(int /*t*/)
+void EvaluationReport::writeWeighings(int /*t*/)
 {
     QSqlQuery q(m_db.connection());
     q.prepare(QStringLiteral(

@@ -43,17 +43,17 @@ public:
     QDateTime printDate;
     // Called for every page started with the orientation ("Hoch"); the preview sets up its
     // rulers and factors there. Without it the store's orientation is set directly.
-    std::function<void(const QString&)> Initialisieren;
+    std::function<void(const QString&)> setUpPage;
 
     // The whole report: page 1 emptied, header, statistics, histogram, weighing list. Does
     // nothing and returns false when there is no current series or no bird.
-    bool PrintReport();
+    bool writeReport();
 
-    void PrintHead();
-    void Printstats(int t);
-    void PrintGER(const QString& p, int xkor, int ykor, int yfak, int xminus, int schriftgr);
-    void Printhisto();
-    void PrintData(int t);
+    void writeHeader();
+    void writeStatistics(int t);
+    void writeStatisticsRows(const QString& p, int xkor, int ykor, int yfak, int xminus, int schriftgr);
+    void writeHistogram();
+    void writeWeighings(int t);
 
     // The pages a report for `anzahl` single weighings needs; "<max>" starts from it and ends
     // as the number of pages the rows really filled.

@@ -165,7 +165,7 @@ void MainCommands::createTestData()
 {
     runGuarded(m_dialogs, [this] {
         Q_EMIT dataChanging();
-        if (m_gen.testdaten()) Q_EMIT dataChanged();
+        if (m_gen.createTestData()) Q_EMIT dataChanged();
     });
 }
 
@@ -173,7 +173,7 @@ void MainCommands::createGaussTest()
 {
     runGuarded(m_dialogs, [this] {
         Q_EMIT dataChanging();
-        if (m_gen.gaustest()) Q_EMIT dataChanged();
+        if (m_gen.createGaussTest()) Q_EMIT dataChanged();
     });
 }
 

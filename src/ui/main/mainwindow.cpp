@@ -261,28 +261,27 @@ void MainWindow::connectListMenus()
             // selection is taken as it stands now.
             followSelection();
             const Place before = place();
-            if (currentSeriesId() > 0 && m_maint.loeschen1Click(currentSelection()))
-                reloadKeepingPlace(before);
+            if (currentSeriesId() > 0 && m_maint.deleteSeries(currentSelection())) reloadKeepingPlace(before);
         });
         updateUndo();
     });
     connect(m_series, &SeriesList::deleteAllRequested, this, [this] {
         guarded([this] {
-            if (m_maint.AlleLschen1Click()) reload();
+            if (m_maint.deleteAllSeries()) reload();
         });
         updateUndo();
     });
     connect(m_weighings, &WeighingListPanel::deleteRequested, this, [this] {
         guarded([this] {
             const Place before = place();
-            if (m_maint.loeschenClick(currentSeriesId(), currentMeasurementId())) reloadKeepingPlace(before);
+            if (m_maint.deleteWeighing(currentSeriesId(), currentMeasurementId())) reloadKeepingPlace(before);
         });
         updateUndo();
     });
     connect(m_weighings, &WeighingListPanel::genderChangeRequested, this, [this] {
         guarded([this] {
             const Place before = place();
-            if (m_maint.Gender1Click(currentSeriesId(), currentMeasurementId())) {
+            if (m_maint.changeWeighingGender(currentSeriesId(), currentMeasurementId())) {
                 dataChangesElsewhere();
                 reloadKeepingPlace(before);
             }
@@ -632,7 +631,7 @@ void MainWindow::updatePanels()
 
 void MainWindow::applyWeighingListLayout()
 {
-    const bool multi = m_eval.sel.currentId > 0 && !m_eval.CheckMulti(m_eval.sel.currentId);
+    const bool multi = m_eval.sel.currentId > 0 && !m_eval.onlySingleBirds(m_eval.sel.currentId);
     m_weighings->applyColumnLayout(m_language == UiLanguage::German, multi, m_eval.sel.unit.isPounds());
 }
 

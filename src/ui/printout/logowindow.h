@@ -24,9 +24,9 @@ public:
     static void forgetLogo(); // tests
 
 public Q_SLOTS:
-    void btnoeffnenpicClick();
-    void btn_SpeichernClick();
-    void bnt_cancelClick();
+    void choosePicture();
+    void saveSettings();
+    void discardChanges();
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -80,8 +80,8 @@ bool buildEvaluationReport(AppContext& dm, const Evaluation& eval, UiLanguage::P
     report.language = language;
     report.chartWidth = chartWidth;
     report.productName = productName();
-    report.Initialisieren = [&preview](const QString& s) { preview.Initialisieren(s, false); };
-    if (!report.PrintReport()) return false;
+    report.setUpPage = [&preview](const QString& s) { preview.setUpPage(s, false); };
+    if (!report.writeReport()) return false;
     preview.setPageCountBox(preview.store().pageCount);
     return true;
 }
