@@ -196,7 +196,7 @@ private Q_SLOTS:
         QCOMPARE(g.random(0), 0);
     }
 
-    void gaustest_data()
+    void createGaussTest_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QList<double>>("factors"); // growth of day 2 and 3 over the day before

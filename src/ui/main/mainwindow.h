@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/analysis/evaluation.h"
+#include "core/analysis/maingridmodels.h"
 #include "core/analysis/maintenance.h"
 #include "core/db/gender.h"
 #include "core/i18n/translator.h"
-#include "ui/main/maingridmodels.h"
 
 #include <QMainWindow>
 #include <QPointer>

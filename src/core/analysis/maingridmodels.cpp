@@ -1,4 +1,4 @@
-#include "ui/main/maingridmodels.h"
+#include "core/analysis/maingridmodels.h"
 
 #include "core/analysis/evaluation.h"
 #include "core/app/dialogs.h"
