@@ -38,11 +38,7 @@ struct MainWindow::Place
     std::pair<int, int> weighing;
 };
 
-namespace {
-
-const QString kSeparatorLine = QStringLiteral("-----------------------------------------------------");
-
-} // namespace
+static const QString kSeparatorLine = QStringLiteral("-----------------------------------------------------");
 
 MainWindow::MainWindow(AppContext& dm, QWidget* parent)
     : QMainWindow(parent), m_dm(dm), m_dialogs(dm.dialogs()), m_grids(dm), m_eval(dm, dm.translator()),
@@ -56,8 +52,6 @@ MainWindow::MainWindow(AppContext& dm, QWidget* parent)
     m_activated = false;
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &MainWindow::onFocusWindowChanged);
 }
-
-MainWindow::~MainWindow() = default;
 
 template <typename F> void MainWindow::guarded(F&& fn)
 {
@@ -227,19 +221,10 @@ void MainWindow::connectCommands()
     connect(m_menus, &MainMenuBar::portRequested, c, &MainCommands::choosePort);
     connect(m_menus, &MainMenuBar::cloudUploadRequested, c, &MainCommands::uploadToCloud);
     connect(m_menus, &MainMenuBar::uploadSettingsRequested, c, &MainCommands::showUploadSettings);
-    connect(m_menus, &MainMenuBar::gramsChosen, this, [this] {
-        guarded([this] {
-            loadUnit();
-            storeUnit(QStringLiteral("g"));
-            reload();
-        });
-    });
-    connect(m_menus, &MainMenuBar::poundsChosen, this, [this] {
-        guarded([this] {
-            storeUnit(QStringLiteral("lbs"));
-            reload();
-        });
-    });
+    connect(m_menus, &MainMenuBar::gramsChosen, this,
+            [this] { guarded([this] { chooseUnit(QStringLiteral("g")); }); });
+    connect(m_menus, &MainMenuBar::poundsChosen, this,
+            [this] { guarded([this] { chooseUnit(QStringLiteral("lbs")); }); });
     connect(m_menus, &MainMenuBar::chickWeighingRequested, c, &MainCommands::weighChicks);
     connect(m_menus, &MainMenuBar::checkInRequested, c, &MainCommands::checkInFlock);
     connect(m_menus, &MainMenuBar::parameterRequested, c, &MainCommands::changeScaleParameters);
@@ -336,20 +321,19 @@ void MainWindow::onFocusWindowChanged(QWindow* w)
     // program (a modal window) had the focus, not after a message box, a menu or another
     // application.
     if (!w) return;
-    QWindow* mine = windowHandle();
-    if (w == mine) {
-        QWindow* prev = m_lastFocusWindow;
-        bool fromOwnWindow = false;
-        if (prev && prev != mine) {
-            const QWidgetList tops = QApplication::topLevelWidgets();
-            for (QWidget* t : tops)
-                if (t->windowHandle() == prev && !qobject_cast<QMessageBox*>(t) &&
-                    t->objectName() != QLatin1String("InputQueryDialog") && !(t->windowFlags() & Qt::Popup))
-                    fromOwnWindow = true;
-        }
-        if (m_activated && fromOwnWindow) QTimer::singleShot(0, this, [this] { activate(); });
-    }
+    if (w == windowHandle() && m_activated && isOwnWindow(m_lastFocusWindow))
+        QTimer::singleShot(0, this, [this] { activate(); });
     if (!(w->flags() & Qt::Popup)) m_lastFocusWindow = w;
+}
+
+bool MainWindow::isOwnWindow(QWindow* w) const
+{
+    if (!w || w == windowHandle()) return false;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (t->windowHandle() == w && !qobject_cast<QMessageBox*>(t) &&
+            t->objectName() != QLatin1String("InputQueryDialog") && !(t->windowFlags() & Qt::Popup))
+            return true;
+    return false;
 }
 
 void MainWindow::activate()
@@ -568,6 +552,14 @@ void MainWindow::applyUnitChecks()
         m_menus->setUnitChecks(false, true);
     else if (m_unit.name == QLatin1String("g"))
         m_menus->setUnitChecks(true, false);
+}
+
+void MainWindow::chooseUnit(const QString& unit)
+{
+    // Grams are weighed against the unit stored now, pounds against the one last loaded.
+    if (unit == QLatin1String("g")) loadUnit();
+    storeUnit(unit);
+    reload();
 }
 
 void MainWindow::storeUnit(const QString& unit)

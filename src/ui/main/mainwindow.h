@@ -35,7 +35,7 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 public:
     explicit MainWindow(AppContext& dm, QWidget* parent = nullptr);
-    ~MainWindow() override;
+    ~MainWindow() override = default;
 
     // Runs on every activation: the first one reads settings.ini and sets up language, repair,
     // gender filter; every one logs the start line and reloads the window.
@@ -89,6 +89,8 @@ private:
     // The display unit: read from settings.ini, and stored when the menu changes it.
     void loadUnit();
     void storeUnit(const QString& unit);
+    // The unit menu's choice: stored, and everything listed again in it.
+    void chooseUnit(const QString& unit);
     void applyUnitChecks();
     void applyFontSizes();
     void retranslate();
@@ -126,6 +128,8 @@ private:
     // Runs fn and shows a FlokaError or database error in the error box.
     template <typename F> void guarded(F&& fn);
     void onFocusWindowChanged(QWindow* w);
+    // A window of this program other than a message box, a query or a pop-up.
+    bool isOwnWindow(QWindow* w) const;
 
     QAction* actUndo = nullptr;   // takes the last deletion back
     QAction* actReload = nullptr; // F5
