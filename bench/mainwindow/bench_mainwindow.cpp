@@ -11,6 +11,7 @@
 // with the language loaded and the first series evaluated).
 #include "../common/benchdata.h"
 #include "core/app/datadir.h"
+#include "ui/main/fieldtablemodel.h"
 #include "ui/main/mainwindow.h"
 
 #include <QAbstractItemView>
@@ -66,11 +67,12 @@ int main(int argc, char** argv)
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
     const double cpu = cpuSeconds();
-    std::printf("series selected: %d, birds: %d\n", int(ev.sel.selectedIds.size()), ev.DatenbankData.Anzahl);
+    std::printf("series selected: %d, birds: %d\n", int(ev.sel.selectedIds.size()), ev.identity.birds);
     // The view keeps some bytes for every row offered to it: what it holds, of the selection.
     if (auto* weighings = w.findChild<QTableView*>(QStringLiteral("dbmeasurements")))
-        std::printf("weighing list:   %d of %d rows offered to its view\n", weighings->model()->rowCount(),
-                    dm.weighingsModel().rowCount());
+        if (auto* rows = qobject_cast<FieldTableModel*>(weighings->model()))
+            std::printf("weighing list:   %d of %d rows offered to its view\n", rows->rowCount(),
+                        rows->sourceRows());
     std::printf("peak memory:     %.1f MB\n", ru.ru_maxrss / 1024.0);
     std::printf("cpu (user+sys):  %.3f s\n", cpu);
     std::printf("of it start-up:  %.3f s\n", startup);

@@ -87,16 +87,16 @@ int main(int argc, char** argv)
         DataDir::setPath(dir.path());
         SilentDialogs dialogs;
         AppContext dm(dialogs);
-        Evaluation eval(dm);
+        Evaluation eval(dm, dm.translator());
         eval.sel.currentId = addSeries(dm, count);
-        eval.onRowClick(false);
+        eval.evaluateCurrent(false);
 
         PageStore store;
         QList<double> build, pdf;
         for (int r = 0; r <= runs; ++r) {
             const double t0 = cpuMs();
-            EvaluationReport report(dm, eval, store);
-            report.PrintReport();
+            EvaluationReport report(dm, dm.translator(), dm.eventLog(), eval, store);
+            report.writeReport();
             const double t1 = cpuMs();
             QPdfWriter writer(dir.filePath(QStringLiteral("report.pdf")));
             ReportRenderer::print(writer, store, 1, store.pageCount);

@@ -87,7 +87,7 @@ int main(int argc, char** argv)
     SilentDialogs dialogs;
     PrintPreview preview(dialogs);
     preview.store().clearPage(1);
-    preview.Initialisieren(QStringLiteral("Hoch"), false);
+    preview.setUpPage(QStringLiteral("Hoch"), false);
     for (int n = 1; n <= pages; ++n)
         composeDensePage(preview.store(), n);
     preview.store().max = pages;

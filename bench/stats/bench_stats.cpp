@@ -173,10 +173,10 @@ int main(int argc, char** argv)
             const double t0 = cpuNow();
             const Figures f = figuresFor(dm, sel);
             Histogram h;
-            h.clearhisto(sel.unit);
+            h.resetSlots(sel.unit);
             h.count(f.perBird, sel.unit);
             const double t1 = cpuNow();
-            birds = f.Anzahl;
+            birds = f.birds;
             const Run s = runProcess(shell, script, home);
             if (r == 0) continue; // warm-up
             inProgram << t1 - t0;

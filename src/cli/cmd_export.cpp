@@ -127,7 +127,7 @@ int runExport(const QStringList& args)
     sel.currentId = ids.first();
     sel.gender = *gender;
     sel.unit = unit.isEmpty() ? WeightUnit::load() : WeightUnit::fromName(unit);
-    Evaluation eval(dm);
+    Evaluation eval(dm, dm.translator());
     eval.computeFigures(sel);
     if (!eval.hasData()) {
         err << "export: "

@@ -45,11 +45,11 @@ int runGenerate(const QStringList& args)
     Cli::speak(dm);
     if (!dm.isOpen())
         return 1;
-    Generators g(dm, dialogs);
+    Generators g(dm, dm.translator(), dialogs);
     const QString seed = Cli::option(args, QStringLiteral("--seed"));
     if (!seed.isEmpty())
         g.seed = seed.toUInt();
-    const bool ok = which == QLatin1String("testdaten") ? g.testdaten() : g.gaustest();
+    const bool ok = which == QLatin1String("testdaten") ? g.createTestData() : g.createGaussTest();
     // A refused insert is shown as a plain message and the generator goes on: that is a
     // failure all the same.
     if (!ok || dialogs.errors > 0 || dialogs.messages > 0) {

@@ -71,12 +71,12 @@ int runStats(const QStringList& args)
     sel.gender = *gender;
     const QString unit = Cli::option(args, QStringLiteral("--unit"));
     sel.unit = unit.isEmpty() ? WeightUnit::load() : WeightUnit::fromName(unit);
-    Evaluation ev(dm);
+    Evaluation ev(dm, dm.translator());
     ev.histo.setItem(item);
     ev.evaluate(sel, false);
 
     auto& o = Cli::out();
-    const StatBlock block = ev.statBlock(2);
+    const StatBlock block = ev.statBlock(UiLanguage::English);
     for (int r = 0; r < block.rows; ++r) {
         QStringList cells;
         for (int c = 0; c < block.cols; ++c)
@@ -84,8 +84,7 @@ int runStats(const QStringList& args)
                 cells << block.cell(r, c);
         o << cells.join(QLatin1Char('\t')) << '\n';
     }
-    if (ev.DatenbankData.Anzahl > 0)
-        o << ev.lbldate << '\t' << ev.lblMinTime << ev.lblMaxTime << '\n';
+    if (ev.identity.birds > 0) o << ev.dateText() << '\t' << ev.earliestText() << ev.latestText() << '\n';
 
     const Histogram& h = ev.histo;
     const bool pounds = ev.sel.unit.isPounds();
@@ -97,8 +96,8 @@ int runStats(const QStringList& args)
     }
     const QString yes = Cli::tr(QStringLiteral("Ja"));
     const QString no = Cli::tr(QStringLiteral("Nein"));
-    o << Cli::tr(QStringLiteral("Am unteren Ende oder darunter: %1")).arg(h.leftOverflow ? yes : no) << '\n'
-      << Cli::tr(QStringLiteral("Am oberen Ende oder darüber: %1")).arg(h.rightOverflow ? yes : no)
+    o << Cli::tr(QStringLiteral("Am unteren Ende oder darunter: %1")).arg(h.leftOverflow() ? yes : no) << '\n'
+      << Cli::tr(QStringLiteral("Am oberen Ende oder darüber: %1")).arg(h.rightOverflow() ? yes : no)
       << Qt::endl;
     return 0;
 }

@@ -33,9 +33,9 @@ private Q_SLOTS:
         db.dialogs.answer(Dialogs::AnsweredNo);
         for (const char* a : {"100", "17", "120034", "2313-9999", "1000", "3", "2"})
             db.dialogs.answerText(QString::fromLatin1(a));
-        Generators g(*db.dm, db.dialogs);
+        Generators g(*db.dm, db.dm->translator(), db.dialogs);
         g.seed = 42;
-        QVERIFY(g.testdaten());
+        QVERIFY(g.createTestData());
         const auto& first = db.dialogs.asked.at(0);
         QCOMPARE(first.text, QStringLiteral("Zufallsdaten oder eigene Eingabe?"));
         QCOMPARE(first.type, int(Dialogs::WarningMessage));
@@ -88,9 +88,9 @@ private Q_SLOTS:
         db.dialogs.answer(Dialogs::AnsweredYes);
         db.dialogs.answerText(QStringLiteral("400"));
         db.dialogs.answerText(start);
-        Generators g(*db.dm, db.dialogs);
+        Generators g(*db.dm, db.dm->translator(), db.dialogs);
         g.seed = 7;
-        QVERIFY(g.testdaten());
+        QVERIFY(g.createTestData());
         QCOMPARE(db.dialogs.asked.at(1).text, QStringLiteral("Messdaten|Messdaten Anzahl angeben"));
         QCOMPARE(db.dialogs.asked.at(2).text, QStringLiteral("Startwert|Startwert eingeben"));
         QSqlQuery s = db.exec(QStringLiteral("SELECT _id, testseries_id, dev_sn, farms_id, houses_id, timezone FROM testseries"));
@@ -132,9 +132,9 @@ private Q_SLOTS:
             db.dialogs.answerText(QStringLiteral("10"));
             db.dialogs.cancelInput();
         }
-        Generators g(*db.dm, db.dialogs);
+        Generators g(*db.dm, db.dm->translator(), db.dialogs);
         g.seed = 1;
-        QVERIFY(g.testdaten());
+        QVERIFY(g.createTestData());
         QTEST(int(db.count("SELECT count(*) FROM testseries")), "series");
         QCOMPARE(db.count("SELECT count(*) FROM measurements"), qint64(0));
         QVERIFY(!db.dialogs.unansweredQuestion);
@@ -156,8 +156,8 @@ private Q_SLOTS:
         db.dialogs.answer(Dialogs::AnsweredNo);
         for (const QString& a : answers)
             db.dialogs.answerText(a);
-        Generators g(*db.dm, db.dialogs);
-        QVERIFY(!g.testdaten());
+        Generators g(*db.dm, db.dm->translator(), db.dialogs);
+        QVERIFY(!g.createTestData());
         QCOMPARE(db.dialogs.errors(), QStringList{QStringLiteral("'%1' ist kein gültiger Ganzzahlwert").arg(bad)});
         QCOMPARE(db.count("SELECT count(*) FROM testseries"), qint64(0));
         QCOMPARE(db.count("SELECT count(*) FROM measurements"), qint64(0));
@@ -172,9 +172,9 @@ private Q_SLOTS:
             db.dialogs.answer(Dialogs::AnsweredYes);
             db.dialogs.answerText(QStringLiteral("50"));
             db.dialogs.answerText(QStringLiteral("1000"));
-            Generators g(*db.dm, db.dialogs);
+            Generators g(*db.dm, db.dm->translator(), db.dialogs);
             g.seed = 99;
-            QVERIFY(g.testdaten());
+            QVERIFY(g.createTestData());
             for (const Row& r : weighings(db, 1))
                 run << r.value;
         }
@@ -185,7 +185,7 @@ private Q_SLOTS:
     void timezoneRange()
     {
         AnalysisDb db;
-        Generators g(*db.dm, db.dialogs);
+        Generators g(*db.dm, db.dm->translator(), db.dialogs);
         QMap<int, int> seen;
         for (int i = 0; i < 3000; ++i)
             ++seen[g.randomTimezone()];
@@ -196,7 +196,7 @@ private Q_SLOTS:
         QCOMPARE(g.random(0), 0);
     }
 
-    void gaustest_data()
+    void createGaussTest_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QList<double>>("factors"); // growth of day 2 and 3 over the day before
@@ -204,7 +204,7 @@ private Q_SLOTS:
         QTest::newRow("laying hens") << "l" << QList<double>{1.00001, 1.00002};
         QTest::newRow("other answer repeats day 1") << "x" << QList<double>{1.0, 1.0};
     }
-    void gaustest()
+    void createGaussTest()
     {
         QFETCH(QString, kind);
         QFETCH(QList<double>, factors);
@@ -213,9 +213,9 @@ private Q_SLOTS:
         for (const QString& a : {QStringLiteral("3"), QStringLiteral("200"), QStringLiteral("12"),
                                  QStringLiteral("2313-0007"), QStringLiteral("1500"), kind})
             db.dialogs.answerText(a);
-        Generators g(*db.dm, db.dialogs);
+        Generators g(*db.dm, db.dm->translator(), db.dialogs);
         g.seed = 5;
-        QVERIFY(g.gaustest());
+        QVERIFY(g.createGaussTest());
         QCOMPARE(db.dialogs.asked.size(), 6);
         QCOMPARE(db.dialogs.asked.at(3).text, QStringLiteral("Daten|Seriennummer der Waage eingeben(XXXX-XXXX)"));
         QSqlQuery s = db.exec(QStringLiteral("SELECT _id, testseries_id, houses_id, farms_id, dev_sn, date, utc, timezone, send "
@@ -269,8 +269,8 @@ private Q_SLOTS:
         AnalysisDb db;
         for (const char* a : {"3", "", "12", "SN", "1500", "M"})
             db.dialogs.answerText(QString::fromLatin1(a));
-        Generators g(*db.dm, db.dialogs);
-        QVERIFY(!g.gaustest());
+        Generators g(*db.dm, db.dm->translator(), db.dialogs);
+        QVERIFY(!g.createGaussTest());
         QCOMPARE(db.dialogs.errors().size(), 1);
         QCOMPARE(db.count("SELECT count(*) FROM testseries"), qint64(0));
     }

@@ -1,7 +1,8 @@
 #include "analysisdb.h"
-#include "core/db/gender.h"
 #include "core/analysis/evaluation.h"
 #include "core/analysis/histogram.h"
+#include "core/analysis/histogramchart.h"
+#include "core/db/gender.h"
 
 #include <QtTest>
 
@@ -49,7 +50,7 @@ private Q_SLOTS:
         QTEST(Histogram::caption(item, u, unit), "caption");
         Histogram h;
         h.setItem(item);
-        h.clearhisto(u);
+        h.resetSlots(u);
         QTEST(h.lower, "lower");
         QTEST(h.upper, "upper");
         QTEST(h.classWidth, "width");
@@ -88,11 +89,11 @@ private Q_SLOTS:
         const int t = db.addSeries();
         db.addWeighings(t, weighings);
         db.addWeighings(db.addSeries(), {{1500}, {1500}}); // not selected
-        Evaluation ev(*db.dm);
+        Evaluation ev(*db.dm, db.dm->translator());
         ev.sel.currentId = t;
         ev.sel.unit = WeightUnit::fromName(unit);
         ev.histo.setItem(item);
-        ev.onRowClick(false);
+        ev.evaluateCurrent(false);
         const Histogram& h = ev.histo;
         QList<int> expected(h.n + 1, 0);
         for (int b : bars)
@@ -104,9 +105,10 @@ private Q_SLOTS:
         }
         QCOMPARE(h.birds(), int(bars.size()));
         QCOMPARE(shown, int(bars.size()) - expected.at(0));
-        QTEST(h.leftOverflow, "left");
-        QTEST(h.rightOverflow, "right");
-        QCOMPARE(ev.histo.smallLeftArrow().isNull(), false);
+        QTEST(h.leftOverflow(), "left");
+        QTEST(h.rightOverflow(), "right");
+        const HistogramPictures pic = HistogramChart::draw(h, Histogram::MinChartWidth, ev.chartStyle(false));
+        QCOMPARE(pic.smallLeft.isNull(), false);
         // The report's small arrows exist exactly for the flagged sides.
         auto hasRed = [](const QImage& img) {
             for (int y = 0; y < img.height(); ++y)
@@ -115,8 +117,8 @@ private Q_SLOTS:
                         return true;
             return false;
         };
-        QCOMPARE(hasRed(h.smallLeftArrow()), h.leftOverflow);
-        QCOMPARE(hasRed(h.smallRightArrow()), h.rightOverflow);
+        QCOMPARE(hasRed(pic.smallLeft), h.leftOverflow());
+        QCOMPARE(hasRed(pic.smallRight), h.rightOverflow());
     }
 
     // "Automatisch": twenty classes of a round width around the selection's weights, every bird
@@ -142,12 +144,12 @@ private Q_SLOTS:
         const int t = db.addSeries();
         db.addWeighings(t, weighings);
         db.addWeighings(db.addSeries(), {{90000}, {1}}); // not selected
-        Evaluation ev(*db.dm);
+        Evaluation ev(*db.dm, db.dm->translator());
         ev.sel.currentId = t;
         ev.sel.unit = WeightUnit::fromName(QStringLiteral("g"));
         QCOMPARE(ev.intervalCaptions().size(), Histogram::ItemCount + 1);
         QCOMPARE(ev.intervalCaptions().last(), QStringLiteral("Automatisch"));
-        ev.checkBorderHisto(9, Histogram::AutoItem);
+        ev.chooseInterval(Histogram::AutoItem);
         QVERIFY(ev.histo.isAuto());
         const Histogram& h = ev.histo;
         QTEST(h.lower, "lower");
@@ -158,13 +160,13 @@ private Q_SLOTS:
         for (int i = 1; i <= h.n; ++i)
             shown += h.barCount(i);
         QCOMPARE(shown, h.birds());
-        QVERIFY(!h.leftOverflow);
-        QVERIFY(!h.rightOverflow);
+        QVERIFY(!h.leftOverflow());
+        QVERIFY(!h.rightOverflow());
         // The same range where the figures were computed first and their birds are reused, as
         // the main window does.
-        Evaluation counted(*db.dm);
+        Evaluation counted(*db.dm, db.dm->translator());
         counted.evaluate(ev.sel);
-        counted.checkBorderHisto(9, Histogram::AutoItem);
+        counted.chooseInterval(Histogram::AutoItem);
         QVERIFY(counted.histo.isAuto());
         QCOMPARE(counted.histo.lower, h.lower);
         QCOMPARE(counted.histo.upper, h.upper);
@@ -181,12 +183,12 @@ private Q_SLOTS:
     {
         Histogram h;
         h.setItem(0);
-        h.clearhisto(WeightUnit::fromName("g"));
-        h.histogramm(30000); // index 601
+        h.resetSlots(WeightUnit::fromName("g"));
+        h.countBird(30000); // index 601
         QCOMPARE(h.slot(0), 1);
-        h.histogramm(-100); // index -1
+        h.countBird(-100); // index -1
         QCOMPARE(h.slot(0), 2);
-        h.histogramm(24999); // index 500, the last slot
+        h.countBird(24999); // index 500, the last slot
         QCOMPARE(h.slot(500), 1);
         QCOMPARE(h.minValue, -100);
         QCOMPARE(h.maxValue, 30000);
@@ -199,16 +201,16 @@ private Q_SLOTS:
         db.addWeighings(a, {{1010, 1, 1}, {1020, 1, 2}, {1030, 1, 3}});
         const int b = db.addSeries();
         db.addWeighings(b, {{3020, 2, 1}});
-        Evaluation ev(*db.dm);
+        Evaluation ev(*db.dm, db.dm->translator());
         ev.sel.selectedIds = {a, b};
         ev.sel.currentId = a;
         ev.sel.gender = GenderFilter::Female;
-        ev.onRowClick(false);
+        ev.evaluateCurrent(false);
         QCOMPARE(ev.histo.barCount(1), 1);
         QCOMPARE(ev.histo.barCount(11), 2);
         QCOMPARE(ev.histo.birds(), 3);
         ev.sel.gender = GenderFilter::All;
-        ev.onRowClick(false);
+        ev.evaluateCurrent(false);
         QCOMPARE(ev.histo.barCount(1), 3);
         QCOMPARE(ev.histo.birds(), 5);
     }
@@ -240,7 +242,7 @@ private Q_SLOTS:
         const WeightUnit u = WeightUnit::fromName(unit);
         Histogram h;
         h.setItem(item);
-        h.clearhisto(u);
+        h.resetSlots(u);
         QTEST(Histogram::axisLabels(h.lower, h.upper, u.isPounds(), unit, QLocale(locale)), "labels");
     }
 
@@ -248,11 +250,11 @@ private Q_SLOTS:
     {
         Histogram h;
         h.setItem(2);
-        h.clearhisto(WeightUnit::fromName("g"));
+        h.resetSlots(WeightUnit::fromName("g"));
         QCOMPARE(h.valueAt(0, 644), 1000);
         QCOMPARE(h.valueAt(322, 644), 1500);
         QCOMPARE(h.valueAt(643, 644), 1998);
-        h.clearhisto(WeightUnit::fromName("lbs"));
+        h.resetSlots(WeightUnit::fromName("lbs"));
         QCOMPARE(h.valueAt(322, 644), 35);
     }
 
@@ -297,17 +299,19 @@ private Q_SLOTS:
         const int t = db.addSeries();
         db.addWeighings(t, {{1010, 1, gender}, {1010, 1, gender}, {1010, 1, gender}, {1520, 1, gender},
                             {2100, 1, gender}});
-        Evaluation ev(*db.dm);
+        Evaluation ev(*db.dm, db.dm->translator());
         ev.sel.currentId = t;
         ev.sel.gender = GenderFilter(gender);
-        ev.loadDBData(false);
-        QCOMPARE(ev.Auswertung.avg, 1330.0); // 6650 / 5
-        ev.zeichnegrafik(644, distributor);
-        const QImage& img = ev.I_Histo;
+        ev.loadFigures(false);
+        QCOMPARE(ev.stats.avg, 1330.0); // 6650 / 5
+        ev.countHistogram();
+        const HistogramPictures pic =
+            HistogramChart::draw(ev.histo, 644, ev.chartStyle(distributor == QLatin1String("yo")));
+        const QImage& img = pic.chart;
         QCOMPARE(img.size(), QSize(644, 314));
-        QCOMPARE(ev.I_arrow.size(), QSize(644, 52));
+        QCOMPARE(pic.arrows.size(), QSize(644, 52));
         // 20 bars of 32 pixels; base 281; 3 birds at most: 271 / 3 pixels per bird.
-        QCOMPARE(ev.histo.pixelsPerBird, 271.0 / 3);
+        QCOMPARE(ev.histo.pixelsPerBird(), 271.0 / 3);
         QCOMPARE(px(img, 16, 200), fill);       // inside bar 1 (x 1..31, y 11..280)
         QCOMPARE(px(img, 1, 200), outline);     // its left edge
         QCOMPARE(px(img, 31, 200), outline);    // its right edge
@@ -331,9 +335,9 @@ private Q_SLOTS:
         QCOMPARE(px(img, xl, 288), QColor(Qt::black));
         QCOMPARE(px(img, xr, 288), QColor(Qt::black));
         // The right arrow (2100 g is beyond the range): tip at the strip's right edge.
-        const QImage& a = ev.I_arrow;
-        QVERIFY(ev.histo.rightOverflow);
-        QVERIFY(!ev.histo.leftOverflow);
+        const QImage& a = pic.arrows;
+        QVERIFY(ev.histo.rightOverflow());
+        QVERIFY(!ev.histo.leftOverflow());
         QCOMPARE(px(a, 634, 26), QColor(Qt::red));  // head
         QCOMPARE(px(a, 634, 36), QColor(Qt::red));  // head is 10 high at b = 10
         QCOMPARE(px(a, 634, 37), QColor(Qt::white));
@@ -366,17 +370,15 @@ private Q_SLOTS:
         const WeightUnit u = WeightUnit::fromName(unit);
         Histogram h;
         h.setItem(item);
-        h.clearhisto(u);
+        h.resetSlots(u);
         const int W = Histogram::SmallestChartWidth;
         const int H = Histogram::ChartHeight;
-        QImage chart(W, H, QImage::Format_RGB32);
-        QImage arrows(W, Histogram::ArrowStripHeight, QImage::Format_RGB32);
-        Histogram::Style st;
+        HistogramChart::Style st;
         st.unitText = unit;
         st.pounds = u.isPounds();
         st.locale = QLocale(locale);
-        h.drawhisto(chart, arrows, true, st);
-        h.drawhisto(chart, arrows, false, st);
+        const QImage chart = HistogramChart::draw(h, W, st).chart;
+        QCOMPARE(chart.size(), QSize(W, H));
         // Columns with ink in the label line, between the frame's edges: five groups, each
         // separated from the next by a gap wider than the one between two characters.
         const int gap = 8;
@@ -398,14 +400,17 @@ private Q_SLOTS:
         AnalysisDb db;
         const int t = db.addSeries();
         db.addWeighings(t, {{1500, 1, 1}});
-        Evaluation ev(*db.dm);
+        Evaluation ev(*db.dm, db.dm->translator());
         ev.sel.currentId = t;
-        ev.loadDBData(false);
-        ev.zeichnegrafik(Histogram::SmallestChartWidth + 10);
-        QCOMPARE(ev.I_Histo.width(), Histogram::SmallestChartWidth + 10);
-        ev.zeichnegrafik(Histogram::SmallestChartWidth / 2);
-        QCOMPARE(ev.I_Histo.size(), QSize(Histogram::SmallestChartWidth, Histogram::ChartHeight));
-        QCOMPARE(ev.I_arrow.width(), Histogram::SmallestChartWidth);
+        ev.loadFigures(false);
+        ev.countHistogram();
+        const HistogramChart::Style st = ev.chartStyle(false);
+        QCOMPARE(HistogramChart::draw(ev.histo, Histogram::SmallestChartWidth + 10, st).chart.width(),
+                 Histogram::SmallestChartWidth + 10);
+        const HistogramPictures narrow =
+            HistogramChart::draw(ev.histo, Histogram::SmallestChartWidth / 2, st);
+        QCOMPARE(narrow.chart.size(), QSize(Histogram::SmallestChartWidth, Histogram::ChartHeight));
+        QCOMPARE(narrow.arrows.width(), Histogram::SmallestChartWidth);
     }
 
     // More birds in a class than the chart has pixels: every class with birds keeps a visible
@@ -416,13 +421,13 @@ private Q_SLOTS:
         const int t = db.addSeries();
         // Bar 1 (1000-1049 g) 1000 birds, bar 2 120, bar 11 a single bird, bar 12 five.
         db.addWeighings(t, {{1010 * 1000, 1000, 1}, {1060 * 120, 120, 1}, {1520, 1, 1}, {1560 * 5, 5, 1}});
-        Evaluation ev(*db.dm);
+        Evaluation ev(*db.dm, db.dm->translator());
         ev.sel.currentId = t;
         ev.sel.gender = GenderFilter::Female; // red bars with a red outline: black is only text
-        ev.loadDBData(false);
-        QCOMPARE(ev.DatenbankData.Anzahl, 1126);
-        ev.zeichnegrafik(644);
-        const QImage& img = ev.I_Histo;
+        ev.loadFigures(false);
+        QCOMPARE(ev.identity.birds, 1126);
+        ev.countHistogram();
+        const QImage img = HistogramChart::draw(ev.histo, 644, ev.chartStyle(false)).chart;
         const QColor fill(Qt::red);
         QCOMPARE(ev.histo.barCount(1), 1000);
         QCOMPARE(ev.histo.barCount(11), 1);
@@ -463,7 +468,7 @@ private Q_SLOTS:
         QImage img(120, 60, QImage::Format_RGB32);
         img.fill(Qt::white);
         const int x0 = r == 1 ? 10 : 110;
-        QVERIFY(Histogram::pfeil(img, x0, 30, 25, r));
+        QVERIFY(HistogramChart::drawArrow(img, x0, 30, 25, r));
         const QColor red(Qt::red);
         QCOMPARE(px(img, x0, 30), red);
         QCOMPARE(px(img, x0, 31), QColor(Qt::white)); // the tip is one pixel

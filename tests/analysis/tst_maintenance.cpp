@@ -53,8 +53,8 @@ private Q_SLOTS:
         db.addWeighings(t, {{1000, 1, 1}, {1100, 1, 2}});
         for (int a : answers)
             db.dialogs.answer(a);
-        Maintenance m(*db.dm, db.dialogs);
-        QTEST(m.Gender1Click(t, 2), "changed");
+        Maintenance m(*db.dm, db.dm->translator(), db.dm->eventLog(), db.dialogs);
+        QTEST(m.changeWeighingGender(t, 2), "changed");
         QCOMPARE(db.count("SELECT gender1 FROM measurements WHERE _id = 2"), qint64(expected));
         QCOMPARE(db.count("SELECT gender1 FROM measurements WHERE _id = 1"), qint64(1));
         QCOMPARE(db.dialogs.asked.size(), questions);
@@ -72,11 +72,11 @@ private Q_SLOTS:
     {
         AnalysisDb db;
         db.addWeighings(db.addSeries(), {{1000}});
-        Maintenance m(*db.dm, db.dialogs);
-        QVERIFY(!m.Gender1Click(0, 1));
-        QVERIFY(!m.loeschenClick(0, 1));
+        Maintenance m(*db.dm, db.dm->translator(), db.dm->eventLog(), db.dialogs);
+        QVERIFY(!m.changeWeighingGender(0, 1));
+        QVERIFY(!m.deleteWeighing(0, 1));
         Selection none;
-        QVERIFY(!m.loeschen1Click(none));
+        QVERIFY(!m.deleteSeries(none));
         QVERIFY(db.dialogs.asked.isEmpty());
         QCOMPARE(db.count("SELECT count(*) FROM measurements"), qint64(1));
     }
@@ -99,8 +99,8 @@ private Q_SLOTS:
         db.addWeighings(t, {{1000}, {1100}, {1200}});
         for (int a : answers)
             db.dialogs.answer(a);
-        Maintenance m(*db.dm, db.dialogs);
-        QCOMPARE(m.loeschenClick(t, 2), deleted);
+        Maintenance m(*db.dm, db.dm->translator(), db.dm->eventLog(), db.dialogs);
+        QCOMPARE(m.deleteWeighing(t, 2), deleted);
         QCOMPARE(db.count("SELECT count(*) FROM measurements WHERE _id = 2"), qint64(deleted ? 0 : 1));
         QCOMPARE(db.count("SELECT count(*) FROM measurements"), qint64(deleted ? 2 : 3));
         QCOMPARE(db.dialogs.asked.at(0).text, QStringLiteral("Wollen Sie die ausgewählte Messung wirklich löschen?"));
@@ -123,8 +123,8 @@ private Q_SLOTS:
             sel.selectedIds << db.addSeries(i, 1, QStringLiteral("S%1").arg(i));
         sel.currentId = sel.selectedIds.first();
         db.dialogs.answer(Dialogs::AnsweredNo);
-        Maintenance m(*db.dm, db.dialogs);
-        QVERIFY(!m.loeschen1Click(sel));
+        Maintenance m(*db.dm, db.dm->translator(), db.dm->eventLog(), db.dialogs);
+        QVERIFY(!m.deleteSeries(sel));
         const QStringList lines = db.dialogs.asked.at(0).text.split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 12);
         QCOMPARE(lines.at(1), QStringLiteral("2024-03-05, Stall-Nr 0, Seriennummer S0"));
@@ -163,8 +163,8 @@ private Q_SLOTS:
             sel.selectedIds << ids.at(i);
         sel.currentId = ids.at(currentIdx);
         db.dialogs.answer(answer);
-        Maintenance m(*db.dm, db.dialogs);
-        QCOMPARE(m.loeschen1Click(sel), answer == Dialogs::AnsweredYes);
+        Maintenance m(*db.dm, db.dm->translator(), db.dm->eventLog(), db.dialogs);
+        QCOMPARE(m.deleteSeries(sel), answer == Dialogs::AnsweredYes);
         QStringList remaining;
         QSqlQuery q = db.exec(QStringLiteral("SELECT _id FROM testseries ORDER BY _id"));
         while (q.next())
@@ -218,8 +218,8 @@ private Q_SLOTS:
         sel.selectedIds = {a, b};
         sel.currentId = a;
         db.dialogs.answer(Dialogs::AnsweredYes);
-        Maintenance m(*db.dm, db.dialogs);
-        QVERIFY_THROWS_EXCEPTION(DbError, m.loeschen1Click(sel));
+        Maintenance m(*db.dm, db.dm->translator(), db.dm->eventLog(), db.dialogs);
+        QVERIFY_THROWS_EXCEPTION(DbError, m.deleteSeries(sel));
         QCOMPARE(db.count("SELECT count(*) FROM testseries"), qint64(2));
         QCOMPARE(db.count("SELECT count(*) FROM measurements"), qint64(2));
         QVERIFY(!logText().contains(QStringLiteral("Löschen")));
@@ -241,9 +241,9 @@ private Q_SLOTS:
         db.addWeighings(db.addSeries(), {{1000}, {1100}});
         db.addWeighings(db.addSeries(), {{1200}});
         db.dialogs.answer(answer);
-        Maintenance m(*db.dm, db.dialogs);
+        Maintenance m(*db.dm, db.dm->translator(), db.dm->eventLog(), db.dialogs);
         const bool yes = answer == Dialogs::AnsweredYes;
-        QCOMPARE(m.AlleLschen1Click(), yes);
+        QCOMPARE(m.deleteAllSeries(), yes);
         QCOMPARE(db.count("SELECT count(*) FROM testseries"), qint64(yes ? 0 : 2));
         QCOMPARE(db.count("SELECT count(*) FROM measurements"), qint64(yes ? 0 : 3));
         QCOMPARE(db.count("SELECT count(*) FROM flocks"), qint64(1));
@@ -294,21 +294,21 @@ private Q_SLOTS:
             db.addWeighings(ids.last(), {{1000 + i, 1, 1}, {2000 + i, 2, 2}});
         }
         const QStringList before = dump(db);
-        Maintenance m(*db.dm, db.dialogs);
+        Maintenance m(*db.dm, db.dm->translator(), db.dm->eventLog(), db.dialogs);
         QVERIFY(!m.canUndo());
         Selection sel;
         sel.currentId = ids.at(1);
         if (kind == QLatin1String("weighing")) {
             db.dialogs.answer(Dialogs::AnsweredYes);
             db.dialogs.answer(Dialogs::AnsweredYes);
-            QVERIFY(m.loeschenClick(ids.at(1), 3));
+            QVERIFY(m.deleteWeighing(ids.at(1), 3));
         } else if (kind == QLatin1String("all")) {
             db.dialogs.answer(Dialogs::AnsweredYes);
-            QVERIFY(m.AlleLschen1Click());
+            QVERIFY(m.deleteAllSeries());
         } else {
             if (kind == QLatin1String("two")) sel.selectedIds = {ids.at(0), ids.at(2)};
             db.dialogs.answer(Dialogs::AnsweredYes);
-            QVERIFY(m.loeschen1Click(sel));
+            QVERIFY(m.deleteSeries(sel));
         }
         QVERIFY(dump(db) != before);
         QVERIFY(m.canUndo());
@@ -331,14 +331,14 @@ private Q_SLOTS:
         db.addWeighings(a, {{1000}});
         const int b = db.addSeries(8, 1, QStringLiteral("B"));
         db.addWeighings(b, {{1100}});
-        Maintenance m(*db.dm, db.dialogs);
+        Maintenance m(*db.dm, db.dm->translator(), db.dm->eventLog(), db.dialogs);
         Selection sel;
         sel.currentId = a;
         db.dialogs.answer(Dialogs::AnsweredYes);
-        QVERIFY(m.loeschen1Click(sel));
+        QVERIFY(m.deleteSeries(sel));
         sel.currentId = b;
         db.dialogs.answer(Dialogs::AnsweredYes);
-        QVERIFY(m.loeschen1Click(sel));
+        QVERIFY(m.deleteSeries(sel));
         m.undoLastDelete();
         QCOMPARE(db.count(QStringLiteral("SELECT count(*) FROM testseries WHERE _id = %1").arg(b)),
                  qint64(1));
@@ -347,7 +347,7 @@ private Q_SLOTS:
 
         sel.currentId = b;
         db.dialogs.answer(Dialogs::AnsweredYes);
-        QVERIFY(m.loeschen1Click(sel));
+        QVERIFY(m.deleteSeries(sel));
         m.forgetUndo();
         QVERIFY(!m.canUndo());
         m.undoLastDelete();
@@ -357,7 +357,7 @@ private Q_SLOTS:
         db.addWeighings(c, {{1200}});
         sel.currentId = c;
         db.dialogs.answer(Dialogs::AnsweredYes);
-        QVERIFY(m.loeschen1Click(sel));
+        QVERIFY(m.deleteSeries(sel));
         // Something else takes the id meanwhile.
         db.exec(
             QStringLiteral("INSERT INTO testseries (_id, testseries_id, dev_sn) VALUES (%1, 5, 'X')").arg(c));

@@ -116,14 +116,14 @@ private Q_SLOTS:
         db.addWeighings(t, weighings);
         // Another series that must not leak into the selection.
         db.addWeighings(db.addSeries(), {{50000}, {1}});
-        Evaluation ev(*db.dm);
+        Evaluation ev(*db.dm, db.dm->translator());
         ev.sel.currentId = t;
         ev.sel.gender = GenderFilter(gender);
         ev.sel.unit = WeightUnit::fromName(unit);
         ev.resetSelectionValues();
-        ev.loadDBData();
+        ev.loadFigures();
 
-        QTEST(ev.DatenbankData.Anzahl, "anzahl");
+        QTEST(ev.identity.birds, "anzahl");
         auto near = [](double a, double b) { return std::abs(a - b) <= 1e-9 * std::max(1.0, std::abs(b)); };
         QFETCH(double, min);
         QFETCH(double, max);
@@ -131,20 +131,22 @@ private Q_SLOTS:
         QFETCH(double, stda);
         QFETCH(double, cv);
         QFETCH(double, unif);
-        QVERIFY2(near(ev.Auswertung.min, min), qPrintable(QString::number(ev.Auswertung.min, 'g', 17)));
-        QVERIFY2(near(ev.Auswertung.max, max), qPrintable(QString::number(ev.Auswertung.max, 'g', 17)));
-        QVERIFY2(near(ev.Auswertung.avg, avg), qPrintable(QString::number(ev.Auswertung.avg, 'g', 17)));
-        QVERIFY2(near(ev.Auswertung.stda, stda), qPrintable(QString::number(ev.Auswertung.stda, 'g', 17)));
-        QVERIFY2(near(ev.Auswertung.varianz, cv),
-                 qPrintable(QString::number(ev.Auswertung.varianz, 'g', 17)));
-        QVERIFY2(near(ev.Auswertung.unif, unif), qPrintable(QString::number(ev.Auswertung.unif, 'g', 17)));
-        QVERIFY(std::isfinite(ev.Auswertung.varianz));
+        QVERIFY2(near(ev.stats.min, min), qPrintable(QString::number(ev.stats.min, 'g', 17)));
+        QVERIFY2(near(ev.stats.max, max), qPrintable(QString::number(ev.stats.max, 'g', 17)));
+        QVERIFY2(near(ev.stats.avg, avg), qPrintable(QString::number(ev.stats.avg, 'g', 17)));
+        QVERIFY2(near(ev.stats.stda, stda), qPrintable(QString::number(ev.stats.stda, 'g', 17)));
+        QVERIFY2(near(ev.stats.varianz, cv), qPrintable(QString::number(ev.stats.varianz, 'g', 17)));
+        QVERIFY2(near(ev.stats.unif, unif), qPrintable(QString::number(ev.stats.unif, 'g', 17)));
+        QVERIFY(std::isfinite(ev.stats.varianz));
         // The weighing list shows exactly the weighings of the statistics.
         int weighingsShown = 0;
         for (const W& w : weighings)
             weighingsShown += gender == 3 || w.gender == gender;
-        QCOMPARE(db.dm->weighingsModel().rowCount(), weighingsShown);
-        QCOMPARE(ev.hasData(), ev.DatenbankData.Anzahl > 0);
+        StoredWeighingsModel list(db.dm->connection());
+        QVERIFY(ev.weighingList);
+        showWeighingList(list, std::move(*ev.weighingList));
+        QCOMPARE(list.rowCount(), weighingsShown);
+        QCOMPARE(ev.hasData(), ev.identity.birds > 0);
     }
 
     // Whether spread and uniformity are computed is decided by every selected series, whichever
@@ -170,19 +172,19 @@ private Q_SLOTS:
         db.addWeighings(multi, {{2200, 2}, {1200}});
         const int plain2 = db.addSeries();
         db.addWeighings(plain2, {{1100}, {1200}, {1300}});
-        Evaluation ev(*db.dm);
+        Evaluation ev(*db.dm, db.dm->translator());
         ev.sel.selectedIds = {plain, withMulti ? multi : plain2};
         ev.sel.currentId = currentIsMulti ? multi : plain;
-        ev.loadDBData(false);
-        QCOMPARE(ev.DatenbankData.Anzahl, withMulti ? 5 : 5);
-        QCOMPARE(ev.Auswertung.avg, withMulti ? 1060.0 : 1100.0); // 5300 / 5 or 5500 / 5
-        QCOMPARE(ev.CheckMulti(multi), false);
-        QCOMPARE(ev.CheckMulti(plain), true);
-        QCOMPARE(ev.Auswertung.stdaComputed, computed);
-        QCOMPARE(ev.Auswertung.unifComputed, computed);
-        QCOMPARE(ev.Auswertung.stda > 0, computed);
+        ev.loadFigures(false);
+        QCOMPARE(ev.identity.birds, withMulti ? 5 : 5);
+        QCOMPARE(ev.stats.avg, withMulti ? 1060.0 : 1100.0); // 5300 / 5 or 5500 / 5
+        QCOMPARE(ev.onlySingleBirds(multi), false);
+        QCOMPARE(ev.onlySingleBirds(plain), true);
+        QCOMPARE(ev.stats.stdaComputed, computed);
+        QCOMPARE(ev.stats.unifComputed, computed);
+        QCOMPARE(ev.stats.stda > 0, computed);
         // What was not computed reads "–" in the block, never a 0 that passes for a figure.
-        const StatBlock b = ev.statBlock(2);
+        const StatBlock b = ev.statBlock(UiLanguage::English);
         QCOMPARE(b.cell(2, 1) == NotComputed, !computed);
         QCOMPARE(b.cell(2, 4) == NotComputed, !computed);
         QCOMPARE(b.cell(3, 1) == NotComputed, !computed);
@@ -255,12 +257,12 @@ private Q_SLOTS:
         sel.unit = WeightUnit::fromName(unit);
         // The figures are a value of the selection; the evaluation shows the same.
         const Figures f = figuresFor(*db.dm, sel);
-        Evaluation ev(*db.dm);
+        Evaluation ev(*db.dm, db.dm->translator());
         ev.sel = sel;
-        ev.loadDBData(false);
-        QCOMPARE(ev.Auswertung.avg, f.Auswertung.avg);
-        QCOMPARE(ev.DatenbankData.Anzahl, f.Anzahl);
-        const StatBlock b = ev.statBlock(2);
+        ev.loadFigures(false);
+        QCOMPARE(ev.stats.avg, f.stats.avg);
+        QCOMPARE(ev.identity.birds, f.birds);
+        const StatBlock b = ev.statBlock(UiLanguage::English);
         QTEST(b.cell(1, 1), "avg");
         QTEST(b.cell(3, 1), "unif");
         QTEST(b.cell(2, 1), "stda");
@@ -274,26 +276,26 @@ private Q_SLOTS:
         db.addWeighings(t, {{1000, 1, 1, "2024-03-05 09:10:00"},
                             {1000, 1, 1, "2024-03-05 08:00:05"},
                             {1000, 1, 2, "2024-03-05 07:00:00"}});
-        Evaluation ev(*db.dm);
+        Evaluation ev(*db.dm, db.dm->translator());
         ev.sel.currentId = t;
         ev.sel.gender = GenderFilter::Female;
         // The date is written the way the UI language's locale writes it.
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-        ev.loadDBData(false);
-        QCOMPARE(ev.lblMinTime, QStringLiteral("08:00:05"));
-        QCOMPARE(ev.lblMaxTime, QStringLiteral("-09:10:00"));
-        QCOMPARE(ev.lbldate, QStringLiteral("Datum 05.03.2024"));
+        ev.loadFigures(false);
+        QCOMPARE(ev.earliestText(), QStringLiteral("08:00:05"));
+        QCOMPARE(ev.latestText(), QStringLiteral("-09:10:00"));
+        QCOMPARE(ev.dateText(), QStringLiteral("Datum 05.03.2024"));
         // Without data the first two labels keep their texts; the range end becomes "-".
         ev.sel.currentId = t + 100;
-        ev.loadDBData(false);
-        QCOMPARE(ev.DatenbankData.Anzahl, 0);
-        QCOMPARE(ev.lblMinTime, QStringLiteral("08:00:05"));
-        QCOMPARE(ev.lbldate, QStringLiteral("Datum 05.03.2024"));
-        QCOMPARE(ev.lblMaxTime, QStringLiteral("-"));
+        ev.loadFigures(false);
+        QCOMPARE(ev.identity.birds, 0);
+        QCOMPARE(ev.earliestText(), QStringLiteral("08:00:05"));
+        QCOMPARE(ev.dateText(), QStringLiteral("Datum 05.03.2024"));
+        QCOMPARE(ev.latestText(), QStringLiteral("-"));
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         ev.sel.currentId = t;
-        ev.loadDBData(false);
-        QCOMPARE(ev.lbldate, QStringLiteral("Datum 3/5/2024"));
+        ev.loadFigures(false);
+        QCOMPARE(ev.dateText(), QStringLiteral("Datum 3/5/2024"));
         // Over midnight: the first weighing's date and time, then the last one's.
         const int night = db.addSeries();
         db.addWeighings(night, {{1000, 1, 1, "2024-03-06 02:32:30"},
@@ -301,10 +303,10 @@ private Q_SLOTS:
                                 {1000, 1, 1, "2024-03-06 04:32:00"}});
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
         ev.sel.currentId = night;
-        ev.loadDBData(false);
-        QCOMPARE(ev.lbldate, QStringLiteral("Datum 05.03.2024"));
-        QCOMPARE(ev.lblMinTime, QStringLiteral("22:15:00"));
-        QCOMPARE(ev.lblMaxTime, QStringLiteral("-06.03.2024 04:32:00"));
+        ev.loadFigures(false);
+        QCOMPARE(ev.dateText(), QStringLiteral("Datum 05.03.2024"));
+        QCOMPARE(ev.earliestText(), QStringLiteral("22:15:00"));
+        QCOMPARE(ev.latestText(), QStringLiteral("-06.03.2024 04:32:00"));
         QLocale::setDefault(QLocale::c());
     }
 
@@ -361,24 +363,24 @@ private Q_SLOTS:
         db.exec(QStringLiteral("INSERT INTO measurements (testseries_id, value, mt, timestamp) "
                                "VALUES (%1, 999.4, 1, NULL), (%1, 1050.75, 1, '')")
                     .arg(t));
-        Evaluation ev(*db.dm);
+        Evaluation ev(*db.dm, db.dm->translator());
         ev.sel.currentId = t;
         QLocale::setDefault(QLocale::c());
         ev.histo.setItem(1); // 500 g to 1500 g in classes of 50 g
-        ev.onRowClick(false);
-        QTEST(ev.lblMinTime, "minTime");
-        QTEST(ev.lblMaxTime, "maxTime");
-        QTEST(ev.lbldate, "date");
+        ev.evaluateCurrent(false);
+        QTEST(ev.earliestText(), "minTime");
+        QTEST(ev.latestText(), "maxTime");
+        QTEST(ev.dateText(), "date");
         const int n = int(times.size());
-        QCOMPARE(ev.DatenbankData.Anzahl, n + 2);
-        QCOMPARE(ev.Auswertung.min, 999.4);
-        QCOMPARE(ev.Auswertung.max, 1050.75);
-        QCOMPARE(ev.Auswertung.avg, (1000.0 * n + 999.4 + 1050.75) / (n + 2));
+        QCOMPARE(ev.identity.birds, n + 2);
+        QCOMPARE(ev.stats.min, 999.4);
+        QCOMPARE(ev.stats.max, 1050.75);
+        QCOMPARE(ev.stats.avg, (1000.0 * n + 999.4 + 1050.75) / (n + 2));
         QCOMPARE(ev.histo.slot(999 / 50 + 1), 1);
         QCOMPARE(ev.histo.slot(1000 / 50 + 1), n);
         QCOMPARE(ev.histo.slot(1050 / 50 + 1), 1);
         // Every value lies within 10 % of the mean.
-        QCOMPARE(ev.Auswertung.unif, 100.0);
+        QCOMPARE(ev.stats.unif, 100.0);
     }
     void singleSeriesFlag()
     {
@@ -387,16 +389,16 @@ private Q_SLOTS:
         db.addWeighings(a, {{1000}, {1200}});
         const int b = db.addSeries();
         db.addWeighings(b, {{3000}});
-        Evaluation ev(*db.dm);
+        Evaluation ev(*db.dm, db.dm->translator());
         ev.sel.selectedIds = {a, b};
         ev.sel.currentId = a;
         ev.sel.singleSeries = true;
-        ev.getValues(b);
-        QCOMPARE(ev.DatenbankData.Anzahl, 1);
-        QCOMPARE(ev.Auswertung.avg, 3000.0);
+        ev.readValues(b);
+        QCOMPARE(ev.identity.birds, 1);
+        QCOMPARE(ev.stats.avg, 3000.0);
         ev.sel.singleSeries = false;
-        ev.getValues(b);
-        QCOMPARE(ev.DatenbankData.Anzahl, 3);
+        ev.readValues(b);
+        QCOMPARE(ev.identity.birds, 3);
     }
 
     void countAndIdentity()
@@ -405,24 +407,24 @@ private Q_SLOTS:
         const int t =
             db.addSeries(1234, 56, QStringLiteral("2313-0124"), QStringLiteral("2024-02-01 06:30:00"));
         db.addWeighings(t, {{1000, 2}, {1000, 3}});
-        Evaluation ev(*db.dm);
-        ev.getcount(t);
-        QCOMPARE(ev.DatenbankData.Anzahl, 5);
-        ev.testseriesdata(t);
-        QCOMPARE(ev.DatenbankData.house, 1234);
-        QCOMPARE(ev.DatenbankData.farm, 56);
-        QCOMPARE(ev.DatenbankData.sn, QStringLiteral("2313-0124"));
-        QCOMPARE(ev.DatenbankData.date, QDateTime(QDate(2024, 2, 1), QTime(6, 30)));
+        Evaluation ev(*db.dm, db.dm->translator());
+        ev.readBirdCount(t);
+        QCOMPARE(ev.identity.birds, 5);
+        ev.lookUpSeries(t);
+        QCOMPARE(ev.identity.house, 1234);
+        QCOMPARE(ev.identity.farm, 56);
+        QCOMPARE(ev.identity.sn, QStringLiteral("2313-0124"));
+        QCOMPARE(ev.identity.date, QDateTime(QDate(2024, 2, 1), QTime(6, 30)));
         // A reset clears what a row click resets and nothing else.
-        ev.Auswertung = {5, 6, 7, 8, 9, 10};
+        ev.stats = {5, 6, 7, 8, 9, 10};
         ev.resetSelectionValues();
-        QCOMPARE(ev.DatenbankData.Anzahl, 0);
-        QCOMPARE(ev.DatenbankData.house, 0);
-        QVERIFY(ev.DatenbankData.sn.isEmpty());
-        QCOMPARE(ev.DatenbankData.farm, 56);
-        QCOMPARE(ev.Auswertung.min, 6.0);
-        QCOMPARE(ev.Auswertung.max, 7.0);
-        QCOMPARE(ev.Auswertung.avg + ev.Auswertung.stda + ev.Auswertung.varianz + ev.Auswertung.unif, 0.0);
+        QCOMPARE(ev.identity.birds, 0);
+        QCOMPARE(ev.identity.house, 0);
+        QVERIFY(ev.identity.sn.isEmpty());
+        QCOMPARE(ev.identity.farm, 56);
+        QCOMPARE(ev.stats.min, 6.0);
+        QCOMPARE(ev.stats.max, 7.0);
+        QCOMPARE(ev.stats.avg + ev.stats.stda + ev.stats.varianz + ev.stats.unif, 0.0);
     }
 
     void block_data()
@@ -524,11 +526,11 @@ private Q_SLOTS:
         AnalysisDb db;
         const int t = db.addSeries();
         db.addWeighings(t, weighings);
-        Evaluation ev(*db.dm);
+        Evaluation ev(*db.dm, db.dm->translator());
         ev.sel.currentId = t;
         ev.sel.unit = WeightUnit::fromName(unit);
-        ev.loadDBData(false);
-        const StatBlock b = ev.statBlock(2);
+        ev.loadFigures(false);
+        const StatBlock b = ev.statBlock(UiLanguage::English);
         QCOMPARE(b.rows, 4);
         QCOMPARE(b.cols, 5);
         QStringList cells;
@@ -545,8 +547,19 @@ private Q_SLOTS:
     void flockBlock()
     {
         const auto tr = [](const QString& s) { return s; };
-        const StatBlock b = LoadgridIn(tr, 250, 15, 1, 1200, 2400, 150.5, 8.25, 78.4, 1800.256,
-                                        WeightUnit::fromName("g"), 2, QLocale::c());
+        StatBlockInput in;
+        in.layout = StatBlockInput::Layout::Flock;
+        in.birds = 250;
+        in.min = 1200;
+        in.max = 2400;
+        in.standardDeviation = 150.5;
+        in.variation = 8.25;
+        in.uniformity = 78.4;
+        in.mean = 1800.256;
+        in.unit = WeightUnit::fromName("g");
+        in.language = UiLanguage::English;
+        in.locale = QLocale::c();
+        const StatBlock b = makeStatBlock(tr, in);
         QCOMPARE(b.rows, 7);
         QCOMPARE(b.cols, 2);
         const QStringList labels{"Min",
@@ -561,8 +574,13 @@ private Q_SLOTS:
             QCOMPARE(b.cell(r, 0), labels.at(r));
             QCOMPARE(b.cell(r, 1), values.at(r));
         }
-        const StatBlock none =
-            LoadgridIn(tr, 0, 15, 1, 0, 0, 0, 0, 55, 0, WeightUnit::fromName("g"), 2, QLocale::c());
+        StatBlockInput empty;
+        empty.layout = StatBlockInput::Layout::Flock;
+        empty.uniformity = 55;
+        empty.unit = WeightUnit::fromName("g");
+        empty.language = UiLanguage::English;
+        empty.locale = QLocale::c();
+        const StatBlock none = makeStatBlock(tr, empty);
         QCOMPARE(none.cell(4, 1), QStringLiteral("0%"));
     }
 
@@ -583,7 +601,13 @@ private Q_SLOTS:
         QFETCH(int, language);
         QFETCH(QString, unit);
         const auto tr = [](const QString& s) { return s; };
-        QTEST(LoadgridIn(tr, 1, 15, 0, 1, 1, 0, 0, 0, 1, WeightUnit::fromName(unit), language).fontSize, "size");
+        StatBlockInput in;
+        in.birds = 1;
+        in.min = in.max = in.mean = 1;
+        in.unit = WeightUnit::fromName(unit);
+        in.language = UiLanguage::Position(language);
+        in.fontSize = 15;
+        QTEST(makeStatBlock(tr, in).fontSize, "size");
     }
 
     void floatformatierung_data()
@@ -621,7 +645,7 @@ private Q_SLOTS:
         QFETCH(int, komma);
         QFETCH(QString, unit);
         QFETCH(QString, locale);
-        QTEST(Floatformatierung(value, komma, WeightUnit::fromName(unit), QLocale(locale)), "expected");
+        QTEST(formatWeight(value, komma, WeightUnit::fromName(unit), QLocale(locale)), "expected");
     }
 
     void unitSetting_data()

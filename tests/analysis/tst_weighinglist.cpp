@@ -42,7 +42,8 @@ class TestWeighingList : public QObject
     Q_OBJECT
 
     // Every cell, its type and the column names of the list against the one query.
-    static void compareWithOneQuery(AppContext& dm, const QString& where, double factor)
+    static void compareWithOneQuery(AppContext& dm, const StoredWeighingsModel& got, const QString& where,
+                                    double factor)
     {
         QSqlQueryModel expected;
         QSqlQuery q(dm.connection());
@@ -52,7 +53,6 @@ class TestWeighingList : public QObject
         expected.setQuery(std::move(q));
         while (expected.canFetchMore())
             expected.fetchMore();
-        const StoredWeighingsModel& got = dm.weighingsModel();
         QCOMPARE(got.rowCount(), expected.rowCount());
         QCOMPARE(got.columnCount(), expected.columnCount());
         for (int c = 0; c < got.columnCount(); ++c)
@@ -194,16 +194,20 @@ private Q_SLOTS:
         s.singleSeries = single;
         // As the window fills it: keys from the pass of the figures (or a scan of their own
         // when the figures cover other rows).
-        Evaluation ev(*db.dm);
+        Evaluation ev(*db.dm, db.dm->translator());
         ev.computeFigures(s, true);
-        QVERIFY(db.dm->weighingsModel().rowCount() > 0);
-        compareWithOneQuery(*db.dm, s.whereClause(), s.unit.factor);
+        StoredWeighingsModel list(db.dm->connection());
+        QVERIFY(ev.weighingList);
+        showWeighingList(list, std::move(*ev.weighingList));
+        QVERIFY(list.rowCount() > 0);
+        compareWithOneQuery(*db.dm, list, s.whereClause(), s.unit.factor);
         if (QTest::currentTestFailed()) return;
         checkNoReaderLeft(db, "after the evaluation");
         if (QTest::currentTestFailed()) return;
         // As anyone else asks for it.
-        db.dm->Measurements(s.whereClause(), s.unit.factor);
-        compareWithOneQuery(*db.dm, s.whereClause(), s.unit.factor);
+        StoredWeighingsModel loaded(db.dm->connection());
+        loaded.load(s.whereClause(), s.unit.factor);
+        compareWithOneQuery(*db.dm, loaded, s.whereClause(), s.unit.factor);
     }
 
     // The pass series by series gives the figures of the one statement over the same rows, bit
@@ -292,11 +296,13 @@ private Q_SLOTS:
         const int t = db.addSeries();
         const int n = 12 * StoredWeighingsModel::PageRows + 100;
         addMany(db, t, n);
-        Evaluation ev(*db.dm);
+        Evaluation ev(*db.dm, db.dm->translator());
         Selection s;
         s.currentId = t;
         ev.computeFigures(s, true);
-        StoredWeighingsModel& list = db.dm->weighingsModel();
+        StoredWeighingsModel list(db.dm->connection());
+        QVERIFY(ev.weighingList);
+        showWeighingList(list, std::move(*ev.weighingList));
         QCOMPARE(list.rowCount(), n);
 
         QTableView view;
@@ -337,8 +343,9 @@ private Q_SLOTS:
             QCOMPARE(sqlite3_txn_state(handle(db.dm->connection()), nullptr), SQLITE_TXN_READ);
             QCOMPARE(checkpointBusy(db), 1);
         }
-        db.dm->Measurements(QStringLiteral("where m.testseries_id in (%1)").arg(t), 1.0);
-        QCOMPARE(db.dm->weighingsModel().index(599, StoredWeighingsModel::Number).data().toInt(), 600);
+        StoredWeighingsModel list(db.dm->connection());
+        list.load(QStringLiteral("where m.testseries_id in (%1)").arg(t), 1.0);
+        QCOMPARE(list.index(599, StoredWeighingsModel::Number).data().toInt(), 600);
         checkNoReaderLeft(db, "after a page was read");
     }
 };

@@ -186,9 +186,9 @@ private Q_SLOTS:
                 sel.gender = GenderFilter::All;
                 sel.unit = WeightUnit::fromName(QStringLiteral("g"));
                 const Figures f = figuresFor(dm, sel);
-                QCOMPARE(c.at(5).toInt(), f.Anzahl);
-                const double expected[] = {f.Auswertung.min,  f.Auswertung.max,           f.Auswertung.avg,
-                                           f.Auswertung.stda, f.Auswertung.varianz * 100, f.Auswertung.unif};
+                QCOMPARE(c.at(5).toInt(), f.birds);
+                const double expected[] = {f.stats.min,  f.stats.max,           f.stats.avg,
+                                           f.stats.stda, f.stats.varianz * 100, f.stats.unif};
                 for (int i = 0; i < 6; ++i)
                     QVERIFY2(std::abs(c.at(6 + i).toDouble() - expected[i]) <= 0.0051,
                              qPrintable(line + QStringLiteral(" column %1: %2").arg(6 + i).arg(expected[i])));

@@ -482,11 +482,11 @@ private Q_SLOTS:
             sel.gender = GenderFilter::All;
             sel.unit = WeightUnit::fromName(QStringLiteral("g"));
             const Figures fig = figuresFor(*farm.dm, sel);
-            const SummaryStatistics& a = fig.Auswertung;
+            const SummaryStatistics& a = fig.stats;
             const QString where =
                 QStringLiteral("house %1 on %2").arg(*d.house).arg(d.day.toString(Qt::ISODate));
             QVERIFY2(d.series == ids.size(), qPrintable(where));
-            QVERIFY2(d.birds == fig.Anzahl && d.weighings == fig.weighings, qPrintable(where));
+            QVERIFY2(d.birds == fig.birds && d.weighings == fig.weighings, qPrintable(where));
             QVERIFY2(near(*d.mean, a.avg) && near(*d.minWeight, a.min) && near(*d.maxWeight, a.max),
                      qPrintable(where));
             QVERIFY2(d.sd.has_value() == a.stdaComputed, qPrintable(where));

@@ -119,7 +119,7 @@ struct World
             dialogs.answerText(ref.filePath(QStringLiteral("ref%1.csv").arg(i)));
         if (modeAnswer == Dialogs::AnsweredNo) {
             // One file per series, as "Einzeln" writes them, also for a single series.
-            Evaluation eval(*dm);
+            Evaluation eval(*dm, dm->translator());
             eval.computeFigures(sel);
             CsvExport(*dm, eval, dialogs).exportSingle();
         } else {

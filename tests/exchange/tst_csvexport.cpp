@@ -34,7 +34,7 @@ struct World
     {
         dir.writeSettings(QStringLiteral("[General]\nunit=") + unit + QLatin1Char('\n'));
         dm = std::make_unique<AppContext>(dialogs);
-        eval = std::make_unique<Evaluation>(*dm);
+        eval = std::make_unique<Evaluation>(*dm, dm->translator());
         eval->sel.unit = WeightUnit::load();
     }
 
@@ -70,7 +70,7 @@ struct World
         eval->sel.selectedIds = selected;
         eval->sel.gender = GenderFilter(gender);
         eval->resetSelectionValues();
-        eval->loadDBData(false);
+        eval->loadFigures(false);
     }
 
     // The file names the save dialogs proposed.
@@ -213,7 +213,7 @@ private Q_SLOTS:
         const int id = w.addSeries(7, QStringLiteral("1234-5678"),
                                    {{1000, 2}, {900, 1}, {1200, 2}, {1500, 3}, {1100, 0}}, QStringLiteral("Tag 12"));
         w.select(id, {}, 2);
-        QCOMPARE(w.eval->DatenbankData.Anzahl, 2);
+        QCOMPARE(w.eval->identity.birds, 2);
         const QString typed = w.dir.file(QStringLiteral("maennlich"));
         w.dialogs.answerText(typed);
         exportSelection(*w.dm, *w.eval, w.dialogs);
@@ -283,7 +283,7 @@ private Q_SLOTS:
         World w;
         const int id = w.addSeries(2, QStringLiteral("55"), {{4500, 3, 3}, {1400, 3, 1}});
         w.select(id, {}, 3);
-        QCOMPARE(w.eval->DatenbankData.Anzahl, 4);
+        QCOMPARE(w.eval->identity.birds, 4);
         const QString path = w.dir.file(QStringLiteral("gruppe.csv"));
         w.dialogs.answerText(path);
         exportSelection(*w.dm, *w.eval, w.dialogs);
@@ -430,8 +430,8 @@ private Q_SLOTS:
 
         // The window's figures stay those of the whole selection: 7200 g in 6 birds.
         QVERIFY(!w.eval->sel.singleSeries);
-        QCOMPARE(w.eval->DatenbankData.Anzahl, 6);
-        QCOMPARE(w.eval->Auswertung.avg, 1200.0);
+        QCOMPARE(w.eval->identity.birds, 6);
+        QCOMPARE(w.eval->stats.avg, 1200.0);
     }
 
     // "Single" with a gender filter and a cancelled second dialog: that file alone is skipped.
@@ -474,7 +474,7 @@ private Q_SLOTS:
         const int c = w.addSeries(7, QStringLiteral("C3"), {{900, 3}, {1100, 1}});
         Q_UNUSED(other);
         w.select(a, {a, c}, 3);
-        QCOMPARE(w.eval->DatenbankData.Anzahl, 4);
+        QCOMPARE(w.eval->identity.birds, 4);
         w.dialogs.answer(Dialogs::AnsweredYes); // "Zusammen"
         const QString path = w.dir.file(QStringLiteral("zusammen"));
         w.dialogs.answerText(path);
@@ -543,7 +543,7 @@ private Q_SLOTS:
         World w;
         const int id = w.addSeries(3, QStringLiteral("A1"), {{1000, 1}});
         w.select(id, {}, 2); // no males
-        QCOMPARE(w.eval->DatenbankData.Anzahl, 0);
+        QCOMPARE(w.eval->identity.birds, 0);
         exportSelection(*w.dm, *w.eval, w.dialogs);
         QVERIFY(w.dialogs.asked.isEmpty());
     }

@@ -34,7 +34,7 @@ private Q_SLOTS:
         w.resize(1400, 860);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.FormActivate();
+        w.activate();
         auto* analyse = w.findChild<QAction*>(QStringLiteral("Gewichtsanalyse1"));
         QVERIFY(analyse);
         QVERIFY(analyse->isEnabled());
@@ -88,7 +88,7 @@ private Q_SLOTS:
         w.resize(1400, 860);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.FormActivate();
+        w.activate();
         auto* analyse = w.findChild<QAction*>(QStringLiteral("Gewichtsanalyse1"));
         QCOMPARE(analyse->text(), QStringLiteral("Herde einstallen"));
 

@@ -196,7 +196,7 @@ private Q_SLOTS:
         m_dm->translator().startLanguage(lang);
         {
             // Two houses with a few days of weighings, for lists, statistics and charts.
-            Generators gen(*m_dm, *m_dialogs);
+            Generators gen(*m_dm, m_dm->translator(), *m_dialogs);
             gen.seed = 7;
             for (const char* house : {"3", "4"}) {
                 for (const char* a : {"3", "40"})
@@ -204,7 +204,7 @@ private Q_SLOTS:
                 m_dialogs->answerText(QString::fromLatin1(house));
                 for (const char* a : {"2313-0124", "1450", "M"})
                     m_dialogs->answerText(QString::fromLatin1(a));
-                QVERIFY(gen.gaustest());
+                QVERIFY(gen.createGaussTest());
             }
         }
         m_faults.clear();
@@ -251,7 +251,7 @@ private Q_SLOTS:
             look(w, QStringLiteral("printout header"));
         }
         {
-            AboutBox w(*m_dm);
+            AboutBox w(m_dm->translator());
             look(w, QStringLiteral("about"));
         }
         {

@@ -114,7 +114,7 @@ bool showActivated(MainWindow& w, const QSize& size)
     w.resize(size);
     w.show();
     if (!QTest::qWaitForWindowExposed(&w)) return false;
-    w.FormActivate();
+    w.activate();
     QApplication::processEvents();
     return true;
 }
@@ -163,7 +163,7 @@ private Q_SLOTS:
         QItemSelectionModel* sm = list->selectionModel();
         for (int row : {2, 1, 0})
             sm->setCurrentIndex(list->model()->index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        w.dbtestseriesCellClick();
+        w.evaluateSelection();
         QApplication::processEvents();
         const bool common = size.width() >= 1280;
         QCOMPARE(w.size(), size);
@@ -262,7 +262,7 @@ private Q_SLOTS:
         auto* chart = w.findChild<HistogramView*>(QStringLiteral("Pnl_Grafik"));
         QVERIFY(chart && chart->isVisible());
         QVERIFY(chart->chartWidth() < Histogram::MinChartWidth);
-        QCOMPARE(w.evaluation().I_Histo.width(), chart->chartWidth());
+        QCOMPARE(chart->drawnWidth(), chart->chartWidth());
         ReportPictures::clearAll();
         bool previewShown = false;
         QTimer::singleShot(0, &w, [&] {
@@ -276,7 +276,7 @@ private Q_SLOTS:
         w.findChild<QAction*>(QStringLiteral("btnprint"))->trigger();
         QVERIFY(previewShown);
         QCOMPARE(ReportPictures::get(3).size(), QSize(Histogram::MinChartWidth, Histogram::ChartHeight));
-        QCOMPARE(w.evaluation().I_Histo.width(), chart->chartWidth());
+        QCOMPARE(chart->drawnWidth(), chart->chartWidth());
     }
 
     // The series list's columns follow what it shows while the window stays open: a longer flock
@@ -297,7 +297,7 @@ private Q_SLOTS:
         const QString name = QStringLiteral("Nordstall Abteil drei, Junghennen aus Brüterei Lindenhof");
         db.exec(QStringLiteral("INSERT INTO flocks (description) VALUES ('%1')").arg(name));
         db.exec(QStringLiteral("UPDATE testseries SET flocks_id = last_insert_rowid() WHERE _id = %1").arg(id));
-        w.FormActivate();
+        w.activate();
         QApplication::processEvents();
         QCOMPARE(list->model()->index(0, 1).data().toString(), name);
         QVERIFY2(list->columnWidth(1) > before && list->columnWidth(1) >= list->fontMetrics().horizontalAdvance(name),
@@ -305,7 +305,7 @@ private Q_SLOTS:
 
         QCOMPARE(list->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Datum"));
         const QString germanDate = list->model()->index(0, 0).data().toString();
-        w.SpracheSetzen(UiLanguage::English);
+        w.setLanguage(UiLanguage::English);
         QApplication::processEvents();
         QCOMPARE(list->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Date"));
         const QString englishDate = list->model()->index(0, 0).data().toString();
@@ -330,7 +330,7 @@ private Q_SLOTS:
                  qPrintable(hint->text()));
         const int id = db.addSeries();
         db.addWeighings(id, {{1000}});
-        w.FormActivate();
+        w.activate();
         QApplication::processEvents();
         QVERIFY(!hint->isVisible());
     }

@@ -66,7 +66,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QTRY_VERIFY(log(dir).contains(QStringLiteral("Start des Programms")));
         // Later activations (after every modal window) add nothing.
-        w.FormActivate();
+        w.activate();
         w.reload();
         QCOMPARE(dialogs.asked.size(), 1);
         auto* info = w.findChild<QLabel*>(QStringLiteral("statusInfo"));

@@ -11,7 +11,7 @@
 struct ReportFixture : AnalysisDb
 {
     int series = 0;
-    Evaluation eval{*dm};
+    Evaluation eval{*dm, dm->translator()};
 
     // `count` weighings of `mt` birds each; weights cycle around 1800 g, genders cycle 1, 2, 3.
     void fill(int count, int mt = 1, int seriesGender = 3)
@@ -37,6 +37,6 @@ struct ReportFixture : AnalysisDb
     {
         eval.sel.currentId = series;
         eval.sel.gender = GenderFilter(gender);
-        eval.onRowClick(false);
+        eval.evaluateCurrent(false);
     }
 };

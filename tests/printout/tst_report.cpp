@@ -1,8 +1,9 @@
 // The evaluation report written into the page store from a real database: page breaks and
-// page totals, the statistics box per language, the weighing list's texts, the page header
-// with its distributor and user-logo variants, and page 1 rendered as a person sees it.
+// page totals, the statistics box per language, the weighing list's texts and the page header
+// with its distributor and user-logo variants.
 
 #include "printoutdb.h"
+#include "reportrecords.h"
 
 #include "core/app/settings.h"
 #include "core/i18n/translator.h"
@@ -19,79 +20,6 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QtTest>
-
-using ReportCodec::Record;
-
-namespace {
-
-QList<Record> records(const PageStore& s, int page)
-{
-    return ReportCodec::parse(s.page(page));
-}
-
-QList<Record> textsWhere(const PageStore& s, int page, const std::function<bool(const Record&)>& pred)
-{
-    QList<Record> out;
-    for (const Record& r : records(s, page))
-        if (r.kind == QLatin1Char('T') && pred(r)) out << r;
-    return out;
-}
-
-// The record-number cells of the weighing list (size 8, at a column's left edge).
-QList<Record> rowNumbers(const PageStore& s, int page)
-{
-    return textsWhere(s, page, [](const Record& r) {
-        return r.v[2] == 8 && r.align == QLatin1String("L") && (r.v[0] - 57) % 155 == 0 && r.v[0] >= 57 &&
-               r.v[1] >= 245;
-    });
-}
-
-std::optional<Record> textNamed(const PageStore& s, int page, const QString& text)
-{
-    const auto l = textsWhere(s, page, [&](const Record& r) { return r.text == text; });
-    if (l.isEmpty()) return std::nullopt;
-    return l.first();
-}
-
-QList<Record> pictures(const PageStore& s, int page)
-{
-    QList<Record> out;
-    for (const Record& r : records(s, page))
-        if (r.kind == QLatin1Char('B')) out << r;
-    return out;
-}
-
-std::optional<Record> picture(const PageStore& s, int page, int number)
-{
-    for (const Record& r : pictures(s, page))
-        if (r.v[0] == number) return r;
-    return std::nullopt;
-}
-
-// The horizontal extents of the texts on one line of a page, as the screen page draws them,
-// must not run into each other.
-void checkNoOverlap(const PageStore& s, int page, int y)
-{
-    QList<std::pair<int, int>> spans;
-    QStringList texts;
-    for (const Record& r : records(s, page)) {
-        if (r.kind != QLatin1Char('T') || r.v[1] != y || r.text.isEmpty()) continue;
-        const QFont font = ReportRenderer::recordFont(r.fontName, r.v[2], r.v[3], 96);
-        const int w = QFontMetrics(font).horizontalAdvance(
-            ReportCodec::substitutePlaceholders(r.text, QStringLiteral("9"), 9));
-        const int left = r.align == QLatin1String("R")   ? r.v[0] - w
-                         : r.align == QLatin1String("Z") ? r.v[0] - w / 2
-                                                         : r.v[0];
-        spans << std::pair{left, left + w};
-        texts << r.text;
-    }
-    for (int i = 0; i < spans.size(); ++i)
-        for (int j = i + 1; j < spans.size(); ++j)
-            QVERIFY2(spans[i].second <= spans[j].first || spans[j].second <= spans[i].first,
-                     qPrintable(QStringLiteral("y %1: \"%2\" and \"%3\"").arg(y).arg(texts[i], texts[j])));
-}
-
-} // namespace
 
 class TestReport : public QObject
 {
@@ -115,13 +43,6 @@ private Q_SLOTS:
     void translatedLayouts();
     void header_data();
     void header();
-    void histogramPictures();
-    void logLines();
-    void renderPageOne();
-    void renderedPagesStayInside_data();
-    void renderedPagesStayInside();
-    void savedReportReloads_data();
-    void savedReportReloads();
 };
 
 void TestReport::pageBreaks_data()
@@ -155,12 +76,12 @@ void TestReport::pageBreaks()
 
     ReportFixture f;
     f.fill(rows, mt);
-    QCOMPARE(f.eval.DatenbankData.Anzahl, rows * mt);
+    QCOMPARE(f.eval.identity.birds, rows * mt);
 
     PageStore store;
     store.setPage(pages + 1, QStringLiteral("left over from an earlier report"));
-    EvaluationReport r(*f.dm, f.eval, store);
-    QVERIFY(r.PrintReport());
+    EvaluationReport r(*f.dm, f.dm->translator(), f.dm->eventLog(), f.eval, store);
+    QVERIFY(r.writeReport());
     QCOMPARE(store.pageCount, pages);
     QCOMPARE(store.max, max);
     QCOMPARE(store.seite, pages);
@@ -203,13 +124,13 @@ void TestReport::nothingWithoutSeriesOrBirds()
     f.evaluate(); // a series without weighings
     PageStore store;
     store.setPage(1, QStringLiteral("kept"));
-    EvaluationReport r(*f.dm, f.eval, store);
-    QVERIFY(!r.PrintReport());
+    EvaluationReport r(*f.dm, f.dm->translator(), f.dm->eventLog(), f.eval, store);
+    QVERIFY(!r.writeReport());
     QCOMPARE(store.page(1), QStringLiteral("kept"));
 
     f.eval.sel.currentId = 0;
-    f.eval.DatenbankData.Anzahl = 5;
-    QVERIFY(!r.PrintReport());
+    f.eval.identity.birds = 5;
+    QVERIFY(!r.writeReport());
     QCOMPARE(store.page(1), QStringLiteral("kept"));
 }
 
@@ -244,9 +165,9 @@ void TestReport::statisticsBox()
     ReportFixture f;
     f.fill(30);
     PageStore store;
-    EvaluationReport r(*f.dm, f.eval, store);
-    r.language = language;
-    QVERIFY(r.PrintReport());
+    EvaluationReport r(*f.dm, f.dm->translator(), f.dm->eventLog(), f.eval, store);
+    r.language = UiLanguage::Position(language);
+    QVERIFY(r.writeReport());
 
     // Texts sit at their language's columns, pushed right past a longer text before them, or
     // spread evenly over the row when the columns cannot hold them.
@@ -267,8 +188,8 @@ void TestReport::statisticsBox()
     QCOMPARE(cv.v[1], 190);
     QVERIFY(cv.v[2] <= size && cv.v[2] >= 5);
     // Numbers in the UI language's convention (a decimal comma in German, Russian, Spanish).
-    const QString cvText = Floatformatierung(f.eval.Auswertung.varianz * 100.0, 2, f.eval.sel.unit,
-                                             UiLanguage::locale(language));
+    const QString cvText =
+        formatWeight(f.eval.stats.varianz * 100.0, 2, f.eval.sel.unit, UiLanguage::locale(language));
     const auto cvValue =
         textsWhere(store, 1, [&](const Record& x) { return x.v[1] == 190 && x.text == cvText; });
     QCOMPARE(cvValue.size(), 1);
@@ -298,9 +219,8 @@ void TestReport::statisticsBox()
     QVERIFY(textNamed(store, 1, QStringLiteral("2313-0042")));
     QVERIFY(textNamed(store, 1, QStringLiteral("12"))); // house
     QVERIFY(textNamed(store, 1, QStringLiteral("Alle")));
-    QVERIFY(textNamed(
-        store, 1,
-        Floatformatierung(f.eval.Auswertung.avg, 2, f.eval.sel.unit, UiLanguage::locale(language))));
+    QVERIFY(textNamed(store, 1,
+                      formatWeight(f.eval.stats.avg, 2, f.eval.sel.unit, UiLanguage::locale(language))));
 
     // The list's weights are right-aligned 37 units right of the heading, 30 in Russian; the
     // third weighing has no gender sign (code 3), so nothing moves it.
@@ -360,8 +280,8 @@ void TestReport::weightTexts()
                .arg(birdGender));
     f.evaluate(filter);
     PageStore store;
-    EvaluationReport r(*f.dm, f.eval, store);
-    QVERIFY(r.PrintReport());
+    EvaluationReport r(*f.dm, f.dm->translator(), f.dm->eventLog(), f.eval, store);
+    QVERIFY(r.writeReport());
 
     // Right-aligned at 179, or a little further right when the text would touch the time.
     const auto w =
@@ -384,8 +304,8 @@ void TestReport::listColumnsAndHeadings()
     ReportFixture f;
     f.fill(180);
     PageStore store;
-    EvaluationReport r(*f.dm, f.eval, store);
-    QVERIFY(r.PrintReport());
+    EvaluationReport r(*f.dm, f.dm->translator(), f.dm->eventLog(), f.eval, store);
+    QVERIFY(r.writeReport());
 
     // First page: four columns of 25, headings bold at 475 with underlines at 495.
     for (int c = 0; c < 4; ++c) {
@@ -421,9 +341,9 @@ void TestReport::listColumnsAndHeadings()
 
     // Chinese headings are not bold.
     PageStore zh;
-    EvaluationReport rz(*f.dm, f.eval, zh);
-    rz.language = 0;
-    QVERIFY(rz.PrintReport());
+    EvaluationReport rz(*f.dm, f.dm->translator(), f.dm->eventLog(), f.eval, zh);
+    rz.language = UiLanguage::Chinese;
+    QVERIFY(rz.writeReport());
     QCOMPARE(textNamed(zh, 1, QStringLiteral("Nr"))->v[3], 0);
     QCOMPARE(textNamed(zh, 1, QStringLiteral("Gw.[g]"))->v[0], 142);
 }
@@ -436,9 +356,9 @@ void TestReport::russianWithShippedTranslations()
     QCOMPARE(f.dm->tr(QStringLiteral("g")), QStringLiteral("\u0433"));
     f.fill(261);
     PageStore store;
-    EvaluationReport r(*f.dm, f.eval, store);
-    r.language = 3;
-    QVERIFY(r.PrintReport());
+    EvaluationReport r(*f.dm, f.dm->translator(), f.dm->eventLog(), f.eval, store);
+    r.language = UiLanguage::Russian;
+    QVERIFY(r.writeReport());
 
     const QString heading = QStringLiteral("\u0412\u0435\u0441[\u0433]"); // "Вес[г]"
     QCOMPARE(textsWhere(store, 1, [&](const Record& x) { return x.text == heading && x.v[1] == 475; }).size(),
@@ -484,13 +404,7 @@ void TestReport::russianWithShippedTranslations()
 
 void TestReport::translatedLayouts_data()
 {
-    QTest::addColumn<QString>("code");
-    QTest::addColumn<int>("language");
-    QTest::newRow("Chinese") << "cn" << 0;
-    QTest::newRow("German") << "de" << 1;
-    QTest::newRow("English") << "en" << 2;
-    QTest::newRow("Russian") << "ru" << 3;
-    QTest::newRow("Spanish") << "es" << 4;
+    languageRows();
 }
 
 void TestReport::translatedLayouts()
@@ -502,10 +416,10 @@ void TestReport::translatedLayouts()
     f.dm->translator().startLanguage(code);
     f.fill(261);
     PageStore store;
-    EvaluationReport r(*f.dm, f.eval, store);
-    r.language = language;
+    EvaluationReport r(*f.dm, f.dm->translator(), f.dm->eventLog(), f.eval, store);
+    r.language = UiLanguage::Position(language);
     r.printDate = QDateTime(QDate(2024, 12, 24), QTime(23, 59, 59));
-    QVERIFY(r.PrintReport());
+    QVERIFY(r.writeReport());
     // Header, statistics box, headings and every list row, on the first and a later page.
     for (int y : {36, 51, 68, 83, 100, 130, 170, 190, 475})
         checkNoOverlap(store, 1, y);
@@ -532,22 +446,22 @@ void TestReport::pounds()
     f.eval.sel.unit = WeightUnit::fromName(QStringLiteral("lbs"));
     f.evaluate();
     PageStore store;
-    EvaluationReport r(*f.dm, f.eval, store);
-    QVERIFY(r.PrintReport());
+    EvaluationReport r(*f.dm, f.dm->translator(), f.dm->eventLog(), f.eval, store);
+    QVERIFY(r.writeReport());
     QVERIFY(textNamed(store, 1, QStringLiteral("Gw.[lbs]")));
     // Weights and percentages with three decimals, after the German decimal comma (the report's
     // language is German unless set otherwise).
     QVERIFY(textNamed(store, 1, QStringLiteral("2,721\u2640")));
     QVERIFY(textNamed(store, 1, QStringLiteral("3,307\u2642")));
     QVERIFY(textNamed(store, 1, QStringLiteral("Min[lbs]")));
-    const QString unif = Floatformatierung(f.eval.Auswertung.unif, 0, f.eval.sel.unit, UiLanguage::locale(1));
+    const QString unif = formatWeight(f.eval.stats.unif, 0, f.eval.sel.unit, UiLanguage::locale(1));
     QVERIFY(textNamed(store, 1, unif));
     QVERIFY(unif.contains(QLatin1Char(',')));
     // The English report writes the same weights with a decimal point.
     PageStore english;
-    EvaluationReport re(*f.dm, f.eval, english);
-    re.language = 2;
-    QVERIFY(re.PrintReport());
+    EvaluationReport re(*f.dm, f.dm->translator(), f.dm->eventLog(), f.eval, english);
+    re.language = UiLanguage::English;
+    QVERIFY(re.writeReport());
     QVERIFY(textNamed(english, 1, QStringLiteral("2.721\u2640")));
     QVERIFY(!textNamed(english, 1, QStringLiteral("2,721\u2640")));
 }
@@ -563,12 +477,12 @@ void TestReport::figuresNotComputedAndConstEvaluation()
     f.addWeighings(group, {{4200, 3}});
     f.eval.sel.selectedIds = {plain, group};
     f.eval.sel.currentId = plain;
-    f.eval.onRowClick(false);
+    f.eval.evaluateCurrent(false);
     const Evaluation before = f.eval;
     PageStore store;
-    EvaluationReport r(*f.dm, f.eval, store);
-    r.language = 2;
-    QVERIFY(r.PrintReport());
+    EvaluationReport r(*f.dm, f.dm->translator(), f.dm->eventLog(), f.eval, store);
+    r.language = UiLanguage::English;
+    QVERIFY(r.writeReport());
     // 8401 g in 7 birds.
     QVERIFY(textNamed(store, 1, QStringLiteral("1200.14")));
     QCOMPARE(textsWhere(store, 1, [](const Record& x) { return x.text == QStringLiteral("\u2013"); }).size(),
@@ -577,9 +491,9 @@ void TestReport::figuresNotComputedAndConstEvaluation()
     // The header series was looked up for the box, not written into the evaluation.
     QVERIFY(textNamed(store, 1, QStringLiteral("2313-0042")));
     QCOMPARE(r.header().sn, QStringLiteral("2313-0042"));
-    QCOMPARE(f.eval.DatenbankData.sn, before.DatenbankData.sn);
-    QCOMPARE(f.eval.DatenbankData.house, before.DatenbankData.house);
-    QCOMPARE(f.eval.Auswertung.avg, before.Auswertung.avg);
+    QCOMPARE(f.eval.identity.sn, before.identity.sn);
+    QCOMPARE(f.eval.identity.house, before.identity.house);
+    QCOMPARE(f.eval.stats.avg, before.stats.avg);
     QVERIFY(f.eval.sel == before.sel);
 }
 
@@ -680,8 +594,8 @@ void TestReport::header()
     }
     f.fill(20);
     PageStore store;
-    EvaluationReport r(*f.dm, f.eval, store);
-    QVERIFY(r.PrintReport());
+    EvaluationReport r(*f.dm, f.dm->translator(), f.dm->eventLog(), f.eval, store);
+    QVERIFY(r.writeReport());
 
     const Record t = *textNamed(store, 1, title);
     QCOMPARE(t.v[0], 350);
@@ -726,228 +640,6 @@ void TestReport::header()
     const Record page = *textNamed(store, 1, QStringLiteral("Seite 1 / <max>"));
     QCOMPARE(page.v[0], 640);
     QCOMPARE(page.align, QStringLiteral("R"));
-}
-
-void TestReport::histogramPictures()
-{
-    ReportFixture f;
-    f.fill(50); // weights 1600..2049 g: past the 1000-2000 g range on the right
-    QVERIFY(f.eval.histo.rightOverflow);
-    QVERIFY(!f.eval.histo.leftOverflow);
-    PageStore store;
-    EvaluationReport r(*f.dm, f.eval, store);
-    QVERIFY(r.PrintReport());
-    const Record h = *picture(store, 1, 3);
-    QCOMPARE((QList<int>{h.v[1], h.v[2], h.v[3], h.v[4]}), (QList<int>{48, 230, 651, 460}));
-    const Record right = *picture(store, 1, 10);
-    QCOMPARE((QList<int>{right.v[1], right.v[2], right.v[3], right.v[4]}), (QList<int>{611, 215, 651, 237}));
-    QVERIFY(!picture(store, 1, 9));
-    QCOMPARE(ReportPictures::get(3), f.eval.I_Histo);
-    QVERIFY(!ReportPictures::get(10).isNull());
-    // The arrow comes before the histogram, which paints over its lower part.
-    const QList<Record> pics = pictures(store, 1);
-    QCOMPARE(pics.size(), 3); // the maker's mark in the header, then the arrow, then the histogram
-    QCOMPARE(pics.at(pics.size() - 2).v[0], 10);
-    QCOMPARE(pics.last().v[0], 3);
-}
-
-void TestReport::logLines()
-{
-    ReportFixture f;
-    f.fill(101);
-    PageStore store;
-    EvaluationReport r(*f.dm, f.eval, store);
-    QVERIFY(r.PrintReport());
-    QFile log(f.dir.file(QStringLiteral("Protokoll/") + f.dm->eventLog().currentFileName()));
-    QVERIFY(log.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(log.readAll());
-    QVERIFY(text.contains(QStringLiteral("Drucken:1 Statistikdaten")));
-    QVERIFY(text.contains(QStringLiteral("Drucken1: Daten 1 xKor142 yKor517")));
-    QVERIFY(text.contains(QStringLiteral("Drucken2: Nächste Seite 0")));
-    QVERIFY(text.contains(QStringLiteral("Drucken:2 Statistikdaten")));
-    QVERIFY(text.contains(QStringLiteral("Drucken2: Done ")));
-}
-
-void TestReport::renderPageOne()
-{
-    ReportFixture f;
-    f.dir.writeSettings(QStringLiteral("[General]\ndistributor=qa\n"));
-    // A flock as a scale sees it: weights spread around 1500 g.
-    f.series = f.addSeries(12, 3, QStringLiteral("2313-0042"));
-    QList<W> ws;
-    for (int i = 0; i < 120; ++i) {
-        const int spread = ((i * 7919) % 601) - 300; // -300..300, evenly mixed
-        W w;
-        w.value = (1500 + spread * (i % 3 == 0 ? 1 : 2) / 3) * w.mt;
-        w.gender = 1 + i % 3;
-        w.time = QDateTime(QDate(2024, 3, 5), QTime(8, 0))
-                     .addSecs(i * 11)
-                     .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        ws << w;
-    }
-    f.dm->beginTransaction();
-    f.addWeighings(f.series, ws);
-    f.dm->commit();
-    f.evaluate();
-    PageStore store;
-    EvaluationReport r(*f.dm, f.eval, store);
-    r.printDate = QDateTime(QDate(2024, 3, 6), QTime(10, 30));
-    QVERIFY(r.PrintReport());
-    const QImage page = ReportRenderer::screenPage(store, 1, 96);
-    QCOMPARE(page.size(), QSize(695, 983));
-
-    // Something is drawn in each region: header, statistics box, histogram, list; the margins
-    // stay white.
-    auto inked = [&](const QRect& area) {
-        int n = 0;
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            for (int x = area.left(); x <= area.right(); ++x)
-                n += page.pixel(x, y) != qRgb(255, 255, 255);
-        return n;
-    };
-    QVERIFY(inked(QRect(60, 30, 480, 100)) > 500);   // header lines, logo, title
-    QVERIFY(inked(QRect(573, 30, 54, 54)) > 300);    // brand mark
-    QVERIFY(inked(QRect(50, 165, 600, 40)) > 500);   // statistics
-    QVERIFY(inked(QRect(50, 232, 598, 226)) > 2000); // histogram
-    QVERIFY(inked(QRect(50, 475, 600, 450)) > 3000); // list
-    QCOMPARE(inked(QRect(0, 0, 40, 983)), 0);
-    QCOMPARE(inked(QRect(0, 940, 695, 43)), 0);
-
-    const QString out =
-        qEnvironmentVariable("FLOKA_BINARY_DIR", QStringLiteral(".")) + QStringLiteral("/report-page1.png");
-    QVERIFY(page.save(out));
-}
-
-void TestReport::renderedPagesStayInside_data()
-{
-    QTest::addColumn<QString>("code");
-    QTest::addColumn<int>("language");
-    QTest::addColumn<QString>("unit");
-    QTest::addColumn<int>("rows");
-    QTest::addColumn<int>("mt");
-    QTest::addColumn<QString>("distributor");
-
-    QTest::newRow("German, grams, single") << "de" << 1 << "g" << 261 << 1 << "tamsel";
-    QTest::newRow("German, pounds, groups") << "de" << 1 << "lbs" << 130 << 2 << "qa";
-    QTest::newRow("Russian, grams, groups") << "ru" << 3 << "g" << 130 << 12 << "zu";
-    QTest::newRow("Russian, pounds, single") << "ru" << 3 << "lbs" << 261 << 1 << "yo";
-    QTest::newRow("German, grams, Quenlo") << "de" << 1 << "g" << 101 << 1 << "wixo";
-}
-
-// Every page of a real report, drawn as the preview draws it: nothing is drawn outside the
-// page's frame column (47..652), nothing runs across the header box's right edge, and the
-// list stays above the bottom margin. The pages are kept as pictures in the build folder.
-void TestReport::renderedPagesStayInside()
-{
-    QFETCH(QString, code);
-    QFETCH(int, language);
-    QFETCH(QString, unit);
-    QFETCH(int, rows);
-    QFETCH(int, mt);
-    QFETCH(QString, distributor);
-
-    ReportFixture f;
-    f.dir.writeSettings(QStringLiteral("[General]\ndistributor=") + distributor + QLatin1Char('\n'));
-    QVERIFY(TranslatorFile::installShipped(f.dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
-    f.dm->translator().startLanguage(code);
-    f.eval.sel.unit = WeightUnit::fromName(unit);
-    f.fill(rows, mt);
-    PageStore store;
-    EvaluationReport r(*f.dm, f.eval, store);
-    r.language = language;
-    r.printDate = QDateTime(QDate(2024, 12, 24), QTime(23, 59, 59));
-    QVERIFY(r.PrintReport());
-    QVERIFY(store.pageCount >= 2);
-
-    // The brand's web address is written over the brand mark's box: the picture must be blank
-    // where the text goes.
-    const auto webTexts = textsWhere(store, 1, [](const Record& x) { return x.v[2] == 7 && x.v[1] < 150; });
-    QCOMPARE(webTexts.size(), 1);
-    const Record& webText = webTexts.first();
-    const QFontMetrics webMetrics(ReportRenderer::recordFont(webText.fontName, 7, webText.v[3], 96));
-    const QRect textBox(webText.v[0], webText.v[1], webMetrics.horizontalAdvance(webText.text),
-                        webMetrics.height());
-    for (const Record& b : pictures(store, 1)) {
-        if (b.v[1] < 500) continue; // the marks on the right only
-        const QImage pic = ReportPictures::get(b.v[0]);
-        QVERIFY(!pic.isNull());
-        const QRect picBox(QPoint(b.v[1], b.v[2]), QPoint(b.v[3] - 1, b.v[4] - 1));
-        const QRect both = picBox.intersected(textBox);
-        for (int y = both.top(); y <= both.bottom(); ++y)
-            for (int x = both.left(); x <= both.right(); ++x) {
-                const int px = (x - picBox.left()) * pic.width() / picBox.width();
-                const int py = (y - picBox.top()) * pic.height() / picBox.height();
-                QVERIFY2(pic.pixel(px, py) == qRgb(255, 255, 255),
-                         qPrintable(QStringLiteral("picture %1 at %2,%3").arg(b.v[0]).arg(px).arg(py)));
-            }
-    }
-
-    for (int p = 1; p <= store.pageCount; ++p) {
-        const QImage page = ReportRenderer::screenPage(store, p, 96);
-        QVERIFY(page.save(qEnvironmentVariable("FLOKA_BINARY_DIR", QStringLiteral(".")) +
-                          QStringLiteral("/report-%1-%2-%3-p%4.png").arg(code, unit, distributor).arg(p)));
-        auto inked = [&](const QRect& area) {
-            int n = 0;
-            for (int y = area.top(); y <= area.bottom(); ++y)
-                for (int x = area.left(); x <= area.right(); ++x)
-                    n += page.pixel(x, y) != qRgb(255, 255, 255);
-            return n;
-        };
-        QCOMPARE(inked(QRect(0, 0, 47, 983)), 0);
-        QCOMPARE(inked(QRect(653, 0, 42, 983)), 0);
-        QCOMPARE(inked(QRect(0, 0, 695, 15)), 0);
-        QCOMPARE(inked(QRect(0, 950, 695, 33)), 0);
-        // The header box's right frame is one clean black column: a text crossing it would
-        // leave white or coloured gaps in the line's neighbourhood.
-        QCOMPARE(inked(QRect(648, 16, 4, 133)), 0);
-        // Between the header and the statistics box, and below it, only white.
-        QCOMPARE(inked(QRect(47, 151, 606, 8)), 0);
-        if (p > 1) QCOMPARE(inked(QRect(47, 213, 606, 6)), 0);
-    }
-}
-
-void TestReport::savedReportReloads_data()
-{
-    translatedLayouts_data();
-}
-
-// A report saved as a layout file and loaded again looks the same on every page, in every
-// language, with its own histogram, even after the main window has drawn another one.
-void TestReport::savedReportReloads()
-{
-    QFETCH(QString, code);
-    QFETCH(int, language);
-    ReportFixture f;
-    QVERIFY(TranslatorFile::installShipped(f.dir.path(), qEnvironmentVariable("FLOKA_BINARY_DIR")));
-    f.dm->translator().startLanguage(code);
-    f.fill(261);
-    PageStore store;
-    EvaluationReport r(*f.dm, f.eval, store);
-    r.language = language;
-    r.printDate = QDateTime(QDate(2024, 12, 24), QTime(23, 59, 59));
-    QVERIFY(r.PrintReport());
-    QCOMPARE(store.pageCount, 3);
-    QList<QImage> before;
-    for (int p = 1; p <= store.pageCount; ++p)
-        before << ReportRenderer::screenPage(store, p, 96);
-
-    const QString path = f.dir.file(QStringLiteral("report.qdx"));
-    LayoutFile::save(store, path, false, store.pageCount);
-    // Another evaluation is drawn in the window before the file is opened again.
-    QImage other(f.eval.I_Histo.size().isEmpty() ? QSize(100, 50) : f.eval.I_Histo.size(),
-                 QImage::Format_RGB32);
-    other.fill(Qt::magenta);
-    ReportPictures::set(3, other);
-
-    PageStore loaded;
-    QCOMPARE(LayoutFile::DateiLaden(loaded, path, nullptr, QString()), 3);
-    loaded.pageCount = 3;
-    loaded.max = store.max;
-    for (int p = 1; p <= 3; ++p) {
-        QCOMPARE(loaded.page(p), store.page(p));
-        const QImage after = ReportRenderer::screenPage(loaded, p, 96);
-        QVERIFY2(after == before.at(p - 1), qPrintable(QStringLiteral("page %1 differs").arg(p)));
-    }
 }
 
 QTEST_MAIN(TestReport)

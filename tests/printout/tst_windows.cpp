@@ -103,7 +103,7 @@ void TestWindows::reportInPreview()
     ReportFixture f;
     f.fill(rows);
     PrintPreview preview(f.dialogs);
-    QVERIFY(Printout::buildEvaluationReport(*f.dm, f.eval, 1, preview));
+    QVERIFY(Printout::buildEvaluationReport(*f.dm, f.eval, UiLanguage::German, preview));
     QCOMPARE(preview.pageCountBox(), pages);
     QCOMPARE(preview.store().max, pages);
     QCOMPARE(preview.ausrichtung(), QStringLiteral("Hoch"));
@@ -151,7 +151,7 @@ void TestWindows::printButtonShowsPreview()
         static_cast<QDialog*>(p)->reject();
     });
     f.dialogs.answer(Dialogs::AnsweredNo); // not now: the maker's header lines stay
-    QVERIFY(Printout::printEvaluation(*f.dm, f.eval, 2, &parent));
+    QVERIFY(Printout::printEvaluation(*f.dm, f.eval, UiLanguage::English, &parent));
     QVERIFY(seen);
     QCOMPARE(f.dialogs.asked.size(), 1);
     QVERIFY(f.dialogs.asked.first().text.startsWith(QStringLiteral("Die Kopfzeile Ihrer Ausdrucke")));
@@ -190,7 +190,7 @@ void TestWindows::printNothing()
     ReportFixture f;
     f.series = f.addSeries();
     f.evaluate(); // no weighings
-    QVERIFY(!Printout::printEvaluation(*f.dm, f.eval, 1, nullptr));
+    QVERIFY(!Printout::printEvaluation(*f.dm, f.eval, UiLanguage::German, nullptr));
     QVERIFY(f.dialogs.asked.isEmpty());
 }
 
@@ -250,8 +250,8 @@ void TestWindows::logoWindowOpenAndSave()
     f.dir.writeSettings(QStringLiteral("[General]\npng=%1\n").arg(copy));
     f.fill(10);
     PageStore store;
-    EvaluationReport r(*f.dm, f.eval, store);
-    QVERIFY(r.PrintReport());
+    EvaluationReport r(*f.dm, f.dm->translator(), f.dm->eventLog(), f.eval, store);
+    QVERIFY(r.writeReport());
     bool wide = false;
     for (const auto& rec : ReportCodec::parse(store.page(1)))
         wide |= rec.kind == QLatin1Char('B') && rec.v[0] == 5 && rec.v[3] == 207;
@@ -271,7 +271,7 @@ void TestWindows::logoWindowKeepsExistingFile()
     LogoSettingsWindow w(*db.dm);
     w.show();
     db.dialogs.answerText(source);
-    w.btnoeffnenpicClick();
+    w.choosePicture();
     QCOMPARE(QImage(existing).size(), QSize(50, 50)); // not overwritten
     QCOMPARE(LogoSettingsWindow::rememberedLogo(), existing);
 
@@ -283,14 +283,14 @@ void TestWindows::logoWindowKeepsExistingFile()
     b.write("not a picture");
     b.close();
     db.dialogs.answerText(bogus);
-    w.btnoeffnenpicClick();
+    w.choosePicture();
     QVERIFY(LogoSettingsWindow::rememberedLogo().isEmpty());
     QCOMPARE(db.dialogs.errors().size(), 1);
     QVERIFY(db.dialogs.errors().first().startsWith(QStringLiteral("Das Bild kann nicht geladen werden:")));
 
     // Cancelling the file choice changes nothing.
     db.dialogs.cancelInput();
-    w.btnoeffnenpicClick();
+    w.choosePicture();
     QVERIFY(LogoSettingsWindow::rememberedLogo().isEmpty());
 }
 
@@ -362,7 +362,7 @@ void TestWindows::aboutBox()
 
     AnalysisDb db;
     db.dir.writeSettings(QStringLiteral("[General]\ndistributor=%1\n").arg(distributor));
-    AboutBox w(*db.dm);
+    AboutBox w(db.dm->translator());
     w.show();
     auto text = [&](const char* name) { return w.findChild<QLabel*>(QLatin1String(name))->text(); };
     QCOMPARE(text("lblCompany"), company);
@@ -402,7 +402,7 @@ void TestWindows::aboutLinks()
     AnalysisDb db;
     db.dir.writeSettings(QStringLiteral("[General]\ndistributor=yo\n"));
     RecordingShell shell;
-    AboutBox w(*db.dm);
+    AboutBox w(db.dm->translator());
     w.show();
     auto* mail = w.findChild<LinkLabel*>(QStringLiteral("lblMail"));
     auto* web = w.findChild<LinkLabel*>(QStringLiteral("lblWeb"));
@@ -428,7 +428,7 @@ void TestWindows::aboutLinks()
 void TestWindows::aboutEscCloses()
 {
     AnalysisDb db;
-    AboutBox w(*db.dm);
+    AboutBox w(db.dm->translator());
     w.show();
     QVERIFY(w.isVisible());
     QTest::keyClick(&w, Qt::Key_Escape);
@@ -513,11 +513,11 @@ void TestWindows::manual()
     QFETCH(QString, picture);
     RecordingShell shell;
     // The build puts the manuals beside the programs.
-    const QString path = Printout::manualPath(language);
+    const QString path = Printout::manualPath(UiLanguage::Position(language));
     QVERIFY2(path.endsWith(QLatin1Char('/') + file), qPrintable(path));
 
     QWidget main;
-    ManualWindow* window = Printout::openManual(nullptr, language, &main);
+    ManualWindow* window = Printout::openManual(nullptr, UiLanguage::Position(language), &main);
     QVERIFY(window);
     QVERIFY(window->isVisible());
     QVERIFY(shell.opened.isEmpty()); // no outside viewer
@@ -542,7 +542,7 @@ void TestWindows::manual()
     QVERIFY(!notFound->isHidden());
 
     // Opening again raises the same window instead of a second one.
-    QCOMPARE(Printout::openManual(nullptr, language, &main), window);
+    QCOMPARE(Printout::openManual(nullptr, UiLanguage::Position(language), &main), window);
     QCOMPARE(main.findChildren<ManualWindow*>().size(), 1);
 }
 

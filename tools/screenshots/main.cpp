@@ -180,18 +180,18 @@ bool shootReportPage(ScriptedDialogs& dialogs, const QString& out, const QString
     Settings().setValue(Keys::Lang, lang);
     AppContext dm(dialogs);
     dm.translator().startLanguage(lang);
-    Evaluation eval(dm);
+    Evaluation eval(dm, dm.translator());
     QSqlQuery q(dm.connection());
     q.exec(QStringLiteral("SELECT _id FROM testseries WHERE houses_id = 3 ORDER BY date DESC LIMIT 3"));
     while (QueryRows::next(q))
         eval.sel.selectedIds << q.value(0).toInt();
     if (eval.sel.selectedIds.isEmpty()) return false;
     eval.sel.currentId = eval.sel.selectedIds.first();
-    eval.onRowClick(false);
+    eval.evaluateCurrent(false);
     PageStore store;
-    EvaluationReport report(dm, eval, store);
+    EvaluationReport report(dm, dm.translator(), dm.eventLog(), eval, store);
     report.printDate = Clock::instance().now();
-    if (!report.PrintReport()) return false;
+    if (!report.writeReport()) return false;
     const QString file = QDir(out).filePath(QStringLiteral("report-page-%1.png").arg(lang));
     if (!ReportRenderer::screenPage(store, 1, 96).save(file)) return false;
     QTextStream(stdout) << file << '\n';
@@ -223,12 +223,12 @@ bool shootFlocks(ScriptedDialogs& dialogs, const QString& out)
     Printout::startUp();
     {
         AppContext dm(dialogs);
-        Generators gen(dm, dialogs);
+        Generators gen(dm, dm.translator(), dialogs);
         gen.seed = 20261120;
         dialogs.answers << QStringList{QStringLiteral("50"),  QStringLiteral("200"),
                                        QStringLiteral("3"),   QStringLiteral("2313-0124"),
                                        QStringLiteral("300"), QStringLiteral("M")};
-        if (!gen.gaustest()) return false;
+        if (!gen.createGaussTest()) return false;
         FlockInput in;
         in.house = 3;
         in.name = QStringLiteral("Durchgang 47");
@@ -596,7 +596,7 @@ int main(int argc, char** argv)
             return ok;
         };
         TranslationEditor translator(dm.translator(), dialogs);
-        AboutBox about(dm);
+        AboutBox about(dm.translator());
         LogoSettingsWindow logo(dm);
         CloudDeviceWindow device(dm, dialogs);
         ResetScaleWindow reset(dm, dialogs);
@@ -663,7 +663,7 @@ int main(int argc, char** argv)
     int written = 0;
     {
         AppContext dm(dialogs);
-        Generators gen(dm, dialogs);
+        Generators gen(dm, dm.translator(), dialogs);
         gen.seed = 20261120;
         // Two houses of broilers, nine weighing days each, 240 birds a day.
         for (const char* house : {"3", "4"}) {
@@ -671,7 +671,7 @@ int main(int argc, char** argv)
             dialogs.answers << QStringList{QStringLiteral("9"),        QStringLiteral("240"),
                                            QString::fromLatin1(house), QStringLiteral("2313-0124"),
                                            QStringLiteral("1450"),     QStringLiteral("M")};
-            if (!gen.gaustest()) {
+            if (!gen.createGaussTest()) {
                 QTextStream(stderr) << "generating test data failed\n";
                 return 1;
             }
@@ -711,7 +711,7 @@ int main(int argc, char** argv)
         w.show();
         settle();
         if (w.windowHandle() == nullptr) return 1;
-        w.FormActivate();
+        w.activate();
         settle();
         // Three days of one house selected, the newest current.
         auto* list = w.findChild<QTableView*>(QStringLiteral("dbtestseries"));
@@ -719,7 +719,7 @@ int main(int argc, char** argv)
         for (int row : {2, 1, 0})
             sm->setCurrentIndex(list->model()->index(row, 0),
                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        w.dbtestseriesCellClick();
+        w.evaluateSelection();
         settle();
         const QString file = QDir(out).filePath(QStringLiteral("main-%1-%2.png").arg(lang, unit));
         if (!w.grab().save(file)) {

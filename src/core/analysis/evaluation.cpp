@@ -3,10 +3,12 @@
 #include "core/analysis/weighingpass.h"
 
 #include "core/app/errors.h"
-#include "core/db/appcontext.h"
+#include "core/db/database.h"
 #include "core/db/queryrows.h"
 #include "core/db/sqldate.h"
 #include "core/db/sqllines.h"
+#include "core/db/storedweighingsmodel.h"
+#include "core/i18n/translator.h"
 #include "core/i18n/uilocale.h"
 
 #include <QSqlError>
@@ -28,68 +30,80 @@ void run(QSqlQuery& q, const QString& sql, std::initializer_list<std::pair<const
 
 } // namespace
 
-Evaluation::Evaluation(AppContext& dm) : m_dm(dm)
+Evaluation::Evaluation(Database& db, Translator& translator) : m_db(db), m_translator(translator)
 {
     histo.setItem(Histogram::InitialItem);
 }
 
-void Evaluation::resetSelectionValues()
+QString Evaluation::tr(const QString& german) const
 {
-    DatenbankData.Anzahl = 0;
-    Auswertung.avg = 0;
-    Auswertung.stda = 0;
-    Auswertung.varianz = 0;
-    Auswertung.unif = 0;
-    Auswertung.stdaComputed = false;
-    Auswertung.unifComputed = false;
-    DatenbankData.house = 0;
-    DatenbankData.sn.clear();
+    return m_translator.translate(german);
 }
 
-void Evaluation::onRowClick(bool fillWeighingList)
+void showWeighingList(StoredWeighingsModel& list, WeighingListRows&& rows)
+{
+    if (rows.keys)
+        list.show(rows.whereClause, rows.factor, std::move(*rows.keys));
+    else
+        list.load(rows.whereClause, rows.factor);
+}
+
+void Evaluation::resetSelectionValues()
+{
+    identity.birds = 0;
+    stats.avg = 0;
+    stats.stda = 0;
+    stats.varianz = 0;
+    stats.unif = 0;
+    stats.stdaComputed = false;
+    stats.unifComputed = false;
+    identity.house = 0;
+    identity.sn.clear();
+}
+
+void Evaluation::evaluateCurrent(bool fillWeighingList)
 {
     resetSelectionValues();
-    loadDBData(fillWeighingList);
-    zeichnegrafik(m_width, m_distributor);
+    loadFigures(fillWeighingList);
+    countHistogram();
 }
 
 void Evaluation::evaluate(const Selection& s, bool fillWeighingList)
 {
     sel = s;
-    onRowClick(fillWeighingList);
+    evaluateCurrent(fillWeighingList);
 }
 
 void Evaluation::computeFigures(const Selection& s, bool fillWeighingList)
 {
     sel = s;
     resetSelectionValues();
-    loadDBData(fillWeighingList);
+    loadFigures(fillWeighingList);
 }
 
 void Evaluation::refreshFigures(const Selection& s)
 {
     sel = s;
-    loadDBData(true);
+    loadFigures(true);
 }
 
 void Evaluation::relabel()
 {
-    if (hasData()) setFigures(figuresFor(m_dm, sel, sel.currentId));
+    if (hasData()) setFigures(figuresFor(m_db, sel, sel.currentId));
 }
 
-void Evaluation::loadDBData(bool fillWeighingList)
+void Evaluation::loadFigures(bool fillWeighingList)
 {
     // The list and the chart cover the rows of sel.whereClause() (the single-series flag does not
     // narrow them). When the figures read those same rows, their one pass also yields the list's
     // keys and the birds by weight for every redraw of this selection.
     const bool sameRows = !(sel.singleSeries && !sel.selectedIds.isEmpty());
     RowKeys keys;
-    Figures f = figuresFor(m_dm, sel, sel.currentId, fillWeighingList && sameRows ? &keys : nullptr);
+    Figures f = figuresFor(m_db, sel, sel.currentId, fillWeighingList && sameRows ? &keys : nullptr);
     if (fillWeighingList) {
-        if (sameRows)
-            m_dm.Measurements(sel.whereClause(), sel.unit.factor, std::move(keys));
-        else
-            m_dm.Measurements(sel.whereClause(), sel.unit.factor);
+        WeighingListRows rows{sel.whereClause(), sel.unit.factor, std::nullopt};
+        if (sameRows) rows.keys = std::move(keys);
+        weighingList = std::move(rows);
     }
     setFigures(f);
     m_countsValid = sameRows;
@@ -97,10 +111,10 @@ void Evaluation::loadDBData(bool fillWeighingList)
     m_counts = std::move(f.perBird);
 }
 
-Figures figuresFor(AppContext& dm, const Selection& sel, int t, RowKeys* keys)
+Figures figuresFor(Database& db, const Selection& sel, int t, RowKeys* keys)
 {
     Figures fig;
-    WeighingPass p = scanWeighings(dm.connection(), sel.idsFor(t, true), sel.gender, keys);
+    WeighingPass p = scanWeighings(db.connection(), sel.idsFor(t, true), sel.gender, keys);
     // Whether the spread can be told is decided by every series the figures cover, not by the
     // one under the cursor: a group weight among single birds would pass for a heavy bird. The
     // pass sees only the chosen gender, so another gender needs a look of its own.
@@ -109,7 +123,7 @@ Figures figuresFor(AppContext& dm, const Selection& sel, int t, RowKeys* keys)
     } else {
         const QList<int> ids =
             sel.selectedIds.isEmpty() || sel.singleSeries ? QList<int>{t} : sel.selectedIds;
-        QSqlQuery q(dm.connection());
+        QSqlQuery q(db.connection());
         run(q, QStringLiteral("Select 1 from measurements\nWHERE testseries_id in %1 and mt > 1 limit 1")
                    .arg(Selection::idList(ids)));
         fig.multi = QueryRows::next(q);
@@ -119,9 +133,9 @@ Figures figuresFor(AppContext& dm, const Selection& sel, int t, RowKeys* keys)
     if (p.rows == 0) return fig;
 
     const double f = sel.unit.factor;
-    fig.Anzahl = int(p.birds);
+    fig.birds = int(p.birds);
     const double avgGrams = p.birds != 0 ? p.sum / double(p.birds) : 0;
-    SummaryStatistics& a = fig.Auswertung;
+    SummaryStatistics& a = fig.stats;
     a.avg = avgGrams * f;
     a.min = p.minBird * f;
     a.max = p.maxBird * f;
@@ -136,10 +150,10 @@ Figures figuresFor(AppContext& dm, const Selection& sel, int t, RowKeys* keys)
     }
     fig.date = p.earliestDate;
 
-    if (fig.multi || fig.Anzahl == 0) return fig;
+    if (fig.multi || fig.birds == 0) return fig;
     // Without group weighings every weighing is one bird.
-    if (fig.Anzahl > 1) {
-        const double sdGrams = std::sqrt(p.squaresAround(avgGrams) / double(fig.Anzahl - 1));
+    if (fig.birds > 1) {
+        const double sdGrams = std::sqrt(p.squaresAround(avgGrams) / double(fig.birds - 1));
         a.stda = sdGrams * f;
         // All weights 0: no spread relative to a mean of 0.
         a.varianz = avgGrams != 0 ? sdGrams / avgGrams : 0;
@@ -154,77 +168,79 @@ Figures figuresFor(AppContext& dm, const Selection& sel, int t, RowKeys* keys)
 
 QString Evaluation::dateLabel(const QDate& d) const
 {
-    return m_dm.tr(QStringLiteral("Datum %1")).arg(UiLanguage::shortDate(d));
+    return tr(QStringLiteral("Datum %1")).arg(UiLanguage::shortDate(d));
 }
 
 void Evaluation::setFigures(const Figures& f)
 {
-    DatenbankData.Anzahl = f.Anzahl;
-    Auswertung = f.Auswertung;
+    identity.birds = f.birds;
+    stats = f.stats;
+    setTimes(f);
+}
+
+void Evaluation::setTimes(const Figures& f)
+{
     if (f.weighings > 0) {
-        lblMinTime = f.minTime;
-        lbldate = dateLabel(f.date);
+        times.earliest = f.minTime;
+        times.date = f.date;
+        times.known = true;
     }
-    lblMaxTime = QLatin1Char('-') + f.maxTime;
+    times.latest = f.maxTime;
 }
 
-void Evaluation::getValues(int t)
+void Evaluation::readValues(int t)
 {
-    const Figures f = figuresFor(m_dm, sel, t);
-    DatenbankData.Anzahl = f.Anzahl;
-    Auswertung.avg = f.Auswertung.avg;
-    Auswertung.min = f.Auswertung.min;
-    Auswertung.max = f.Auswertung.max;
-    if (f.weighings > 0) {
-        lblMinTime = f.minTime;
-        lbldate = dateLabel(f.date);
-    }
-    lblMaxTime = QLatin1Char('-') + f.maxTime;
+    const Figures f = figuresFor(m_db, sel, t);
+    identity.birds = f.birds;
+    stats.avg = f.stats.avg;
+    stats.min = f.stats.min;
+    stats.max = f.stats.max;
+    setTimes(f);
 }
 
-void Evaluation::getSTDA(int t)
+void Evaluation::readSpread(int t)
 {
-    const Figures f = figuresFor(m_dm, sel, t);
-    if (!f.Auswertung.stdaComputed) return;
-    Auswertung.stda = f.Auswertung.stda;
-    Auswertung.varianz = f.Auswertung.varianz;
-    Auswertung.stdaComputed = true;
+    const Figures f = figuresFor(m_db, sel, t);
+    if (!f.stats.stdaComputed) return;
+    stats.stda = f.stats.stda;
+    stats.varianz = f.stats.varianz;
+    stats.stdaComputed = true;
 }
 
-void Evaluation::getUni(int t)
+void Evaluation::readUniformity(int t)
 {
-    const Figures f = figuresFor(m_dm, sel, t);
-    if (!f.Auswertung.unifComputed) return;
-    Auswertung.unif = f.Auswertung.unif;
-    Auswertung.unifComputed = true;
+    const Figures f = figuresFor(m_db, sel, t);
+    if (!f.stats.unifComputed) return;
+    stats.unif = f.stats.unif;
+    stats.unifComputed = true;
 }
 
-bool Evaluation::CheckMulti(int ID)
+bool Evaluation::onlySingleBirds(int ID)
 {
-    QSqlQuery q(m_dm.connection());
+    QSqlQuery q(m_db.connection());
     run(q, SqlText::lines({"Select count(mt) as cnt from measurements", "WHERE testseries_id = :t and mt > 1"}), {{":t", ID}});
     return QueryRows::next(q) && q.value(QStringLiteral("cnt")).toLongLong() == 0;
 }
 
-void Evaluation::getcount(int ID)
+void Evaluation::readBirdCount(int ID)
 {
-    QSqlQuery q(m_dm.connection());
+    QSqlQuery q(m_db.connection());
     run(q, SqlText::lines({"Select sum(mt) as summe from measurements", "WHERE testseries_id = :t"}), {{":t", ID}});
-    if (QueryRows::next(q)) DatenbankData.Anzahl = q.value(QStringLiteral("summe")).toInt();
+    if (QueryRows::next(q)) identity.birds = q.value(QStringLiteral("summe")).toInt();
 }
 
-void Evaluation::testseriesdata(int t)
+void Evaluation::lookUpSeries(int t)
 {
-    DatenbankData = seriesData(t);
+    identity = seriesData(t);
 }
 
 SelectionIdentity Evaluation::seriesData(int t) const
 {
     // Without a row the values stay as they are.
-    SelectionIdentity d = DatenbankData;
+    SelectionIdentity d = identity;
     Selection s = sel;
     s.currentId = t;
-    QSqlQuery q(m_dm.connection());
+    QSqlQuery q(m_db.connection());
     run(q, SqlText::lines({"SELECT t._id, t.houses_id as house,t.dev_sn as sn, t.date as date ,t.farms_id as farm, "
                   "m.testseries_id from testseries t",
                   "left join measurements m on m.testseries_id = t._id "}) +
@@ -237,47 +253,53 @@ SelectionIdentity Evaluation::seriesData(int t) const
     return d;
 }
 
-StatBlock Evaluation::statBlock(int language, int schriftgr) const
+StatBlock Evaluation::statBlock(UiLanguage::Position language, int fontSize) const
 {
-    const auto tr = [this](const QString& s) { return m_dm.tr(s); };
-    return LoadgridIn(tr, DatenbankData.Anzahl, schriftgr, 0, Auswertung.min, Auswertung.max, Auswertung.stda,
-                      Auswertung.varianz, Auswertung.unif, Auswertung.avg, sel.unit, language,
-                      UiLanguage::locale(language), Auswertung.stdaComputed, Auswertung.unifComputed);
+    StatBlockInput in;
+    in.birds = identity.birds;
+    in.min = stats.min;
+    in.max = stats.max;
+    in.mean = stats.avg;
+    in.standardDeviation = stats.stda;
+    in.variation = stats.varianz;
+    in.uniformity = stats.unif;
+    in.deviationShown = stats.stdaComputed;
+    in.uniformityShown = stats.unifComputed;
+    in.unit = sel.unit;
+    in.language = language;
+    in.locale = UiLanguage::locale(language);
+    in.fontSize = fontSize;
+    return makeStatBlock([this](const QString& s) { return tr(s); }, in);
 }
 
-void Evaluation::zeichnegrafik(int width, const QString& distributor)
+void Evaluation::countHistogram()
 {
-    m_width = std::max(width, int(Histogram::SmallestChartWidth));
-    m_distributor = distributor;
-    if (I_Histo.width() != m_width || I_Histo.height() != Histogram::ChartHeight)
-        I_Histo = QImage(m_width, Histogram::ChartHeight, QImage::Format_RGB32);
-    if (I_arrow.width() != m_width || I_arrow.height() != Histogram::ArrowStripHeight)
-        I_arrow = QImage(m_width, Histogram::ArrowStripHeight, QImage::Format_RGB32);
-
-    histo.largestCount = 0;
     if (histo.isAuto()) fitHistogramToSelection();
-    histo.clearhisto(sel.unit);
+    histo.resetSlots(sel.unit);
     if (m_countsValid && m_countsFor == sel)
         histo.count(m_counts, sel.unit);
     else
-        histo.GetWeightHisto(m_dm.connection(), sel.whereClause(), sel.unit);
-    Histogram::Style st;
-    st.unitText = m_dm.tr(sel.unit.name);
+        histo.countSelection(m_db.connection(), sel.whereClause(), sel.unit);
+}
+
+HistogramChart::Style Evaluation::chartStyle(bool orange) const
+{
+    HistogramChart::Style st;
+    st.unitText = tr(sel.unit.name);
     st.pounds = sel.unit.isPounds();
     st.gender = sel.gender;
-    st.orange = distributor == QLatin1String("yo");
-    st.avg = Auswertung.avg;
-    histo.drawhisto(I_Histo, I_arrow, true, st);
-    histo.drawhisto(I_Histo, I_arrow, false, st);
+    st.orange = orange;
+    st.avg = stats.avg;
+    return st;
 }
 
 QStringList Evaluation::intervalCaptions() const
 {
     QStringList l;
-    const QString u = m_dm.tr(sel.unit.name);
+    const QString u = tr(sel.unit.name);
     for (int i = 0; i < Histogram::ItemCount; ++i)
         l << Histogram::caption(i, sel.unit, u);
-    l << m_dm.tr(QStringLiteral("Automatisch"));
+    l << tr(QStringLiteral("Automatisch"));
     return l;
 }
 
@@ -290,7 +312,7 @@ void Evaluation::fitHistogramToSelection()
         return;
     }
     // The weight of one bird, as the counting takes it.
-    QSqlQuery q(m_dm.connection());
+    QSqlQuery q(m_db.connection());
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT MIN(m.value/m.mt), MAX(m.value/m.mt) from measurements m\n") +
                 sel.whereClause()))
@@ -300,11 +322,13 @@ void Evaluation::fitHistogramToSelection()
         histo.fitTo(int(std::trunc(q.value(0).toDouble())), int(std::trunc(q.value(1).toDouble())));
 }
 
-QString Evaluation::checkBorderHisto(int number, int chosenItem)
+QString Evaluation::intervalCaption(int item) const
 {
-    if (number >= 0 && number < Histogram::ItemCount)
-        return Histogram::caption(number, sel.unit, m_dm.tr(sel.unit.name));
-    histo.setItem(chosenItem);
-    zeichnegrafik(m_width, m_distributor);
-    return QString::number(chosenItem);
+    return Histogram::caption(item, sel.unit, tr(sel.unit.name));
+}
+
+void Evaluation::chooseInterval(int item)
+{
+    histo.setItem(item);
+    countHistogram();
 }

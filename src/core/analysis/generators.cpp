@@ -3,9 +3,10 @@
 #include "core/app/clock.h"
 #include "core/app/dialogs.h"
 #include "core/app/errors.h"
-#include "core/db/appcontext.h"
+#include "core/db/database.h"
 #include "core/db/queryrows.h"
 #include "core/db/sqldate.h"
+#include "core/i18n/translator.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -13,7 +14,10 @@
 #include <cmath>
 #include <vector>
 
-Generators::Generators(AppContext& dm, Dialogs& dialogs) : m_dm(dm), m_dialogs(dialogs) {}
+Generators::Generators(Database& db, Translator& translator, Dialogs& dialogs)
+    : m_db(db), m_translator(translator), m_dialogs(dialogs)
+{
+}
 
 void Generators::reseed()
 {
@@ -47,13 +51,14 @@ std::optional<int> Generators::toInt(const QString& text)
     const int v = text.trimmed().toInt(&ok);
     if (ok)
         return v;
-    m_dialogs.showError(m_dm.tr(QStringLiteral("'%1' ist kein gültiger Ganzzahlwert")).arg(text));
+    m_dialogs.showError(
+        m_translator.translate(QStringLiteral("'%1' ist kein gültiger Ganzzahlwert")).arg(text));
     return std::nullopt;
 }
 
 int Generators::insertSeries(const QString& sql, const QList<std::pair<QString, QVariant>>& values)
 {
-    QSqlQuery q(m_dm.connection());
+    QSqlQuery q(m_db.connection());
     q.prepare(sql);
     for (const auto& [name, v] : values)
         q.bindValue(name, v);
@@ -70,7 +75,7 @@ int Generators::insertSeries(const QString& sql, const QList<std::pair<QString, 
 namespace {
 
 // Writes the rows of one series in one transaction; rolls back on any error.
-template <typename F> void inTransaction(AppContext& dm, F&& f)
+template <typename F> void inTransaction(Database& dm, F&& f)
 {
     dm.beginTransaction();
     try {
@@ -90,22 +95,26 @@ void execOrThrowQ(QSqlQuery& q)
 
 } // namespace
 
-bool Generators::testdaten()
+bool Generators::createTestData()
 {
     reseed();
     written.clear();
-    const int answer =
-        m_dialogs.messageBox(m_dm.tr(QStringLiteral("Zufallsdaten oder eigene Eingabe?")), Dialogs::WarningMessage,
-                               Dialogs::Buttons(Dialogs::YesButton) | Dialogs::NoButton,
-                               {m_dm.tr(QStringLiteral("Random")), m_dm.tr(QStringLiteral("Eingabe"))});
-    const QString caption = m_dm.tr(QStringLiteral("Daten"));
+    const int answer = m_dialogs.messageBox(
+        m_translator.translate(QStringLiteral("Zufallsdaten oder eigene Eingabe?")), Dialogs::WarningMessage,
+        Dialogs::Buttons(Dialogs::YesButton) | Dialogs::NoButton,
+        {m_translator.translate(QStringLiteral("Random")),
+         m_translator.translate(QStringLiteral("Eingabe"))});
+    const QString caption = m_translator.translate(QStringLiteral("Daten"));
 
     if (answer == Dialogs::AnsweredNo) {
         const QString prompts[7] = {
-            m_dm.tr(QStringLiteral("Anzahl ID Eingeben")),   m_dm.tr(QStringLiteral("Testseries ID Eingeben")),
-            m_dm.tr(QStringLiteral("StallNr Eingeben")),     m_dm.tr(QStringLiteral("Seriennummer Eingeben")),
-            m_dm.tr(QStringLiteral("Startwert Gewicht")),    m_dm.tr(QStringLiteral("Spreading 1-10")),
-            m_dm.tr(QStringLiteral("Multitier")),
+            m_translator.translate(QStringLiteral("Anzahl ID Eingeben")),
+            m_translator.translate(QStringLiteral("Testseries ID Eingeben")),
+            m_translator.translate(QStringLiteral("StallNr Eingeben")),
+            m_translator.translate(QStringLiteral("Seriennummer Eingeben")),
+            m_translator.translate(QStringLiteral("Startwert Gewicht")),
+            m_translator.translate(QStringLiteral("Spreading 1-10")),
+            m_translator.translate(QStringLiteral("Multitier")),
         };
         QString a[7];
         QDateTime date;
@@ -137,7 +146,7 @@ bool Generators::testdaten()
         const int farm = *nr / 10000;
         const int house = *nr % 10000;
         Written done;
-        inTransaction(m_dm, [&] {
+        inTransaction(m_db, [&] {
             const int id = insertSeries(
                 QStringLiteral("INSERT INTO testseries (testseries_id, houses_id, farms_id,date, dev_sn, utc, timezone) VALUES \n"
                                "(:testseries_id, :houses_id, :farms_id,:date, :dev_sn, :utc, :timezone)"),
@@ -151,7 +160,7 @@ bool Generators::testdaten()
             if (id == 0)
                 return;
             const int s = *start / 10;
-            QSqlQuery q(m_dm.connection());
+            QSqlQuery q(m_db.connection());
             q.prepare(QStringLiteral("INSERT INTO measurements (testseries_id, value, timestamp, mt, number,gender1) VALUES \n"
                                      "(:testseries_id, :value, :timestamp, :mt, :number, :gender1)"));
             for (int i = 0; i < *count; ++i) {
@@ -171,16 +180,17 @@ bool Generators::testdaten()
         const int farm = nr / 10000;
         const int house = nr % 10000;
         QString countText;
-        if (!m_dialogs.askText(m_dm.tr(QStringLiteral("Messdaten")), m_dm.tr(QStringLiteral("Messdaten Anzahl angeben")),
-                                  countText))
+        if (!m_dialogs.askText(m_translator.translate(QStringLiteral("Messdaten")),
+                               m_translator.translate(QStringLiteral("Messdaten Anzahl angeben")), countText))
             return true;
         const auto count = toInt(countText);
         if (!count)
             return false;
         const QDateTime date = Clock::instance().now();
         QString startText;
-        const bool haveStart = m_dialogs.askText(m_dm.tr(QStringLiteral("Startwert")),
-                                                    m_dm.tr(QStringLiteral("Startwert eingeben")), startText);
+        const bool haveStart =
+            m_dialogs.askText(m_translator.translate(QStringLiteral("Startwert")),
+                              m_translator.translate(QStringLiteral("Startwert eingeben")), startText);
         std::optional<int> start;
         if (haveStart) {
             start = toInt(startText);
@@ -188,7 +198,7 @@ bool Generators::testdaten()
                 return false;
         }
         Written done;
-        inTransaction(m_dm, [&] {
+        inTransaction(m_db, [&] {
             const int id = insertSeries(
                 QStringLiteral("INSERT INTO testseries (testseries_id, houses_id,farms_id, date, dev_sn, utc,timezone) VALUES \n"
                                "(:testseries_id, :houses_id, :farms_id ,:date, :dev_sn, :utc, :timezone)"),
@@ -204,7 +214,7 @@ bool Generators::testdaten()
             if (id == 0 || !start)
                 return;
             const int s = *start / 10;
-            QSqlQuery q(m_dm.connection());
+            QSqlQuery q(m_db.connection());
             q.prepare(QStringLiteral("INSERT INTO measurements (testseries_id, value, timestamp, number, mt, gender1) VALUES \n"
                                      "(:testseries_id, :value, :timestamp, :number, :mt, :gender1)"));
             for (int i = 0; i < *count; ++i) {
@@ -226,20 +236,20 @@ bool Generators::testdaten()
     return true;
 }
 
-bool Generators::gaustest()
+bool Generators::createGaussTest()
 {
     reseed();
     written.clear();
     const int tz = randomTimezone();
     double q = 1;
-    const QString caption = m_dm.tr(QStringLiteral("Daten"));
+    const QString caption = m_translator.translate(QStringLiteral("Daten"));
     const QString prompts[6] = {
-        m_dm.tr(QStringLiteral("Anzahl der Hordenmessungen festlegen")),
-        m_dm.tr(QStringLiteral("Anzahl der Wiegungen pro Horde festlegen")),
-        m_dm.tr(QStringLiteral("StallNr Eingeben")),
-        m_dm.tr(QStringLiteral("Seriennummer der Waage eingeben(XXXX-XXXX)")),
-        m_dm.tr(QStringLiteral("Mittelwert Angeben")),
-        m_dm.tr(QStringLiteral("Masthuhn(M) oder Legehenne(L)?")),
+        m_translator.translate(QStringLiteral("Anzahl der Hordenmessungen festlegen")),
+        m_translator.translate(QStringLiteral("Anzahl der Wiegungen pro Horde festlegen")),
+        m_translator.translate(QStringLiteral("StallNr Eingeben")),
+        m_translator.translate(QStringLiteral("Seriennummer der Waage eingeben(XXXX-XXXX)")),
+        m_translator.translate(QStringLiteral("Mittelwert Angeben")),
+        m_translator.translate(QStringLiteral("Masthuhn(M) oder Legehenne(L)?")),
     };
     QString a[6];
     for (int i = 0; i < 6; ++i)
@@ -267,7 +277,7 @@ bool Generators::gaustest()
         double avg = 0;
         bool stored = false;
         Written done;
-        inTransaction(m_dm, [&] {
+        inTransaction(m_db, [&] {
             const int id = insertSeries(
                 QStringLiteral("INSERT INTO testseries (testseries_id, houses_id, date, dev_sn, utc,timezone, send) VALUES \n"
                                "(:testseries_id, :houses_id, :date, :dev_sn, :utc, :timezone, :send)"),
@@ -280,7 +290,7 @@ bool Generators::gaustest()
                  {QStringLiteral(":send"), 0}});
             if (id == 0)
                 return;
-            QSqlQuery ins(m_dm.connection());
+            QSqlQuery ins(m_db.connection());
             ins.prepare(QStringLiteral("INSERT INTO measurements (testseries_id, value, timestamp, number) VALUES \n"
                                        "(:testseries_id, :value, :timestamp, :number)"));
             for (int b = 0; b < *W; ++b) {
@@ -290,7 +300,7 @@ bool Generators::gaustest()
                 ins.bindValue(QStringLiteral(":number"), b + 1);
                 execOrThrowQ(ins);
             }
-            QSqlQuery m(m_dm.connection());
+            QSqlQuery m(m_db.connection());
             m.prepare(QStringLiteral("SELECT MIN(value) as min,Max(value) as max, AVG(value) as avg from measurements\n"
                                      "WHERE testseries_id = :t_id"));
             m.bindValue(QStringLiteral(":t_id"), id);

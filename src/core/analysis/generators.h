@@ -7,22 +7,23 @@
 #include <optional>
 
 class Dialogs;
-class AppContext;
+class Database;
+class Translator;
 
 // The service generators of made-up test series ("Testdaten", "Gaustest"). They ask through
 // the Dialogs interface and write each series with its weighings in one transaction.
 class Generators
 {
 public:
-    Generators(AppContext& dm, Dialogs& dialogs);
+    Generators(Database& db, Translator& translator, Dialogs& dialogs);
 
     // Seeded from the clock unless a seed is set.
     std::optional<quint32> seed;
 
     // Each returns true when the main window should reload afterwards, false when an answer
     // was not a whole number (the error was shown and nothing was written).
-    bool testdaten();
-    bool gaustest();
+    bool createTestData();
+    bool createGaussTest();
 
     // The series the last run wrote: their _id and number of weighings, in order.
     struct Written
@@ -49,7 +50,8 @@ private:
     // Inserts one series row; 0 after showing the error.
     int insertSeries(const QString& sql, const QList<std::pair<QString, QVariant>>& values);
 
-    AppContext& m_dm;
+    Database& m_db;
+    Translator& m_translator;
     Dialogs& m_dialogs;
     QRandomGenerator m_rng;
 };

@@ -3,7 +3,6 @@
 #include "core/analysis/selection.h"
 #include "core/db/gender.h"
 
-#include <QImage>
 #include <QLocale>
 #include <QSqlDatabase>
 #include <QStringList>
@@ -16,7 +15,7 @@
 using WeightCounts = std::vector<std::pair<qint64, qint64>>;
 
 // The weight histogram of a selection: the interval table, the class scale, the counting of
-// birds into slots tied to absolute weights, and the drawing of the chart and arrow strip.
+// birds into slots tied to absolute weights; HistogramChart draws what it counted.
 class Histogram
 {
 public:
@@ -60,41 +59,22 @@ public:
     bool atFirst() const { return m_item <= 0; }
     bool atLast() const { return m_item == ItemCount - 1; }
     int lastChosenItem = InitialItem;
-    // Back to the interval the user chose last, kept in settings.ini across starts.
-    void restart();
-    // The interval item kept in settings.ini (AutoItem when none or an unknown one is kept).
-    static int savedItem();
-    static void saveItem(int item);
+    // Back to the interval the user chose last (kept across starts by the caller).
+    void restart(int keptItem);
+    // The item a kept setting names; AutoItem when it names none or an unknown one.
+    static int itemOfSetting(const QString& kept);
     // The item shown now is the one to come back to after a reload.
     void keepChosenItem() { lastChosenItem = m_item; }
 
-    // clearhisto: all slots 0, class scale from the range in grams.
-    void clearhisto(int x1, int x2, const WeightUnit& unit);
-    void clearhisto(const WeightUnit& unit) { clearhisto(rangeStart, rangeEnd, unit); }
-    // histogramm: one bird with class-scale value v.
-    void histogramm(int v);
-    // GetWeightHisto: counts every bird of the selection (one query, one pass).
-    void GetWeightHisto(QSqlDatabase& db, const QString& whereClause, const WeightUnit& unit);
+    // resetSlots: all slots 0, class scale from the range in grams.
+    void resetSlots(int x1, int x2, const WeightUnit& unit);
+    void resetSlots(const WeightUnit& unit) { resetSlots(rangeStart, rangeEnd, unit); }
+    // countBird: one bird with class-scale value v.
+    void countBird(int v);
+    // countSelection: counts every bird of the selection (one query, one pass).
+    void countSelection(QSqlDatabase& db, const QString& whereClause, const WeightUnit& unit);
     // Counts the birds of a weight distribution in the given unit.
     void count(const WeightCounts& birds, const WeightUnit& unit);
-
-    struct Style
-    {
-        QString unitText; // translated unit name
-        bool pounds = false;
-        GenderFilter gender = GenderFilter::All;
-        bool orange = false; // distributor "yo"
-        double avg = 0;      // the selection's mean, display units
-        QLocale locale;      // decimal separator of the axis labels
-    };
-    // drawhisto: all = true draws the frame on both images, false the bars, labels and marks.
-    void drawhisto(QImage& histo, QImage& arrow, bool all, const Style& style);
-    // The red arrow shape (tip at x0,y0; r = 1 points left, -1 right). Returns true.
-    static bool pfeil(QImage& img, int x0, int y0, int s, int r);
-    // The report's small arrow pictures (r = 1 left, -1 right).
-    void pfeilklein(int x0, int y0, int s, int r);
-    const QImage& smallLeftArrow() const { return m_smallLeft; }
-    const QImage& smallRightArrow() const { return m_smallRight; }
 
     // The five axis labels left to right: lower end, three inner marks, upper end. Pounds show
     // their tenth after the locale's decimal separator.
@@ -110,20 +90,23 @@ public:
     int slot(int index) const { return slots.at(index); }
     int birds() const { return m_birds; }
 
-    // State read by the report.
+    // A bird lies at or beyond the lower (upper) end of the range: the chart shows an arrow.
+    bool leftOverflow() const { return m_birds > 0 && minValue <= lower; }
+    bool rightOverflow() const { return m_birds > 0 && maxValue >= upper; }
+    // The most birds in one bar.
+    int largestBar() const;
+    // Bar height of one bird in pixels on a chart of the given height: a real number, so that
+    // bars of large selections (more birds in a class than the chart has pixels) still show.
+    double pixelsPerBird(int chartHeight = ChartHeight) const;
+
+    // The class scale and the slots.
     int rangeStart = 1000, rangeEnd = 2000;
     int lower = 0, upper = 0, classWidth = 1, n = 0;
     std::array<int, SlotCount> slots{};
-    int largestCount = 0;
-    // Bar height of one bird in pixels: a real number, so that bars of large selections (more
-    // birds in a class than the chart has pixels) still show.
-    double pixelsPerBird = 0;
-    bool leftOverflow = false, rightOverflow = false;
     // Smallest and largest class-scale value counted (the value list needs no more).
     int minValue = 0, maxValue = 0;
 
 private:
     int m_item = InitialItem;
     int m_birds = 0;
-    QImage m_smallLeft, m_smallRight;
 };

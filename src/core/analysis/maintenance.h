@@ -6,7 +6,9 @@
 #include <QStringList>
 
 class Dialogs;
-class AppContext;
+class Database;
+class EventLog;
+class Translator;
 
 // Corrections and deletions of stored weighings and test series. Every operation asks through
 // the Dialogs interface first, writes in one transaction, and returns true when the database
@@ -15,29 +17,29 @@ class AppContext;
 class Maintenance
 {
 public:
-    Maintenance(AppContext& dm, Dialogs& dialogs);
+    Maintenance(Database& db, Translator& translator, EventLog& log, Dialogs& dialogs);
 
     // "Gender" on the weighing list: confirm, choose, write.
-    bool Gender1Click(int currentSeriesId, int measurementId);
+    bool changeWeighingGender(int currentSeriesId, int measurementId);
     // The gender choice: "Männlich", "Weiblich", "Undefiniert"; nullopt when closed otherwise.
     std::optional<Gender> getgender();
     // Writes gender s1 to weighing t; nothing without one.
     bool Genderaendern(std::optional<Gender> s1, int t);
 
     // "Löschen" on the weighing list: two confirmations, then the weighing goes.
-    bool loeschenClick(int currentSeriesId, int measurementId);
+    bool deleteWeighing(int currentSeriesId, int measurementId);
     void DeleteRowMeasure(int t);
 
     // "Löschen" on the test-series list: the selected series (or the current one) with their
     // weighings, after one confirmation. Any number of series.
-    bool loeschen1Click(const Selection& sel);
+    bool deleteSeries(const Selection& sel);
     // "date, house, serial number" of each series, in the order of ids; unknown ids are left out.
     QStringList seriesNames(const QList<int>& ids);
     // Deletes series t and its weighings (inside the caller's transaction).
     void DeleteRow(int t);
 
     // "Alle Löschen": both tables emptied after a confirmation.
-    bool AlleLschen1Click();
+    bool deleteAllSeries();
     void DeleteAllDB();
 
     // The last deletion can be taken back: its rows stay in temporary tables of the connection
@@ -59,7 +61,9 @@ private:
     void keepForUndo(Undo kind, const QString& seriesWhere, const QString& weighingsWhere, int seriesCount);
     void dropUndoTables();
 
-    AppContext& m_dm;
+    Database& m_db;
+    Translator& m_translator;
+    EventLog& m_log;
     Dialogs& m_dialogs;
     Undo m_undo = Undo::None;
     int m_undoCount = 0;

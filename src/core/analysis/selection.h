@@ -38,7 +38,7 @@ struct Selection
     int currentId = 0;        // _id of the current row, used when nothing is selected
     GenderFilter gender = GenderFilter::All;
     WeightUnit unit;
-    bool singleSeries = false; // restrict getValues/getSTDA/getUni to the series they are given
+    bool singleSeries = false; // restrict readValues/readSpread/readUniformity to the series they are given
 
     bool operator==(const Selection& o) const
     {
@@ -56,14 +56,14 @@ struct Selection
     QString fragment(int t, bool honourSingle) const;
     // The complete WHERE clause of the statistics queries for series t.
     QString whereFor(int t) const { return Filterparameter(fragment(t, true), gender); }
-    // The WHERE clause of the weighing list, the histogram and testseriesdata (the single-series
+    // The WHERE clause of the weighing list, the histogram and lookUpSeries (the single-series
     // flag does not apply there).
     QString whereClause() const { return Filterparameter(fragment(currentId, false), gender); }
 
     // The selected series, or the current one when none is selected (what a deletion or a
     // report loops over).
     QList<int> effectiveIds() const;
-    int getAnzahlRow() const { return int(selectedIds.size()); }
+    int selectedCount() const { return int(selectedIds.size()); }
 
     // Prefixes "where ", adds the gender condition unless all weighings are asked for, and cuts
     // the trailing conjunction (the last four characters).

@@ -2,12 +2,6 @@
 
 #include <QFontMetrics>
 
-namespace {
-// Positions of the UI languages in the translation file.
-constexpr int kGerman = 1;
-constexpr int kRussian = 3;
-} // namespace
-
 QList<int> StatBlock::columnWidths(const QFont& font) const
 {
     const QFontMetrics fm(font);
@@ -20,50 +14,52 @@ QList<int> StatBlock::columnWidths(const QFont& font) const
     return w;
 }
 
-QString fixedText(double wert, int decimals, const QLocale& locale)
+QString fixedText(double value, int decimals, const QLocale& locale)
 {
     QLocale l = locale;
     l.setNumberOptions(l.numberOptions() | QLocale::OmitGroupSeparator);
-    return l.toString(wert, 'f', decimals);
+    return l.toString(value, 'f', decimals);
 }
 
-QString Floatformatierung(double wert, int komma, const WeightUnit& unit, const QLocale& locale)
+QString formatWeight(double value, int gramDecimals, const WeightUnit& unit, const QLocale& locale)
 {
-    if (unit.isGrams())
-        return fixedText(wert, komma, locale);
-    if (unit.isPounds())
-        return fixedText(wert, 3, locale);
+    if (unit.isGrams()) return fixedText(value, gramDecimals, locale);
+    if (unit.isPounds()) return fixedText(value, 3, locale);
     return QString();
 }
 
-StatBlock LoadgridIn(const TranslateFn& tr, int Anzahl, int schriftgr, int modus, double min, double max,
-                      double stda, double vari, double uni, double durchschnitt, const WeightUnit& unit,
-                      int language, const QLocale& locale, bool stdaShown, bool unifShown)
+StatBlock makeStatBlock(const TranslateFn& tr, const StatBlockInput& in)
 {
     StatBlock b;
-    if (language == kRussian)
-        b.fontSize = schriftgr - 2;
-    else if (language == kGerman && unit.isPounds())
-        b.fontSize = schriftgr - 1;
+    const WeightUnit& unit = in.unit;
+    const QLocale& locale = in.locale;
+    if (in.language == UiLanguage::Russian)
+        b.fontSize = in.fontSize - 2;
+    else if (in.language == UiLanguage::German && unit.isPounds())
+        b.fontSize = in.fontSize - 1;
     else
-        b.fontSize = schriftgr;
+        b.fontSize = in.fontSize;
 
     const QString u = tr(unit.name);
-    const QString minText = Floatformatierung(min, 0, unit, locale) + u;
-    const QString maxText = Floatformatierung(max, 0, unit, locale) + u;
-    const QString avgText = fixedText(durchschnitt, unit.name == QLatin1String("g") ? 2 : 3, locale) + u
-                            + QStringLiteral(" ") + QStringLiteral("\u00f8");
-    const QString countText = QString::number(Anzahl);
-    const QString stdaText = stdaShown ? fixedText(stda, 2, locale) + u : NotComputed;
+    const QString minText = formatWeight(in.min, 0, unit, locale) + u;
+    const QString maxText = formatWeight(in.max, 0, unit, locale) + u;
+    const QString avgText = fixedText(in.mean, unit.name == QLatin1String("g") ? 2 : 3, locale) + u +
+                            QStringLiteral(" ") + QStringLiteral("\u00f8");
+    const QString countText = QString::number(in.birds);
+    const QString stdaText = in.deviationShown ? fixedText(in.standardDeviation, 2, locale) + u : NotComputed;
     QString uniText = NotComputed;
-    if (Anzahl <= 0)
+    if (in.birds <= 0)
         uniText = QStringLiteral("0%");
-    else if (unifShown)
-        uniText = fixedText(uni, 2, locale) + QStringLiteral("%");
+    else if (in.uniformityShown)
+        uniText = fixedText(in.uniformity, 2, locale) + QStringLiteral("%");
     const QString cvText =
-        stdaShown ? fixedText(modus == 0 ? vari * 100 : vari, 2, locale) + QStringLiteral("%") : NotComputed;
+        in.deviationShown
+            ? fixedText(in.layout == StatBlockInput::Layout::Main ? in.variation * 100 : in.variation, 2,
+                        locale) +
+                  QStringLiteral("%")
+            : NotComputed;
 
-    if (modus == 0) {
+    if (in.layout == StatBlockInput::Layout::Main) {
         b.rows = 4;
         b.cols = 5;
         b.cells = {

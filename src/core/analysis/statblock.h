@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/analysis/selection.h"
+#include "core/i18n/translator.h"
 
 #include <QFont>
 #include <QList>
@@ -23,22 +24,40 @@ struct StatBlock
 
 using TranslateFn = std::function<QString(const QString&)>;
 
-// A weight in the current unit: grams with `komma` decimals, pounds always with 3, an unknown
+// A weight in the current unit: grams with `gramDecimals` decimals, pounds always with 3, an unknown
 // unit as the empty text. Locale decimal separator, no group separators.
-QString Floatformatierung(double wert, int komma, const WeightUnit& unit, const QLocale& locale = QLocale());
+QString formatWeight(double value, int gramDecimals, const WeightUnit& unit,
+                     const QLocale& locale = QLocale());
 
 // Fixed-point text with the locale's decimal separator and no group separators.
-QString fixedText(double wert, int decimals, const QLocale& locale = QLocale());
+QString fixedText(double value, int decimals, const QLocale& locale = QLocale());
 
-// LoadgridIn: mode 0 is the main window's 5x4 block, mode 1 the flock window's 2x7 block.
-// `vari` is the CV as a fraction in mode 0 and as a stored percentage in mode 1. `language` is
-// the UI language's position (0 Chinese, 1 German, 2 English, 3 Russian, 4 Spanish). A figure
-// that was not computed (stdaShown: standard deviation and CV; unifShown: uniformity) reads
-// NotComputed rather than a 0 that would pass for a measured value.
-StatBlock LoadgridIn(const TranslateFn& tr, int Anzahl, int schriftgr, int modus, double min, double max,
-                      double stda, double vari, double uni, double durchschnitt, const WeightUnit& unit,
-                      int language, const QLocale& locale = QLocale(), bool stdaShown = true,
-                      bool unifShown = true);
+// What a statistics block shows, in display units.
+struct StatBlockInput
+{
+    // The main window's 5x4 block, or the flock window's 2x7 block.
+    enum class Layout { Main, Flock };
+    Layout layout = Layout::Main;
+    int birds = 0;
+    double min = 0;
+    double max = 0;
+    double mean = 0;
+    double standardDeviation = 0;
+    // The CV as a fraction in the main block, as a stored percentage in the flock block.
+    double variation = 0;
+    double uniformity = 0; // percent
+    // A figure that was not computed (standard deviation and CV; uniformity) reads NotComputed
+    // rather than a 0 that would pass for a measured value.
+    bool deviationShown = true;
+    bool uniformityShown = true;
+    WeightUnit unit;
+    UiLanguage::Position language = UiLanguage::English;
+    QLocale locale;
+    int fontSize = 15; // before the language's own size rules
+};
+
+// The block's texts; numbers follow `in.locale`.
+StatBlock makeStatBlock(const TranslateFn& tr, const StatBlockInput& in);
 
 // The text that stands for a figure that was not computed.
 inline const QString NotComputed = QStringLiteral("\u2013");

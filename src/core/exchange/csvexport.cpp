@@ -48,8 +48,8 @@ void run(QSqlQuery& q, const QString& sql, const QList<std::pair<QString, QVaria
 CsvExport::CsvExport(AppContext& dm, const Evaluation& eval, Dialogs& dialogs)
     : m_dm(dm), m_sel(eval.sel), m_hasData(eval.hasData()), m_dialogs(dialogs)
 {
-    m_figures.Anzahl = eval.DatenbankData.Anzahl;
-    m_figures.Auswertung = eval.Auswertung;
+    m_figures.birds = eval.identity.birds;
+    m_figures.stats = eval.stats;
 }
 
 QString CsvExport::tr(const QString& german) const
@@ -62,7 +62,7 @@ QString CsvExport::tr(const QString& german) const
 
 void CsvExport::exportCurrentSeries()
 {
-    if (m_hasData) exportSeries(m_sel.currentId, m_sel.getAnzahlRow());
+    if (m_hasData) exportSeries(m_sel.currentId, m_sel.selectedCount());
 }
 
 void CsvExport::exportSeries(int id, int selectedRows)
@@ -269,7 +269,7 @@ QString CsvExport::weightText(double v) const
 QList<QStringList> CsvExport::fileLines(const QString& houseText, const QList<Row>& rows,
                                          const Figures& figures) const
 {
-    const SummaryStatistics& a = figures.Auswertung;
+    const SummaryStatistics& a = figures.stats;
     const QString u = m_sel.unit.name;
     // A figure that was not computed is not written as a measured 0.
     const QString cv = a.stdaComputed ? fixed(a.varianz * 100, 2) : NotComputed;
@@ -288,7 +288,7 @@ QList<QStringList> CsvExport::fileLines(const QString& houseText, const QList<Ro
                          houseText,
                          QString(),
                          label.arg(tr(QStringLiteral("Anzahl"))),
-                         QString::number(figures.Anzahl),
+                         QString::number(figures.birds),
                          QString(),
                          label.arg(tr(QStringLiteral("Variationskoeffizient")) + percent),
                          cv};
@@ -407,7 +407,7 @@ QStringList exportSelection(AppContext& dm, const Evaluation& eval, Dialogs& dia
 
 QStringList exportSelection(AppContext& dm, const Selection& sel, Dialogs& dialogs)
 {
-    Evaluation eval(dm);
+    Evaluation eval(dm, dm.translator());
     try {
         eval.computeFigures(sel);
     } catch (const FlokaError& err) {

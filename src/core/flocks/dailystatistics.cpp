@@ -53,8 +53,8 @@ DailyFlockFigures DailyStatistics::compute(AppContext& dm, int flockId, const QD
     sel.unit = WeightUnit::fromName(QStringLiteral("g"));
     const Figures f = figuresFor(dm, sel);
 
-    const SummaryStatistics& a = f.Auswertung;
-    h.birds = f.Anzahl;
+    const SummaryStatistics& a = f.stats;
+    h.birds = f.birds;
     if (h.birds <= 0) {
         // Series without weighings: nothing to divide by, the day has no figures.
         h.birds = 0;

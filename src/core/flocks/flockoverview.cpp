@@ -6,12 +6,26 @@
 StatBlock FlockOverview::statBlock(const TranslateFn& tr, const std::optional<StatisticRow>& row,
                                     const WeightUnit& unit, int language, const QLocale& locale)
 {
-    const double f = unit.factor;
-    if (!row) return LoadgridIn(tr, 0, GridFontSize, 1, 0, 0, 0, 0, 0, 0, unit, language, locale);
-    const StatisticRow& r = *row;
-    return LoadgridIn(tr, r.scount, GridFontSize, 1, r.smin * f, r.smax * f, r.sdeviation.value_or(0) * f,
-                      r.scv.value_or(0), r.suniformity.value_or(0), r.savg * f, unit, language, locale,
-                      r.sdeviation.has_value() && r.scv.has_value(), r.suniformity.has_value());
+    StatBlockInput in;
+    in.layout = StatBlockInput::Layout::Flock;
+    in.fontSize = GridFontSize;
+    in.unit = unit;
+    in.language = UiLanguage::Position(language);
+    in.locale = locale;
+    if (row) {
+        const double f = unit.factor;
+        const StatisticRow& r = *row;
+        in.birds = r.scount;
+        in.min = r.smin * f;
+        in.max = r.smax * f;
+        in.mean = r.savg * f;
+        in.standardDeviation = r.sdeviation.value_or(0) * f;
+        in.variation = r.scv.value_or(0);
+        in.uniformity = r.suniformity.value_or(0);
+        in.deviationShown = r.sdeviation.has_value() && r.scv.has_value();
+        in.uniformityShown = r.suniformity.has_value();
+    }
+    return makeStatBlock(tr, in);
 }
 
 GrowthChart FlockOverview::chart(AppContext& dm, const FlockRow& flock)

@@ -129,8 +129,7 @@ QList<ScalePair> HouseCompare::scales(AppContext& dm, int house, const QDate& fr
             sel.unit = WeightUnit::fromName(QStringLiteral("g"));
             const Figures fig = figuresFor(dm, sel);
             // A scale without a weighing that day has no mean to compare.
-            if (fig.Anzahl > 0 && fig.Auswertung.avg > 0)
-                means << Scale{sc.key(), fig.Anzahl, fig.Auswertung.avg};
+            if (fig.birds > 0 && fig.stats.avg > 0) means << Scale{sc.key(), fig.birds, fig.stats.avg};
         }
         for (qsizetype i = 0; i < means.size(); ++i)
             for (qsizetype j = i + 1; j < means.size(); ++j) {

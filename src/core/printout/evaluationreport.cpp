@@ -3,10 +3,12 @@
 #include "core/analysis/evaluation.h"
 #include "core/analysis/statblock.h"
 #include "core/app/clock.h"
+#include "core/app/eventlog.h"
 #include "core/app/settings.h"
-#include "core/db/appcontext.h"
+#include "core/db/database.h"
 #include "core/db/queryrows.h"
 #include "core/db/sqldate.h"
+#include "core/i18n/translator.h"
 #include "core/i18n/uilocale.h"
 #include "core/printout/branding.h"
 #include "core/printout/builtinpictures.h"
@@ -42,8 +44,9 @@ constexpr std::array<std::array<int, 2>, 4> UnderlineLater{{{47, 187}, {202, 342
 
 } // namespace
 
-EvaluationReport::EvaluationReport(AppContext& dm, const Evaluation& eval, PageStore& store)
-    : m_dm(dm), m_eval(eval), m_head(eval.DatenbankData), m_store(store)
+EvaluationReport::EvaluationReport(Database& db, Translator& translator, EventLog& log,
+                                   const Evaluation& eval, PageStore& store)
+    : m_db(db), m_translator(translator), m_log(log), m_eval(eval), m_head(eval.identity), m_store(store)
 {
 }
 
@@ -75,7 +78,7 @@ QLocale EvaluationReport::locale() const
 
 QString EvaluationReport::tr(const QString& german) const
 {
-    return m_dm.tr(german);
+    return m_translator.translate(german);
 }
 
 void EvaluationReport::text(int x, int y, int size, int style, const QString& s, const QString& align,
@@ -89,16 +92,16 @@ int EvaluationReport::expectedPages(int anzahl)
     return int(std::ceil(double(anzahl - FirstPageRows) / LaterPageRows)) + 1;
 }
 
-EvaluationReport::Columns EvaluationReport::columnsFor(int language)
+EvaluationReport::Columns EvaluationReport::columnsFor(UiLanguage::Position language)
 {
     switch (language) {
-    case 0:
+    case UiLanguage::Chinese:
         return {{52, 159, 258, 352, 460, 562}, {92, 204, 298, 392, 525, 622}};
-    case 2:
+    case UiLanguage::English:
         return {{52, 152, 236, 322, 444, 527}, {89, 202, 279, 392, 487, 607}};
-    case 3:
+    case UiLanguage::Russian:
         return {{52, 152, 244, 331, 448, 552}, {92, 193, 286, 391, 515, 632}};
-    case 4:
+    case UiLanguage::Spanish:
         return {{52, 152, 242, 337, 432, 552}, {92, 197, 282, 377, 472, 637}};
     default:
         return {{52, 152, 232, 307, 432, 527}, {92, 197, 267, 387, 472, 612}};
@@ -116,14 +119,14 @@ QString EvaluationReport::weightText(double valu, int mt, int gn) const
 {
     const WeightUnit& unit = m_eval.sel.unit;
     const QLocale loc = locale();
-    if (mt > 1) return Floatformatierung(valu, 0, unit, loc) + QStringLiteral(" x") + QString::number(mt);
-    QString s = Floatformatierung(valu, 0, unit, loc);
+    if (mt > 1) return formatWeight(valu, 0, unit, loc) + QStringLiteral(" x") + QString::number(mt);
+    QString s = formatWeight(valu, 0, unit, loc);
     // Only a list of all genders tells each bird's gender.
     if (m_eval.sel.gender == GenderFilter::All) s += genderSign(genderOfCode(gn));
     return s;
 }
 
-bool EvaluationReport::PrintReport()
+bool EvaluationReport::writeReport()
 {
     if (!m_eval.hasData()) return false;
     m_distributor = Settings().value(Keys::Distributor);
@@ -131,27 +134,27 @@ bool EvaluationReport::PrintReport()
     BuiltinPictures::install();
 
     m_store.clearPage(1);
-    if (Initialisieren)
-        Initialisieren(QStringLiteral("Hoch"));
+    if (setUpPage)
+        setUpPage(QStringLiteral("Hoch"));
     else
         m_store.ausrichtung = QStringLiteral("Hoch");
     m_store.seite = 1;
     m_store.seite2 = 1;
     m_store.pageCount = 1;
-    m_store.max = expectedPages(m_eval.DatenbankData.Anzahl);
+    m_store.max = expectedPages(m_eval.identity.birds);
     if (!printDate.isValid()) printDate = Clock::instance().now();
 
     // One log line per row: written together when the pages are built.
-    EventLog::Operation logging(m_dm.eventLog());
-    PrintHead();
-    Printstats(m_eval.sel.currentId);
-    Printhisto();
-    PrintData(m_eval.sel.currentId);
-    m_dm.eventLog().flush();
+    EventLog::Operation logging(m_log);
+    writeHeader();
+    writeStatistics(m_eval.sel.currentId);
+    writeHistogram();
+    writeWeighings(m_eval.sel.currentId);
+    m_log.flush();
     return true;
 }
 
-void EvaluationReport::PrintHead()
+void EvaluationReport::writeHeader()
 {
     const int s = m_store.seite;
     m_store.PrintRectangle(s, 47, 15, 653, 150, Qt::white, Qt::black, 0);
@@ -231,21 +234,22 @@ void EvaluationReport::PrintHead()
     }
 }
 
-void EvaluationReport::Printstats(int /*t*/)
+void EvaluationReport::writeStatistics(int /*t*/)
 {
     // The box always describes the main list's current series, whatever the caller passes.
     m_head = m_eval.seriesData(m_eval.sel.currentId);
     const QString dateText = UiLanguage::shortDate(m_head.date.date(), locale());
     m_store.PrintRectangle(m_store.seite, 47, 160, 652, 212, Qt::white, Qt::black, 0);
-    PrintGER(dateText, 47, 165, 5, 20, 9);
-    m_dm.log(QStringLiteral("Drucken:") + QString::number(m_store.seite) + QStringLiteral(" Statistikdaten"));
+    writeStatisticsRows(dateText, 47, 165, 5, 20, 9);
+    m_log.write(QStringLiteral("Drucken:") + QString::number(m_store.seite) +
+                QStringLiteral(" Statistikdaten"));
 }
 
-void EvaluationReport::PrintGER(const QString& p, int /*xkor*/, int ykor, int yfak, int /*xminus*/,
-                                 int schriftgr)
+void EvaluationReport::writeStatisticsRows(const QString& p, int /*xkor*/, int ykor, int yfak, int /*xminus*/,
+                                           int schriftgr)
 {
     const WeightUnit& unit = m_eval.sel.unit;
-    const SummaryStatistics& a = m_eval.Auswertung;
+    const SummaryStatistics& a = m_eval.stats;
     const SelectionIdentity& db = m_head;
     const QLocale loc = locale();
     const QString u = QStringLiteral("[") + tr(unit.name) + QStringLiteral("]");
@@ -274,21 +278,21 @@ void EvaluationReport::PrintGER(const QString& p, int /*xkor*/, int ykor, int yf
     const QString values[12] = {
         db.sn,
         QString::number(db.farm),
-        Floatformatierung(a.min, 0, unit, loc),
-        QString::number(m_eval.DatenbankData.Anzahl),
+        formatWeight(a.min, 0, unit, loc),
+        QString::number(m_eval.identity.birds),
         // What was not computed is not printed as a measured 0.
-        a.stdaComputed ? Floatformatierung(a.stda, 0, unit, loc) : NotComputed,
-        a.unifComputed ? Floatformatierung(a.unif, 0, unit, loc) : NotComputed,
+        a.stdaComputed ? formatWeight(a.stda, 0, unit, loc) : NotComputed,
+        a.unifComputed ? formatWeight(a.unif, 0, unit, loc) : NotComputed,
         p,
         QString::number(uint(db.house)),
-        Floatformatierung(a.max, 0, unit, loc),
-        Floatformatierung(a.avg, 2, unit, loc),
-        a.stdaComputed ? Floatformatierung(a.varianz * 100.0, 2, unit, loc) : NotComputed,
+        formatWeight(a.max, 0, unit, loc),
+        formatWeight(a.avg, 2, unit, loc),
+        a.stdaComputed ? formatWeight(a.varianz * 100.0, 2, unit, loc) : NotComputed,
         gender,
     };
 
     const Columns cols = columnsFor(language);
-    if (language == 3) schriftgr = 8;
+    if (language == UiLanguage::Russian) schriftgr = 8;
     // Each text starts at its language's column, or right after the text before it when that
     // one is longer than the column allows (long serial numbers, fonts wider than the one the
     // columns were made for). A row that then runs out of the box is spread evenly instead,
@@ -343,36 +347,39 @@ void EvaluationReport::PrintGER(const QString& p, int /*xkor*/, int ykor, int yf
     }
 }
 
-void EvaluationReport::Printhisto()
+void EvaluationReport::writeHistogram()
 {
-    // The pictures the main window shows right now.
-    ReportPictures::set(3, m_eval.I_Histo);
-    ReportPictures::set(8, m_eval.I_arrow);
-    ReportPictures::set(9, m_eval.histo.smallLeftArrow());
-    ReportPictures::set(10, m_eval.histo.smallRightArrow());
+    // Drawn as wide as the window shows it, and never narrower than it is drawn for paper.
+    const HistogramPictures pic =
+        HistogramChart::draw(m_eval.histo, std::max(chartWidth, int(Histogram::MinChartWidth)),
+                             m_eval.chartStyle(m_distributor == QLatin1String("yo")));
+    ReportPictures::set(3, pic.chart);
+    ReportPictures::set(8, pic.arrows);
+    ReportPictures::set(9, pic.smallLeft);
+    ReportPictures::set(10, pic.smallRight);
     const int s = m_store.seite;
-    if (m_eval.histo.leftOverflow) m_store.Logo(s, 9, 48, 215, 88, 237);
-    if (m_eval.histo.rightOverflow) m_store.Logo(s, 10, 611, 215, 651, 237);
+    if (m_eval.histo.leftOverflow()) m_store.Logo(s, 9, 48, 215, 88, 237);
+    if (m_eval.histo.rightOverflow()) m_store.Logo(s, 10, 611, 215, 651, 237);
     m_store.Logo(s, 3, 48, 230, 651, 460);
 }
 
 void EvaluationReport::newPage()
 {
-    if (Initialisieren) Initialisieren(QStringLiteral("Hoch"));
+    if (setUpPage) setUpPage(QStringLiteral("Hoch"));
     ++m_store.seite;
     ++m_store.seite2;
     // The store keeps 5000 pages and says once that it drops the rest; the count stays there.
     m_store.pageCount = std::min(m_store.seite, PageStore::MaxPages);
     m_store.clearPage(m_store.seite);
-    PrintHead();
-    Printstats(m_eval.sel.currentId);
-    m_dm.log(QStringLiteral("Drucken") + QString::number(m_store.seite) + QStringLiteral(": Nächste Seite ") +
-             QStringLiteral("0"));
+    writeHeader();
+    writeStatistics(m_eval.sel.currentId);
+    m_log.write(QStringLiteral("Drucken") + QString::number(m_store.seite) +
+                QStringLiteral(": Nächste Seite ") + QStringLiteral("0"));
 }
 
-void EvaluationReport::PrintData(int /*t*/)
+void EvaluationReport::writeWeighings(int /*t*/)
 {
-    QSqlQuery q(m_dm.connection());
+    QSqlQuery q(m_db.connection());
     q.prepare(QStringLiteral(
                   "Select m.value*1.0/m.mt* :f  as valu ,m.timestamp as date, m.mt as mt, m.gender1 as gn "
                   "from measurements m\n"
@@ -382,8 +389,8 @@ void EvaluationReport::PrintData(int /*t*/)
     execOrThrow(q);
 
     const WeightUnit& unit = m_eval.sel.unit;
-    const int headingStyle = language == 0 ? 0 : 1;
-    const int weightEdge = language == 3 ? 30 : 37;
+    const int headingStyle = language == UiLanguage::Chinese ? 0 : 1;
+    const int weightEdge = language == UiLanguage::Russian ? 30 : 37;
 
     std::array<int, 4> rowY{500, 500, 500, 500};
     std::array<bool, 4> headed{};
@@ -445,14 +452,14 @@ void EvaluationReport::PrintData(int /*t*/)
         const int weightRight = std::max(142 + weightEdge + x0, timeEnd + 4 + screenWidth(weight, 8));
         text(weightRight, y, 8, 0, weight, Right, Qt::black);
         rowY[ci] = y + 17;
-        m_dm.log(QStringLiteral("Drucken") + QString::number(m_store.seite) + QStringLiteral(": Daten ") +
-                 QString::number(n) + QStringLiteral(" xKor") + QString::number(142) +
-                 QStringLiteral(" yKor") + QString::number(rowY[ci]));
+        m_log.write(QStringLiteral("Drucken") + QString::number(m_store.seite) + QStringLiteral(": Daten ") +
+                    QString::number(n) + QStringLiteral(" xKor") + QString::number(142) +
+                    QStringLiteral(" yKor") + QString::number(rowY[ci]));
 
         ++n;
     }
     // "<max>" shows the pages the report really has: with group weighings the bird count
     // promises more than the rows fill.
     m_store.max = m_store.pageCount;
-    m_dm.log(QStringLiteral("Drucken") + QString::number(m_store.seite) + QStringLiteral(": Done "));
+    m_log.write(QStringLiteral("Drucken") + QString::number(m_store.seite) + QStringLiteral(": Done "));
 }

@@ -12,8 +12,10 @@
 #include <functional>
 #include <memory>
 
+class Database;
+class EventLog;
 class PageStore;
-class AppContext;
+class Translator;
 class QColor;
 
 // The evaluation report: the main window's current evaluation written into the report
@@ -27,28 +29,31 @@ class QColor;
 class EvaluationReport
 {
 public:
-    EvaluationReport(AppContext& dm, const Evaluation& eval, PageStore& store);
+    EvaluationReport(Database& db, Translator& translator, EventLog& log, const Evaluation& eval,
+                     PageStore& store);
 
-    // UI language position (0 Chinese, 1 German, 2 English, 3 Russian, 4 Spanish); dates and
-    // numbers follow its locale.
-    int language = 1;
+    // The UI language; dates and numbers follow its locale.
+    UiLanguage::Position language = UiLanguage::German;
+    // The width the window shows the histogram in; the report draws it at least
+    // Histogram::MinChartWidth wide.
+    int chartWidth = Histogram::MinChartWidth;
     // Product name in the title; empty means the configured brand's.
     QString productName;
     // Taken from the clock when the report starts.
     QDateTime printDate;
     // Called for every page started with the orientation ("Hoch"); the preview sets up its
     // rulers and factors there. Without it the store's orientation is set directly.
-    std::function<void(const QString&)> Initialisieren;
+    std::function<void(const QString&)> setUpPage;
 
     // The whole report: page 1 emptied, header, statistics, histogram, weighing list. Does
     // nothing and returns false when there is no current series or no bird.
-    bool PrintReport();
+    bool writeReport();
 
-    void PrintHead();
-    void Printstats(int t);
-    void PrintGER(const QString& p, int xkor, int ykor, int yfak, int xminus, int schriftgr);
-    void Printhisto();
-    void PrintData(int t);
+    void writeHeader();
+    void writeStatistics(int t);
+    void writeStatisticsRows(const QString& p, int xkor, int ykor, int yfak, int xminus, int schriftgr);
+    void writeHistogram();
+    void writeWeighings(int t);
 
     // The pages a report for `anzahl` single weighings needs; "<max>" starts from it and ends
     // as the number of pages the rows really filled.
@@ -61,7 +66,7 @@ public:
         std::array<int, 6> label;
         std::array<int, 6> value;
     };
-    static Columns columnsFor(int language);
+    static Columns columnsFor(UiLanguage::Position language);
 
     // The series named in the statistics box, as the last box looked it up.
     const SelectionIdentity& header() const { return m_head; }
@@ -78,7 +83,9 @@ private:
 
     QLocale locale() const;
 
-    AppContext& m_dm;
+    Database& m_db;
+    Translator& m_translator;
+    EventLog& m_log;
     const Evaluation& m_eval;
     SelectionIdentity m_head;
     PageStore& m_store;

@@ -315,13 +315,13 @@ WebPages::Page WebPages::series(int house)
     sel.selectedIds = {s.id};
     sel.currentId = s.id;
     sel.unit = WeightUnit::load();
-    Evaluation ev(m_dm);
+    Evaluation ev(m_dm, m_dm.translator());
     ev.histo.setItem(Histogram::AutoItem);
     ev.evaluate(sel, false);
     QString body = QStringLiteral("<p class=\"sub\">%1 · %2</p>")
                        .arg(esc(UiLanguage::shortDateTime(s.date, m_locale)), esc(s.serial));
     // The statistics block of the main window, cell for cell: title and value in turn.
-    const StatBlock block = ev.statBlock(m_language);
+    const StatBlock block = ev.statBlock(UiLanguage::Position(m_language));
     QString figures;
     for (int r = 0; r < block.rows; ++r) {
         QStringList cells;

@@ -33,15 +33,15 @@ void stripes(QPainter& p, const QSize& s, const QList<QColor>& colors, const QLi
     }
 }
 
-QPixmap draw(int position, const QSize& s)
+QPixmap draw(UiLanguage::Position language, const QSize& s)
 {
     QPixmap pm(s);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     const double w = s.width(), h = s.height();
-    switch (position) {
-    case 0:
+    switch (language) {
+    case UiLanguage::Chinese:
         p.fillRect(pm.rect(), QColor(0xde, 0x29, 0x10));
         star(p, {w * 0.17, h * 0.27}, h * 0.17);
         for (int i = 0; i < 4; ++i) {
@@ -49,10 +49,10 @@ QPixmap draw(int position, const QSize& s)
             star(p, {w * 0.17 + h * 0.42 * std::cos(a) + w * 0.08, h * 0.27 + h * 0.3 * std::sin(a)}, h * 0.06, a);
         }
         break;
-    case 1:
+    case UiLanguage::German:
         stripes(p, s, {Qt::black, QColor(0xdd, 0x00, 0x00), QColor(0xff, 0xce, 0x00)}, {1, 1, 1});
         break;
-    case 2: {
+    case UiLanguage::English: {
         p.fillRect(pm.rect(), QColor(0x01, 0x21, 0x69));
         QPen white(Qt::white, h * 0.2);
         p.setPen(white);
@@ -67,10 +67,10 @@ QPixmap draw(int position, const QSize& s)
         p.fillRect(QRectF(w * 0.45, 0, w * 0.1, h), QColor(0xc8, 0x10, 0x2e));
         break;
     }
-    case 3:
+    case UiLanguage::Russian:
         stripes(p, s, {Qt::white, QColor(0x00, 0x39, 0xa6), QColor(0xd5, 0x2b, 0x1e)}, {1, 1, 1});
         break;
-    case 4:
+    case UiLanguage::Spanish:
         stripes(p, s, {QColor(0xaa, 0x15, 0x1b), QColor(0xf1, 0xbf, 0x00), QColor(0xaa, 0x15, 0x1b)}, {1, 2, 1});
         break;
     default:
@@ -84,11 +84,11 @@ QPixmap draw(int position, const QSize& s)
 
 } // namespace
 
-QIcon flagIcon(int position)
+QIcon flagIcon(UiLanguage::Position language)
 {
     QIcon icon;
     for (const QSize s : {QSize(20, 14), QSize(30, 20), QSize(40, 28)}) {
-        const QPixmap pm = draw(position, s);
+        const QPixmap pm = draw(language, s);
         if (pm.isNull())
             return {};
         icon.addPixmap(pm);

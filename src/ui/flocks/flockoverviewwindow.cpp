@@ -255,7 +255,7 @@ int FlockOverviewWindow::buildReport(PrintPreview& preview)
     const int lang = uiLanguage();
     PageStore& s = preview.store();
     s.clearPage(1);
-    preview.Initialisieren(QStringLiteral("Hoch"), false);
+    preview.setUpPage(QStringLiteral("Hoch"), false);
     const auto tr = [this](const QString& t) { return m_dm.tr(t); };
     const QLocale locale = UiLanguage::locale(lang);
     const GrowthForecast::Forecast f = GrowthForecast::forFlock(g, m_forecast->weight());

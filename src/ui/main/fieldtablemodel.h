@@ -30,6 +30,8 @@ public:
     // window more than all of its figures. 0 offers every row at once.
     void setBatchRows(int rows);
     int columnOfField(const QString& field) const;
+    // The rows the source holds, offered to the view yet or not.
+    int sourceRows() const;
 
     // The raw value of a field in a row, whatever columns are shown.
     QVariant value(int row, const QString& field) const;
@@ -44,7 +46,6 @@ public:
 private:
     void remap();
     int sourceColumn(const QString& field) const;
-    int sourceRows() const;
     bool batched() const { return m_batchRows > 0; }
 
     QPointer<QAbstractItemModel> m_source;

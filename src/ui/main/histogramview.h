@@ -7,8 +7,8 @@
 
 class QLabel;
 
-// The chart area of the main window: the overflow arrow strip (I_arrow) above the chart
-// (I_Histo), the four clickable arrow panels, and the value under the mouse (LB_value).
+// The chart area of the main window: the overflow arrow strip above the chart, the four
+// clickable arrow panels, and the value under the mouse (LB_value).
 class HistogramView : public QWidget
 {
     Q_OBJECT
@@ -22,6 +22,8 @@ public:
     // The width the chart should be drawn with: the widget's width (more when the widget is lower
     // than the chart), at least 400.
     int chartWidth() const;
+    // The width of the chart shown now.
+    int drawnWidth() const { return m_chart.width(); }
     // How much the chart is reduced to fit the widget: 1 when it fits as drawn.
     double scale() const;
     // The smallest reduction: the axis labels stay readable.

@@ -1,6 +1,6 @@
 #include "ui/main/mainmenubar.h"
 
-#include "core/db/appcontext.h"
+#include "core/i18n/translator.h"
 #include "ui/common/flags.h"
 
 #include <QAction>
@@ -13,6 +13,14 @@ MainMenuBar::MainMenuBar(QWidget* parent) : QMenuBar(parent)
     buildAdminMenu();
 }
 
+QAction* MainMenuBar::addEntry(QMenu* menu, const QString& name, void (MainMenuBar::*signal)())
+{
+    QAction* a = menu->addAction(QString());
+    a->setObjectName(name);
+    connect(a, &QAction::triggered, this, signal);
+    return a;
+}
+
 void MainMenuBar::buildSettingsMenu()
 {
     m_settings = addMenu(QString());
@@ -20,39 +28,29 @@ void MainMenuBar::buildSettingsMenu()
     m_language = m_settings->addMenu(QString());
     m_language->setObjectName(QStringLiteral("Sprache1"));
     m_printOptions = m_settings->addMenu(QString());
-    m_actLogo = m_printOptions->addAction(QString());
-    m_actLogo->setObjectName(QStringLiteral("Logo1"));
+    m_actLogo = addEntry(m_printOptions, QStringLiteral("Logo1"), &MainMenuBar::printHeaderRequested);
     m_upload = m_settings->addMenu(QString());
-    m_actCloud = m_upload->addAction(QString());
-    m_actCloud->setObjectName(QStringLiteral("Cloud1"));
-    m_actUploadSettings = m_upload->addAction(QString());
-    m_actUploadSettings->setObjectName(QStringLiteral("UploadSettings1"));
+    m_actCloud = addEntry(m_upload, QStringLiteral("Cloud1"), &MainMenuBar::cloudUploadRequested);
+    m_actUploadSettings =
+        addEntry(m_upload, QStringLiteral("UploadSettings1"), &MainMenuBar::uploadSettingsRequested);
     m_unit = m_settings->addMenu(QString());
-    m_actGram = m_unit->addAction(QString());
-    m_actGram->setObjectName(QStringLiteral("Gramm1"));
+    m_actGram = addEntry(m_unit, QStringLiteral("Gramm1"), &MainMenuBar::gramsChosen);
     m_actGram->setCheckable(true);
-    m_actPounds = m_unit->addAction(QString());
-    m_actPounds->setObjectName(QStringLiteral("lbs1"));
+    m_actPounds = addEntry(m_unit, QStringLiteral("lbs1"), &MainMenuBar::poundsChosen);
     m_actPounds->setCheckable(true);
-    m_actPort = m_settings->addAction(QString());
-    m_actPort->setObjectName(QStringLiteral("Schnittstelle1"));
-    m_actChick = m_settings->addAction(QString());
-    m_actChick->setObjectName(QStringLiteral("Kkenwiegung1"));
-    m_actAnalysis = m_settings->addAction(QString());
-    m_actAnalysis->setObjectName(QStringLiteral("Gewichtsanalyse1"));
-    m_actParameter = m_settings->addAction(QString());
-    m_actParameter->setObjectName(QStringLiteral("Parameterndern1"));
-    m_actPhoneView = m_settings->addAction(QString());
-    m_actPhoneView->setObjectName(QStringLiteral("actPhoneView"));
+    m_actPort = addEntry(m_settings, QStringLiteral("Schnittstelle1"), &MainMenuBar::portRequested);
+    m_actChick = addEntry(m_settings, QStringLiteral("Kkenwiegung1"), &MainMenuBar::chickWeighingRequested);
+    m_actAnalysis = addEntry(m_settings, QStringLiteral("Gewichtsanalyse1"), &MainMenuBar::checkInRequested);
+    m_actParameter =
+        addEntry(m_settings, QStringLiteral("Parameterndern1"), &MainMenuBar::parameterRequested);
+    m_actPhoneView = addEntry(m_settings, QStringLiteral("actPhoneView"), &MainMenuBar::phoneViewRequested);
 }
 
 void MainMenuBar::buildHelpMenu()
 {
     m_help = addMenu(QStringLiteral("?"));
-    m_actAbout = m_help->addAction(QString());
-    m_actAbout->setObjectName(QStringLiteral("About1"));
-    m_actManual = m_help->addAction(QString());
-    m_actManual->setObjectName(QStringLiteral("Manual1"));
+    m_actAbout = addEntry(m_help, QStringLiteral("About1"), &MainMenuBar::aboutRequested);
+    m_actManual = addEntry(m_help, QStringLiteral("Manual1"), &MainMenuBar::manualRequested);
     m_actManual->setShortcut(QKeySequence::HelpContents);
 }
 
@@ -60,16 +58,12 @@ void MainMenuBar::buildAdminMenu()
 {
     m_admin = addMenu(QString());
     m_admin->setObjectName(QStringLiteral("Admin1"));
-    m_actUploadDevice = m_admin->addAction(QString());
-    m_actUploadDevice->setObjectName(QStringLiteral("UploadDevice1"));
-    m_actTranslator = m_admin->addAction(QString());
-    m_actTranslator->setObjectName(QStringLiteral("translator1"));
-    m_actTestData = m_admin->addAction(QString());
-    m_actTestData->setObjectName(QStringLiteral("Testdaten1"));
-    m_actGaussTest = m_admin->addAction(QString());
-    m_actGaussTest->setObjectName(QStringLiteral("Gaustest1"));
-    m_actResetScale = m_admin->addAction(QString());
-    m_actResetScale->setObjectName(QStringLiteral("ResetScale"));
+    m_actUploadDevice =
+        addEntry(m_admin, QStringLiteral("UploadDevice1"), &MainMenuBar::uploadDeviceRequested);
+    m_actTranslator = addEntry(m_admin, QStringLiteral("translator1"), &MainMenuBar::translatorRequested);
+    m_actTestData = addEntry(m_admin, QStringLiteral("Testdaten1"), &MainMenuBar::testDataRequested);
+    m_actGaussTest = addEntry(m_admin, QStringLiteral("Gaustest1"), &MainMenuBar::gaussTestRequested);
+    m_actResetScale = addEntry(m_admin, QStringLiteral("ResetScale"), &MainMenuBar::resetScaleRequested);
     m_admin->menuAction()->setVisible(false);
     m_actTranslator->setVisible(false);
 }
@@ -78,19 +72,24 @@ void MainMenuBar::setLanguages(const QStringList& captions)
 {
     if (!m_langActions.isEmpty()) return;
     for (int i = 0; i < captions.size(); ++i) {
-        QAction* a = m_language->addAction(flagIcon(i), captions.at(i));
+        QAction* a = m_language->addAction(flagIcon(UiLanguage::Position(i)), captions.at(i));
         a->setObjectName(QStringLiteral("Sprache%1").arg(i));
         a->setCheckable(true);
-        connect(a, &QAction::triggered, this, [this, a] { Q_EMIT languageChosen(a); });
+        connect(a, &QAction::triggered, this, [this, a] {
+            QString caption = a->text();
+            caption.remove(QLatin1Char('&'));
+            a->setText(caption);
+            Q_EMIT languageChosen(caption);
+        });
         m_langActions << a;
     }
 }
 
-void MainMenuBar::markLanguage(int position)
+void MainMenuBar::markLanguage(UiLanguage::Position language)
 {
-    m_language->setIcon(flagIcon(position));
+    m_language->setIcon(flagIcon(language));
     for (int i = 0; i < m_langActions.size(); ++i)
-        m_langActions.at(i)->setChecked(i == position);
+        m_langActions.at(i)->setChecked(i == language);
 }
 
 void MainMenuBar::uncheckLanguages()
@@ -116,29 +115,36 @@ void MainMenuBar::setAdminVisible(bool visible)
     m_actTranslator->setVisible(visible);
 }
 
-void MainMenuBar::retranslate(AppContext& dm)
+void MainMenuBar::setStoringEnabled(bool enabled)
 {
-    m_settings->setTitle(dm.tr(QStringLiteral("Einstellungen")));
-    m_language->setTitle(dm.tr(QStringLiteral("Sprache")));
-    m_printOptions->setTitle(dm.tr(QStringLiteral("Druckoptionen")));
-    m_actLogo->setText(dm.tr(QStringLiteral("Logo")));
-    m_upload->setTitle(dm.tr(QStringLiteral("Upload")));
-    m_actCloud->setText(dm.tr(QStringLiteral("Cloud")));
-    m_actUploadSettings->setText(dm.tr(QStringLiteral("Upload-Einstellungen")));
-    m_unit->setTitle(dm.tr(QStringLiteral("Einheit")));
-    m_actGram->setText(dm.tr(QStringLiteral("Gramm")));
-    m_actPounds->setText(dm.tr(QStringLiteral("lbs")));
-    m_actPort->setText(dm.tr(QStringLiteral("Schnittstelle der Waage")));
-    m_actChick->setText(dm.tr(QStringLiteral("Kükenwiegung")));
-    m_actAnalysis->setText(dm.tr(QStringLiteral("Herde einstallen")));
-    m_actParameter->setText(dm.tr(QStringLiteral("Parameter ändern")));
-    m_actPhoneView->setText(dm.tr(QStringLiteral("Ansicht für das Telefon")));
-    m_actAbout->setText(dm.tr(QStringLiteral("Über das Programm")));
-    m_actManual->setText(dm.tr(QStringLiteral("Handbuch")));
-    m_admin->setTitle(dm.tr(QStringLiteral("Admin")));
-    m_actUploadDevice->setText(dm.tr(QStringLiteral("Upload-Gerät")));
-    m_actTranslator->setText(dm.tr(QStringLiteral("Übersetzungen")));
-    m_actTestData->setText(dm.tr(QStringLiteral("Testdaten")));
-    m_actGaussTest->setText(dm.tr(QStringLiteral("Gaustest")));
-    m_actResetScale->setText(dm.tr(QStringLiteral("Waage zurücksetzen")));
+    for (QAction* a : {m_actCloud, m_actChick, m_actTestData, m_actGaussTest})
+        a->setEnabled(enabled);
+}
+
+void MainMenuBar::retranslate(Translator& translator)
+{
+    const auto tr = [&translator](const QString& german) { return translator.translate(german); };
+    m_settings->setTitle(tr(QStringLiteral("Einstellungen")));
+    m_language->setTitle(tr(QStringLiteral("Sprache")));
+    m_printOptions->setTitle(tr(QStringLiteral("Druckoptionen")));
+    m_actLogo->setText(tr(QStringLiteral("Logo")));
+    m_upload->setTitle(tr(QStringLiteral("Upload")));
+    m_actCloud->setText(tr(QStringLiteral("Cloud")));
+    m_actUploadSettings->setText(tr(QStringLiteral("Upload-Einstellungen")));
+    m_unit->setTitle(tr(QStringLiteral("Einheit")));
+    m_actGram->setText(tr(QStringLiteral("Gramm")));
+    m_actPounds->setText(tr(QStringLiteral("lbs")));
+    m_actPort->setText(tr(QStringLiteral("Schnittstelle der Waage")));
+    m_actChick->setText(tr(QStringLiteral("Kükenwiegung")));
+    m_actAnalysis->setText(tr(QStringLiteral("Herde einstallen")));
+    m_actParameter->setText(tr(QStringLiteral("Parameter ändern")));
+    m_actPhoneView->setText(tr(QStringLiteral("Ansicht für das Telefon")));
+    m_actAbout->setText(tr(QStringLiteral("Über das Programm")));
+    m_actManual->setText(tr(QStringLiteral("Handbuch")));
+    m_admin->setTitle(tr(QStringLiteral("Admin")));
+    m_actUploadDevice->setText(tr(QStringLiteral("Upload-Gerät")));
+    m_actTranslator->setText(tr(QStringLiteral("Übersetzungen")));
+    m_actTestData->setText(tr(QStringLiteral("Testdaten")));
+    m_actGaussTest->setText(tr(QStringLiteral("Gaustest")));
+    m_actResetScale->setText(tr(QStringLiteral("Waage zurücksetzen")));
 }

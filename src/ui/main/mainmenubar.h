@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/i18n/translator.h"
+
 #include <QMenuBar>
 
-class AppContext;
+class Translator;
 class QAction;
 class QMenu;
 
@@ -14,41 +16,45 @@ class MainMenuBar : public QMenuBar
 public:
     explicit MainMenuBar(QWidget* parent);
 
-    QAction* logoAction() const { return m_actLogo; }
-    QAction* portAction() const { return m_actPort; }
-    QAction* cloudAction() const { return m_actCloud; }
-    QAction* uploadSettingsAction() const { return m_actUploadSettings; }
-    QAction* gramAction() const { return m_actGram; }
-    QAction* poundsAction() const { return m_actPounds; }
-    QAction* chickAction() const { return m_actChick; }
-    QAction* analysisAction() const { return m_actAnalysis; }
-    QAction* parameterAction() const { return m_actParameter; }
-    QAction* phoneViewAction() const { return m_actPhoneView; }
-    QAction* aboutAction() const { return m_actAbout; }
-    QAction* manualAction() const { return m_actManual; }
-    QAction* uploadDeviceAction() const { return m_actUploadDevice; }
-    QAction* translatorAction() const { return m_actTranslator; }
-    QAction* testDataAction() const { return m_actTestData; }
-    QAction* gaussTestAction() const { return m_actGaussTest; }
-    QAction* resetScaleAction() const { return m_actResetScale; }
-
     // Adds one checkable entry per language, once; languageChosen() names the one triggered.
     void setLanguages(const QStringList& captions);
     // The language menu's flag and check mark.
-    void markLanguage(int position);
+    void markLanguage(UiLanguage::Position language);
     void uncheckLanguages();
     void setUnitChecks(bool gram, bool pounds);
     bool adminVisible() const;
     void setAdminVisible(bool visible);
-    void retranslate(AppContext& dm);
+    // Entries that store or delete are offered only where the database can be written.
+    void setStoringEnabled(bool enabled);
+    void retranslate(Translator& translator);
 
 Q_SIGNALS:
-    void languageChosen(QAction* entry);
+    // The caption of the language entry chosen.
+    void languageChosen(const QString& caption);
+    void printHeaderRequested();
+    void portRequested();
+    void cloudUploadRequested();
+    void uploadSettingsRequested();
+    void gramsChosen();
+    void poundsChosen();
+    void chickWeighingRequested();
+    void checkInRequested();
+    void parameterRequested();
+    void phoneViewRequested();
+    void aboutRequested();
+    void manualRequested();
+    void uploadDeviceRequested();
+    void translatorRequested();
+    void testDataRequested();
+    void gaussTestRequested();
+    void resetScaleRequested();
 
 private:
     void buildSettingsMenu();
     void buildHelpMenu();
     void buildAdminMenu();
+    // An entry of `menu` named `name` that emits `signal` when triggered.
+    QAction* addEntry(QMenu* menu, const QString& name, void (MainMenuBar::*signal)());
 
     QMenu* m_settings = nullptr;
     QMenu* m_language = nullptr;

@@ -1,9 +1,10 @@
 #include "ui/main/maintoolbar.h"
 
-#include "core/db/appcontext.h"
+#include "core/i18n/translator.h"
 #include "core/i18n/uilocale.h"
 #include "ui/common/flags.h"
 #include "ui/main/columntitles.h"
+#include "ui/printout/printout.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -36,6 +37,9 @@ void MainToolBar::addReadingButtons()
     m_actPrint->setObjectName(QStringLiteral("btnprint"));
     m_actExport = new QAction(QIcon(QStringLiteral(":/ui/icons/export.svg")), QString(), this);
     m_actExport->setObjectName(QStringLiteral("MTool"));
+    connect(m_actScale, &QAction::triggered, this, &MainToolBar::scaleRequested);
+    connect(m_actPrint, &QAction::triggered, this, &MainToolBar::printRequested);
+    connect(m_actExport, &QAction::triggered, this, &MainToolBar::exportRequested);
     auto addButton = [this](QAction* a) {
         auto* b = new QToolButton(this);
         b->setDefaultAction(a);
@@ -70,9 +74,16 @@ void MainToolBar::addFilters()
     filter(m_lblSn, m_serial, QStringLiteral("cbfilterbox"));
     filter(m_lblStall, m_house, QStringLiteral("cbfilterboxstall"));
     filter(m_lblFarm, m_farm, QStringLiteral("cbfilterfarm"));
-    connect(m_serial, &QComboBox::activated, this, &MainToolBar::serialFilterActivated);
-    connect(m_house, &QComboBox::activated, this, &MainToolBar::houseFilterActivated);
-    connect(m_farm, &QComboBox::activated, this, &MainToolBar::farmFilterActivated);
+    // The first entry is "all".
+    connect(m_serial, &QComboBox::activated, this, [this](int index) {
+        Q_EMIT serialFilterChosen(index > 0 ? m_serial->currentText() : QString());
+    });
+    const auto number = [](const QComboBox* box) {
+        return box->currentIndex() > 0 ? std::optional<int>(box->currentText().toInt()) : std::nullopt;
+    };
+    connect(m_house, &QComboBox::activated, this,
+            [this, number] { Q_EMIT houseFilterChosen(number(m_house)); });
+    connect(m_farm, &QComboBox::activated, this, [this, number] { Q_EMIT farmFilterChosen(number(m_farm)); });
 }
 
 void MainToolBar::addGenderChoice()
@@ -92,7 +103,7 @@ void MainToolBar::addGenderChoice()
         f.setPointSize(f.pointSize() + 3);
         rb->setFont(f);
         gl->addWidget(rb);
-        connect(rb, &QRadioButton::clicked, this, &MainToolBar::genderClicked);
+        connect(rb, &QRadioButton::clicked, this, &MainToolBar::genderChanged);
     }
     m_female->setChecked(true);
     addWidget(m_genderBox);
@@ -113,14 +124,54 @@ void MainToolBar::addBrandCorner()
     m_fastEnglish->setText(QStringLiteral("English"));
     m_fastEnglish->setToolTip(QStringLiteral("English"));
     m_fastEnglish->setAutoRaise(true);
-    connect(m_fastEnglish, &QToolButton::clicked, this, &MainToolBar::fastEnglishClicked);
+    connect(m_fastEnglish, &QToolButton::clicked, this, &MainToolBar::englishRequested);
     // A tool bar shows or hides its widgets through their actions.
     m_fastEnglishAction = addWidget(m_fastEnglish);
 }
 
-QWidget* MainToolBar::genderEntry() const
+void MainToolBar::setFilterChoices(const QString& all, const QStringList& serials, const QStringList& houses,
+                                   const QStringList& farms)
 {
-    return m_female;
+    const std::pair<QComboBox*, const QStringList*> boxes[] = {
+        {m_serial, &serials}, {m_house, &houses}, {m_farm, &farms}};
+    for (const auto& [box, values] : boxes) {
+        box->clear();
+        box->addItem(all);
+        box->addItems(*values);
+        box->setCurrentIndex(0);
+    }
+}
+
+void MainToolBar::showAllSerialsAndHouses()
+{
+    m_serial->setCurrentIndex(0);
+    m_house->setCurrentIndex(0);
+}
+
+void MainToolBar::chainTabOrder(QWidget* next)
+{
+    setTabOrder(m_serial, m_house);
+    setTabOrder(m_house, m_farm);
+    setTabOrder(m_farm, m_female);
+    setTabOrder(m_female, next);
+}
+
+void MainToolBar::installShortcuts(QWidget* window)
+{
+    m_actPrint->setShortcut(QKeySequence::Print);
+    m_actExport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    window->addAction(m_actPrint);
+    window->addAction(m_actExport);
+}
+
+void MainToolBar::setReadingEnabled(bool enabled)
+{
+    m_actScale->setEnabled(enabled);
+}
+
+QString MainToolBar::applyBrand(QWidget* window, int brand)
+{
+    return Printout::InfoDistributor(window, brand, Printout::LogoWindow::Main, m_logo);
 }
 
 GenderFilter MainToolBar::gender() const
@@ -140,20 +191,21 @@ void MainToolBar::setFastEnglishVisible(bool visible)
     m_fastEnglishAction->setVisible(visible);
 }
 
-void MainToolBar::retranslate(AppContext& dm)
+void MainToolBar::retranslate(Translator& translator)
 {
-    m_actScale->setText(dm.tr(QStringLiteral("Waage einlesen")));
-    m_actPrint->setText(dm.tr(QStringLiteral("Drucken")));
-    m_actExport->setText(dm.tr(QStringLiteral("Exportieren")));
-    m_actExport->setToolTip(dm.tr(QStringLiteral("Exportieren")));
-    m_lblSn->setText(dm.tr(QStringLiteral("Seriennummer")));
-    m_lblStall->setText(dm.tr(QStringLiteral("Stall-Nr")));
-    m_lblFarm->setText(dm.tr(QStringLiteral("Farm-Nr")));
-    m_genderBox->setTitle(dm.tr(QStringLiteral("Geschlecht")));
-    m_female->setToolTip(dm.tr(QStringLiteral("Weiblich")));
-    m_male->setToolTip(dm.tr(QStringLiteral("Männlich")));
-    m_all->setToolTip(dm.tr(QStringLiteral("Alle")));
-    const QString alle = dm.tr(QStringLiteral("Alle"));
+    const auto tr = [&translator](const QString& german) { return translator.translate(german); };
+    m_actScale->setText(tr(QStringLiteral("Waage einlesen")));
+    m_actPrint->setText(tr(QStringLiteral("Drucken")));
+    m_actExport->setText(tr(QStringLiteral("Exportieren")));
+    m_actExport->setToolTip(tr(QStringLiteral("Exportieren")));
+    m_lblSn->setText(tr(QStringLiteral("Seriennummer")));
+    m_lblStall->setText(tr(QStringLiteral("Stall-Nr")));
+    m_lblFarm->setText(tr(QStringLiteral("Farm-Nr")));
+    m_genderBox->setTitle(tr(QStringLiteral("Geschlecht")));
+    m_female->setToolTip(tr(QStringLiteral("Weiblich")));
+    m_male->setToolTip(tr(QStringLiteral("Männlich")));
+    m_all->setToolTip(tr(QStringLiteral("Alle")));
+    const QString alle = tr(QStringLiteral("Alle"));
     for (QComboBox* b : {m_serial, m_house, m_farm})
         if (b->count() > 0) b->setItemText(0, alle);
     fitToWidth();

@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QPixmap>
 #include "core/db/gender.h"
+#include <QPixmap>
 #include <QToolBar>
+#include <optional>
 
-class AppContext;
+class Translator;
 class QAction;
 class QComboBox;
 class QGroupBox;
@@ -20,23 +21,29 @@ class MainToolBar : public QToolBar
 public:
     explicit MainToolBar(QWidget* parent);
 
-    QAction* scaleAction() const { return m_actScale; }
-    QAction* printAction() const { return m_actPrint; }
-    QAction* exportAction() const { return m_actExport; }
-
-    QComboBox* serialFilter() const { return m_serial; }
-    QComboBox* houseFilter() const { return m_house; }
-    QComboBox* farmFilter() const { return m_farm; }
-    // The first gender button, where the tab order enters the group.
-    QWidget* genderEntry() const;
+    // Fills the three filter boxes: "all" first, then the values stored; the first entry is
+    // chosen.
+    void setFilterChoices(const QString& all, const QStringList& serials, const QStringList& houses,
+                          const QStringList& farms);
+    // The serial number and house filters back on "all" (the farm filter stays).
+    void showAllSerialsAndHouses();
+    // The tab order through the filters and the gender choice, then on to `next`.
+    void chainTabOrder(QWidget* next);
+    // Print and export answer their keys in the whole window, even with their buttons folded
+    // away.
+    void installShortcuts(QWidget* window);
+    // Reading the scale is offered only where the database can be written.
+    void setReadingEnabled(bool enabled);
     // 1 female, 2 male, 3 all.
     GenderFilter gender() const;
     void setGender(GenderFilter gender);
 
-    QLabel* logo() const { return m_logo; }
+    // Brands `window` for the brand number and shows the brand's logo; the product name, or an
+    // empty text for no brand.
+    QString applyBrand(QWidget* window, int brand);
     void setFastEnglishVisible(bool visible);
 
-    void retranslate(AppContext& dm);
+    void retranslate(Translator& translator);
     // Button and filter captions in the given point size.
     void setCaptionPointSize(int points);
     // Makes the entries fit the tool bar's width: the button texts go under their icons, the
@@ -48,11 +55,15 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 Q_SIGNALS:
-    void serialFilterActivated();
-    void houseFilterActivated();
-    void farmFilterActivated();
-    void genderClicked();
-    void fastEnglishClicked();
+    void scaleRequested();
+    void printRequested();
+    void exportRequested();
+    // A filter box's choice: the value, or empty / nullopt for "all".
+    void serialFilterChosen(const QString& serial);
+    void houseFilterChosen(std::optional<int> house);
+    void farmFilterChosen(std::optional<int> farm);
+    void genderChanged();
+    void englishRequested();
 
 private:
     void addReadingButtons();

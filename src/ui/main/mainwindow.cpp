@@ -5,60 +5,31 @@
 #include "core/app/errors.h"
 #include "core/app/settings.h"
 #include "core/db/appcontext.h"
-#include "core/db/sqldate.h"
-#include "core/exchange/cloudupload.h"
-#include "core/exchange/csvexport.h"
-#include "core/i18n/translator.h"
 #include "core/i18n/uilocale.h"
 #include "core/printout/branding.h"
-#include "core/web/webservice.h"
-#include "ui/chick/chickwindow.h"
-#include "ui/common/flags.h"
-#include "ui/exchange/centralwindow.h"
-#include "ui/exchange/clouddevicewindow.h"
-#include "ui/exchange/resetscale.h"
 #include "ui/exchange/uploadprogresspanel.h"
-#include "ui/exchange/uploadsettingswindow.h"
-#include "ui/flocks/flocks.h"
-#include "ui/i18n/translatoreditor.h"
+#include "ui/main/guarded.h"
 #include "ui/main/histogrampanel.h"
-#include "ui/main/histogramview.h"
 #include "ui/main/listdates.h"
+#include "ui/main/maincommands.h"
 #include "ui/main/mainmenubar.h"
 #include "ui/main/maintoolbar.h"
+#include "ui/main/panelrows.h"
 #include "ui/main/serieslist.h"
 #include "ui/main/statisticspanel.h"
 #include "ui/main/weighinglist.h"
-#include "ui/printout/printout.h"
 #include "ui/report/printpreview.h"
-#include "ui/scale/portchooser.h"
-#include "ui/scale/scalewindow.h"
-#include "ui/web/phoneviewwindow.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QDir>
-#include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QInputDialog>
 #include <QLabel>
-#include <QMenu>
-#include <QMenuBar>
 #include <QMessageBox>
-#include <QMouseEvent>
-#include <QRadioButton>
-#include <QScrollBar>
-#include <QSplitter>
 #include <QStatusBar>
-#include <QTableView>
-#include <QTableWidget>
 #include <QTimer>
-#include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 #include <QWindow>
 
 struct MainWindow::Place
@@ -67,15 +38,11 @@ struct MainWindow::Place
     std::pair<int, int> weighing;
 };
 
-namespace {
-
-const QString kSeparatorLine = QStringLiteral("-----------------------------------------------------");
-
-} // namespace
+static const QString kSeparatorLine = QStringLiteral("-----------------------------------------------------");
 
 MainWindow::MainWindow(AppContext& dm, QWidget* parent)
-    : QMainWindow(parent), m_dm(dm), m_dialogs(dm.dialogs()), m_eval(dm), m_maint(dm, dm.dialogs()),
-      m_gen(dm, dm.dialogs())
+    : QMainWindow(parent), m_dm(dm), m_dialogs(dm.dialogs()), m_grids(dm), m_eval(dm, dm.translator()),
+      m_maint(dm, dm.translator(), dm.eventLog(), dm.dialogs())
 {
     Q_INIT_RESOURCE(common);
     setObjectName(QStringLiteral("frmMain"));
@@ -86,17 +53,9 @@ MainWindow::MainWindow(AppContext& dm, QWidget* parent)
     connect(qApp, &QGuiApplication::focusWindowChanged, this, &MainWindow::onFocusWindowChanged);
 }
 
-MainWindow::~MainWindow() = default;
-
 template <typename F> void MainWindow::guarded(F&& fn)
 {
-    try {
-        fn();
-    } catch (const FlokaError& e) {
-        m_dialogs.showError(e.text());
-    } catch (const std::exception& e) {
-        m_dialogs.showError(QString::fromUtf8(e.what()));
-    }
+    runGuarded(m_dialogs, std::forward<F>(fn));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -106,32 +65,15 @@ void MainWindow::buildUi()
 {
     m_toolBar = new MainToolBar(this);
     addToolBar(Qt::TopToolBarArea, m_toolBar);
-    actScale = m_toolBar->scaleAction();
-    actPrint = m_toolBar->printAction();
-    actExport = m_toolBar->exportAction();
-
     m_menus = new MainMenuBar(this);
     setMenuBar(m_menus);
-    actLogo = m_menus->logoAction();
-    actCloud = m_menus->cloudAction();
-    actKueken = m_menus->chickAction();
-    actAnalyse = m_menus->analysisAction();
-    actParameter = m_menus->parameterAction();
-    actAbout = m_menus->aboutAction();
-    actManual = m_menus->manualAction();
-    actUploadDevice = m_menus->uploadDeviceAction();
-    actTranslator = m_menus->translatorAction();
-    actTestdaten = m_menus->testDataAction();
-    actGaustest = m_menus->gaussTestAction();
-    actResetScale = m_menus->resetScaleAction();
 
-    m_series = new SeriesList(m_dm.seriesModel(), this);
+    m_series = new SeriesList(m_grids.series(), this);
     // A file that cannot be read is no first start.
     m_series->databaseEmpty = [this] { return m_dm.hasSeries() == false; };
     m_stats = new StatisticsPanel(this);
-    m_weighings = new WeighingListPanel(&m_dm.weighingsModel(), this);
+    m_weighings = new WeighingListPanel(&m_grids.weighings(), this);
     m_histoPanel = new HistogramPanel(this);
-    m_histoPanel->chart()->setValueAt([this](int x, int w) { return m_eval.histo.valueAt(x, w); });
     buildDebugPanel();
     arrangePanels();
 
@@ -144,10 +86,12 @@ void MainWindow::buildUi()
     m_stats->hide();
     m_histoPanel->hide();
     m_weighings->hide();
+    m_commands = new MainCommands(m_dm, this, m_uploadPanel);
+    m_commands->evaluation = [this]() -> const Evaluation& { return evaluation(); };
+    m_commands->language = [this] { return m_language; };
+    m_commands->chartWidth = [this] { return m_histoPanel->chartWidth(); };
     connectPanels();
-    connectReadingActions();
-    connectSettingsActions();
-    connectAdminActions();
+    connectCommands();
     connectListMenus();
     buildKeyboardActions();
 }
@@ -155,78 +99,55 @@ void MainWindow::buildUi()
 void MainWindow::buildKeyboardActions()
 {
     // The window-wide keys: the tool bar's buttons may be folded away, the window is not.
-    actPrint->setShortcut(QKeySequence::Print);
-    actExport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    QAction* del = m_series->deleteSelectionAction();
-    del->setShortcut(QKeySequence::Delete);
+    m_toolBar->installShortcuts(this);
+    m_series->installShortcuts(this);
     actReload = new QAction(this);
     actReload->setObjectName(QStringLiteral("actReload"));
     actReload->setShortcut(QKeySequence(Qt::Key_F5));
     connect(actReload, &QAction::triggered, this, [this] { guarded([this] { reload(); }); });
-    for (QAction* a : {actPrint, actExport, del, actReload, actUndo})
-        addAction(a);
+    addAction(actReload);
+    addAction(actUndo);
 }
 
 void MainWindow::buildDebugPanel()
 {
     // Shown in debug mode; its button and the hidden entry "Hello World" (reachable
     // by its short-cut only) toggle debug mode.
-    pnlDebug = new QFrame(this);
-    pnlDebug->setObjectName(QStringLiteral("pnlDebug"));
-    pnlDebug->setFrameShape(QFrame::Box);
-    pnlDebug->setStyleSheet(QStringLiteral("#pnlDebug { background: #fff3e0; }"));
-    auto* dl = new QHBoxLayout(pnlDebug);
-    auto* btnDebug = new QToolButton(pnlDebug);
-    btnDebug->setObjectName(QStringLiteral("btnDebug"));
-    btnDebug->setText(QStringLiteral("Debug(STRG+B)"));
-    dl->addWidget(btnDebug);
+    m_debugPanel = new QFrame(this);
+    m_debugPanel->setObjectName(QStringLiteral("pnlDebug"));
+    m_debugPanel->setFrameShape(QFrame::Box);
+    m_debugPanel->setStyleSheet(QStringLiteral("#pnlDebug { background: #fff3e0; }"));
+    auto* dl = new QHBoxLayout(m_debugPanel);
+    auto* debugButton = new QToolButton(m_debugPanel);
+    debugButton->setObjectName(QStringLiteral("btnDebug"));
+    debugButton->setText(QStringLiteral("Debug(STRG+B)"));
+    dl->addWidget(debugButton);
     dl->setContentsMargins(2, 0, 2, 0);
     // In the status bar it covers no row of the lists.
-    statusBar()->addPermanentWidget(pnlDebug);
-    pnlDebug->hide();
+    statusBar()->addPermanentWidget(m_debugPanel);
+    m_debugPanel->hide();
 
-    actHelloWorld = new QAction(QStringLiteral("Hello World"), this);
-    actHelloWorld->setObjectName(QStringLiteral("HelloWorld1"));
-    actHelloWorld->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
-    actHelloWorld->setShortcutContext(Qt::ApplicationShortcut);
-    addAction(actHelloWorld);
-    connect(actHelloWorld, &QAction::triggered, this, [this] { guarded([this] { HelloWorld1Click(); }); });
-    connect(btnDebug, &QToolButton::clicked, actHelloWorld, &QAction::trigger);
+    actDebug = new QAction(QStringLiteral("Hello World"), this);
+    actDebug->setObjectName(QStringLiteral("HelloWorld1"));
+    actDebug->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    actDebug->setShortcutContext(Qt::ApplicationShortcut);
+    addAction(actDebug);
+    connect(actDebug, &QAction::triggered, this, [this] { guarded([this] { toggleDebugMode(); }); });
+    connect(debugButton, &QToolButton::clicked, actDebug, &QAction::trigger);
     auto* ctrlB = new QAction(this);
     ctrlB->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
     addAction(ctrlB);
-    connect(ctrlB, &QAction::triggered, actHelloWorld, &QAction::trigger);
+    connect(ctrlB, &QAction::triggered, actDebug, &QAction::trigger);
 }
 
 void MainWindow::arrangePanels()
 {
-    // The two rows: list and statistics above, weighings and histogram below.
-    auto* upper = new QSplitter(Qt::Horizontal);
-    upper->addWidget(m_series);
-    upper->addWidget(m_stats);
-    upper->setStretchFactor(0, 3);
-    upper->setStretchFactor(1, 2);
-    auto* lower = new QSplitter(Qt::Horizontal);
-    lower->addWidget(m_weighings);
-    lower->addWidget(m_histoPanel);
-    lower->setStretchFactor(0, 2);
-    lower->setStretchFactor(1, 3);
-    lower->setSizes({560, 840});
-    upper->setSizes({820, 580});
-    auto* vertical = new QSplitter(Qt::Vertical, this);
-    vertical->setObjectName(QStringLiteral("splitter"));
-    vertical->addWidget(upper);
-    vertical->addWidget(lower);
-    vertical->setStretchFactor(0, 2);
-    vertical->setStretchFactor(1, 3);
-    setCentralWidget(vertical);
-    pnlDebug->raise();
-    setTabOrder(m_toolBar->serialFilter(), m_toolBar->houseFilter());
-    setTabOrder(m_toolBar->houseFilter(), m_toolBar->farmFilter());
-    setTabOrder(m_toolBar->farmFilter(), m_toolBar->genderEntry());
-    setTabOrder(m_toolBar->genderEntry(), m_series);
-    setTabOrder(m_series, m_weighings->view());
-    setTabOrder(m_weighings->view(), m_histoPanel->intervalBox());
+    m_rows = new PanelRows(m_series, m_stats, m_weighings, m_histoPanel, this);
+    setCentralWidget(m_rows);
+    m_debugPanel->raise();
+    m_toolBar->chainTabOrder(m_series);
+    setTabOrder(m_series, m_weighings);
+    setTabOrder(m_weighings, m_histoPanel);
 }
 
 void MainWindow::buildStatusBar()
@@ -254,18 +175,20 @@ void MainWindow::buildStatusBar()
 
 void MainWindow::connectPanels()
 {
-    connect(m_toolBar, &MainToolBar::serialFilterActivated, this,
-            [this] { guarded([this] { cbfilterboxClick(); }); });
-    connect(m_toolBar, &MainToolBar::houseFilterActivated, this,
-            [this] { guarded([this] { cbfilterboxstallClick(); }); });
-    connect(m_toolBar, &MainToolBar::farmFilterActivated, this,
-            [this] { guarded([this] { cbfilterfarmClick(); }); });
-    connect(m_toolBar, &MainToolBar::genderClicked, this, [this] { guarded([this] { reload(); }); });
-    connect(m_toolBar, &MainToolBar::fastEnglishClicked, this,
-            [this] { guarded([this] { FastEnglishClick(); }); });
+    connect(m_toolBar, &MainToolBar::serialFilterChosen, this, [this](const QString& serial) {
+        guarded([&] { showListed([&] { m_grids.listBySerial(serial); }); });
+    });
+    connect(m_toolBar, &MainToolBar::houseFilterChosen, this, [this](std::optional<int> house) {
+        guarded([&] { showListed([&] { m_grids.listByHouse(house); }); });
+    });
+    connect(m_toolBar, &MainToolBar::farmFilterChosen, this, [this](std::optional<int> farm) {
+        guarded([&] { showListed([&] { m_grids.listByFarm(farm); }); });
+    });
+    connect(m_toolBar, &MainToolBar::genderChanged, this, [this] { guarded([this] { reload(); }); });
+    connect(m_toolBar, &MainToolBar::englishRequested, this,
+            [this] { guarded([this] { switchToEnglish(); }); });
 
-    connect(m_series, &SeriesList::rowClicked, this,
-            [this] { guarded([this] { dbtestseriesCellClick(); }); });
+    connect(m_series, &SeriesList::rowClicked, this, [this] { guarded([this] { evaluateSelection(); }); });
     connect(m_series, &SeriesList::menuRequested, this, &MainWindow::seriesPopup);
     // Keyboard moves, Shift+arrows and right-clicks change the selection without a click: the
     // evaluation follows shortly after (a held arrow key does not recompute every row), and
@@ -279,193 +202,71 @@ void MainWindow::connectPanels()
     connect(m_weighings, &WeighingListPanel::menuRequested, this, &MainWindow::measurementPopup);
 
     connect(m_histoPanel, &HistogramPanel::intervalActivated, this,
-            [this](int i) { guarded([this, i] { tenkgClick(i); }); });
-    HistogramView* chart = m_histoPanel->chart();
-    connect(chart, &HistogramView::leftClicked, this, [this] { guarded([this] { stepInterval(true); }); });
-    connect(chart, &HistogramView::rightClicked, this, [this] { guarded([this] { stepInterval(false); }); });
-    connect(m_histoPanel, &HistogramPanel::widthSettled, this, [this] {
-        if (m_eval.hasData() && m_eval.I_Histo.width() != m_histoPanel->chart()->chartWidth())
-            guarded([this] { showHistogram(); });
-    });
+            [this](int i) { guarded([this, i] { chooseInterval(i); }); });
+    connect(m_histoPanel, &HistogramPanel::stepRequested, this,
+            [this](bool left) { guarded([this, left] { stepInterval(left); }); });
 }
 
-void MainWindow::connectReadingActions()
+void MainWindow::connectCommands()
 {
-    connect(actScale, &QAction::triggered, this, [this] {
-        guarded([this] {
-            dataChangesElsewhere();
-            if (runScaleReadout(m_dm, this)) reload();
-        });
-    });
-    connect(actPrint, &QAction::triggered, this, [this] {
-        guarded([this] {
-            if (explainNothingToDo(m_dm.tr(QStringLiteral("Nichts zu drucken.")))) return;
-            // The report takes the chart as drawn: never narrower than it is drawn for paper.
-            const Evaluation& eval = evaluation();
-            if (eval.hasData() && eval.I_Histo.width() < Histogram::MinChartWidth)
-                m_eval.zeichnegrafik(Histogram::MinChartWidth, m_distributor);
-            Printout::printEvaluation(m_dm, eval, m_langPos, this);
-            if (m_eval.hasData()) showHistogram();
-        });
-    });
-    connect(actExport, &QAction::triggered, this, [this] {
-        guarded([this] {
-            if (explainNothingToDo(m_dm.tr(QStringLiteral("Nichts zu exportieren.")))) return;
-            const QStringList files = exportSelection(m_dm, evaluation(), m_dialogs);
-            // Says where the files went; the save dialog is gone by now.
-            if (!files.isEmpty())
-                statusBar()->showMessage(m_dm.tr(QStringLiteral("Exportiert: %1"))
-                                             .arg(QDir::toNativeSeparators(files.join(QStringLiteral(", ")))),
-                                         20000);
-        });
-    });
-}
-
-void MainWindow::connectSettingsActions()
-{
+    MainCommands* c = m_commands;
+    connect(c, &MainCommands::dataChanging, this, &MainWindow::dataChangesElsewhere);
+    connect(c, &MainCommands::dataChanged, this, [this] { guarded([this] { reload(); }); });
+    connect(c, &MainCommands::statusMessage, statusBar(), &QStatusBar::showMessage);
+    connect(m_toolBar, &MainToolBar::scaleRequested, c, &MainCommands::readScale);
+    connect(m_toolBar, &MainToolBar::printRequested, c, &MainCommands::print);
+    connect(m_toolBar, &MainToolBar::exportRequested, c, &MainCommands::exportSelection);
     connect(m_menus, &MainMenuBar::languageChosen, this, &MainWindow::languageChosen);
-    connect(actLogo, &QAction::triggered, this,
-            [this] { guarded([this] { Printout::showLogoWindow(m_dm, this); }); });
-    connect(m_menus->portAction(), &QAction::triggered, this, [this] {
-        guarded([this] {
-            PortChooser chooser(m_dm, this);
-            chooser.exec();
-        });
-    });
-    connect(actCloud, &QAction::triggered, this, [this] {
-        guarded([this] {
-            // One upload at a time; it runs on while the window is used and ends by itself.
-            if (findChild<CloudUpload*>()) return;
-            auto* upload =
-                new CloudUpload(m_dm, m_dm.translator(), m_dm.eventLog(), m_dialogs, m_uploadPanel, this);
-            connect(upload, &CloudUpload::finished, this, [this, upload](CloudUpload::Outcome outcome) {
-                upload->deleteLater();
-                if (outcome != CloudUpload::Outcome::OwnDatabase) return;
-                auto* w = new CentralWindow(m_dm, m_dialogs, this);
-                w->setAttribute(Qt::WA_DeleteOnClose);
-                w->open();
-            });
-            upload->start();
-        });
-    });
-    connect(m_menus->uploadSettingsAction(), &QAction::triggered, this, [this] {
-        guarded([this] {
-            UploadSettingsWindow w(m_dm, m_dialogs, this);
-            w.exec();
-        });
-    });
-    connect(m_menus->gramAction(), &QAction::triggered, this, [this] {
-        guarded([this] {
-            einheitladen();
-            einheitspeichern(QStringLiteral("g"));
-            reload();
-        });
-    });
-    connect(m_menus->poundsAction(), &QAction::triggered, this, [this] {
-        guarded([this] {
-            einheitspeichern(QStringLiteral("lbs"));
-            reload();
-        });
-    });
-    connect(actKueken, &QAction::triggered, this, [this] {
-        guarded([this] {
-            dataChangesElsewhere();
-            openChickWeighing(m_dm, this, [this] { guarded([this] { reload(); }); });
-        });
-    });
-    connect(actAnalyse, &QAction::triggered, this, [this] {
-        guarded([this] {
-            if (explainNothingToDo(m_dm.tr(QStringLiteral("Die Herde kann nicht eingestallt werden."))))
-                return;
-            const Evaluation& eval = evaluation();
-            dataChangesElsewhere();
-            Flocks::runCheckIn(m_dm, eval.seriesData(currentSeriesId()), this);
-            reload();
-        });
-    });
-    connect(actParameter, &QAction::triggered, this, [this] { guarded([this] { Parameterndern1Click(); }); });
-    // The view for the phone runs beside the window from the start when it is switched on.
-    auto* phoneView = new WebService(this);
-    if (!phoneView->apply())
-        m_dm.logIfPossible(QStringLiteral("Web: nicht gestartet: %1").arg(phoneView->error()));
-    connect(m_menus->phoneViewAction(), &QAction::triggered, this, [this, phoneView] {
-        guarded([this, phoneView] {
-            PhoneViewWindow w(m_dm, *phoneView, this);
-            w.exec();
-        });
-    });
-    connect(actAbout, &QAction::triggered, this,
-            [this] { guarded([this] { Printout::showAbout(m_dm, this); }); });
-    connect(actManual, &QAction::triggered, this,
-            [this] { guarded([this] { Printout::openManual(&m_dm, m_langPos, this); }); });
-}
-
-void MainWindow::connectAdminActions()
-{
-    connect(actTestdaten, &QAction::triggered, this, [this] {
-        guarded([this] {
-            dataChangesElsewhere();
-            if (m_gen.testdaten()) reload();
-        });
-    });
-    connect(actGaustest, &QAction::triggered, this, [this] {
-        guarded([this] {
-            dataChangesElsewhere();
-            if (m_gen.gaustest()) reload();
-        });
-    });
-    connect(actTranslator, &QAction::triggered, this, [this] {
-        guarded([this] {
-            TranslationEditor editor(m_dm.translator(), m_dialogs, this);
-            editor.exec();
-        });
-    });
-    connect(actUploadDevice, &QAction::triggered, this, [this] {
-        guarded([this] {
-            auto* w = new CloudDeviceWindow(m_dm, m_dialogs, this);
-            w->setAttribute(Qt::WA_DeleteOnClose);
-            w->open();
-        });
-    });
-    connect(actResetScale, &QAction::triggered, this, [this] {
-        guarded([this] {
-            auto* w = new ResetScaleWindow(m_dm, m_dialogs, this);
-            w->setAttribute(Qt::WA_DeleteOnClose);
-            w->open();
-        });
-    });
+    connect(m_menus, &MainMenuBar::printHeaderRequested, c, &MainCommands::showPrintHeader);
+    connect(m_menus, &MainMenuBar::portRequested, c, &MainCommands::choosePort);
+    connect(m_menus, &MainMenuBar::cloudUploadRequested, c, &MainCommands::uploadToCloud);
+    connect(m_menus, &MainMenuBar::uploadSettingsRequested, c, &MainCommands::showUploadSettings);
+    connect(m_menus, &MainMenuBar::gramsChosen, this,
+            [this] { guarded([this] { chooseUnit(QStringLiteral("g")); }); });
+    connect(m_menus, &MainMenuBar::poundsChosen, this,
+            [this] { guarded([this] { chooseUnit(QStringLiteral("lbs")); }); });
+    connect(m_menus, &MainMenuBar::chickWeighingRequested, c, &MainCommands::weighChicks);
+    connect(m_menus, &MainMenuBar::checkInRequested, c, &MainCommands::checkInFlock);
+    connect(m_menus, &MainMenuBar::parameterRequested, c, &MainCommands::changeScaleParameters);
+    connect(m_menus, &MainMenuBar::phoneViewRequested, c, &MainCommands::showPhoneView);
+    connect(m_menus, &MainMenuBar::aboutRequested, c, &MainCommands::showAbout);
+    connect(m_menus, &MainMenuBar::manualRequested, c, &MainCommands::showManual);
+    connect(m_menus, &MainMenuBar::testDataRequested, c, &MainCommands::createTestData);
+    connect(m_menus, &MainMenuBar::gaussTestRequested, c, &MainCommands::createGaussTest);
+    connect(m_menus, &MainMenuBar::translatorRequested, c, &MainCommands::editTranslations);
+    connect(m_menus, &MainMenuBar::uploadDeviceRequested, c, &MainCommands::showUploadDevice);
+    connect(m_menus, &MainMenuBar::resetScaleRequested, c, &MainCommands::resetScale);
 }
 
 void MainWindow::connectListMenus()
 {
-    connect(m_series->deleteSelectionAction(), &QAction::triggered, this, [this] {
+    connect(m_series, &SeriesList::deleteSelectionRequested, this, [this] {
         guarded([this] {
             // The evaluation catches up with a key press first; deleting re-lists, so the
             // selection is taken as it stands now.
             followSelection();
             const Place before = place();
-            if (currentSeriesId() > 0 && m_maint.loeschen1Click(currentSelection()))
-                reloadKeepingPlace(before);
+            if (currentSeriesId() > 0 && m_maint.deleteSeries(currentSelection())) reloadKeepingPlace(before);
         });
         updateUndo();
     });
-    connect(m_series->deleteAllAction(), &QAction::triggered, this, [this] {
+    connect(m_series, &SeriesList::deleteAllRequested, this, [this] {
         guarded([this] {
-            if (m_maint.AlleLschen1Click()) reload();
+            if (m_maint.deleteAllSeries()) reload();
         });
         updateUndo();
     });
-    connect(m_weighings->deleteAction(), &QAction::triggered, this, [this] {
-        guarded([this] {
-            const Place before = place();
-            if (m_maint.loeschenClick(currentSeriesId(), currentMeasurementId())) reloadKeepingPlace(before);
-        });
-        updateUndo();
-    });
-    connect(m_weighings->genderAction(), &QAction::triggered, this, [this] {
+    connect(m_weighings, &WeighingListPanel::deleteRequested, this, [this] {
         guarded([this] {
             const Place before = place();
-            if (m_maint.Gender1Click(currentSeriesId(), currentMeasurementId())) {
+            if (m_maint.deleteWeighing(currentSeriesId(), currentMeasurementId())) reloadKeepingPlace(before);
+        });
+        updateUndo();
+    });
+    connect(m_weighings, &WeighingListPanel::genderChangeRequested, this, [this] {
+        guarded([this] {
+            const Place before = place();
+            if (m_maint.changeWeighingGender(currentSeriesId(), currentMeasurementId())) {
                 dataChangesElsewhere();
                 reloadKeepingPlace(before);
             }
@@ -491,7 +292,7 @@ void MainWindow::reloadKeepingPlace(const Place& p)
 {
     reload();
     m_series->restorePlace(p.series);
-    dbtestseriesCellClick();
+    evaluateSelection();
     // The weighing list keeps its row only when it shows the same series as before.
     if (currentSeriesId() == p.series.currentId) m_weighings->restorePlace(p.weighing);
 }
@@ -511,18 +312,6 @@ void MainWindow::dataChangesElsewhere()
     updateUndo();
 }
 
-bool MainWindow::explainNothingToDo(const QString& action)
-{
-    if (!m_dm.isOpen() || evaluation().hasData()) return false;
-    const QString why = m_series->databaseEmpty && m_series->databaseEmpty()
-                            ? m_dm.tr(QStringLiteral("Die Datenbank enthält noch keine Messreihen. Lesen Sie "
-                                                     "zuerst die Waage ein."))
-                            : m_dm.tr(QStringLiteral("Die gewählten Messreihen enthalten keine Wägungen des "
-                                                     "gewählten Geschlechts."));
-    m_dialogs.inform(action + QLatin1Char('\n') + why, Dialogs::InformationMessage);
-    return true;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Activation, reload, close
 
@@ -532,62 +321,59 @@ void MainWindow::onFocusWindowChanged(QWindow* w)
     // program (a modal window) had the focus, not after a message box, a menu or another
     // application.
     if (!w) return;
-    QWindow* mine = windowHandle();
-    if (w == mine) {
-        QWindow* prev = m_lastFocusWindow;
-        bool fromOwnWindow = false;
-        if (prev && prev != mine) {
-            const QWidgetList tops = QApplication::topLevelWidgets();
-            for (QWidget* t : tops)
-                if (t->windowHandle() == prev && !qobject_cast<QMessageBox*>(t) &&
-                    t->objectName() != QLatin1String("InputQueryDialog") && !(t->windowFlags() & Qt::Popup))
-                    fromOwnWindow = true;
-        }
-        if (m_activated && fromOwnWindow) QTimer::singleShot(0, this, [this] { FormActivate(); });
-    }
+    if (w == windowHandle() && m_activated && isOwnWindow(m_lastFocusWindow))
+        QTimer::singleShot(0, this, [this] { activate(); });
     if (!(w->flags() & Qt::Popup)) m_lastFocusWindow = w;
 }
 
-void MainWindow::FormActivate()
+bool MainWindow::isOwnWindow(QWindow* w) const
+{
+    if (!w || w == windowHandle()) return false;
+    for (QWidget* t : QApplication::topLevelWidgets())
+        if (t->windowHandle() == w && !qobject_cast<QMessageBox*>(t) &&
+            t->objectName() != QLatin1String("InputQueryDialog") && !(t->windowFlags() & Qt::Popup))
+            return true;
+    return false;
+}
+
+void MainWindow::activate()
 {
     if (m_inActivation) return;
     m_inActivation = true;
     guarded([this] {
-        QString geschlecht;
+        QString keptGender;
         if (!m_activated) {
             m_activated = true;
-            m_eval.histo.restart();
             const Settings s;
+            m_eval.histo.restart(Histogram::itemOfSetting(s.value(Keys::HistoInterval)));
             const QString lang = s.value(Keys::Lang);
             m_distributor = s.value(Keys::Distributor);
             m_scalename = s.value(Keys::ScaleName);
-            geschlecht = s.value(Keys::Gender);
-            m_langPos = m_dm.translator().startLanguage(lang);
+            keptGender = s.value(Keys::Gender);
+            m_language = UiLanguage::Position(m_dm.translator().startLanguage(lang));
             updateLanguageMarks();
         }
-        m_weighings->view()->setEnabled(true);
+        m_weighings->setEnabled(true);
         // The brand sets caption, logo and product name; without a brand the scale name stays.
-        const int brand = Branding::CheckDistributor(m_distributor);
-        const QString product =
-            Printout::InfoDistributor(this, brand, Printout::LogoWindow::Main, m_toolBar->logo());
+        const QString product = m_toolBar->applyBrand(this, Branding::CheckDistributor(m_distributor));
         if (!product.isEmpty())
             m_scalename = product;
         else
             setWindowTitle(m_scalename.isEmpty() ? QStringLiteral("Floka") : m_scalename);
         m_dm.log(kSeparatorLine);
         m_dm.log(QStringLiteral("Start des Programms"));
-        SprachItems();
-        Filterauswahl2();
-        translate();
-        einheitladen();
-        schriftgr_anpassen();
-        filterauswahl3();
+        fillLanguageMenu();
+        fillFilterBoxes();
+        retranslate();
+        loadUnit();
+        applyFontSizes();
+        fillIntervalBox();
         m_histoPanel->setCurrentInterval(m_eval.histo.lastChosenItem);
-        if (!geschlecht.isNull()) {
+        if (!keptGender.isNull()) {
             // Anything but 1 or 2 means all weighings, and the buttons say so: a button checked
             // beside a different filter would misstate every figure.
             bool ok = false;
-            const std::optional<GenderFilter> g = genderFilterOfCode(geschlecht.trimmed().toInt(&ok));
+            const std::optional<GenderFilter> g = genderFilterOfCode(keptGender.trimmed().toInt(&ok));
             m_toolBar->setGender(ok && g ? *g : GenderFilter::All);
         }
         reload();
@@ -603,9 +389,9 @@ bool MainWindow::databaseAvailable()
         // A file of a newer version, or one where nothing can be written, is only read: what
         // would store or delete is not offered, rather than failing with the database's own
         // error when it runs.
-        for (QAction* a : {actScale, actCloud, actKueken, actTestdaten, actGaustest,
-                           m_series->deleteSelectionAction(), m_series->deleteAllAction()})
-            if (a) a->setEnabled(false);
+        m_toolBar->setReadingEnabled(false);
+        m_menus->setStoringEnabled(false);
+        m_series->setDeletingEnabled(false);
         m_status1->setText(m_dm.tr(QStringLiteral("Nur zum Lesen geöffnet: %1"))
                                .arg(QDir::toNativeSeparators(m_dm.databasePath())));
         m_status1->setToolTip(
@@ -618,8 +404,8 @@ bool MainWindow::databaseAvailable()
                       "sind mit dieser Version nicht möglich.")));
     }
     if (m_dm.isOpen()) return true;
-    for (QAction* a : {actScale, actCloud, actKueken, actTestdaten, actGaustest})
-        if (a) a->setEnabled(false);
+    m_toolBar->setReadingEnabled(false);
+    m_menus->setStoringEnabled(false);
     m_status1->setText(m_dm.tr(QStringLiteral("Keine Datenbank geöffnet: %1"))
                            .arg(QDir::toNativeSeparators(m_dm.databasePath())));
     m_status1->setToolTip(m_dm.openError());
@@ -629,20 +415,19 @@ bool MainWindow::databaseAvailable()
 void MainWindow::reload()
 {
     if (!databaseAvailable()) {
-        translate();
+        retranslate();
         updateStatusBar();
         return;
     }
     // The listing repeats the row click on its first row, which computes statistics and
     // histogram of the new current row.
-    Filterauswahl();
-    Filterauswahl2();
-    filterauswahl3();
-    schriftgr_anpassen();
+    showListed([this] { m_grids.listAll(); });
+    fillFilterBoxes();
+    fillIntervalBox();
+    applyFontSizes();
     m_histoPanel->setCurrentInterval(m_eval.histo.lastChosenItem);
-    m_toolBar->serialFilter()->setCurrentIndex(0);
-    m_toolBar->houseFilter()->setCurrentIndex(0);
-    translate();
+    m_toolBar->showAllSerialsAndHouses();
+    retranslate();
     updateStatusBar();
 }
 
@@ -656,7 +441,7 @@ void MainWindow::closeEvent(QCloseEvent* e)
         return;
     }
     guarded([this] {
-        Settings().setValue(Keys::Gender, QString::number(code(CheckGender())));
+        Settings().setValue(Keys::Gender, QString::number(code(m_toolBar->gender())));
         m_dm.log(QStringLiteral("Programm beendet"));
         m_dm.log(kSeparatorLine);
     });
@@ -676,36 +461,9 @@ void MainWindow::resizeEvent(QResizeEvent* e)
 
 void MainWindow::fitListsIntoRows()
 {
-    // Each list gets the width its columns need, as far as the panel beside it can spare it, so
-    // that on a common screen no column hides behind a sideways scroll bar.
-    auto* vertical = findChild<QSplitter*>(QStringLiteral("splitter"));
-    if (!vertical || vertical->count() != 2) return;
-    auto fit = [](QSplitter* row, QWidget* panel, QTableView* list, int columns) {
-        if (!row || row->count() != 2 || row->width() <= 0) return;
-        const int need = columns + list->verticalScrollBar()->sizeHint().width() + 2 * list->frameWidth() +
-                         (panel == list ? 0 : qMax(0, panel->width() - list->width()));
-        const int total = row->width() - row->handleWidth();
-        const int other = row->widget(1)->minimumSizeHint().width();
-        const int first = qMin(need, qMax(0, total - other));
-        row->setSizes({first, total - first});
-    };
-    // The lower row gets the height the chart is drawn in, or three fifths of the room when that
-    // is more; the upper row the rest, but at least what its statistics need; the chart is shown
-    // reduced when the window is lower than that.
-    const int height = vertical->height() - vertical->handleWidth();
-    if (height > 0 && m_histoPanel->isVisible()) {
-        const int upperLeast = vertical->widget(0)->minimumSizeHint().height();
-        const int lower =
-            qMax(0, qMin(qMax(m_histoPanel->sizeHint().height(), height * 3 / 5), height - upperLeast));
-        vertical->setSizes({height - lower, lower});
-    }
-    fit(qobject_cast<QSplitter*>(vertical->widget(0)), m_series, m_series, m_series->columnsWidth());
-    fit(qobject_cast<QSplitter*>(vertical->widget(1)), m_weighings, m_weighings->view(),
-        m_weighings->columnsWidth());
+    m_rows->fitLists(m_series->neededWidth(), m_weighings->neededWidth());
     // The chart has its new size at once; drawn for it now, not after a resize drag settles.
-    if (m_eval.hasData() && m_histoPanel->isVisible() &&
-        m_eval.I_Histo.width() != m_histoPanel->chart()->chartWidth())
-        guarded([this] { showHistogram(); });
+    if (m_eval.hasData() && m_histoPanel->isVisible()) guarded([this] { m_histoPanel->redrawIfResized(); });
 }
 
 void MainWindow::showEvent(QShowEvent* e)
@@ -714,7 +472,7 @@ void MainWindow::showEvent(QShowEvent* e)
     // The first activation follows the first showing, once the window has its size.
     if (!m_activated && !m_firstActivationQueued) {
         m_firstActivationQueued = true;
-        QTimer::singleShot(0, this, [this] { FormActivate(); });
+        QTimer::singleShot(0, this, [this] { activate(); });
     }
 }
 
@@ -747,94 +505,35 @@ int MainWindow::currentMeasurementId() const
     return m_weighings->currentId();
 }
 
-QList<int> MainWindow::get_testseriesIDs() const
+QList<int> MainWindow::selectionOrder() const
 {
     return m_series->selectionOrder();
 }
 
-QStringList MainWindow::get_houses() const
+void MainWindow::showListed(const std::function<void()>& listing)
 {
-    return m_series->selectedHouses();
-}
-
-void MainWindow::selectFirstRowOnly()
-{
+    listing();
     m_series->selectFirstRowOnly();
+    evaluateSelection();
 }
 
-void MainWindow::Filterauswahl()
+void MainWindow::fillFilterBoxes()
 {
-    m_dm.Showtestseries();
-    selectFirstRowOnly();
-    dbtestseriesCellClick();
-}
-
-void MainWindow::cbfilterboxClick()
-{
-    const QComboBox* box = m_toolBar->serialFilter();
-    m_dm.ShowtestseriesBySn(box->currentIndex() > 0 ? box->currentText() : QString());
-    selectFirstRowOnly();
-    dbtestseriesCellClick();
-}
-
-void MainWindow::cbfilterboxstallClick()
-{
-    std::optional<int> house;
-    const QComboBox* box = m_toolBar->houseFilter();
-    if (box->currentIndex() > 0) house = box->currentText().toInt();
-    m_dm.ShowtestseriesByHouse(house);
-    selectFirstRowOnly();
-    dbtestseriesCellClick();
-}
-
-void MainWindow::cbfilterfarmClick()
-{
-    std::optional<int> farm;
-    const QComboBox* box = m_toolBar->farmFilter();
-    if (box->currentIndex() > 0) farm = box->currentText().toInt();
-    m_dm.ShowtestseriesByFarm(farm);
-    selectFirstRowOnly();
-    dbtestseriesCellClick();
-}
-
-void MainWindow::Filterauswahl2()
-{
-    const QString alle = m_dm.tr(QStringLiteral("Alle"));
+    const QString all = m_dm.tr(QStringLiteral("Alle"));
     if (!databaseAvailable()) {
-        for (QComboBox* box :
-             {m_toolBar->serialFilter(), m_toolBar->houseFilter(), m_toolBar->farmFilter()}) {
-            box->clear();
-            box->addItem(alle);
-        }
+        m_toolBar->setFilterChoices(all, {}, {}, {});
         return;
     }
-    const std::pair<QComboBox*, AppContext::FilterColumn> boxes[] = {
-        {m_toolBar->serialFilter(), AppContext::FilterColumn::SerialNumber},
-        {m_toolBar->houseFilter(), AppContext::FilterColumn::House},
-        {m_toolBar->farmFilter(), AppContext::FilterColumn::Farm}};
-    for (const auto& [box, column] : boxes) {
-        box->clear();
-        box->addItem(alle);
-        try {
-            box->addItems(m_dm.filterValues(column));
-        } catch (const FlokaError& e) {
-            m_dialogs.showMessage(e.text());
-        }
-        box->setCurrentIndex(0);
-    }
+    const MainGridModels::FilterChoices c = m_grids.filterChoices(m_dialogs);
+    m_toolBar->setFilterChoices(all, c.serials, c.houses, c.farms);
 }
 
-void MainWindow::filterauswahl3()
+void MainWindow::fillIntervalBox()
 {
     m_histoPanel->setIntervalCaptions(m_eval.intervalCaptions(), m_eval.histo.lastChosenItem);
 }
 
-GenderFilter MainWindow::CheckGender() const
-{
-    return m_toolBar->gender();
-}
-
-void MainWindow::einheitladen()
+void MainWindow::loadUnit()
 {
     m_unit = WeightUnit::load();
     applyUnitChecks();
@@ -848,13 +547,24 @@ void MainWindow::applyUnitChecks()
         m_menus->setUnitChecks(true, false);
 }
 
-void MainWindow::einheitspeichern(const QString& unitget)
+void MainWindow::chooseUnit(const QString& unit)
 {
-    if ((unitget == QLatin1String("g") && m_unit.isPounds()) ||
-        (unitget == QLatin1String("lbs") && !m_unit.isPounds()))
-        WeightUnit::save(unitget);
-    einheitladen();
-    if (m_eval.hasData()) m_eval.refreshFigures(currentSelection());
+    // Grams are weighed against the unit stored now, pounds against the one last loaded.
+    if (unit == QLatin1String("g")) loadUnit();
+    storeUnit(unit);
+    reload();
+}
+
+void MainWindow::storeUnit(const QString& unit)
+{
+    if ((unit == QLatin1String("g") && m_unit.isPounds()) ||
+        (unit == QLatin1String("lbs") && !m_unit.isPounds()))
+        WeightUnit::save(unit);
+    loadUnit();
+    if (m_eval.hasData()) {
+        m_eval.refreshFigures(currentSelection());
+        if (m_eval.weighingList) m_grids.showWeighings(*std::exchange(m_eval.weighingList, std::nullopt));
+    }
 }
 
 Selection MainWindow::currentSelection() const
@@ -862,7 +572,7 @@ Selection MainWindow::currentSelection() const
     Selection s;
     s.selectedIds = m_series->selectedIds();
     s.currentId = currentSeriesId();
-    s.gender = CheckGender();
+    s.gender = m_toolBar->gender();
     s.unit = m_unit;
     return s;
 }
@@ -876,18 +586,19 @@ const Evaluation& MainWindow::evaluation()
 void MainWindow::followSelection()
 {
     m_followTimer->stop();
-    if (!(currentSelection() == m_eval.sel)) dbtestseriesCellClick();
+    if (!(currentSelection() == m_eval.sel)) evaluateSelection();
 }
 
-void MainWindow::dbtestseriesCellClick()
+void MainWindow::evaluateSelection()
 {
     m_followTimer->stop();
-    einheitladen();
+    loadUnit();
     m_eval.evaluate(currentSelection());
+    if (m_eval.weighingList) m_grids.showWeighings(*std::exchange(m_eval.weighingList, std::nullopt));
     showHistogram();
-    schriftgr_anpassen();
+    applyFontSizes();
     m_series->settleCurrentRow();
-    translate();
+    retranslate();
     updatePanels();
 }
 
@@ -897,33 +608,37 @@ void MainWindow::updatePanels()
     m_stats->setVisible(on);
     m_histoPanel->setVisible(on);
     m_weighings->setVisible(on);
-    m_stats->showBlock(m_eval.statBlock(m_langPos));
-    m_stats->setTimes(m_eval.lbldate, m_eval.lblMinTime, m_eval.lblMaxTime);
+    m_stats->showBlock(m_eval.statBlock(m_language));
+    m_stats->setTimes(m_eval.dateText(), m_eval.earliestText(), m_eval.latestText());
     // The rows are shared out again once the panels that just appeared have their sizes.
     QTimer::singleShot(0, this, [this] { fitListsIntoRows(); });
 }
 
-void MainWindow::applyWeighingGridLayout()
+void MainWindow::applyWeighingListLayout()
 {
-    const bool multi = m_eval.sel.currentId > 0 && !m_eval.CheckMulti(m_eval.sel.currentId);
-    m_weighings->applyColumnLayout(m_langPos == UiLanguage::German, multi, m_eval.sel.unit.isPounds());
+    const bool multi = m_eval.sel.currentId > 0 && !m_eval.onlySingleBirds(m_eval.sel.currentId);
+    m_weighings->applyColumnLayout(m_language == UiLanguage::German, multi, m_eval.sel.unit.isPounds());
 }
 
 void MainWindow::showHistogram()
 {
-    HistogramView* chart = m_histoPanel->chart();
-    if (m_eval.I_Histo.width() != chart->chartWidth())
-        m_eval.zeichnegrafik(chart->chartWidth(), m_distributor);
-    chart->setImages(m_eval.I_Histo, m_eval.I_arrow);
-    chart->setLeftArrowsVisible(m_eval.histo.leftOverflow);
-    chart->setRightArrowsVisible(m_eval.histo.rightOverflow);
+    m_histoPanel->showHistogram(m_eval.histo, m_eval.chartStyle(m_distributor == QLatin1String("yo")));
 }
 
-void MainWindow::tenkgClick(int index)
+void MainWindow::keepInterval()
 {
-    m_eval.checkBorderHisto(9, index);
     m_eval.histo.keepChosenItem();
-    Histogram::saveItem(m_eval.histo.lastChosenItem);
+    const int item = m_eval.histo.lastChosenItem;
+    if (item < 0 || item > Histogram::AutoItem) return;
+    Settings settings;
+    if (Histogram::itemOfSetting(settings.value(Keys::HistoInterval)) != item)
+        settings.setValue(Keys::HistoInterval, QString::number(item));
+}
+
+void MainWindow::chooseInterval(int index)
+{
+    m_eval.chooseInterval(index);
+    keepInterval();
     showHistogram();
 }
 
@@ -932,13 +647,11 @@ void MainWindow::stepInterval(bool left)
     const bool moved = left ? m_eval.histo.stepLeft() : m_eval.histo.stepRight();
     if (moved) {
         m_histoPanel->setCurrentInterval(m_eval.histo.item());
-        m_eval.checkBorderHisto(9, m_eval.histo.item());
-        m_eval.histo.keepChosenItem();
-        Histogram::saveItem(m_eval.histo.lastChosenItem);
+        m_eval.chooseInterval(m_eval.histo.item());
+        keepInterval();
         showHistogram();
     }
-    if (m_eval.histo.atFirst()) m_histoPanel->chart()->setLeftArrowsVisible(false);
-    if (m_eval.histo.atLast()) m_histoPanel->chart()->setRightArrowsVisible(false);
+    m_histoPanel->hideArrows(m_eval.histo.atFirst(), m_eval.histo.atLast());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -947,12 +660,12 @@ void MainWindow::stepInterval(bool left)
 void MainWindow::updateLanguageMarks()
 {
     // Dates and numbers everywhere the user reads them follow the UI language.
-    QLocale::setDefault(UiLanguage::locale(m_langPos));
-    m_menus->markLanguage(m_langPos);
-    m_toolBar->setFastEnglishVisible(m_langPos != UiLanguage::English);
+    QLocale::setDefault(UiLanguage::locale(m_language));
+    m_menus->markLanguage(m_language);
+    m_toolBar->setFastEnglishVisible(m_language != UiLanguage::English);
 }
 
-void MainWindow::SprachItems()
+void MainWindow::fillLanguageMenu()
 {
     LanguageList* list = m_dm.translator().languageList();
     if (list) {
@@ -960,66 +673,57 @@ void MainWindow::SprachItems()
         for (int i = 0; i < list->count(); ++i)
             captions << list->item(i);
         m_menus->setLanguages(captions);
+        list->setCurrentIndex(m_language);
     }
-    if (list) list->setCurrentIndex(m_langPos);
     m_dm.translator().load();
     updateLanguageMarks();
     updateStatusBar();
 }
 
-void MainWindow::languageChosen(QAction* entry)
+void MainWindow::languageChosen(const QString& caption)
 {
-    guarded([this, entry] {
-        QString caption = entry->text();
-        caption.remove(QLatin1Char('&'));
-        entry->setText(caption);
+    guarded([this, &caption] {
         const int pos = m_dm.translator().positionOfCaption(caption);
-        if (pos >= 0) SpracheSetzen(pos);
+        if (pos >= 0) setLanguage(UiLanguage::Position(pos));
     });
 }
 
-void MainWindow::SpracheSetzen(int position)
+void MainWindow::setLanguage(UiLanguage::Position language)
 {
-    m_langPos = position;
+    m_language = language;
     applyLanguage();
 }
 
-void MainWindow::FastEnglishClick()
+void MainWindow::switchToEnglish()
 {
-    if (m_langPos == UiLanguage::English) return;
-    m_langPos = UiLanguage::English;
-    SpracheSetzen2();
-    m_toolBar->setFastEnglishVisible(false);
-}
-
-void MainWindow::SpracheSetzen2()
-{
+    if (m_language == UiLanguage::English) return;
+    m_language = UiLanguage::English;
     m_menus->uncheckLanguages();
     applyLanguage();
+    m_toolBar->setFastEnglishVisible(false);
 }
 
 void MainWindow::applyLanguage()
 {
-    m_dm.translator().languageList()->setCurrentIndex(m_langPos);
-    m_dm.log(QStringLiteral("Sprache: ") + QString::number(m_langPos));
+    m_dm.translator().languageList()->setCurrentIndex(m_language);
+    m_dm.log(QStringLiteral("Sprache: ") + QString::number(m_language));
     m_dm.translator().load();
-    UiLanguage::saveLanguage(m_langPos);
+    UiLanguage::saveLanguage(m_language);
     // The locale first: the texts below write their dates and numbers in it.
     updateLanguageMarks();
     // Everything shown is written again in the new language from what is already there; the
     // lists are not queried again, so they keep their order, columns, selection and place.
-    translate();
+    retranslate();
     updateWindowTitle();
-    m_histoPanel->setIntervalCaptions(m_eval.intervalCaptions(), m_eval.histo.lastChosenItem);
+    fillIntervalBox();
     if (m_eval.hasData()) {
         m_eval.relabel();
-        m_eval.zeichnegrafik(m_histoPanel->chart()->chartWidth(), m_distributor);
         showHistogram();
         updatePanels();
     }
-    schriftgr_anpassen();
+    applyFontSizes();
     m_series->viewport()->update();
-    m_weighings->view()->viewport()->update();
+    m_weighings->repaintRows();
 }
 
 void MainWindow::updateWindowTitle()
@@ -1033,39 +737,28 @@ void MainWindow::updateWindowTitle()
         setWindowTitle(m_scalename.isEmpty() ? QStringLiteral("Floka") : m_scalename);
 }
 
-void MainWindow::schriftgr_anpassen()
+void MainWindow::applyFontSizes()
 {
-    const bool ruEs = m_langPos == UiLanguage::Russian || m_langPos == UiLanguage::Spanish;
-    const bool enLbs = m_langPos == UiLanguage::English && m_unit.isPounds();
+    const bool ruEs = m_language == UiLanguage::Russian || m_language == UiLanguage::Spanish;
+    const bool enLbs = m_language == UiLanguage::English && m_unit.isPounds();
     m_toolBar->setCaptionPointSize(ruEs ? 14 : 15);
     m_histoPanel->setCaptionPointSize(ruEs ? 14 : 15);
     m_stats->setTimesPointSize(ruEs ? 13 : (enLbs ? 14 : 15));
-    for (QTableView* v : {static_cast<QTableView*>(m_series), m_weighings->view()}) {
-        // A font set again, even an equal one, makes the view lay out every row anew.
-        QFont body = v->font();
-        body.setPointSize(ruEs ? 10 : 11);
-        if (body != v->font()) v->setFont(body);
-        QFont head = v->horizontalHeader()->font();
-        head.setPointSize(ruEs ? 13 : 16);
-        if (head != v->horizontalHeader()->font()) v->horizontalHeader()->setFont(head);
-        // Setting the row height walks every row even when it stays: the weighing list of a
-        // large selection would pay for that on every click.
-        const int rowHeight = QFontMetrics(v->font()).height() + 8;
-        if (v->verticalHeader()->defaultSectionSize() != rowHeight)
-            v->verticalHeader()->setDefaultSectionSize(rowHeight);
-    }
+    m_series->setFontSizes(ruEs ? 10 : 11, ruEs ? 13 : 16);
+    m_weighings->setFontSizes(ruEs ? 10 : 11, ruEs ? 13 : 16);
     m_series->applyColumnLayout();
-    applyWeighingGridLayout();
+    applyWeighingListLayout();
     fitListsIntoRows();
 }
 
-void MainWindow::translate()
+void MainWindow::retranslate()
 {
-    m_toolBar->retranslate(m_dm);
-    m_histoPanel->retranslate(m_dm);
-    m_series->retranslate(m_dm);
-    m_weighings->retranslate(m_dm);
-    m_menus->retranslate(m_dm);
+    Translator& t = m_dm.translator();
+    m_toolBar->retranslate(t);
+    m_histoPanel->retranslate(t);
+    m_series->retranslate(t);
+    m_weighings->retranslate(t);
+    m_menus->retranslate(t);
     m_uploadPanel->retranslate(m_dm);
     m_stats->setTitle(m_dm.tr(QStringLiteral("%1 - Auswertung"))
                           .arg(m_scalename.isEmpty() ? QStringLiteral("Floka") : m_scalename));
@@ -1075,25 +768,14 @@ void MainWindow::translate()
 // ---------------------------------------------------------------------------------------------
 // Debug mode, pop-up menus, dragging
 
-void MainWindow::HelloWorld1Click()
+void MainWindow::toggleDebugMode()
 {
     const bool wasHidden = !m_menus->adminVisible();
     m_menus->setAdminVisible(wasHidden);
-    pnlDebug->setVisible(wasHidden);
-    pnlDebug->raise();
+    m_debugPanel->setVisible(wasHidden);
+    m_debugPanel->raise();
     AppInfo::setDebugMode(!AppInfo::debugMode());
     m_dm.log(wasHidden ? QStringLiteral("Debugmodus aktiviert") : QStringLiteral("Debugmodus Deaktiviert"));
-}
-
-void MainWindow::Parameterndern1Click()
-{
-    const int r =
-        m_dialogs.messageBox(m_dm.tr(QStringLiteral("Wollen Sie die Parameter der Waage ändern?")),
-                               Dialogs::ConfirmationMessage, Dialogs::YesButton | Dialogs::CancelButton,
-                               {m_dm.tr(QStringLiteral("Ja")), m_dm.tr(QStringLiteral("Abbrechen"))});
-    if (r != Dialogs::AnsweredYes) return;
-    // The scale is connected as for a readout; its series stay on the scale.
-    runParameterMode(m_dm, this);
 }
 
 void MainWindow::seriesPopup(const QPoint& pos)
@@ -1106,33 +788,4 @@ void MainWindow::seriesPopup(const QPoint& pos)
 void MainWindow::measurementPopup(const QPoint& pos)
 {
     if (currentSeriesId() > 0) m_weighings->popupMenu(pos);
-}
-
-bool MainWindow::eventFilter(QObject* o, QEvent* e)
-{
-    // The upload progress panel can be dragged with the mouse.
-    auto* w = qobject_cast<QWidget*>(o);
-    if (!w) return QMainWindow::eventFilter(o, e);
-    switch (e->type()) {
-    case QEvent::MouseButtonPress:
-        m_dragStart = static_cast<QMouseEvent*>(e)->position().toPoint();
-        m_dragging = w;
-        w->grabMouse();
-        return true;
-    case QEvent::MouseMove:
-        if (m_dragging == w) {
-            w->move(w->pos() + static_cast<QMouseEvent*>(e)->position().toPoint() - m_dragStart);
-            return true;
-        }
-        break;
-    case QEvent::MouseButtonRelease:
-        if (m_dragging == w) {
-            w->releaseMouse();
-            m_dragging = nullptr;
-        }
-        return false;
-    default:
-        break;
-    }
-    return QMainWindow::eventFilter(o, e);
 }

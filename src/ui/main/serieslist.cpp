@@ -1,10 +1,11 @@
 #include "ui/main/serieslist.h"
 
-#include "core/db/appcontext.h"
 #include "core/db/seriescolumns.h"
+#include "core/i18n/translator.h"
 #include "ui/main/columntitles.h"
 #include "ui/main/fieldtablemodel.h"
 #include "ui/main/listdates.h"
+#include "ui/main/listfonts.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -45,6 +46,8 @@ SeriesList::SeriesList(QAbstractItemModel* source, QWidget* parent) : QTableView
     m_actDelete->setObjectName(QStringLiteral("loeschen1"));
     m_actDeleteAll = m_menu->addAction(QString());
     m_actDeleteAll->setObjectName(QStringLiteral("AlleLschen1"));
+    connect(m_actDelete, &QAction::triggered, this, &SeriesList::deleteSelectionRequested);
+    connect(m_actDeleteAll, &QAction::triggered, this, &SeriesList::deleteAllRequested);
 
     connect(this, &QTableView::clicked, this, &SeriesList::rowClicked);
     connect(this, &QTableView::customContextMenuRequested, this, [this](const QPoint& pos) {
@@ -268,15 +271,38 @@ void SeriesList::measureColumns()
     }
 }
 
-void SeriesList::retranslate(AppContext& dm)
+int SeriesList::neededWidth() const
 {
+    return m_columnsWidth + verticalScrollBar()->sizeHint().width() + 2 * frameWidth();
+}
+
+void SeriesList::setFontSizes(int bodyPoints, int headerPoints)
+{
+    ListFonts::apply(this, bodyPoints, headerPoints);
+}
+
+void SeriesList::setDeletingEnabled(bool enabled)
+{
+    m_actDelete->setEnabled(enabled);
+    m_actDeleteAll->setEnabled(enabled);
+}
+
+void SeriesList::installShortcuts(QWidget* window)
+{
+    m_actDelete->setShortcut(QKeySequence::Delete);
+    window->addAction(m_actDelete);
+}
+
+void SeriesList::retranslate(Translator& translator)
+{
+    const auto tr = [&translator](const QString& german) { return translator.translate(german); };
     m_titles.clear();
     for (const SeriesColumns::Column& c : SeriesColumns::all())
-        m_titles << (c.hidden ? QString() : dm.tr(QString::fromUtf8(c.title)));
+        m_titles << (c.hidden ? QString() : tr(QString::fromUtf8(c.title)));
     applyColumnLayout();
-    m_actDelete->setText(dm.tr(QStringLiteral("Löschen")));
-    m_actDeleteAll->setText(dm.tr(QStringLiteral("Alle Löschen")));
-    m_emptyHint->setText(dm.tr(QStringLiteral(
+    m_actDelete->setText(tr(QStringLiteral("Löschen")));
+    m_actDeleteAll->setText(tr(QStringLiteral("Alle Löschen")));
+    m_emptyHint->setText(tr(QStringLiteral(
         "Noch keine Messreihen gespeichert. So kommen Daten in die Liste: die Waage anschließen und "
         "\"Waage einlesen\" wählen, oder im Admin-Menü (Strg+B) Testdaten erzeugen.")));
     updateEmptyHint();

@@ -3,7 +3,7 @@
 #include <QTableView>
 #include <functional>
 
-class AppContext;
+class Translator;
 class FieldTableModel;
 class QMenu;
 class QLabel;
@@ -47,18 +47,23 @@ public:
     void applyColumnLayout();
     // The width the columns take as laid out, before the last one stretches.
     int columnsWidth() const { return m_columnsWidth; }
-    void retranslate(AppContext& dm);
+    void retranslate(Translator& translator);
+    // The width the list needs to show every column beside the scroll bar.
+    int neededWidth() const;
+    // The rows and titles in the given point sizes.
+    void setFontSizes(int bodyPoints, int headerPoints);
     void popupMenu(const QPoint& pos);
 
     // Answers whether the database holds no series at all (an empty list with filters set is no
     // first start); the hint shows in the empty list when it says so.
     std::function<bool()> databaseEmpty;
-    QLabel* emptyHint() const { return m_emptyHint; }
     // Shows or hides the hint for the list as it is now.
     void updateEmptyHint();
 
-    QAction* deleteSelectionAction() const { return m_actDelete; }
-    QAction* deleteAllAction() const { return m_actDeleteAll; }
+    // Deleting is offered only where the database can be written.
+    void setDeletingEnabled(bool enabled);
+    // Delete answers its key in the whole window.
+    void installShortcuts(QWidget* window);
 
 Q_SIGNALS:
     void rowClicked();
@@ -66,6 +71,9 @@ Q_SIGNALS:
     void selectionMoved();
     // A right-click: the row under the mouse is already current (and selected).
     void menuRequested(const QPoint& pos);
+    // The pop-up menu's entries: delete the selected series, delete every series.
+    void deleteSelectionRequested();
+    void deleteAllRequested();
 
 protected:
     void resizeEvent(QResizeEvent* e) override;

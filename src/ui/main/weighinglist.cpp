@@ -1,9 +1,10 @@
 #include "ui/main/weighinglist.h"
 
-#include "core/db/appcontext.h"
+#include "core/i18n/translator.h"
 #include "ui/main/columntitles.h"
 #include "ui/main/fieldtablemodel.h"
 #include "ui/main/listdates.h"
+#include "ui/main/listfonts.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -45,6 +46,8 @@ WeighingListPanel::WeighingListPanel(QAbstractItemModel* source, QWidget* parent
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     m_view->installEventFilter(this);
     ml->addWidget(m_view);
+    // The tab order enters the list.
+    setFocusProxy(m_view);
 
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("PopupMenu2"));
@@ -52,6 +55,8 @@ WeighingListPanel::WeighingListPanel(QAbstractItemModel* source, QWidget* parent
     m_actDelete->setObjectName(QStringLiteral("loeschen"));
     m_actGender = m_menu->addAction(QString());
     m_actGender->setObjectName(QStringLiteral("Gender1"));
+    connect(m_actDelete, &QAction::triggered, this, &WeighingListPanel::deleteRequested);
+    connect(m_actGender, &QAction::triggered, this, &WeighingListPanel::genderChangeRequested);
 
     connect(m_view, &QTableView::customContextMenuRequested, this, [this](const QPoint& pos) {
         const QModelIndex at = m_view->indexAt(pos);
@@ -142,16 +147,32 @@ void WeighingListPanel::applyColumnLayout(bool german, bool multi, bool pounds)
     });
 }
 
-void WeighingListPanel::retranslate(AppContext& dm)
+int WeighingListPanel::neededWidth() const
 {
-    m_titles = {dm.tr(QStringLiteral("Nr.")), dm.tr(QStringLiteral("Zeitstempel")),
-                dm.tr(QStringLiteral("Gewicht")), dm.tr(QStringLiteral("Multitier")),
-                dm.tr(QStringLiteral("Geschlecht"))};
+    return m_columnsWidth + m_view->verticalScrollBar()->sizeHint().width() + 2 * m_view->frameWidth() +
+           qMax(0, width() - m_view->width());
+}
+
+void WeighingListPanel::setFontSizes(int bodyPoints, int headerPoints)
+{
+    ListFonts::apply(m_view, bodyPoints, headerPoints);
+}
+
+void WeighingListPanel::repaintRows()
+{
+    m_view->viewport()->update();
+}
+
+void WeighingListPanel::retranslate(Translator& translator)
+{
+    const auto tr = [&translator](const QString& german) { return translator.translate(german); };
+    m_titles = {tr(QStringLiteral("Nr.")), tr(QStringLiteral("Zeitstempel")), tr(QStringLiteral("Gewicht")),
+                tr(QStringLiteral("Multitier")), tr(QStringLiteral("Geschlecht"))};
     if (m_layout)
         applyColumnLayout(m_layout->german, m_layout->multi, m_layout->pounds);
     else
         for (int c = 0; c < m_titles.size(); ++c)
             m_model->setTitle(c, m_titles.at(c));
-    m_actDelete->setText(dm.tr(QStringLiteral("Löschen")));
-    m_actGender->setText(dm.tr(QStringLiteral("Geschlecht ändern")));
+    m_actDelete->setText(tr(QStringLiteral("Löschen")));
+    m_actGender->setText(tr(QStringLiteral("Geschlecht ändern")));
 }

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <optional>
 
-class AppContext;
+class Translator;
 class FieldTableModel;
 class QAbstractItemModel;
 class QMenu;
@@ -21,7 +21,6 @@ public:
 
     WeighingListPanel(QAbstractItemModel* source, QWidget* parent);
 
-    QTableView* view() const { return m_view; }
     // _id of the current weighing, 0 without one.
     int currentId() const;
     // Widths for the language, the multi-animal column only where the series has one, the
@@ -29,14 +28,17 @@ public:
     void applyColumnLayout(bool german, bool multi, bool pounds);
     // The width the shown columns take as laid out, before the last one stretches.
     int columnsWidth() const { return m_columnsWidth; }
-    void retranslate(AppContext& dm);
+    // The width the panel needs to show every column beside the scroll bar.
+    int neededWidth() const;
+    // The rows and titles in the given point sizes.
+    void setFontSizes(int bodyPoints, int headerPoints);
+    // Writes the rows again (dates and numbers after a change of language).
+    void repaintRows();
+    void retranslate(Translator& translator);
     void popupMenu(const QPoint& pos);
     // The current row and the scroll position, kept across a re-listing of the same series.
     std::pair<int, int> place() const;
     void restorePlace(const std::pair<int, int>& rowAndScroll);
-
-    QAction* deleteAction() const { return m_actDelete; }
-    QAction* genderAction() const { return m_actGender; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -44,6 +46,9 @@ protected:
 Q_SIGNALS:
     // A right-click: the row under the mouse is already current.
     void menuRequested(const QPoint& pos);
+    // The pop-up menu's entries for the current weighing.
+    void deleteRequested();
+    void genderChangeRequested();
 
 private:
     void fetchAll();

@@ -2,7 +2,8 @@
 
 #include "core/app/appinfo.h"
 #include "core/app/shell.h"
-#include "core/db/appcontext.h"
+#include "core/db/database.h"
+#include "core/i18n/translator.h"
 #include "core/printout/branding.h"
 #include "core/printout/builtinpictures.h"
 #include "core/printout/datamatrix.h"
@@ -70,10 +71,10 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* e)
     QLabel::mouseReleaseEvent(e);
 }
 
-AboutBox::AboutBox(AppContext& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
+AboutBox::AboutBox(Translator& translator, QWidget* parent) : QDialog(parent), m_translator(translator)
 {
     setObjectName(QStringLiteral("frmAbout"));
-    setWindowTitle(m_dm.tr(QStringLiteral("Über das Programm")));
+    setWindowTitle(m_translator.translate(QStringLiteral("Über das Programm")));
     setFixedSize(443, 394);
     auto* top = new QVBoxLayout(this);
     top->setSpacing(2);
@@ -133,7 +134,7 @@ AboutBox::AboutBox(AppContext& dm, QWidget* parent) : QDialog(parent), m_dm(dm)
 
 QString AboutBox::sqliteVersion()
 {
-    return AppContext::sqliteVersion();
+    return Database::sqliteVersion();
 }
 
 void AboutBox::builtInLines()
@@ -147,7 +148,7 @@ void AboutBox::builtInLines()
     m_street->setText(b.street);
     m_town->setText(b.town);
     m_country->setText(b.country);
-    m_telephone->setText(m_dm.tr(QStringLiteral("Tel. %1")).arg(b.telephone));
+    m_telephone->setText(m_translator.translate(QStringLiteral("Tel. %1")).arg(b.telephone));
     m_mail->setText(b.email);
     m_web->setText(b.web);
     m_tool->setText(QStringLiteral("Floka ") + AppInfo::fileVersionText() + QStringLiteral(", Qt ") +
@@ -162,11 +163,11 @@ void AboutBox::builtInLines()
 
 void AboutBox::showEvent(QShowEvent* e)
 {
-    FormActivate();
+    activate();
     QDialog::showEvent(e);
 }
 
-void AboutBox::FormActivate()
+void AboutBox::activate()
 {
     const QString distributor = Branding::distributorValue();
     Printout::InfoDistributor(this, Branding::CheckDistributor(distributor), Printout::LogoWindow::About,

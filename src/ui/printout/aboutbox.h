@@ -3,7 +3,7 @@
 #include <QDialog>
 #include <QLabel>
 
-class AppContext;
+class Translator;
 class QFrame;
 
 // A label that behaves as a link: pointing hand and bold while the mouse is over it, a click
@@ -32,9 +32,9 @@ class AboutBox : public QDialog
 {
     Q_OBJECT
 public:
-    explicit AboutBox(AppContext& dm, QWidget* parent = nullptr);
+    explicit AboutBox(Translator& translator, QWidget* parent = nullptr);
 
-    void FormActivate();
+    void activate();
 
     // The SQLite library the database driver runs on, as it reports itself.
     static QString sqliteVersion();
@@ -49,7 +49,7 @@ protected:
 private:
     void builtInLines();
 
-    AppContext& m_dm;
+    Translator& m_translator;
     QLabel* m_logo = nullptr;
     QLabel* m_company = nullptr;
     QLabel* m_street = nullptr;

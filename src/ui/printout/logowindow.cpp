@@ -81,9 +81,9 @@ LogoSettingsWindow::LogoSettingsWindow(AppContext& dm, QWidget* parent) : QDialo
     buttons->addWidget(m_cancelButton);
     top->addLayout(buttons);
 
-    connect(m_openButton, &QPushButton::clicked, this, &LogoSettingsWindow::btnoeffnenpicClick);
-    connect(m_saveButton, &QPushButton::clicked, this, &LogoSettingsWindow::btn_SpeichernClick);
-    connect(m_cancelButton, &QPushButton::clicked, this, &LogoSettingsWindow::bnt_cancelClick);
+    connect(m_openButton, &QPushButton::clicked, this, &LogoSettingsWindow::choosePicture);
+    connect(m_saveButton, &QPushButton::clicked, this, &LogoSettingsWindow::saveSettings);
+    connect(m_cancelButton, &QPushButton::clicked, this, &LogoSettingsWindow::discardChanges);
     translate();
 }
 
@@ -104,11 +104,11 @@ void LogoSettingsWindow::forgetLogo()
 
 void LogoSettingsWindow::showEvent(QShowEvent* e)
 {
-    FormActivate();
+    activate();
     QDialog::showEvent(e);
 }
 
-void LogoSettingsWindow::FormActivate()
+void LogoSettingsWindow::activate()
 {
     Printout::InfoDistributor(this, Branding::CheckDistributor(Branding::distributorValue()),
                               Printout::LogoWindow::PrintHeader, m_brandLogo);
@@ -141,7 +141,7 @@ void LogoSettingsWindow::translate()
     m_cancelButton->setText(tr(QStringLiteral("Abbrechen")));
 }
 
-void LogoSettingsWindow::btnoeffnenpicClick()
+void LogoSettingsWindow::choosePicture()
 {
     const QString chosen =
         m_dm.dialogs().openFileName(tr(QStringLiteral("Öffnen")), QString(),
@@ -163,7 +163,7 @@ void LogoSettingsWindow::btnoeffnenpicClick()
     m_dm.logIfPossible(QStringLiteral("OPD: Done"));
 }
 
-void LogoSettingsWindow::btn_SpeichernClick()
+void LogoSettingsWindow::saveSettings()
 {
     const Settings s;
     try {
@@ -182,7 +182,7 @@ void LogoSettingsWindow::btn_SpeichernClick()
     accept();
 }
 
-void LogoSettingsWindow::bnt_cancelClick()
+void LogoSettingsWindow::discardChanges()
 {
     reject();
 }

@@ -16,7 +16,7 @@ class LogoSettingsWindow : public QDialog
 public:
     explicit LogoSettingsWindow(AppContext& dm, QWidget* parent = nullptr);
 
-    void FormActivate();
+    void activate();
     void translate();
 
     // The copy chosen last; it lives as long as the program.
@@ -24,9 +24,9 @@ public:
     static void forgetLogo(); // tests
 
 public Q_SLOTS:
-    void btnoeffnenpicClick();
-    void btn_SpeichernClick();
-    void bnt_cancelClick();
+    void choosePicture();
+    void saveSettings();
+    void discardChanges();
 
 protected:
     void showEvent(QShowEvent* e) override;

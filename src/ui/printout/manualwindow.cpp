@@ -1,6 +1,6 @@
 #include "ui/printout/manualwindow.h"
 
-#include "core/db/appcontext.h"
+#include "core/i18n/translator.h"
 
 #include <QAction>
 #include <QFile>
@@ -16,9 +16,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-ManualWindow::ManualWindow(AppContext* dm, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_dm(dm), m_browser(new QTextBrowser(this)), m_search(new QLineEdit(this)),
-      m_notFound(new QLabel(this))
+ManualWindow::ManualWindow(Translator* translator, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_translator(translator), m_browser(new QTextBrowser(this)),
+      m_search(new QLineEdit(this)), m_notFound(new QLabel(this))
 {
     setObjectName(QStringLiteral("frmManual"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -71,7 +71,7 @@ ManualWindow::ManualWindow(AppContext* dm, QWidget* parent)
 
 QString ManualWindow::tr(const QString& german) const
 {
-    return m_dm ? m_dm->tr(german) : german;
+    return m_translator ? m_translator->translate(german) : german;
 }
 
 void ManualWindow::retranslate()

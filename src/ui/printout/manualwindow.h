@@ -5,7 +5,7 @@
 class QLabel;
 class QLineEdit;
 class QTextBrowser;
-class AppContext;
+class Translator;
 
 // The manual inside the program: the shipped Markdown rendered with its pictures, and a search
 // field that finds the next or previous place of a text. One window, raised again when opened
@@ -14,7 +14,7 @@ class ManualWindow : public QWidget
 {
     Q_OBJECT
 public:
-    ManualWindow(AppContext* dm, QWidget* parent = nullptr);
+    ManualWindow(Translator* translator, QWidget* parent = nullptr);
 
     // Shows the manual file; false when it cannot be read.
     bool load(const QString& path);
@@ -28,7 +28,7 @@ private:
     QString tr(const QString& german) const;
     void retranslate();
 
-    AppContext* m_dm;
+    Translator* m_translator;
     QTextBrowser* m_browser;
     QLineEdit* m_search;
     QLabel* m_notFound;

@@ -70,21 +70,24 @@ LogoSize logoSize(LogoWindow kind, int index)
 
 } // namespace
 
-bool buildEvaluationReport(AppContext& dm, const Evaluation& eval, int language, PrintPreview& preview)
+bool buildEvaluationReport(AppContext& dm, const Evaluation& eval, UiLanguage::Position language,
+                           PrintPreview& preview, int chartWidth)
 {
     if (!eval.hasData()) return false;
     preview.disablePageNavigation();
     preview.setLayoutMailShown(false);
-    EvaluationReport report(dm, eval, preview.store());
+    EvaluationReport report(dm, dm.translator(), dm.eventLog(), eval, preview.store());
     report.language = language;
+    report.chartWidth = chartWidth;
     report.productName = productName();
-    report.Initialisieren = [&preview](const QString& s) { preview.Initialisieren(s, false); };
-    if (!report.PrintReport()) return false;
+    report.setUpPage = [&preview](const QString& s) { preview.setUpPage(s, false); };
+    if (!report.writeReport()) return false;
     preview.setPageCountBox(preview.store().pageCount);
     return true;
 }
 
-bool printEvaluation(AppContext& dm, const Evaluation& eval, int language, QWidget* parent)
+bool printEvaluation(AppContext& dm, const Evaluation& eval, UiLanguage::Position language, QWidget* parent,
+                     int chartWidth)
 {
     if (!eval.hasData()) return false;
     offerPrintHeader(dm, parent);
@@ -93,7 +96,7 @@ bool printEvaluation(AppContext& dm, const Evaluation& eval, int language, QWidg
     {
         WaitCursor busy;
         try {
-            if (!buildEvaluationReport(dm, eval, language, preview)) return false;
+            if (!buildEvaluationReport(dm, eval, language, preview, chartWidth)) return false;
         } catch (const FlokaError& e) {
             dm.dialogs().showError(e.text());
             return false;
@@ -131,11 +134,11 @@ bool offerPrintHeader(AppContext& dm, QWidget* parent)
 
 void showAbout(AppContext& dm, QWidget* parent)
 {
-    AboutBox w(dm, parent);
+    AboutBox w(dm.translator(), parent);
     w.exec();
 }
 
-QString manualPath(int language)
+QString manualPath(UiLanguage::Position language)
 {
     const QString dir = QCoreApplication::applicationDirPath();
     const QStringList folders{dir, dir + QStringLiteral("/docs"), dir + QStringLiteral("/../share/doc/floka")};
@@ -148,12 +151,11 @@ QString manualPath(int language)
     return QString();
 }
 
-ManualWindow* openManual(AppContext* dm, int language, QWidget* parent)
+ManualWindow* openManual(AppContext* dm, UiLanguage::Position language, QWidget* parent)
 {
     const QString path = manualPath(language);
     auto* window = parent ? parent->findChild<ManualWindow*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-    if (!window)
-        window = new ManualWindow(dm, parent);
+    if (!window) window = new ManualWindow(dm ? &dm->translator() : nullptr, parent);
     if (path.isEmpty() || !window->load(path)) {
         if (!parent) delete window;
         if (dm)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/analysis/histogram.h"
+#include "core/i18n/translator.h"
+
 #include <QString>
 
 class QLabel;
@@ -14,15 +17,16 @@ class AppContext;
 namespace Printout {
 
 // The print button (printt): with a busy cursor, writes the evaluation report of the main
-// window's current evaluation into a new preview and shows it modally. `language` is the UI
-// language position (0 Chinese, 1 German, 2 English, 3 Russian, 4 Spanish). Returns false,
-// showing nothing, when there is no current series or no bird. Database errors are shown in
-// the error box.
-bool printEvaluation(AppContext& dm, const Evaluation& eval, int language, QWidget* parent);
+// window's current evaluation into a new preview and shows it modally, the histogram as wide as
+// the window shows it (`chartWidth`, at least the paper's width). Returns false, showing nothing,
+// when there is no current series or no bird. Database errors are shown in the error box.
+bool printEvaluation(AppContext& dm, const Evaluation& eval, UiLanguage::Position language, QWidget* parent,
+                     int chartWidth = Histogram::MinChartWidth);
 
 // The same report written into a given preview without showing it (tests, or a caller that
 // keeps its preview). Returns false when there is nothing to print; errors reach the caller.
-bool buildEvaluationReport(AppContext& dm, const Evaluation& eval, int language, PrintPreview& preview);
+bool buildEvaluationReport(AppContext& dm, const Evaluation& eval, UiLanguage::Position language,
+                           PrintPreview& preview, int chartWidth = Histogram::MinChartWidth);
 
 // "Einstellungen" -> "Druckoptionen" -> "Logo": the print header window, modal.
 void showLogoWindow(AppContext& dm, QWidget* parent);
@@ -38,10 +42,10 @@ void showAbout(AppContext& dm, QWidget* parent);
 // "?" -> "Manual" and F1: shows the manual in its own window (one per parent, raised again when
 // open), in the UI language `language` where a translation is shipped, else in English. Null
 // when no manual was found; with dm the user is told so.
-ManualWindow* openManual(AppContext* dm, int language, QWidget* parent);
+ManualWindow* openManual(AppContext* dm, UiLanguage::Position language, QWidget* parent);
 // Where openManual looks: manual.<code>.md, else manual.md, beside the program, in its docs/
 // folder, or in ../share/doc/floka; first match wins. Empty when there is none.
-QString manualPath(int language);
+QString manualPath(UiLanguage::Position language);
 
 // The windows that carry a brand logo, for the logo sizes.
 enum class LogoWindow { Main, PrintHeader, FlockCheckIn, About, Parameter };

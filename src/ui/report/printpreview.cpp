@@ -283,7 +283,7 @@ void PrintPreview::SpeicherLesen(int seite, const QString& Modus, bool BerichtLa
     m_pageView->setImage(&img);
 }
 
-void PrintPreview::Initialisieren(const QString& s, bool init)
+void PrintPreview::setUpPage(const QString& s, bool init)
 {
     m_initialisiert = true;
     m_store.ausrichtung = s;
@@ -625,7 +625,7 @@ int PrintPreview::ladeBerichtdatei(const QString& path)
     // page texts ("Seite 2 / <max>") show their count, not the total of whatever report was
     // built before.
     m_store.max = pages;
-    Initialisieren(m_store.ausrichtung, false);
+    setUpPage(m_store.ausrichtung, false);
     m_toolBar->setCurrentPage(1);
     setPageCountBox(pages);
     setButtons(pages);
@@ -683,7 +683,7 @@ void PrintPreview::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
     if (!m_initialisiert) {
-        Initialisieren(QStringLiteral("Quer"), false);
+        setUpPage(QStringLiteral("Quer"), false);
         m_mussdrucken = false;
         m_toolBar->setCurrentPage(0);
         setPageCountBox(0);

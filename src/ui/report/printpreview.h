@@ -28,7 +28,7 @@ class PageView;
 // A client builds a report like this:
 //   auto& s = preview.store();
 //   s.clearPage(1);
-//   preview.Initialisieren("Hoch", false);
+//   preview.setUpPage("Hoch", false);
 //   s.seite = 1; s.max = n; preview.setPageCountBox(1);
 //   s.Printtext(s.seite, ...); s.PrintLine(...); ...
 //   ++s.seite; s.clearPage(s.seite); preview.setPageCountBox(s.seite); ...
@@ -56,7 +56,7 @@ public:
     // Renders page `seite` on screen ("Bildschirm"); other modes print it on the printer that a
     // print job set up. BerichtLaden: the records also become designer objects.
     void SpeicherLesen(int seite, const QString& Modus, bool BerichtLaden);
-    void Initialisieren(const QString& s, bool init);
+    void setUpPage(const QString& s, bool init);
     // Runs the print dialog; false when it was cancelled.
     bool PrintFormat(QPrinter& printer);
     void Lineal(const QString& ausrichtung, const QString& einheit);

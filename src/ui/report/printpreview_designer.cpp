@@ -186,7 +186,7 @@ void PrintPreview::newLayout(bool portrait)
     m_hochVisible = portrait;
     m_querVisible = !portrait;
     m_pageView->setImage(&page);
-    Initialisieren(portrait ? QStringLiteral("Hoch") : QStringLiteral("Quer"), false);
+    setUpPage(portrait ? QStringLiteral("Hoch") : QStringLiteral("Quer"), false);
 }
 
 void PrintPreview::designerSchliessen()
@@ -206,7 +206,7 @@ void PrintPreview::designerSchliessen()
         dateiname = m_dateinameBeforeDesigner;
         showFileName(dateiname);
     }
-    Initialisieren(m_store.ausrichtung, false);
+    setUpPage(m_store.ausrichtung, false);
     setPageCountBox(qMax(1, m_store.pageCount));
     ersteSeiteZeigen();
 }
