@@ -465,15 +465,15 @@ private Q_SLOTS:
         slot.last = QDateTime(QDate(2026, 5, 4), QTime(9, 30));
         slot.weights = {41.0, 42.0, 43.0, 44.0};
         slot.times = QList<QDateTime>(4, slot.last);
-        QVERIFY(!ChickSeries::loaddata(*m_dm, *m_dialogs, slot, 1));
-        QCOMPARE(m_dialogs->errors().size(), 1);
-        QVERIFY(m_dialogs->errors().first().contains(QStringLiteral("refused")));
+        QString error;
+        QVERIFY(!ChickSeries::storeSeries(*m_dm, m_dm->eventLog(), slot, 1, nullptr, &error));
+        QVERIFY(error.contains(QStringLiteral("refused")));
         QVERIFY(stored().isEmpty());
         QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM measurements")) && q.next());
         QCOMPARE(q.value(0).toInt(), 0);
         // The connection is usable again: the next series is stored.
         QVERIFY(q.exec(QStringLiteral("DROP TRIGGER refuse")));
-        QVERIFY(ChickSeries::loaddata(*m_dm, *m_dialogs, slot, 2));
+        QVERIFY(ChickSeries::storeSeries(*m_dm, m_dm->eventLog(), slot, 2));
         QCOMPARE(stored().size(), 1);
     }
 
@@ -487,7 +487,7 @@ private Q_SLOTS:
         slot.last = clock.t;
         slot.weights = {40.125};
         slot.times = {clock.t};
-        QVERIFY(ChickSeries::loaddata(*m_dm, *m_dialogs, slot, 3));
+        QVERIFY(ChickSeries::storeSeries(*m_dm, m_dm->eventLog(), slot, 3));
         QSqlQuery q(m_dm->connection());
         QVERIFY(q.exec(QStringLiteral("SELECT UTC, timezone, date FROM testseries")) && q.next());
         const qint64 expected = QDateTime(QDate(2026, 7, 5), QTime(12, 7, 31), Qt::UTC).toSecsSinceEpoch();

@@ -21,7 +21,7 @@ double ChickSeries::floatlimit(double x, int i)
     return QString::number(x, 'f', i).toDouble();
 }
 
-int ChickSeries::nextSeriesNumber(AppContext& dm, int house)
+int ChickSeries::nextSeriesNumber(Database& dm, int house)
 {
     QSqlQuery q(dm.connection());
     q.prepare(QStringLiteral("SELECT COALESCE(MAX(testseries_id), 0) + 1 FROM testseries\n"
@@ -34,7 +34,7 @@ int ChickSeries::nextSeriesNumber(AppContext& dm, int house)
 
 namespace {
 
-void insertAll(AppContext& dm, const ChickSlot& slot, int seriesNumber)
+void insertAll(Database& dm, const ChickSlot& slot, int seriesNumber)
 {
     QSqlQuery q(dm.connection());
     q.prepare(QStringLiteral("INSERT INTO testseries(houses_id, date, dev_sn, testseries_id, UTC, timezone)\n"
@@ -64,8 +64,8 @@ void insertAll(AppContext& dm, const ChickSlot& slot, int seriesNumber)
 
 } // namespace
 
-bool ChickSeries::loaddata(AppContext& dm, Dialogs& dialogs, const ChickSlot& slot, int seriesNumber,
-                           int* storedNumber)
+bool ChickSeries::storeSeries(Database& dm, EventLog& log, const ChickSlot& slot, int seriesNumber,
+                               int* storedNumber, QString* error)
 {
     try {
         dm.beginTransaction();
@@ -84,16 +84,16 @@ bool ChickSeries::loaddata(AppContext& dm, Dialogs& dialogs, const ChickSlot& sl
         QStringList weights;
         for (double w : slot.weights)
             weights << QString::number(w, 'f', 2);
-        // The error box below tells the user; the log keeps the weights.
-        dm.logIfPossible(QStringLiteral("Kükenserie %1 nicht gespeichert (%2): %3")
-                             .arg(seriesNumber)
-                             .arg(e.text(), weights.join(QLatin1Char(' '))));
-        dialogs.showError(e.text());
+        // The caller tells the user; the log keeps the weights.
+        log.writeIfPossible(QStringLiteral("Kükenserie %1 nicht gespeichert (%2): %3")
+                                .arg(seriesNumber)
+                                .arg(e.text(), weights.join(QLatin1Char(' '))));
+        if (error) *error = e.text();
         return false;
     }
 }
 
-ChickSeries::Summary ChickSeries::summary(AppContext& dm, int seriesRowId)
+ChickSeries::Summary ChickSeries::summary(Database& dm, int seriesRowId)
 {
     QSqlQuery q(dm.connection());
     q.prepare(QStringLiteral("SELECT count(*), avg(value), min(value), max(value) FROM measurements\n"

@@ -4,8 +4,8 @@
 #include <QList>
 #include <QString>
 
-class Dialogs;
-class AppContext;
+class Database;
+class EventLog;
 
 // One series of the live chick weighing as it is recorded.
 struct ChickSlot
@@ -38,15 +38,15 @@ int GetTimezoneBias(const QDateTime& at);
 double floatlimit(double x, int i);
 
 // The lowest series number that no chick series of `house` carries yet.
-int nextSeriesNumber(AppContext& dm, int house);
+int nextSeriesNumber(Database& dm, int house);
 
 // Stores a slot as test series `seriesNumber`, or as the next free number of its house when
 // that one is taken already (a window opened again starts counting at 1): the series row and
 // every weighing in one transaction. The number used goes to `storedNumber`. On failure
-// nothing is stored, the error is shown once through `dialogs`, the weights go to the event
-// log so that they are not lost, and the result is false.
-bool loaddata(AppContext& dm, Dialogs& dialogs, const ChickSlot& slot, int seriesNumber,
-              int* storedNumber = nullptr);
+// nothing is stored, the driver's text goes to `error`, the weights go to the event log so
+// that they are not lost, and the result is false.
+bool storeSeries(Database& db, EventLog& log, const ChickSlot& slot, int seriesNumber, int* storedNumber = nullptr,
+                 QString* error = nullptr);
 
 struct Summary
 {
@@ -56,6 +56,6 @@ struct Summary
     double max = 0;
 };
 // Count, average, lightest and heaviest weighing of a stored series (by its row id).
-Summary summary(AppContext& dm, int seriesRowId);
+Summary summary(Database& dm, int seriesRowId);
 
 } // namespace ChickSeries

@@ -493,7 +493,7 @@ bool ChickSession::endSeries()
     }
     // A series the database refused stays in the window: "Abschließen" tries again, and
     // closing still asks about it.
-    if (!loaddata()) return false;
+    if (!storeSeries()) return false;
     Q_EMIT seriesListChanged();
     m_removalSeen = false;
     m_startSet = false;
@@ -534,10 +534,16 @@ QString ChickSession::sessionFullText() const
                              "Fenster schließen und neu öffnen."));
 }
 
-bool ChickSession::loaddata()
+bool ChickSession::storeSeries()
 {
     int stored = 0;
-    if (!ChickSeries::loaddata(m_dm, m_dialogs, slot(), m_seriesNumber, &stored)) return false;
+    QString error;
+    if (!ChickSeries::storeSeries(m_dm, m_dm.eventLog(), slot(), m_seriesNumber, &stored, &error)) {
+        // Shown once the balance's telegram is handled: no box opens inside the line's handling.
+        QMetaObject::invokeMethod(
+            this, [this, error] { m_dialogs.showError(error); }, Qt::QueuedConnection);
+        return false;
+    }
     m_lastStored = stored;
     return true;
 }
@@ -579,7 +585,7 @@ void ChickSession::generateTestData(int count)
         s.last = Clock::instance().now();
         s.net = s.recordedCount * s.average;
         m_seriesNumber = k;
-        loaddata();
+        storeSeries();
     }
     Q_EMIT seriesListChanged();
     m_seriesNumber = 0;

@@ -61,7 +61,7 @@ public:
     void weighInMode(double weight, ChickMode modus);
     // Ends the current series; false when it could not be stored (its weighings are kept).
     bool endSeries();
-    bool loaddata();
+    bool storeSeries();
     // Weighings recorded in the current series and not stored yet: closing would lose them.
     bool hasUnstoredWeighings() const;
     // Drops the current series on the user's word; its weights still go to the event log.
