@@ -1,4 +1,5 @@
 #include "analysisdb.h"
+#include "core/db/storedweighingsmodel.h"
 #include "core/db/gender.h"
 #include "core/analysis/evaluation.h"
 #include "core/analysis/statblock.h"

@@ -2,6 +2,7 @@
 // the whole selection gives, read page by page as the list is scrolled, with no read
 // transaction left open while it is shown.
 #include "analysisdb.h"
+#include "core/db/storedweighingsmodel.h"
 #include "core/db/gender.h"
 #include "core/analysis/evaluation.h"
 #include "core/analysis/weighingpass.h"

@@ -1,4 +1,6 @@
+#include "core/db/storedweighingsmodel.h"
 #include "core/app/errors.h"
+#include "core/analysis/maingridmodels.h"
 #include "core/db/appcontext.h"
 #include "core/db/gender.h"
 #include "core/db/intactstamp.h"
@@ -204,8 +206,9 @@ private Q_SLOTS:
             QVERIFY(dm.insert_testseries(i + 1, 1, dt("2024-03-01 08:00:00").addDays(i % 50),
                                          QStringLiteral("SN"), 1, 1, 0) > 0);
         dm.commit();
-        dm.Showtestseries();
-        QCOMPARE(dm.seriesModel()->rowCount(), 400);
+        MainGridModels grids(dm);
+        grids.listAll();
+        QCOMPARE(grids.series()->rowCount(), 400);
 
         {
             QSqlDatabase other =
@@ -227,9 +230,9 @@ private Q_SLOTS:
         }
         QSqlDatabase::removeDatabase(QStringLiteral("other"));
         // The shown list is what was read; a rebuild shows the other program's series.
-        QCOMPARE(dm.seriesModel()->rowCount(), 400);
-        dm.Showtestseries();
-        QCOMPARE(dm.seriesModel()->rowCount(), 401);
+        QCOMPARE(grids.series()->rowCount(), 400);
+        grids.listAll();
+        QCOMPARE(grids.series()->rowCount(), 401);
     }
 
     void unopenableDatabase_data()
@@ -257,7 +260,8 @@ private Q_SLOTS:
         QCOMPARE(dlg.errors().size(), 1);
         QVERIFY(!dm.openError().isEmpty());
         // Every later query fails with its own error instead of crashing.
-        QVERIFY_THROWS_EXCEPTION(DbError, dm.Showtestseries());
+        MainGridModels grids(dm);
+        QVERIFY_THROWS_EXCEPTION(DbError, grids.listAll());
         QVERIFY_THROWS_EXCEPTION(DbError, dm.get_UNIXT(QStringLiteral("1234-5678")));
         QCOMPARE(dm.insert_testseries(1, 1, dt("2024-03-05 10:00:00"), QStringLiteral("x"), 1, 1, 0), 0);
         QCOMPARE(dlg.errors().size(), 2);
@@ -606,21 +610,22 @@ private Q_SLOTS:
         }
         QVERIFY(dm.insert_measure(other, 5000, Gender::Female, 1, 1, dt("2024-03-05 11:00:00")));
 
-        dm.Measurements(QStringLiteral("where m.testseries_id in (%1)").arg(id), 1.0);
-        QCOMPARE(dm.weighingsModel().rowCount(), 4);
+        StoredWeighingsModel weighings(dm.connection());
+        weighings.load(QStringLiteral("where m.testseries_id in (%1)").arg(id), 1.0);
+        QCOMPARE(weighings.rowCount(), 4);
         QStringList letters;
         QList<double> values;
         for (int r = 0; r < 4; ++r) {
-            values << dm.weighingsModel().index(r, 2).data().toDouble();
-            letters << dm.weighingsModel().index(r, 4).data().toString();
+            values << weighings.index(r, 2).data().toDouble();
+            letters << weighings.index(r, 4).data().toString();
         }
         // value/mt in integer arithmetic, as stored weights are whole grams.
         QCOMPARE(values, (QList<double>{1000, 1250, 1000, 1200}));
         QCOMPARE(letters, (QStringList{"f", "m", "x", "x"}));
 
-        dm.Measurements(QStringLiteral("where m.testseries_id in (%1) and m.gender1= 2").arg(id), 0.00220462);
-        QCOMPARE(dm.weighingsModel().rowCount(), 1);
-        QVERIFY(qAbs(dm.weighingsModel().index(0, 2).data().toDouble() - 1250 * 0.00220462) < 1e-9);
+        weighings.load(QStringLiteral("where m.testseries_id in (%1) and m.gender1= 2").arg(id), 0.00220462);
+        QCOMPARE(weighings.rowCount(), 1);
+        QVERIFY(qAbs(weighings.index(0, 2).data().toDouble() - 1250 * 0.00220462) < 1e-9);
     }
 
     void failingInsertShowsTheErrorAndReturnsZero()
@@ -710,13 +715,14 @@ private Q_SLOTS:
         const int a = dm.insert_testseries(1, 3, dt("2024-03-01 10:00:00"), QStringLiteral("S1"), 1, 1, 0);
         const int b = dm.insert_testseries(2, 3, dt("2024-03-05 10:00:00"), QStringLiteral("S1"), 2, 1, 0);
         QVERIFY(q.exec(QStringLiteral("UPDATE testseries SET flocks_id = 4 WHERE _id = %1").arg(b)));
-        dm.Showtestseries();
-        QCOMPARE(dm.seriesModel()->rowCount(), 2);
+        MainGridModels grids(dm);
+        grids.listAll();
+        QCOMPARE(grids.series()->rowCount(), 2);
         // Newest first, with the date alone and the flock's name.
-        QCOMPARE(dm.seriesModel()->index(0, 0).data().toInt(), b);
-        QCOMPARE(dm.seriesModel()->index(0, 1).data().toString(), QStringLiteral("2024-03-05"));
-        QCOMPARE(dm.seriesModel()->index(0, 2).data().toString(), QStringLiteral("Herde A"));
-        QVERIFY(dm.seriesModel()->index(1, 2).data().isNull());
+        QCOMPARE(grids.series()->index(0, 0).data().toInt(), b);
+        QCOMPARE(grids.series()->index(0, 1).data().toString(), QStringLiteral("2024-03-05"));
+        QCOMPARE(grids.series()->index(0, 2).data().toString(), QStringLiteral("Herde A"));
+        QVERIFY(grids.series()->index(1, 2).data().isNull());
 
         dm.SendCheck(a);
         dm.UpdateCheckOut(4, QDate(2024, 4, 1));

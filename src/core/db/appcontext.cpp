@@ -27,8 +27,6 @@ AppContext::AppContext(Dialogs& dialogs, QObject* parent)
 AppContext::~AppContext()
 {
     // The grids let go of their statements before the connection closes.
-    m_series.clear();
-    m_weighings.clear();
     m_flocks.clear();
     m_chickSeries.clear();
     m_chickWeighings.clear();
@@ -80,49 +78,6 @@ void AppContext::setModelQuery(QSqlQueryModel& model, QSqlQuery&& q)
     while (model.canFetchMore())
         model.fetchMore();
     if (model.lastError().isValid()) throw DbError(model.lastError().text());
-}
-
-void AppContext::showSeries(const QString& where, const QString& order, const QVariant& value)
-{
-    QSqlQuery q(connection());
-    QString sql = SeriesColumns::selectFrom();
-    if (!where.isEmpty()) sql += QLatin1Char('\n') + where;
-    q.prepare(sql + QLatin1Char('\n') + order);
-    if (!where.isEmpty()) q.bindValue(0, value);
-    setModelQuery(m_series, std::move(q));
-}
-
-void AppContext::Showtestseries()
-{
-    showSeries({}, QStringLiteral("ORDER BY t.date DESC"), {});
-}
-
-void AppContext::Measurements(const QString& whereClause, double faktor)
-{
-    m_weighings.load(whereClause, faktor);
-}
-
-void AppContext::Measurements(const QString& whereClause, double faktor, RowKeys keys)
-{
-    m_weighings.show(whereClause, faktor, std::move(keys));
-}
-
-void AppContext::ShowtestseriesBySn(const QString& sn)
-{
-    showSeries(sn.isEmpty() ? QString() : QStringLiteral("WHERE t.dev_sn = ?"),
-               QStringLiteral("ORDER BY t.dev_sn DESC"), sn);
-}
-
-void AppContext::ShowtestseriesByHouse(std::optional<int> house)
-{
-    showSeries(house ? QStringLiteral("WHERE t.houses_id = ?") : QString(),
-               QStringLiteral("ORDER BY date(t.date) DESC"), house ? QVariant(*house) : QVariant());
-}
-
-void AppContext::ShowtestseriesByFarm(std::optional<int> farm)
-{
-    showSeries(farm ? QStringLiteral("WHERE t.farms_id = ?") : QString(),
-               QStringLiteral("ORDER BY date(t.date) DESC"), farm ? QVariant(*farm) : QVariant());
 }
 
 void AppContext::ShowFlocks()

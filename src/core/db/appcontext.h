@@ -2,7 +2,6 @@
 
 #include "core/app/eventlog.h"
 #include "core/db/database.h"
-#include "core/db/storedweighingsmodel.h"
 #include "core/i18n/translator.h"
 
 #include <QSqlQueryModel>
@@ -34,33 +33,17 @@ public:
     void logIfPossible(const QString& text) { m_log.writeIfPossible(text); }
 
     // --- named data sets ---
-    void Showtestseries();
-    // whereClause: the complete WHERE clause of the selection (Selection::whereClause).
-    void Measurements(const QString& whereClause, double faktor);
-    // The same with the keys of the listed weighings already read, in the pass over the same
-    // rows that computed the figures: a large selection is not read twice.
-    void Measurements(const QString& whereClause, double faktor, RowKeys keys);
-    // The main window's filtered listings (the boxes "Seriennummer", "Stall-Nr", "Farm-Nr");
-    // an empty value or nullopt lists every series in that listing's order.
-    void ShowtestseriesBySn(const QString& sn);
-    void ShowtestseriesByHouse(std::optional<int> house);
-    void ShowtestseriesByFarm(std::optional<int> farm);
     void ShowFlocks();
     void showdbkern();
     void showdbkernmeasure(int t, double faktor);
 
     // The data sets behind the grids, filled by the Show… calls above.
-    QAbstractItemModel* seriesModel() { return &m_series; }
-    // The weighing list: keys of the whole selection, rows read as they are shown.
-    StoredWeighingsModel& weighingsModel() { return m_weighings; }
     QSqlQueryModel& flocksModel() { return m_flocks; }
     // The chick weighing's series and weighings (showdbkern, showdbkernmeasure).
     QAbstractItemModel* chickSeriesModel() { return &m_chickSeries; }
     QAbstractItemModel* chickWeighingsModel() { return &m_chickWeighings; }
 
 private:
-    // Lists the series (the columns of SeriesColumns) under an optional WHERE with one value.
-    void showSeries(const QString& where, const QString& order, const QVariant& value);
     void setModelQuery(QSqlQueryModel& model, QSqlQuery&& q);
     void loadLanguageForMessages();
     void reportDamagedTranslations(const QString& path, const QString& reason, const QString& keptAs,
@@ -69,8 +52,6 @@ private:
     Dialogs& m_dialogs;
     Translator m_translator;
     EventLog m_log;
-    QSqlQueryModel m_series;
-    StoredWeighingsModel m_weighings{connection()};
     QSqlQueryModel m_flocks;
     QSqlQueryModel m_chickSeries;
     QSqlQueryModel m_chickWeighings;
